@@ -1,0 +1,21 @@
+// Colour attributes on colour and monochrome displays. With NO_COLOR set the
+// terminal backend shows every attribute through the monochrome mapping, in
+// the spirit of the old monochrome adapter: normal, bright, underline,
+// reverse, invisible, each possibly blinking.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The attribute as the display shows it: unchanged on a colour display; on a
+// monochrome one, its monochrome equivalent (0x07 normal, 0x0F bright,
+// 0x01/0x09 underline, 0x70 reverse, 0x00 invisible, bit 7 kept for blink).
+// Idempotent: a monochrome attribute maps to itself.
+std::uint8_t MapColour(std::uint8_t attr, bool monochrome);
+
+// Whether the display in use is monochrome (the tty backend sets it from NO_COLOR).
+bool MonochromeDisplay();
+void SetMonochromeDisplay(bool monochrome);
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// The one place the program meets its terminal. The tty backend and the
+// headless test backend both stand behind this interface; everything above
+// platform/ only sees the ScreenBuffer and these calls.
+#pragma once
+
+#include <string>
+
+#include "platform/key_word.h"
+#include "platform/screen_buffer.h"
+
+namespace platform {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Waits for the next key. Before waiting, the screen is presented (only the
+  // cells that changed since the last presentation are sent).
+  virtual KeyWord ReadKey() = 0;
+
+  // Ends the program with the exit code. The terminal is restored first.
+  // When keepScreenText is set, the text on the screen (the lines written
+  // after the screen was last reset) stays readable in the terminal after the
+  // program has ended; otherwise nothing of the program's is left behind.
+  [[noreturn]] virtual void EndProgram(int exitCode, bool keepScreenText) = 0;
+
+  // Mouse driver stand-in: reset at start and exit, never enabled.
+  virtual void ResetMouse() {}
+};
+
+// The console in use. The program's entry installs one before anything draws.
+Console& ActiveConsole();
+void SetActiveConsole(Console* console);
+
+}  // namespace platform

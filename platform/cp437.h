@@ -1,0 +1,19 @@
+// Code page 437, the PC screen's character set, and UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The glyph of a screen byte (0x01-0x1F and 0x7F as the PC shows them).
+char32_t Cp437ToUnicode(std::uint8_t byte);
+// The byte whose glyph is the code point; nothing when CP437 has no such glyph.
+std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
+void AppendUtf8(std::string& out, char32_t codePoint);
+// Every byte as its glyph, in UTF-8.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+}  // namespace platform

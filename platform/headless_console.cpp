@@ -1,0 +1,79 @@
+#include "platform/headless_console.h"
+
+#include "platform/cp437.h"
+
+namespace platform {
+
+HeadlessConsole::HeadlessConsole(std::vector<KeyWord> keys) : keys_(std::move(keys)) {}
+
+HeadlessConsole::~HeadlessConsole() {
+  // Leave no dangling console behind for the next test.
+  SetActiveConsole(nullptr);
+}
+
+void HeadlessConsole::AddKeys(const std::vector<KeyWord>& keys) {
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+void HeadlessConsole::AddText(std::string_view text) {
+  for (char c : text) keys_.push_back(static_cast<std::uint8_t>(c));
+}
+
+KeyWord HeadlessConsole::ReadKey() {
+  const ScreenBuffer& now = Screen();
+  int changed = 0;
+  if (presented_.empty()) {
+    changed = ScreenRows * ScreenColumns;
+  } else {
+    const ScreenBuffer& before = presented_.back();
+    for (int r = 0; r < ScreenRows; ++r)
+      for (int c = 0; c < ScreenColumns; ++c)
+        if (!(before.cells[r][c] == now.cells[r][c])) ++changed;
+  }
+  presented_.push_back(now);
+  cellsChanged_.push_back(changed);
+  int index = keysRead_;
+  if (onRead) onRead(index);
+  if (next_ >= keys_.size()) throw ScriptExhausted{};
+  ++keysRead_;
+  return keys_[next_++];
+}
+
+void HeadlessConsole::EndProgram(int exitCode, bool keepScreenText) {
+  throw ProgramEnded{exitCode, keepScreenText};
+}
+
+std::string RowText(const ScreenBuffer& screen, int row, int first, int last) {
+  std::string out;
+  for (int c = first; c <= last; ++c) AppendUtf8(out, Cp437ToUnicode(screen.At(c, row).ch));
+  return out;
+}
+
+std::vector<std::string> DumpText(const ScreenBuffer& screen) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= ScreenRows; ++r) rows.push_back(RowText(screen, r));
+  return rows;
+}
+
+std::string RowAttrs(const ScreenBuffer& screen, int row, const AttrLegend& legend, int first,
+                     int last) {
+  std::string out;
+  for (int c = first; c <= last; ++c) {
+    char letter = '.';
+    for (const auto& [attr, l] : legend.letters)
+      if (attr == screen.At(c, row).attr) {
+        letter = l;
+        break;
+      }
+    out += letter;
+  }
+  return out;
+}
+
+std::vector<std::string> DumpAttrs(const ScreenBuffer& screen, const AttrLegend& legend) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= ScreenRows; ++r) rows.push_back(RowAttrs(screen, r, legend));
+  return rows;
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// The bytes of a play file (docs/play-file-format.md tells the same as a grammar).
+//
+//   offset 0                 header, 28 bytes (below)
+//   28                       name table: topicCount slots of nameSize bytes;
+//                            a slot is a length byte L then L characters
+//   28 + N*S                 topic index: N entries of 6 bytes
+//                            (offset u32, length u16); offset 0xFFFFFFFF: no text
+//   28 + N*(S+6)             topic list: N topic numbers, u16 each
+//   anywhere after           topic blocks: packed nibbles, see DecodeTopicText
+//
+// All numbers are little-endian and unsigned. Topics are numbered from 1.
+#pragma once
+
+#include <cstdint>
+
+namespace playfile {
+
+inline constexpr char kMagic[4] = {'T', 'P', 'H', '2'};
+
+// Header field offsets.
+inline constexpr int kHeaderSize = 28;
+inline constexpr int kMagicOffset = 0;         // 4 bytes
+inline constexpr int kTopicCountOffset = 4;    // u16, N
+inline constexpr int kBufferSizeOffset = 6;    // u16, B: size of the decoded-text buffer
+inline constexpr int kListCountOffset = 8;     // u16, M: entries the picker offers
+inline constexpr int kNameSizeOffset = 10;     // u8, S: bytes per name slot, length byte included
+inline constexpr int kWindowWidthOffset = 11;  // u8, W: viewer window width, frame included
+inline constexpr int kCharTableOffset = 12;    // 15 bytes: characters of nibble codes 0..14
+inline constexpr int kCharTableSize = 15;
+inline constexpr int kUnusedHeaderByte = 27;
+
+inline constexpr int kNameTableOffset = kHeaderSize;
+inline constexpr int kIndexEntrySize = 6;
+inline constexpr int kListEntrySize = 2;
+inline constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
+
+// Nibble codes of a topic block.
+inline constexpr std::uint8_t kEscapeNibble = 15;  // the next two nibbles are a literal byte, low first
+
+// Control codes of a decoded topic text.
+inline constexpr std::uint8_t kEndOfText = 0;
+inline constexpr std::uint8_t kEmphasis1 = 1;
+inline constexpr std::uint8_t kEmphasis2 = 2;
+inline constexpr std::uint8_t kEmphasis3 = 3;
+inline constexpr std::uint8_t kCrossRefStart = 4;   // then the target topic, u16
+inline constexpr std::uint8_t kCrossRefSwitch = 5;  // opens and closes the highlighted words
+inline constexpr std::uint8_t kPageBreak = 12;
+inline constexpr std::uint8_t kLineEnd = 13;
+
+// The topic number a play file lists to offer the scene after the one read last.
+inline constexpr std::uint16_t kNextScenePseudoTopic = 400;
+
+}  // namespace playfile

@@ -1,0 +1,66 @@
+// Command key tables: compact byte tables that turn key sequences of one or
+// two keys into one-byte commands.
+//
+// Table format: a sequence of entries, each a count byte (key bytes + 1, 2 to
+// 5), the key bytes and the command byte, ended by a 0 count. A key is its
+// character (1 to 255) or 0 followed by its scan (or mouse) code. A disabled
+// entry keeps its place; its key bytes are 0xFF and its command 0. The array is
+// zero-filled beyond the terminator; a table's capacity is the index of its
+// last byte, which always stays 0. No entry's keys are a proper prefix of
+// another's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/key_word.h"
+
+namespace tui {
+
+using platform::KeyWord;
+using KeySource = KeyWord (*)();
+
+// Commands of the pick list and the menu.
+enum ListCommand : std::uint8_t {
+  kNone = 0,
+  kChar = 1,
+  kUp = 2,
+  kDown = 3,
+  kPageUp = 4,
+  kPageDown = 5,
+  kLeft = 6,
+  kRight = 7,
+  kQuit = 8,
+  kSelect = 9,
+  kHelp = 10,
+  kFirst = 11,
+  kLast = 12,
+  kMouseSelect = 13,
+  // 14 to 17: exit commands, unbound in the tables; the pick list ends on them.
+};
+
+// When on (the default), a letter typed as a later key of a sequence counts
+// as its control key: Ctrl+Q then R, r or Ctrl+R are all Ctrl+Q Ctrl+R.
+extern bool LaterKeysAsControl;
+
+inline constexpr int kPickKeyTableCapacity = 111;
+extern std::array<std::uint8_t, kPickKeyTableCapacity + 1> PickKeyTable;
+extern const std::array<std::uint8_t, 73> MenuKeyTable;
+
+// Reads keys from the source until they form a command of the table, or
+// match nothing. Returns the command, 1 for an unbound printable character
+// typed alone, else 0. lastKey receives the last key read.
+std::uint8_t MatchCommand(const std::uint8_t* table, KeySource source, KeyWord& lastKey);
+
+// Binds the sequence (1 or 2 keys) to the command; command 0 disables it.
+bool RebindKey(std::uint8_t* table, int capacity, std::uint8_t command, std::uint8_t keyCount,
+               KeyWord key1, KeyWord key2);
+
+// The keys of the first entry bound to the command. count 0 (keys untouched) if none.
+void FindCommandKeys(const std::uint8_t* table, std::uint8_t command, std::uint8_t& count,
+                     KeyWord& key1, KeyWord& key2);
+
+// RebindKey on the PickKeyTable.
+bool RebindPickKey(std::uint8_t command, std::uint8_t keyCount, KeyWord key1, KeyWord key2);
+
+}  // namespace tui
