@@ -1,0 +1,25 @@
+// Decoding a topic block: packed nibbles, low half of each byte first. A
+// nibble 0..14 stands for that entry of the character table; 15 is an escape
+// whose next two nibbles are one literal byte, low four bits first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace playfile {
+
+struct DecodeResult {
+  std::size_t written;  // bytes stored at the destination
+  bool complete;        // false when the output would have passed the capacity
+};
+
+// Decodes `length` bytes of `source` into `destination`, which may be the same
+// buffer as long as the destination lies before the source (the output never
+// overtakes the input of a well-formed block). Never reads past the block and
+// never writes `capacity` bytes or more. An escape whose two nibbles would lie
+// beyond the block produces nothing and ends the decoding.
+DecodeResult DecodeTopicText(const std::uint8_t* charTable, std::uint16_t length,
+                             const std::uint8_t* source, std::uint8_t* destination,
+                             std::size_t capacity);
+
+}  // namespace playfile
