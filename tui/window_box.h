@@ -12,6 +12,9 @@ namespace tui {
 
 struct WindowBox;  // opaque; lives in memory taken from the memory service
 
+// Empties the stack of shown boxes (at start).
+void InitWindowService();
+
 // Creates a box with a copy of FrameChars. Framed only if 3 x 3 or more.
 // False (and box null) if memory is short or the rectangle is off the screen.
 bool CreateWindowBox(WindowBox*& box, int left, int top, int right, int bottom, bool framed,

@@ -1,0 +1,176 @@
+#include "tui/window_box.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/memory_service.h"
+
+namespace tui {
+
+// A box and what it saved. The record and both cell buffers come from the
+// memory service; the record is trivially copyable so that it can live there.
+struct WindowBox {
+  int left, top, right, bottom;
+  bool framed, clearWhenShown, keepContents;
+  std::uint8_t textAttr, frameAttr, headerAttr;
+  FrameCharSet frameChars;
+  std::uint8_t headerLength;
+  char header[255];
+  bool shown;
+  // While shown: the screen beneath, and what to give back on hiding.
+  platform::Cell* beneath;
+  TextWindow savedWindow;
+  int savedCursorColumn, savedCursorRow;
+  std::uint8_t savedAttr;
+  // With keepContents: the inside as it was when last hidden.
+  platform::Cell* contents;
+  WindowBox* below;
+};
+
+namespace {
+
+WindowBox* top = nullptr;
+
+std::size_t CellCount(const WindowBox& b) {
+  return static_cast<std::size_t>(b.right - b.left + 1) * static_cast<std::size_t>(b.bottom - b.top + 1);
+}
+
+void CopyOut(const WindowBox& b, platform::Cell* to) {
+  auto& s = platform::Screen();
+  for (int r = b.top; r <= b.bottom; ++r)
+    for (int c = b.left; c <= b.right; ++c) *to++ = s.At(c, r);
+}
+
+void CopyIn(const WindowBox& b, const platform::Cell* from) {
+  auto& s = platform::Screen();
+  for (int r = b.top; r <= b.bottom; ++r)
+    for (int c = b.left; c <= b.right; ++c) s.At(c, r) = *from++;
+}
+
+TextWindow Inside(const WindowBox& b) {
+  if (b.framed) return {b.left + 1, b.top + 1, b.right - 1, b.bottom - 1};
+  return {b.left, b.top, b.right, b.bottom};
+}
+
+}  // namespace
+
+void InitWindowService() { top = nullptr; }
+
+bool CreateWindowBox(WindowBox*& box, int left, int top_, int right, int bottom, bool framed,
+                     bool clearWhenShown, bool keepContents, std::uint8_t textAttr,
+                     std::uint8_t frameAttr, std::uint8_t headerAttr, std::string_view header) {
+  box = nullptr;
+  if (left < 1 || top_ < 1 || right > ScreenColumns || bottom > ScreenRows || left > right ||
+      top_ > bottom)
+    return false;
+  void* memory = platform::AcquireMemory(sizeof(WindowBox));
+  if (memory == nullptr) return false;
+  auto* b = new (memory) WindowBox{};
+  b->left = left;
+  b->top = top_;
+  b->right = right;
+  b->bottom = bottom;
+  b->framed = framed && right - left >= 2 && bottom - top_ >= 2;
+  b->clearWhenShown = clearWhenShown;
+  b->keepContents = keepContents;
+  b->textAttr = textAttr;
+  b->frameAttr = frameAttr;
+  b->headerAttr = headerAttr;
+  b->frameChars = FrameChars;
+  b->headerLength = static_cast<std::uint8_t>(std::min<std::size_t>(header.size(), sizeof b->header));
+  std::memcpy(b->header, header.data(), b->headerLength);
+  box = b;
+  return true;
+}
+
+bool ShowWindowBox(WindowBox* box) {
+  if (box == nullptr) return false;
+  if (box->shown) return true;
+  const std::size_t bytes = CellCount(*box) * sizeof(platform::Cell);
+  auto* beneath = static_cast<platform::Cell*>(platform::AcquireMemory(bytes));
+  if (beneath == nullptr) return false;
+  CopyOut(*box, beneath);
+  box->beneath = beneath;
+  box->savedWindow = CurrentTextWindow();
+  box->savedCursorColumn = platform::Screen().cursorColumn;
+  box->savedCursorRow = platform::Screen().cursorRow;
+  box->savedAttr = CurrentAttr;
+
+  if (box->framed) {
+    const FrameCharSet saved = FrameChars;
+    FrameChars = box->frameChars;
+    DrawFrame(box->left, box->top, box->right, box->bottom, box->frameAttr, box->headerAttr,
+              std::string_view(box->header, box->headerLength));
+    FrameChars = saved;
+  }
+  const TextWindow inside = Inside(*box);
+  SetTextWindow(inside.left, inside.top, inside.right, inside.bottom);
+  CurrentAttr = box->textAttr;
+  if (box->contents != nullptr) {
+    // Give back the inside as it was when the box was last hidden.
+    auto& s = platform::Screen();
+    const platform::Cell* from = box->contents;
+    for (int r = inside.top; r <= inside.bottom; ++r)
+      for (int c = inside.left; c <= inside.right; ++c) s.At(c, r) = *from++;
+  } else if (box->clearWhenShown) {
+    ClearScreen();
+  }
+  box->shown = true;
+  box->below = top;
+  top = box;
+  return true;
+}
+
+WindowBox* HideTopWindowBox() {
+  WindowBox* box = top;
+  if (box == nullptr) return nullptr;
+  if (box->keepContents) {
+    const TextWindow inside = Inside(*box);
+    const std::size_t cells = static_cast<std::size_t>(inside.right - inside.left + 1) *
+                              static_cast<std::size_t>(inside.bottom - inside.top + 1);
+    if (box->contents == nullptr)
+      box->contents = static_cast<platform::Cell*>(platform::AcquireMemory(cells * sizeof(platform::Cell)));
+    // Without memory for them the contents are simply not kept.
+    if (box->contents != nullptr) {
+      auto& s = platform::Screen();
+      platform::Cell* to = box->contents;
+      for (int r = inside.top; r <= inside.bottom; ++r)
+        for (int c = inside.left; c <= inside.right; ++c) *to++ = s.At(c, r);
+    }
+  }
+  CopyIn(*box, box->beneath);
+  platform::ReleaseMemory(box->beneath, CellCount(*box) * sizeof(platform::Cell));
+  box->beneath = nullptr;
+  SetTextWindow(box->savedWindow.left, box->savedWindow.top, box->savedWindow.right,
+                box->savedWindow.bottom);
+  platform::Screen().cursorColumn = box->savedCursorColumn;
+  platform::Screen().cursorRow = box->savedCursorRow;
+  CurrentAttr = box->savedAttr;
+  box->shown = false;
+  top = box->below;
+  box->below = nullptr;
+  return box;
+}
+
+void FreeWindowBox(WindowBox*& box) {
+  // Only a hidden box can go: a shown one still holds the screen beneath it.
+  if (box == nullptr || box->shown) return;
+  if (box->contents != nullptr) {
+    const TextWindow inside = Inside(*box);
+    const std::size_t cells = static_cast<std::size_t>(inside.right - inside.left + 1) *
+                              static_cast<std::size_t>(inside.bottom - inside.top + 1);
+    platform::ReleaseMemory(box->contents, cells * sizeof(platform::Cell));
+  }
+  platform::ReleaseMemory(box, sizeof(WindowBox));
+  box = nullptr;
+}
+
+WindowBoxInfo GetWindowBoxInfo(const WindowBox* box) {
+  return {box->left,     box->top,       box->right,     box->bottom,    box->framed,
+          box->shown,    box->textAttr,  box->frameAttr, box->headerAttr, box->frameChars};
+}
+
+WindowBox* TopWindowBox() { return top; }
+
+}  // namespace tui
