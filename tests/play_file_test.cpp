@@ -31,13 +31,13 @@ using namespace std::literals;
 
 constexpr char kTable[] = "etaoinshrdlu \r.";  // codes 0..14
 
-struct TopicSpec {
+struct TopicPlan {
   std::string name;
   std::optional<Bytes> text;  // nothing: the topic has no text
 };
 
-struct PlaySpec {
-  std::vector<TopicSpec> topics;
+struct PlayPlan {
+  std::vector<TopicPlan> topics;
   std::vector<std::uint16_t> list;  // the topic list; 1..N when empty
   std::uint16_t listCount = 0;
   std::uint8_t nameSize = 21;
@@ -80,30 +80,30 @@ Bytes Text(std::string_view s) {
   return b;
 }
 
-Bytes BuildPlayFile(const PlaySpec& spec) {
-  const std::size_t n = spec.topics.size();
-  const std::size_t s = spec.nameSize;
+Bytes BuildPlayFile(const PlayPlan& plan) {
+  const std::size_t n = plan.topics.size();
+  const std::size_t s = plan.nameSize;
   std::vector<Bytes> blocks;
   std::size_t longest = 1;
-  for (const auto& t : spec.topics) {
+  for (const auto& t : plan.topics) {
     blocks.push_back(t.text ? Encode(*t.text) : Bytes{});
     if (t.text) longest = std::max({longest, 2 * blocks.back().size(), t.text->size() + 1});
   }
   Bytes f(28 + n * (s + 8), 0);
   std::copy(playfile::kMagic, playfile::kMagic + 4, f.begin());
   PutU16(f, 4, static_cast<std::uint16_t>(n));
-  PutU16(f, 6, spec.bufferSize != 0 ? spec.bufferSize : static_cast<std::uint16_t>(longest));
-  PutU16(f, 8, spec.listCount != 0 ? spec.listCount : static_cast<std::uint16_t>(n));
-  f[10] = spec.nameSize;
-  f[11] = spec.windowWidth;
+  PutU16(f, 6, plan.bufferSize != 0 ? plan.bufferSize : static_cast<std::uint16_t>(longest));
+  PutU16(f, 8, plan.listCount != 0 ? plan.listCount : static_cast<std::uint16_t>(n));
+  f[10] = plan.nameSize;
+  f[11] = plan.windowWidth;
   std::copy(kTable, kTable + 15, f.begin() + 12);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string& name = spec.topics[i].name;
+    const std::string& name = plan.topics[i].name;
     const std::size_t slot = 28 + i * s;
     f[slot] = static_cast<std::uint8_t>(name.size());
     std::copy(name.begin(), name.end(), f.begin() + static_cast<std::ptrdiff_t>(slot + 1));
     const std::size_t entry = 28 + n * s + i * 6;
-    if (spec.topics[i].text) {
+    if (plan.topics[i].text) {
       PutU32(f, entry, static_cast<std::uint32_t>(f.size()));
       PutU16(f, entry + 4, static_cast<std::uint16_t>(blocks[i].size()));
       f.insert(f.end(), blocks[i].begin(), blocks[i].end());
@@ -111,7 +111,7 @@ Bytes BuildPlayFile(const PlaySpec& spec) {
       PutU32(f, entry, playfile::kNoText);
     }
     const std::uint16_t listed =
-        spec.list.empty() ? static_cast<std::uint16_t>(i + 1) : spec.list[i];
+        plan.list.empty() ? static_cast<std::uint16_t>(i + 1) : plan.list[i];
     PutU16(f, 28 + n * (s + 6) + i * 2, listed);
   }
   return f;
@@ -119,16 +119,16 @@ Bytes BuildPlayFile(const PlaySpec& spec) {
 
 // Three topics: a scene with text, a glossary entry with an empty name and a
 // topic without text.
-PlaySpec SmallPlay() {
-  PlaySpec spec;
-  spec.topics = {
+PlayPlan SmallPlay() {
+  PlayPlan plan;
+  plan.topics = {
       {"Act I, Scene 1", Text("the hall\r\x04\x02\x00\x05oath\x05 and a toast\r"sv)},
       {"", Text("a solemn promise\r")},
       {"Epilogue", std::nullopt},
   };
-  spec.list = {3, 1, 2};
-  spec.listCount = 2;
-  return spec;
+  plan.list = {3, 1, 2};
+  plan.listCount = 2;
+  return plan;
 }
 
 std::size_t OpenDescriptors() {
@@ -255,11 +255,11 @@ TEST_F(PlayFileTest, ListColumns) {
       {78, 1, 80, 0},  {78, 0, 80, 0}, {3, 21, 80, 0},  {0, 2, 80, 0},   {4, 2, 80, 0},
   };
   for (const auto& c : cases) {
-    PlaySpec spec = SmallPlay();
-    spec.windowWidth = c.width;
-    spec.nameSize = c.nameSize;
-    for (auto& t : spec.topics) t.name.clear();  // names must fit the smallest slots
-    ASSERT_EQ(OpenBytes(BuildPlayFile(spec), c.requested), 0);
+    PlayPlan plan = SmallPlay();
+    plan.windowWidth = c.width;
+    plan.nameSize = c.nameSize;
+    for (auto& t : plan.topics) t.name.clear();  // names must fit the smallest slots
+    ASSERT_EQ(OpenBytes(BuildPlayFile(plan), c.requested), 0);
     EXPECT_EQ(file_->listColumns, c.columns)
         << int{c.width} << "/" << int{c.nameSize} << " asked " << int{c.requested};
     playfile::ClosePlayFile(file_);
