@@ -49,10 +49,16 @@ extern const std::array<std::uint8_t, 73> MenuKeyTable;
 
 // Reads keys from the source until they form a command of the table, or
 // match nothing. Returns the command, 1 for an unbound printable character
-// typed alone, else 0. lastKey receives the last key read.
+// typed alone, else 0. lastKey receives the last key read. Every key read is
+// consumed, also those of a sequence that matches nothing.
 std::uint8_t MatchCommand(const std::uint8_t* table, KeySource source, KeyWord& lastKey);
 
-// Binds the sequence (1 or 2 keys) to the command; command 0 disables it.
+// Binds the sequence (1 or 2 keys; key2 is ignored for 1) to the command;
+// command 0 disables it. A bound sequence gets the new command; a new one
+// takes the first disabled entry of its key-byte length, else goes at the
+// terminator if capacity - terminator >= key bytes + 2. Fails, leaving the
+// table unchanged, for a count other than 1 or 2, a sequence that begins a
+// bound one or that a bound one begins, or no room.
 bool RebindKey(std::uint8_t* table, int capacity, std::uint8_t command, std::uint8_t keyCount,
                KeyWord key1, KeyWord key2);
 
@@ -62,5 +68,9 @@ void FindCommandKeys(const std::uint8_t* table, std::uint8_t command, std::uint8
 
 // RebindKey on the PickKeyTable.
 bool RebindPickKey(std::uint8_t command, std::uint8_t keyCount, KeyWord key1, KeyWord key2);
+
+// Puts the default contents back into the PickKeyTable (for tests; the
+// program itself keeps every rebinding until it ends).
+void ResetPickKeyTable();
 
 }  // namespace tui

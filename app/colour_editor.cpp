@@ -1,0 +1,154 @@
+#include "app/colour_editor.h"
+
+#include <string>
+
+#include "app/colour_settings.h"
+#include "tui/screen_service.h"
+
+namespace app {
+namespace {
+
+constexpr std::uint8_t kScanF1 = 0x3B;
+constexpr std::uint8_t kScanF10 = 0x44;
+constexpr std::uint8_t kScanAltF1 = 0x68;
+constexpr std::uint8_t kScanAltF2 = 0x69;
+constexpr std::uint8_t kEsc = 27;
+
+std::uint8_t* ColourSlot(int i) {
+  std::uint8_t* slots[5] = {&ColourSet.textColour, &ColourSet.frameColour, &ColourSet.headingColour,
+                            &ColourSet.selectedWordColour, &ColourSet.unselectedWordColour};
+  return slots[i];
+}
+
+void UseColours(const ColourEditorCopy& copy, int i) {
+  tui::SetTextColour(copy.foreground[i]);
+  tui::SetBackColour(copy.background[i]);
+}
+
+void WriteAtCursor(int column, int row, std::string_view text) {
+  tui::MoveCursor(column, row);
+  tui::WriteText(text);
+}
+
+std::string KeyBox(char left, char right) {
+  std::string s(17, ' ');
+  s += left;
+  s += std::string(4, '\xC4');
+  s += right;
+  s += std::string(4, ' ');
+  s += left;
+  s += std::string(4, '\xC4');
+  s += right;
+  return s;
+}
+
+}  // namespace
+
+void ShowColourEditorHelp() {
+  tui::SetBackColour(0);
+  tui::SetTextColour(15);
+  tui::ClearScreen();
+  tui::WriteLine(" Press the appropriate  function  key to  change the colour of the Text,");
+  tui::WriteLine(" Frame, Heading, Selected Word, or Unselected Word.");
+  tui::WriteLine();
+  tui::WriteLine("Example: To change the colour of the Text Background press F1 repeatedly");
+  tui::WriteLine("         until it is the required colour.  To  change the  colour of the");
+  tui::WriteLine("         Text press F2 repeatedly until the text is the required colour.");
+  tui::WriteLine();
+  tui::WriteLine();
+  tui::WriteLine("             BackGround    ForeGround ");
+  static constexpr const char* kLabels[5] = {"Text", "Frame", "Heading", "Sel.Word", "UnSel.Word"};
+  for (int i = 0; i < 5; ++i) {
+    const std::string top = KeyBox('\xDA', '\xBF');
+    const std::string bottom = KeyBox('\xC0', '\xD9');
+    std::string label = kLabels[i];
+    std::string middle = std::string(12 - label.size(), ' ') + label + std::string(5, ' ');
+    // F10 is shown as "F0" to fit the box.
+    const char back = static_cast<char>('1' + 2 * i);
+    const char fore = i == 4 ? '0' : static_cast<char>('2' + 2 * i);
+    middle += "\xB3 F";
+    middle += back;
+    middle += " \xB3    \xB3 F";
+    middle += fore;
+    middle += " \xB3";
+    tui::WriteLine(top);
+    tui::WriteLine(middle);
+    if (i < 4) {
+      tui::WriteLine(bottom);
+    } else {
+      tui::WriteText(bottom);  // row 24: no line end
+    }
+  }
+  tui::SetBackColour(7);
+  tui::SetTextColour(0);
+  WriteAtCursor(40, 21, " Alt+F1 to EXIT and SAVE (the disk ");
+  WriteAtCursor(40, 22, " must NOT be write protected),  or ");
+  WriteAtCursor(40, 23, " Alt+F2 to EXIT WITHOUT SAVING     ");
+  tui::SetBackColour(0);
+  tui::SetTextColour(15);
+}
+
+void DrawColourPreview(const ColourEditorCopy& copy) {
+  UseColours(copy, 1);
+  WriteAtCursor(45, 10, "\xC9" + std::string(23, '\xCD') + "\xBB");
+  for (int row = 11; row <= 17; ++row) WriteAtCursor(45, row, "\xBA" + std::string(23, ' ') + "\xBA");
+  WriteAtCursor(45, 18, "\xC8" + std::string(23, '\xCD') + "\xBC");
+  UseColours(copy, 2);
+  WriteAtCursor(53, 10, " Heading ");
+  UseColours(copy, 0);
+  WriteAtCursor(51, 12, "This is Text.");
+  UseColours(copy, 3);
+  WriteAtCursor(50, 14, "Selected  Word.");
+  UseColours(copy, 4);
+  WriteAtCursor(49, 16, "UnSelected  Word.");
+  tui::SetTextColour(15);
+  tui::SetBackColour(0);
+}
+
+void RunColourEditor() {
+  ColourEditorCopy copy{};
+  for (int i = 0; i < 5; ++i) {
+    copy.foreground[i] = *ColourSlot(i) & 15;
+    copy.background[i] = (*ColourSlot(i) & 112) / 16;
+  }
+  tui::SetBackColour(0);
+  tui::SetTextColour(15);
+  ShowColourEditorHelp();
+  DrawColourPreview(copy);
+
+  // Alt+F1 and Alt+F2 are often taken before the program sees them (console
+  // switching, desktop shortcuts), so the terminal's Meta convention holds
+  // here too: the key typed right after Esc counts as that key with Alt.
+  bool afterEsc = false;
+  bool running = true;
+  while (running) {
+    const std::uint8_t ch = tui::ReadKeyCode();
+    if (ch != 0) {
+      afterEsc = ch == kEsc;
+      continue;
+    }
+    std::uint8_t scan = tui::ReadKeyCode();
+    if (afterEsc && scan >= kScanF1 && scan <= kScanF10) scan = scan - kScanF1 + kScanAltF1;
+    afterEsc = false;
+    if (scan >= kScanF1 && scan <= kScanF10) {
+      const int step = scan - kScanF1;
+      const int colour = step / 2;
+      if (step % 2 == 0) {
+        copy.background[colour] = (copy.background[colour] + 1) & 7;
+      } else {
+        copy.foreground[colour] = (copy.foreground[colour] + 1) & 15;
+      }
+      DrawColourPreview(copy);
+    } else if (scan == kScanAltF1) {
+      for (int i = 0; i < 5; ++i)
+        *ColourSlot(i) = static_cast<std::uint8_t>(copy.foreground[i] + 16 * copy.background[i]);
+      SaveColourSettings();
+      running = false;
+    } else if (scan == kScanAltF2) {
+      running = false;
+    }
+  }
+  tui::ClearScreen();
+}
+
+}  // namespace app

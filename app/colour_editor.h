@@ -1,0 +1,20 @@
+// The colour editor: a full-screen page on which the reader steps the
+// background and foreground of each of the five colours with F1 to F10,
+// watching a sample box, then saves them (Alt+F1) or leaves them (Alt+F2).
+#pragma once
+
+#include <cstdint>
+
+namespace app {
+
+// Background and foreground of the five colours, in ColourSet order.
+struct ColourEditorCopy {
+  std::uint8_t background[5];
+  std::uint8_t foreground[5];
+};
+
+void RunColourEditor();
+void ShowColourEditorHelp();
+void DrawColourPreview(const ColourEditorCopy& copy);
+
+}  // namespace app

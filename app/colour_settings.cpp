@@ -1,0 +1,98 @@
+#include "app/colour_settings.h"
+
+#include "app/program.h"
+#include "platform/file_service.h"
+#include "tui/screen_service.h"
+
+namespace app {
+
+ColourSetValues ColourSet = kDefaultColours;
+
+namespace {
+
+void SetDefaultColours() { ColourSet = kDefaultColours; }
+
+void ReportUnwritableConfig(std::uint16_t error, bool noSpace) {
+  tui::ClearScreen();
+  tui::WriteLine("Error -- Can not write CONFIG file !!!! --");
+  tui::WriteLine();
+  if (noSpace) {
+    tui::WriteLine("Insufficient Disk Space or Drive NOT Ready....");
+  } else if (error == platform::kWriteProtected) {
+    tui::WriteLine("The Disk is Write-protected.....");
+  } else if (error == platform::kDriveNotReady) {
+    tui::WriteLine("The Drive is NOT Ready.....");
+  }
+  tui::WriteLine();
+  tui::WriteLine("             PRESS ANY KEY");
+  WaitForKeystroke();
+}
+
+}  // namespace
+
+void LoadColourSettings() {
+  if (FileExists(kConfigFileName)) {
+    tui::ClearScreen();
+    tui::WriteLine("Reading CONFIG file");
+    platform::ReadFile* file = nullptr;
+    std::uint8_t bytes[5];
+    bool ok = platform::OpenReadFile(kConfigFileName, file) == 0;
+    // Byte by byte, stopping at the first failure, as the file is read in units of one byte.
+    for (std::uint32_t i = 0; ok && i < 5; ++i) {
+      std::uint32_t got = 0;
+      ok = platform::ReadFileAt(file, i, &bytes[i], 1, got) == 0 && got == 1;
+    }
+    if (ok) {
+      ColourSet.textColour = bytes[0];
+      ColourSet.frameColour = bytes[1];
+      ColourSet.headingColour = bytes[2];
+      ColourSet.selectedWordColour = bytes[3];
+      ColourSet.unselectedWordColour = bytes[4];
+    } else {
+      tui::ClearScreen();
+      tui::WriteLine("The CONFIG.QLM file is an incorrect format.");
+      tui::WriteLine("You should use the Change Colour Option to ");
+      tui::WriteLine("correct this error by pressing Alt+F1 when ");
+      tui::WriteLine("in the Change Colour Option.");
+      tui::WriteLine();
+      tui::WriteText("        PRESS ANY KEY TO CONTINUE.");
+      WaitForKeystroke();
+      SetDefaultColours();
+    }
+    if (file != nullptr) platform::CloseReadFile(file);
+    tui::ClearScreen();
+  } else {
+    SetDefaultColours();
+  }
+  ColourSet.emphasisColour = ColourSet.unselectedWordColour;
+}
+
+void SaveColourSettings() {
+  const std::uint32_t freeSpace = platform::FreeSpaceOfCurrentDirectory().value_or(0);
+  if (freeSpace <= 10) {
+    ReportUnwritableConfig(0, true);
+    return;
+  }
+  // The bytes go to a new file that replaces the old one only once it is
+  // written whole, so that a failure never leaves a truncated file behind.
+  platform::ReplacementFile* file = nullptr;
+  if (std::uint16_t error = platform::BeginReplaceFile(kConfigFileName, file); error != 0) {
+    ReportUnwritableConfig(error, false);
+    return;
+  }
+  tui::ClearScreen();
+  tui::WriteLine("Saving Colour Settings !!!");
+  const std::uint8_t bytes[5] = {ColourSet.textColour, ColourSet.frameColour,
+                                 ColourSet.headingColour, ColourSet.selectedWordColour,
+                                 ColourSet.unselectedWordColour};
+  for (std::uint8_t b : bytes) {
+    if (std::uint16_t error = platform::WriteReplacementByte(file, b); error != 0) {
+      platform::AbandonReplaceFile(file);
+      EndProgram(error, false);
+    }
+  }
+  if (std::uint16_t error = platform::CommitReplaceFile(file); error != 0) EndProgram(error, false);
+  tui::ClearScreen();
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+// The five screen colours the reader can choose, their defaults, and the
+// five-byte configuration file "Config.qlm" in which they persist.
+//
+// A colour attribute: bits 0-3 foreground (0-15), bits 4-6 background (0-7),
+// bit 7 blink (or a bright background while blinking is off).
+#pragma once
+
+#include <cstdint>
+
+namespace app {
+
+struct ColourSetValues {
+  std::uint8_t textColour;
+  std::uint8_t frameColour;
+  std::uint8_t headingColour;
+  std::uint8_t selectedWordColour;
+  std::uint8_t unselectedWordColour;
+  // Derived at start-up from unselectedWordColour; nothing changes it later in the run.
+  std::uint8_t emphasisColour;
+};
+
+inline constexpr ColourSetValues kDefaultColours{0x03, 0x0E, 0x2E, 0x1E, 0x0B, 0x0B};
+
+// The program-wide colours, in file order.
+extern ColourSetValues ColourSet;
+
+inline constexpr char kConfigFileName[] = "Config.qlm";
+
+// Fills ColourSet from the file, or with the defaults (silently when there is
+// no file; after a message and a keystroke when it cannot be read whole).
+void LoadColourSettings();
+// Writes the five bytes, reporting failures on the screen. An I/O error after
+// the file was created ends the program with the error code.
+void SaveColourSettings();
+
+}  // namespace app

@@ -1,0 +1,59 @@
+#include "app/instructions.h"
+
+#include "app/colour_settings.h"
+#include "app/program.h"
+#include "tui/screen_service.h"
+#include "tui/window_box.h"
+
+namespace app {
+
+void ShowInstructions() {
+  // These settings stay in force after this screen.
+  tui::BreakCheck = false;
+  tui::ExplodeWindows = false;
+  tui::FrameChars = tui::kDoubleLineFrameChars;
+
+  tui::HideCursor();
+  tui::SetBlinkMode(false);
+  tui::WindowBox* box = nullptr;
+  if (!tui::CreateWindowBox(box, 1, 1, tui::ScreenColumns, tui::ScreenRows, true, true, false,
+                            ColourSet.textColour, ColourSet.frameColour, ColourSet.headingColour,
+                            " Using the Program."))
+    StopForMemory();
+  if (!tui::ShowWindowBox(box)) {
+    tui::FreeWindowBox(box);
+    StopForMemory();
+  }
+  tui::ClearScreen();
+  static constexpr const char* kLines[] = {
+      "",
+      "    *   Using the arrow keys highlight the act and scene you wish to view.",
+      "",
+      "    *   The Next Act/Scene item on the menu, selects the act/scene which",
+      "        follows the last act/scene you viewed.",
+      "",
+      "    *   Press the [Enter] key to select the item.",
+      "",
+      "    *   Use the [PgUp] and [PgDn] keys to read the scene.",
+      "",
+      "    *   Words in the glossary are in a brighter colour than the main text.",
+      "        Move around the words using the arrow keys and select by",
+      "        pressing [Enter]. Press [F1] to return to the main text after",
+      "        reading the glossary.",
+      "",
+      "    *   Use [Home] to go to the start of a scene and  [End] to go to",
+      "        the end of a scene.",
+      "",
+      "    *   When in the main text, press the [Esc] to return to the menu.",
+      "        To exit the program press the [Esc] when at the menu.",
+      "",
+  };
+  for (const char* line : kLines) tui::WriteLine(line);
+  tui::WriteText("                           PRESS ANY KEY TO CONTINUE.");
+  WaitForKeystroke();
+  tui::WindowBox* hidden = tui::HideTopWindowBox();
+  tui::FreeWindowBox(hidden);
+  ResetFullScreen();
+}
+
+}  // namespace app

@@ -1,0 +1,18 @@
+// The main menu: the catalogue's plays found in the current directory beside
+// "How To Use The Program", "Change Colour" and "Exit To DOS".
+#pragma once
+
+#include "tui/menu.h"
+
+namespace app {
+
+inline constexpr char MainMenuHelpLine[] =
+    "                 Use the ARROW KEYS to Move and RETURN to select";
+
+// Returns once a play has been chosen, with CurrentPlay set; ends the program
+// when no play file exists or "Exit To DOS" is chosen.
+void RunMainMenu();
+// A new main menu in the current colours, its highlight on "Exit To DOS".
+tui::Menu* BuildMainMenu();
+
+}  // namespace app

@@ -1,0 +1,33 @@
+// The top of the program: start-up, the main loop, and the small screen
+// routines the reader's screens call before they write plain messages or end.
+#pragma once
+
+#include <string_view>
+
+namespace app {
+
+// Sets up every service in order, loads the colours and runs the main loop:
+// main menu, then the chosen play, then the main menu again. Never returns:
+// the program ends through one of its exits.
+[[noreturn]] void RunProgram();
+
+// Start-up colours, cleared screen, normal cursor, blinking on.
+void ResetScreen();
+// The whole screen as the text window, then ResetScreen.
+void ResetFullScreen();
+// Resets the screen, writes "Insufficient Memory" and ends with exit code 1.
+[[noreturn]] void StopForMemory();
+
+// True when the operating system reports attributes for exactly this name
+// (a directory counts). An empty name does not exist. Opens nothing; a bare
+// name is looked for in the current directory only.
+bool FileExists(std::string_view name);
+
+// Ends the program with the exit code. keepScreenText: the lines written
+// after the last ResetScreen stay readable in the terminal.
+[[noreturn]] void EndProgram(int exitCode, bool keepScreenText);
+
+// Reads one keystroke whole: a second read takes the scan code of an extended key.
+void WaitForKeystroke();
+
+}  // namespace app

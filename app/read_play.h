@@ -1,0 +1,17 @@
+// Reading one play: open the play chosen in the main menu, let the reader pick
+// topics from its topic list and read them in the scene viewer, with a
+// next-scene step, until the reader leaves the topic list.
+#pragma once
+
+#include <cstdint>
+
+namespace app {
+
+// The topic number a play lists to offer the scene after the one read last.
+inline constexpr std::uint16_t NextScenePseudoTopic = 400;
+
+// Returns when the reader leaves the topic list; ends the program if the
+// play cannot be opened.
+void ReadPlay();
+
+}  // namespace app

@@ -1,0 +1,184 @@
+#include "tui/command_keys.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace tui {
+
+namespace {
+
+// MatchCommand collects at most this many key bytes. A table's sequences are
+// at most two keys of two bytes, so a well-formed table never fills it.
+constexpr int kMaxKeyBytes = 6;
+
+constexpr std::uint8_t kDisabledKeyByte = 0xFF;
+
+constexpr std::array<std::uint8_t, kPickKeyTableCapacity + 1> kDefaultPickKeyTable = {
+    3, 0,  72,  2,   // Up
+    3, 0,  80,  3,   // Down
+    3, 0,  73,  4,   // PgUp
+    3, 0,  81,  5,   // PgDn
+    3, 0,  75,  6,   // Left
+    3, 0,  77,  7,   // Right
+    3, 0,  59,  10,  // F1
+    3, 0,  71,  11,  // Home
+    3, 0,  79,  12,  // End
+    2, 5,  2,        // Ctrl+E
+    2, 23, 2,        // Ctrl+W
+    2, 24, 3,        // Ctrl+X
+    2, 26, 3,        // Ctrl+Z
+    2, 18, 4,        // Ctrl+R
+    2, 3,  5,        // Ctrl+C
+    2, 19, 6,        // Ctrl+S
+    2, 4,  7,        // Ctrl+D
+    2, 27, 8,        // Esc
+    2, 13, 9,        // Enter
+    3, 17, 18,  11,  // Ctrl+Q Ctrl+R
+    3, 17, 3,   12,  // Ctrl+Q Ctrl+C
+    3, 0,  239, 13,  // left mouse button
+    3, 0,  238, 8,   // right mouse button
+    3, 0,  237, 10,  // left and right buttons
+    0,
+};
+
+enum class SearchResult { kNoMatch, kPartial, kFull };
+
+// Walks the entries in order; the first whose keys agree with `keys` over
+// their common length decides. On a full match `entry` is its offset.
+SearchResult SearchTable(const std::uint8_t* table, const std::uint8_t* keys, int length,
+                         std::size_t& entry) {
+  for (std::size_t pos = 0; table[pos] != 0; pos += table[pos] + 1u) {
+    const int keyBytes = table[pos] - 1;
+    const int common = std::min(length, keyBytes);
+    bool agrees = true;
+    for (int i = 0; i < common && agrees; ++i) agrees = keys[i] == table[pos + 1 + i];
+    if (!agrees) continue;
+    if (keyBytes != length) return SearchResult::kPartial;
+    entry = pos;
+    return SearchResult::kFull;
+  }
+  return SearchResult::kNoMatch;
+}
+
+int AppendKey(KeyWord key, std::uint8_t* bytes, int length) {
+  if (platform::KeyChar(key) == 0) {
+    bytes[length++] = 0;
+    bytes[length++] = platform::KeyScan(key);
+  } else {
+    bytes[length++] = platform::KeyChar(key);
+  }
+  return length;
+}
+
+// A later key typed as a letter counts as its control key (Ctrl+Q then r is
+// Ctrl+Q Ctrl+R): upper case, then 0x41..0x5F (A to _) down to 1..31.
+std::uint8_t AsControl(std::uint8_t c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 'a' + 'A');
+  if (c >= 0x41 && c <= 0x5F) c = static_cast<std::uint8_t>(c - 0x40);
+  return c;
+}
+
+}  // namespace
+
+bool LaterKeysAsControl = true;
+
+std::array<std::uint8_t, kPickKeyTableCapacity + 1> PickKeyTable = kDefaultPickKeyTable;
+
+const std::array<std::uint8_t, 73> MenuKeyTable = {
+    3, 0,  72,  2,   // Up
+    3, 0,  80,  3,   // Down
+    3, 0,  75,  6,   // Left
+    3, 0,  77,  7,   // Right
+    3, 0,  59,  10,  // F1
+    3, 0,  71,  11,  // Home
+    3, 0,  79,  12,  // End
+    2, 5,  2,        // Ctrl+E
+    2, 23, 2,        // Ctrl+W
+    2, 24, 3,        // Ctrl+X
+    2, 26, 3,        // Ctrl+Z
+    2, 19, 6,        // Ctrl+S
+    2, 4,  7,        // Ctrl+D
+    2, 27, 8,        // Esc
+    2, 13, 9,        // Enter
+    3, 17, 18,  11,  // Ctrl+Q Ctrl+R
+    3, 17, 3,   12,  // Ctrl+Q Ctrl+C
+    3, 0,  239, 13,  // left mouse button
+    3, 0,  238, 8,   // right mouse button
+    3, 0,  237, 10,  // left and right buttons
+    0,
+};
+
+std::uint8_t MatchCommand(const std::uint8_t* table, KeySource source, KeyWord& lastKey) {
+  std::uint8_t keys[kMaxKeyBytes];
+  int length = 0;
+  for (;;) {
+    const KeyWord key = source();
+    lastKey = key;
+    if (platform::KeyChar(key) == 0 || length == 0 || !LaterKeysAsControl) {
+      length = AppendKey(key, keys, length);
+    } else {
+      keys[length++] = AsControl(platform::KeyChar(key));
+    }
+    std::size_t entry = 0;
+    const SearchResult result = SearchTable(table, keys, length, entry);
+    if (result == SearchResult::kFull) return table[entry + table[entry]];
+    // A partial match that could not take another two-byte key can only come
+    // from a table that breaks the prefix rule; it ends as no match.
+    if (result == SearchResult::kPartial && length + 2 <= kMaxKeyBytes) continue;
+    if (length == 1 && keys[0] >= 32 && keys[0] != 127) return kChar;
+    return kNone;
+  }
+}
+
+bool RebindKey(std::uint8_t* table, int capacity, std::uint8_t command, std::uint8_t keyCount,
+               KeyWord key1, KeyWord key2) {
+  if (keyCount != 1 && keyCount != 2) return false;
+  std::uint8_t keys[4];
+  int length = AppendKey(key1, keys, 0);
+  if (keyCount == 2) length = AppendKey(key2, keys, length);
+
+  std::size_t entry = 0;
+  switch (SearchTable(table, keys, length, entry)) {
+    case SearchResult::kFull:
+      if (command == 0) std::fill_n(table + entry + 1, length, kDisabledKeyByte);
+      table[entry + table[entry]] = command;
+      return true;
+    case SearchResult::kPartial:
+      return false;
+    case SearchResult::kNoMatch:
+      break;
+  }
+
+  std::size_t place = 0;
+  while (table[place] != 0 && !(table[place] - 1 == length && table[place + table[place]] == 0)) {
+    place += table[place] + 1u;
+  }
+  if (capacity - static_cast<int>(place) < length + 2) return false;
+  table[place] = static_cast<std::uint8_t>(length + 1);
+  std::copy_n(keys, length, table + place + 1);
+  table[place + length + 1] = command;
+  return true;
+}
+
+void FindCommandKeys(const std::uint8_t* table, std::uint8_t command, std::uint8_t& count,
+                     KeyWord& key1, KeyWord& key2) {
+  count = 0;
+  std::size_t pos = 0;
+  while (table[pos] != 0 && table[pos + table[pos]] != command) pos += table[pos] + 1u;
+  if (table[pos] == 0) return;
+  const std::size_t end = pos + table[pos];
+  for (std::size_t i = pos + 1; i < end && count < 2; ++i) {
+    KeyWord key = table[i];
+    if (key == 0 && i + 1 < end) key = platform::ExtendedKey(table[++i]);
+    (count == 0 ? key1 : key2) = key;
+    ++count;
+  }
+}
+
+bool RebindPickKey(std::uint8_t command, std::uint8_t keyCount, KeyWord key1, KeyWord key2) {
+  return RebindKey(PickKeyTable.data(), kPickKeyTableCapacity, command, keyCount, key1, key2);
+}
+
+void ResetPickKeyTable() { PickKeyTable = kDefaultPickKeyTable; }
+
+}  // namespace tui
