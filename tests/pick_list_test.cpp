@@ -18,11 +18,11 @@ using platform::RowText;
 using platform::Screen;
 using platform::ScreenBuffer;
 
-constexpr platform::KeyWord kUp = ExtendedKey(72), kDown = ExtendedKey(80),
-                            kLeft = ExtendedKey(75), kRight = ExtendedKey(77),
-                            kPgUp = ExtendedKey(73), kPgDn = ExtendedKey(81),
-                            kHome = ExtendedKey(71), kEnd = ExtendedKey(79),
-                            kF1 = ExtendedKey(59), kF2 = ExtendedKey(60), kEsc = 27, kEnter = 13;
+constexpr platform::KeyWord kUp = ExtendedKey(72), kDown = ExtendedKey(80), kLeft = ExtendedKey(75),
+                            kRight = ExtendedKey(77), kPgUp = ExtendedKey(73),
+                            kPgDn = ExtendedKey(81), kHome = ExtendedKey(71),
+                            kEnd = ExtendedKey(79), kF1 = ExtendedKey(59), kF2 = ExtendedKey(60),
+                            kEsc = 27, kEnter = 13;
 
 constexpr std::uint8_t kNormal = 0x1F, kFrame = 0x1E, kHeader = 0x1A, kHigh = 0x70;
 const tui::PickColours kColours{kNormal, kFrame, kHeader, kHigh, 0x1C, 0x4F};
@@ -57,8 +57,14 @@ class PickListTest : public ::testing::Test {
     tui::InitScreenService();
     tui::InitWindowService();
     tui::InitPickList();
+    tui::ResetPickKeyTable();
     for (int r = 1; r <= platform::ScreenRows; ++r)
       tui::WriteAt(std::string(platform::ScreenColumns, static_cast<char>('A' + r)), r, 1, 0x02);
+  }
+  void TearDown() override {
+    tui::ResetPickKeyTable();
+    tui::InitPickList();
+    platform::SetMemoryLimit(SIZE_MAX);
   }
   HeadlessConsole console;
 };
@@ -82,8 +88,9 @@ TEST_F(PickListTest, NineItemsFillThreeColumnsOfThreeRows) {
   EXPECT_EQ(RowText(first, 2, 1, 42), "│i1        i4        i7                  │");
   EXPECT_EQ(RowText(first, 3, 1, 42), "│i2        i5        i8                  │");
   EXPECT_EQ(RowText(first, 4, 1, 42), "│i3        i6        i9                  │");
-  EXPECT_EQ(RowText(first, 5, 1, 42), "╘════════════════════════════════════════╛");  // fits: no indicator
-  EXPECT_EQ(RowText(first, 6, 1, 42), std::string(42, 'G'));                         // the box shrank
+  EXPECT_EQ(RowText(first, 5, 1, 42),
+            "╘════════════════════════════════════════╛");    // fits: no indicator
+  EXPECT_EQ(RowText(first, 6, 1, 42), std::string(42, 'G'));  // the box shrank
   EXPECT_EQ(RowAttrs(first, 2, kLegend, 1, 42), "fHHHHHHHHHHnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnf");
   EXPECT_EQ(RowAttrs(first, 1, kLegend, 18, 25), "fhhhhhhf");
   EXPECT_EQ(first.cursorShape, platform::CursorShape::Hidden);
@@ -105,26 +112,26 @@ TEST_F(PickListTest, MovesInAListThatFitsWrapAround) {
     std::uint16_t to;
   };
   const Case cases[] = {
-      {1, kUp, 9},        // bottom row of the last column, back to the last item
-      {3, kDown, 4},      // bottom of a column to the top of the next
-      {6, kDown, 7},      //
-      {9, kDown, 1},      // from the last column to item 1
-      {7, kRight, 2},     // no fourth column: the next row
-      {9, kRight, 1},     // bottom row, last item: round to the first
-      {4, kLeft, 1},      //
-      {2, kLeft, 7},      // row back: the last existing cell of the row above
-      {1, kLeft, 9},      // top row: round to the last item
-      {1, kEnd, 9},       //
-      {9, kHome, 1},      //
-      {2, kPgUp, 1},      // lands on the top row
-      {1, kPgUp, 9},      // on the top row already: the previous column's bottom, round
-      {4, kPgDn, 6},      // lands on the bottom row
-      {6, kPgDn, 7},      // on the bottom row already: the next column's top
-      {9, kPgDn, 1},      //
-      {5, kF1, 5},        // no help hook
-      {5, 'x', 5},        // letter search off
-      {5, 20, 5},         // Ctrl+T: unbound
-      {5, kF2, 5},        // unbound extended key
+      {1, kUp, 9},     // bottom row of the last column, back to the last item
+      {3, kDown, 4},   // bottom of a column to the top of the next
+      {6, kDown, 7},   //
+      {9, kDown, 1},   // from the last column to item 1
+      {7, kRight, 2},  // no fourth column: the next row
+      {9, kRight, 1},  // bottom row, last item: round to the first
+      {4, kLeft, 1},   //
+      {2, kLeft, 7},   // row back: the last existing cell of the row above
+      {1, kLeft, 9},   // top row: round to the last item
+      {1, kEnd, 9},    //
+      {9, kHome, 1},   //
+      {2, kPgUp, 1},   // lands on the top row
+      {1, kPgUp, 9},   // on the top row already: the previous column's bottom, round
+      {4, kPgDn, 6},   // lands on the bottom row
+      {6, kPgDn, 7},   // on the bottom row already: the next column's top
+      {9, kPgDn, 1},   //
+      {5, kF1, 5},     // no help hook
+      {5, 'x', 5},     // letter search off
+      {5, 20, 5},      // Ctrl+T: unbound
+      {5, kF2, 5},     // unbound extended key
   };
   for (const Case& c : cases) {
     HeadlessConsole run({c.key, kEsc});
@@ -169,7 +176,7 @@ TEST_F(PickListTest, ScrollingMovesTheWholeListAndStopsAtTheEnds) {
       {20, 17, kDown, 20, 17},  // the very end: no wrap
       {1, 1, kUp, 1, 1},        // the very start: no wrap
       {2, 2, kUp, 1, 1},
-      {1, 1, kPgDn, 5, 2},      // V rows down, on the bottom row
+      {1, 1, kPgDn, 5, 2},  // V rows down, on the bottom row
       {3, 1, kPgDn, 7, 4},
       {18, 1, kPgDn, 20, 17},   // stops at the last scroll position
       {17, 17, kPgDn, 20, 17},  // last position: to the bottom row
@@ -177,19 +184,19 @@ TEST_F(PickListTest, ScrollingMovesTheWholeListAndStopsAtTheEnds) {
       {7, 4, kPgUp, 3, 3},      // V rows up, on the top row
       {3, 1, kPgUp, 1, 1},
       {3, 1, kPgDn, 7, 5, false},  // without page mode the row on the screen stays
-      {4, 1, kRight, 5, 2},     // bottom row, one column: the next row, scrolled
-      {5, 2, kLeft, 4, 2},      // not the top row: the row above
-      {2, 2, kLeft, 1, 1},      // top row: scrolled back
+      {4, 1, kRight, 5, 2},        // bottom row, one column: the next row, scrolled
+      {5, 2, kLeft, 4, 2},         // not the top row: the row above
+      {2, 2, kLeft, 1, 1},         // top row: scrolled back
       {1, 1, kLeft, 1, 1},
       {9, 6, kEnd, 20, 17},
       {12, 9, kHome, 1, 1},
       // 40 items in 4 columns of 10 rows, 4 of them visible.
-      {3, 3, kLeft, 32, 2, true, 4, 40},    // top row, first column: last column, scrolled
-      {36, 3, kRight, 7, 4, true, 4, 40},   // bottom row, last column: first column, scrolled
-      {11, 1, kUp, 11, 1, true, 4, 40},     // top of the list: no wrap into column 1
-      {20, 7, kDown, 20, 7, true, 4, 40},   // bottom of the list: no wrap into column 3
+      {3, 3, kLeft, 32, 2, true, 4, 40},   // top row, first column: last column, scrolled
+      {36, 3, kRight, 7, 4, true, 4, 40},  // bottom row, last column: first column, scrolled
+      {11, 1, kUp, 11, 1, true, 4, 40},    // top of the list: no wrap into column 1
+      {20, 7, kDown, 20, 7, true, 4, 40},  // bottom of the list: no wrap into column 3
       {1, 1, kEnd, 40, 7, true, 4, 40},
-      {38, 33, kF1, 38, 5, true, 4, 40},    // a first row past T counts within a column
+      {38, 33, kF1, 38, 5, true, 4, 40},  // a first row past T counts within a column
   };
   for (const Case& c : cases) {
     HeadlessConsole run({c.key, kEsc});
@@ -215,7 +222,9 @@ TEST_F(PickListTest, ScrollIndicatorShowsTheArrowsInTheBottomFrameLine) {
   std::uint16_t choice = 1;
   ASSERT_TRUE(tui::PickFromList(NumberedItem, 20, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, true,
                                 kColours, "", choice));
-  auto bottom = [&](int read) { return RowText(console.Presented()[read], kBoxBottom, kBoxLeft, kBoxRight); };
+  auto bottom = [&](int read) {
+    return RowText(console.Presented()[read], kBoxBottom, kBoxLeft, kBoxRight);
+  };
   // Inner width 18: the thirteen-character form, ending one column before the corner.
   EXPECT_EQ(bottom(0), "╘════  ↓ for more ═╛");
   EXPECT_EQ(bottom(3), "╘════  ↓ for more ═╛");  // highlight on the bottom row, nothing scrolled
@@ -235,10 +244,10 @@ TEST_F(PickListTest, ScrollIndicatorFormFollowsTheInnerWidth) {
     const char* bottomRow;
   };
   const Case cases[] = {
-      {16, "╘═════╛"},                // inner width 5: none
-      {17, "╘═  ↓ ═╛"},               // 6: the four-character form
-      {25, "╘═════════  ↓ ═╛"},       // 14: still four
-      {26, "╘═  ↓ for more ═╛"},      // 15: thirteen
+      {16, "╘═════╛"},            // inner width 5: none
+      {17, "╘═  ↓ ═╛"},           // 6: the four-character form
+      {25, "╘═════════  ↓ ═╛"},   // 14: still four
+      {26, "╘═  ↓ for more ═╛"},  // 15: thirteen
   };
   for (const Case& c : cases) {
     HeadlessConsole run({kEsc});
@@ -291,11 +300,10 @@ TEST_F(PickListTest, InitialPositionComesFromTheChoice) {
     const char* topItem;
   };
   const Case cases[] = {
-      {0, 1, kBoxTop + 1, "i1 "},
-      {21, 1, kBoxTop + 1, "i1 "},    // above N
-      {4, 4, kBoxTop + 4, "i1 "},     // on the first screen
-      {5, 5, kBoxTop + 4, "i2 "},     // just beyond it
-      {12, 12, kBoxTop + 4, "i9 "},   // beyond it: its row at the bottom
+      {0, 1, kBoxTop + 1, "i1 "},   {21, 1, kBoxTop + 1, "i1 "},  // above N
+      {4, 4, kBoxTop + 4, "i1 "},                                 // on the first screen
+      {5, 5, kBoxTop + 4, "i2 "},                                 // just beyond it
+      {12, 12, kBoxTop + 4, "i9 "},  // beyond it: its row at the bottom
       {20, 20, kBoxTop + 4, "i17"},
   };
   for (const Case& c : cases) {
@@ -332,7 +340,6 @@ TEST_F(PickListTest, ARebindExitCommandEndsTheList) {
   EXPECT_TRUE(PickNine(choice));
   EXPECT_EQ(tui::PickCommand, 17);
   EXPECT_EQ(choice, 2);
-  ASSERT_TRUE(tui::RebindPickKey(0, 1, kF2, 0));
 }
 
 // The help hook changes settings and runs a list of its own while the first
@@ -387,7 +394,8 @@ TEST_F(PickListTest, FailuresShowNothingAndHoldMemoryFlat) {
   std::uint16_t choice = 5;
   EXPECT_FALSE(tui::PickFromList(NumberedItem, 0, 1, 1, 40, 10, true, kColours, "h", choice));
   EXPECT_FALSE(tui::PickFromList(nullptr, 9, 1, 1, 40, 10, true, kColours, "h", choice));
-  EXPECT_FALSE(tui::PickFromList(NumberedItem, 9, 1, 1, 40, 2, true, kColours, "h", choice));  // no row inside
+  EXPECT_FALSE(tui::PickFromList(NumberedItem, 9, 1, 1, 40, 2, true, kColours, "h",
+                                 choice));  // no row inside
   std::uint16_t firstRow = 1;
   tui::RunPickList(nullptr, NumberedItem, 9, kColours, false, choice, firstRow);
   tui::DrawPickList(nullptr, NumberedItem, 9, kColours, choice, firstRow);

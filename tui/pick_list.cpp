@@ -44,10 +44,10 @@ struct ListState {
   PickItemText itemText = nullptr;
   int n = 0;
   PickColours colours{};
-  int k = 1;                     // columns
+  int k = 1;  // columns
   int innerLeft = 0, innerTop = 0, innerWidth = 0, innerHeight = 0;
-  int columnWidth = 0;           // Wc
-  int t = 0, v = 0, s = 0;       // total rows, visible rows, scroll positions
+  int columnWidth = 0;      // Wc
+  int t = 0, v = 0, s = 0;  // total rows, visible rows, scroll positions
   int f = 1, r = 1, j = 1, i = 1;
   bool wrap = false;
   bool indicator = false;
@@ -59,9 +59,9 @@ struct ListState {
 ListState list;
 
 Settings CaptureSettings() {
-  return {PickColumns,      PickMinimumRows,     PickMaximumRows, PickWrapOnlyWhenFits,
-          PickScrollIndicator, PickPageMode,     PickHideCursor,  PickLetterSearch,
-          PickKeySource,    PickHelpHook,        PickItemChangeHook};
+  return {PickColumns,         PickMinimumRows, PickMaximumRows,   PickWrapOnlyWhenFits,
+          PickScrollIndicator, PickPageMode,    PickHideCursor,    PickLetterSearch,
+          PickKeySource,       PickHelpHook,    PickItemChangeHook};
 }
 
 void RestoreSettings(const Settings& s) {
@@ -388,9 +388,8 @@ bool EndsList(std::uint8_t command) {
   return command == kQuit || command == kSelect || (command >= 14 && command <= 17);
 }
 
-bool RunList(WindowBox* box, PickItemText itemText, std::uint16_t count,
-             const PickColours& colours, bool unhighlightAtEnd, std::uint16_t& choice,
-             std::uint16_t& firstRow) {
+bool RunList(WindowBox* box, PickItemText itemText, std::uint16_t count, const PickColours& colours,
+             bool unhighlightAtEnd, std::uint16_t& choice, std::uint16_t& firstRow) {
   if (!SetUpList(box, itemText, count, colours)) return false;
   ListState& s = list;
   auto& screen = platform::Screen();
@@ -409,12 +408,24 @@ bool RunList(WindowBox* box, PickItemText itemText, std::uint16_t count,
     PickCommand = MatchCommand(PickKeyTable.data(), PickKeySource, lastKey);
     if (EndsList(PickCommand)) break;
     switch (PickCommand) {
-      case kUp: MoveUp(); break;
-      case kDown: MoveDown(); break;
-      case kLeft: MoveLeft(); break;
-      case kRight: MoveRight(); break;
-      case kPageUp: MovePageUp(); break;
-      case kPageDown: MovePageDown(); break;
+      case kUp:
+        MoveUp();
+        break;
+      case kDown:
+        MoveDown();
+        break;
+      case kLeft:
+        MoveLeft();
+        break;
+      case kRight:
+        MoveRight();
+        break;
+      case kPageUp:
+        MovePageUp();
+        break;
+      case kPageDown:
+        MovePageDown();
+        break;
       case kFirst:
         s.f = 1;
         s.r = 1;

@@ -31,12 +31,12 @@ using PickHook = void (*)(std::uint16_t item);
 
 // The six attributes of a list, written as given (no colour mapping).
 enum PickColourIndex : std::uint8_t {
-  kPickNormal = 0,       // items; also the window's text attribute
-  kPickFrame = 1,        // frame; also the scroll indicator
-  kPickHeader = 2,       // window header
-  kPickHighlight = 3,    // the highlighted item
-  kPickMarked = 4,       // alternates of 0 and 3 for marked items; no item is
-  kPickMarkedHigh = 5,   // ever marked, so these two never show
+  kPickNormal = 0,      // items; also the window's text attribute
+  kPickFrame = 1,       // frame; also the scroll indicator
+  kPickHeader = 2,      // window header
+  kPickHighlight = 3,   // the highlighted item
+  kPickMarked = 4,      // alternates of 0 and 3 for marked items; no item is
+  kPickMarkedHigh = 5,  // ever marked, so these two never show
 };
 using PickColours = std::array<std::uint8_t, 6>;
 
