@@ -1,0 +1,70 @@
+#include "app/main_menu.h"
+
+#include <string_view>
+
+#include "app/colour_editor.h"
+#include "app/colour_settings.h"
+#include "app/instructions.h"
+#include "app/play_catalogue.h"
+#include "app/program.h"
+#include "tui/screen_service.h"
+
+namespace app {
+
+tui::Menu* BuildMainMenu() {
+  const int n = foundCount;
+  const tui::MenuColours colours = {ColourSet.frameColour,        ColourSet.headingColour,
+                                   ColourSet.textColour,         ColourSet.selectedWordColour,
+                                   ColourSet.unselectedWordColour, ColourSet.headingColour,
+                                   0,                            0};
+  tui::Menu* menu = tui::CreateMenu(tui::MenuKeySet{}, nullptr);
+  tui::OpenMenuBox(27, 3, 1, tui::kMenuVertical, tui::kDoubleLineFrameChars, colours, " Plays Available ");
+  tui::SetMenuBoxRows(n + 2);
+  tui::AddMenuEntry("Exit To DOS", 1, 0, 1, MainMenuHelpLine);
+  for (int i = 1; i <= n; ++i)
+    tui::AddMenuEntry(FoundPlays[i - 1].title, i + 1, 0, static_cast<std::uint32_t>(i + 1),
+                      MainMenuHelpLine);
+  tui::AddMenuEntry("How To Use The Program", n + 2, 0, static_cast<std::uint32_t>(n + 2),
+                    MainMenuHelpLine);
+  tui::AddMenuEntry("Change Colour", n + 3, 0, static_cast<std::uint32_t>(n + 3), MainMenuHelpLine);
+  tui::CloseMenuBox();
+  tui::RestartMenu(menu);
+  return menu;
+}
+
+void RunMainMenu() {
+  ScanPlayCatalogue();
+  if (foundCount == 0) {
+    ResetScreen();
+    tui::WriteLine("!!!! No .SCR (Play) files were found ....");
+    tui::WriteLine();
+    tui::WriteLine("The program file and the .SCR files must be in the same directory");
+    EndProgram(1, true);
+  }
+  const std::uint32_t n = static_cast<std::uint32_t>(foundCount);
+  std::uint32_t key;
+  do {
+    tui::Menu* menu = BuildMainMenu();
+    std::uint8_t endKey = 0;
+    // Esc ends the choice on the highlighted entry exactly as Enter does.
+    key = tui::RunMenu(menu, endKey);
+    tui::HideMenu(menu, false);
+    tui::FreeMenu(menu);
+    if (key == n + 2) {
+      ShowInstructions();
+    } else if (key == n + 3) {
+      RunColourEditor();
+    } else if (key == 1) {
+      ResetScreen();
+      EndProgram(0, true);
+    } else if (key >= 2 && key <= n + 1) {
+      CurrentPlay = FoundPlays[key - 2];
+    } else {
+      // No entry carries any other key; a menu that could not be built
+      // (memory short) gives 0. Leaving then is the only way that cannot loop.
+      StopForMemory();
+    }
+  } while (key > n + 1);
+}
+
+}  // namespace app

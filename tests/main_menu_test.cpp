@@ -1,0 +1,136 @@
+#include "app/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "app/colour_settings.h"
+#include "app/play_catalogue.h"
+#include "platform/memory_service.h"
+#include "test_support.h"
+#include "tui/menu.h"
+#include "tui/pick_list.h"
+
+namespace {
+
+using platform::ExtendedKey;
+using platform::KeyWord;
+using platform::ProgramEnded;
+using platform::RowText;
+
+constexpr KeyWord kUp = ExtendedKey(72), kDown = ExtendedKey(80), kEsc = 27, kEnter = 13;
+constexpr KeyWord kAltF2 = 0x6900;
+
+class MainMenuTest : public testsupport::HeadlessScreenTest {
+ protected:
+  void SetUp() override {
+    HeadlessScreenTest::SetUp();
+    tui::InitMenuService();
+    tui::InitPickList();
+    app::ColourSet = app::kDefaultColours;
+  }
+  void AddPlay(const char* name) { testsupport::WriteFile(dir.path() / name, "TPH2"); }
+  // Runs the main menu; the exit code when the program ended, -1 when a play was chosen.
+  int Run() {
+    try {
+      app::RunMainMenu();
+      return -1;
+    } catch (const ProgramEnded& end) {
+      ended = end;
+      return end.exitCode;
+    }
+  }
+  testsupport::TempDir dir;
+  ProgramEnded ended{};
+};
+
+TEST_F(MainMenuTest, ListsThePlaysFoundInCatalogueOrder) {
+  AddPlay("FROST.SCR");
+  AddPlay("lantern.scr");  // any letter case
+  AddPlay("NOTINCAT.SCR");
+  console.AddKeys({kDown, kDown, kEnter});
+  ASSERT_EQ(Run(), -1);
+  const auto& menu = AtRead(0);
+  EXPECT_EQ(RowText(menu, 1, 1, 80), std::string(app::MainMenuHelpLine) + std::string(80 - sizeof app::MainMenuHelpLine + 1, ' '));
+  EXPECT_EQ(RowText(menu, 3, 27, 52), "╔═══ Plays Available ════╗");
+  EXPECT_EQ(RowText(menu, 4, 27, 52), "║ Exit To DOS            ║");
+  EXPECT_EQ(RowText(menu, 5, 27, 52), "║ THE SILVER LANTERN     ║");
+  EXPECT_EQ(RowText(menu, 6, 27, 52), "║ FIRST FROST            ║");
+  EXPECT_EQ(RowText(menu, 7, 27, 52), "║ How To Use The Program ║");
+  EXPECT_EQ(RowText(menu, 8, 27, 52), "║ Change Colour          ║");
+  EXPECT_EQ(RowText(menu, 9, 27, 52), "╚════════════════════════╝");
+  EXPECT_EQ(menu.At(28, 4).attr, 0x1E);  // highlight starts on "Exit To DOS"
+  EXPECT_EQ(menu.At(28, 5).attr, 0x03);
+  EXPECT_EQ(menu.At(27, 3).attr, 0x0E);
+  EXPECT_EQ(menu.At(1, 1).attr, 0x2E);
+  EXPECT_STREQ(app::CurrentPlay.fileName, "FROST.SCR");
+  EXPECT_EQ(app::CurrentPlay.lastSceneTopic, 19);
+  EXPECT_EQ(app::foundCount, 2);
+  // The menu is gone: the screen beneath (cleared at start) is back.
+  EXPECT_EQ(RowText(platform::Screen(), 4, 27, 52), std::string(26, ' '));
+}
+
+TEST_F(MainMenuTest, EscAtOnceExitsAndEscOnAPlayOpensIt) {
+  AddPlay("KESTREL.SCR");
+  console.AddKeys({kDown, kEsc});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_STREQ(app::CurrentPlay.title, "THE KESTREL AND THE CROWN");
+
+  console.AddKeys({kEsc});
+  tui::SetTextColour(14);
+  tui::HideCursor();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(ended.keepScreenText);
+  const auto& s = platform::Screen();
+  EXPECT_EQ(RowText(s, 4, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(s.At(1, 1).attr, 0x07);
+  EXPECT_EQ(s.cursorShape, platform::CursorShape::Underline);
+  EXPECT_TRUE(s.blinkOn);
+}
+
+TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
+  std::filesystem::create_directory(dir.path() / "sub");
+  testsupport::WriteFile(dir.path() / "sub" / "FROST.SCR", "TPH2");  // elsewhere: not listed
+  EXPECT_EQ(Run(), 1);
+  EXPECT_TRUE(ended.keepScreenText);
+  const auto& s = platform::Screen();
+  EXPECT_EQ(RowText(s, 1, 1, 41), "!!!! No .SCR (Play) files were found ....");
+  EXPECT_EQ(RowText(s, 2, 1, 5), "     ");
+  EXPECT_EQ(RowText(s, 3, 1, 65), "The program file and the .SCR files must be in the same directory");
+  EXPECT_EQ(console.KeysRead(), 0);
+}
+
+TEST_F(MainMenuTest, MenuComesBackAfterTheOtherScreensInTheCurrentColours) {
+  AddPlay("FROST.SCR");
+  // Change Colour: F1 then Alt+F2 leaves the colours; then How To Use; then the play.
+  console.AddKeys({kUp, kEnter, ExtendedKey(59), kAltF2});
+  console.AddKeys({kUp, kUp, kEnter, 'x'});
+  console.AddKeys({kDown, kEnter});
+  ASSERT_EQ(Run(), -1);
+  // Reads: 0 menu, 1 Up, 2 Enter -> editor F1, 3 Alt+F2 -> menu (4th read) ...
+  const auto& afterEditor = AtRead(4);
+  EXPECT_EQ(afterEditor.At(28, 4).attr, 0x1E);  // highlight on "Exit To DOS" again
+  EXPECT_EQ(RowText(afterEditor, 4, 27, 40), "║ Exit To DOS ");
+  const auto& afterInstructions = AtRead(8);
+  EXPECT_EQ(afterInstructions.At(28, 4).attr, 0x1E);
+  EXPECT_EQ(RowText(afterInstructions, 12, 1, 26), std::string(26, ' '));  // on a cleared screen
+  EXPECT_STREQ(app::CurrentPlay.fileName, "FROST.SCR");
+}
+
+TEST_F(MainMenuTest, NewColoursShowInTheNextMenu) {
+  AddPlay("FROST.SCR");
+  app::ColourSet.textColour = 0x13;
+  console.AddKeys({kDown, kEnter});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(AtRead(0).At(28, 5).attr, 0x13);
+}
+
+TEST_F(MainMenuTest, ShowingTheMenuAgainAndAgainHoldsMemoryFlat) {
+  AddPlay("FROST.SCR");
+  const std::size_t before = platform::MemoryInUse();
+  for (int i = 0; i < 300; ++i) console.AddKeys({kUp, kEnter, kAltF2});
+  console.AddKeys({kDown, kEnter});
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(platform::MemoryInUse(), before);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+}  // namespace
