@@ -157,6 +157,7 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source, std::
   const HeaderFields& h = image.Header();
   const std::uint16_t n = h.topicCount;
   std::string& out = source;
+  if (n == 0) errors.push_back("topicCount is 0: a source needs at least one topic");
 
   if (h.windowWidth >= 4) {
     out += "@width " + std::to_string(h.windowWidth) + "\n";
@@ -212,6 +213,7 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source, std::
   }
 
   bool namesPastEnd = false;
+  bool indexPastEnd = false;
   for (std::uint16_t t = 1; t <= n; ++t) {
     std::span<const std::uint8_t> name;
     if (namesReadable) {
@@ -233,7 +235,11 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source, std::
     const std::string label = "topic " + std::to_string(t) + ": ";
     std::optional<TopicIndexEntry> entry = image.IndexEntry(t);
     if (!entry) {
-      errors.push_back(label + "its index entry lies past the end of the file");
+      if (!indexPastEnd) {
+        errors.push_back("the topic index lies past the end of the file from topic " + std::to_string(t) +
+                         "; those topics are written without text");
+        indexPastEnd = true;
+      }
     } else if (entry->HasText()) {
       std::optional<std::span<const std::uint8_t>> block = image.Block(*entry);
       if (!block) {
