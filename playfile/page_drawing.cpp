@@ -21,8 +21,7 @@ struct PageText {
 
 PageText CurrentPageText(const PlayFile& playFile, const TopicLayout& layout) {
   const int page = layout.currentPage;
-  if (playFile.topicText == nullptr || page < 1 || page > layout.pageCount ||
-      page > kMaxPages)
+  if (playFile.topicText == nullptr || page < 1 || page > layout.pageCount || page > kMaxPages)
     return {};
   const std::size_t size = playFile.header.bufferSize;
   PageText text;
@@ -74,8 +73,8 @@ void DrawPage(const PlayFile& playFile, const TopicLayout& layout) {
       } else if (stack.depth < kAttrStackSlots - 1) {
         ++stack.depth;
         stack.attr[stack.depth] = colours.crossRefAttr;
-        current = anySelected && i == selectedStart ? colours.selectedCrossRefAttr
-                                                    : colours.crossRefAttr;
+        current =
+            anySelected && i == selectedStart ? colours.selectedCrossRefAttr : colours.crossRefAttr;
       }
     } else if (b == kCrossRefStart) {
       i += 2;  // the target topic

@@ -33,8 +33,8 @@ struct ViewerState {
   TopicLayout layout{};
   bool marksShown = false;  // the topic has more than one page
   tui::WindowBox* box = nullptr;
-  std::uint16_t topic = 0;            // the topic on the screen
-  std::uint8_t pendingCrossRef = 0;   // to select at the next redraw; 0: the page's first
+  std::uint16_t topic = 0;           // the topic on the screen
+  std::uint8_t pendingCrossRef = 0;  // to select at the next redraw; 0: the page's first
   bool done = false;
   bool result = false;
   tui::FrameCharSet savedFrameChars{};
@@ -79,9 +79,8 @@ void AfterShowTopic(ViewerState& v, bool shown) {
 }
 
 void PushPlace(ViewerState& v) {
-  PushHistory(*v.playFile,
-              {v.topic, static_cast<std::uint8_t>(v.layout.currentPage),
-               static_cast<std::uint8_t>(v.layout.selectedCrossRef)});
+  PushHistory(*v.playFile, {v.topic, static_cast<std::uint8_t>(v.layout.currentPage),
+                            static_cast<std::uint8_t>(v.layout.selectedCrossRef)});
 }
 
 void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
@@ -106,8 +105,9 @@ void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
   tui::ClearScreen();
 
   const ViewerColours& c = playFile.colours;
-  const tui::PickColours colours{c.textAttr, c.frameAttr, c.headerAttr, c.selectedCrossRefAttr,
-                                 c.textAttr, c.selectedCrossRefAttr};
+  const tui::PickColours colours{c.textAttr,   c.frameAttr,
+                                 c.headerAttr, c.selectedCrossRefAttr,
+                                 c.textAttr,   c.selectedCrossRefAttr};
   std::uint16_t choice = 1;
   std::uint16_t firstRow = 1;
   InstallTopicListContext(playFile, v.indexTables);
@@ -220,8 +220,7 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
 }  // namespace
 
 bool ViewTopic(PlayFile* playFile, std::uint16_t topic) {
-  if (!IsOpenPlayFile(playFile) || topic == 0 || topic > playFile->header.topicCount)
-    return false;
+  if (!IsOpenPlayFile(playFile) || topic == 0 || topic > playFile->header.topicCount) return false;
 
   ViewerState v;
   v.playFile = playFile;
@@ -240,11 +239,10 @@ bool ViewTopic(PlayFile* playFile, std::uint16_t topic) {
   tui::FrameChars = playFile->frameChars;
 
   const Rectangle r = WindowRectangle(*playFile);
-  const bool opened =
-      tui::CreateWindowBox(v.box, r.left, r.top, r.right, r.bottom, true, true, false,
-                           colours.textAttr, colours.frameAttr, colours.headerAttr,
-                           TopicTitle(*playFile, topic)) &&
-      tui::ShowWindowBox(v.box);
+  const bool opened = tui::CreateWindowBox(v.box, r.left, r.top, r.right, r.bottom, true, true,
+                                           false, colours.textAttr, colours.frameAttr,
+                                           colours.headerAttr, TopicTitle(*playFile, topic)) &&
+                      tui::ShowWindowBox(v.box);
   if (!opened) {
     tui::FreeWindowBox(v.box);
     tui::FrameChars = v.savedFrameChars;

@@ -33,11 +33,10 @@ bool IsOpenPlayFile(const PlayFile* playFile) {
 
 bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks) {
   const PlayFileHeader& header = playFile.header;
-  const bool loaded =
-      LoadBlock(playFile, kNameTableOffset, NameTableSize(header), blocks.nameTable,
-                blocks.nameTableAcquired) &&
-      LoadBlock(playFile, TopicListOffset(header), TopicListSize(header), blocks.topicList,
-                blocks.topicListAcquired);
+  const bool loaded = LoadBlock(playFile, kNameTableOffset, NameTableSize(header), blocks.nameTable,
+                                blocks.nameTableAcquired) &&
+                      LoadBlock(playFile, TopicListOffset(header), TopicListSize(header),
+                                blocks.topicList, blocks.topicListAcquired);
   if (!loaded) ReleaseTopicListBlocks(blocks);
   return loaded;
 }
@@ -69,15 +68,16 @@ std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t to
   if (!LoadTopicListBlocks(*playFile, blocks)) return result;
 
   const ViewerColours& c = playFile->colours;
-  const tui::PickColours colours{c.textAttr, c.frameAttr, c.headerAttr, c.selectedCrossRefAttr,
-                                 c.textAttr, c.selectedCrossRefAttr};
+  const tui::PickColours colours{c.textAttr,   c.frameAttr,
+                                 c.headerAttr, c.selectedCrossRefAttr,
+                                 c.textAttr,   c.selectedCrossRefAttr};
   const tui::FrameCharSet savedFrameChars = tui::FrameChars;
   const std::uint8_t savedColumns = tui::PickColumns;
 
   // Each row holds `columns` names in columns of nameSize + 1 characters,
   // with one frame column on either side.
-  const int right = std::min(left + columns * (playFile->header.nameSize + 1) + 1,
-                             tui::ScreenColumns);
+  const int right =
+      std::min(left + columns * (playFile->header.nameSize + 1) + 1, tui::ScreenColumns);
 
   tui::FrameChars = playFile->frameChars;
   tui::PickColumns = columns;
@@ -85,8 +85,8 @@ std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t to
   const std::string_view header =
       std::string_view(TopicListHeader).substr(0, kTopicListHeaderLength);
   InstallTopicListContext(*playFile, blocks);
-  if (tui::PickFromList(TopicListItem, playFile->header.listCount, left, top, right, bottom,
-                        true, colours, header, choice) &&
+  if (tui::PickFromList(TopicListItem, playFile->header.listCount, left, top, right, bottom, true,
+                        colours, header, choice) &&
       tui::PickCommand == tui::kSelect)
     result = TopicListEntry(blocks, choice);
   ClearTopicListContext();

@@ -26,8 +26,9 @@ std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t to
                           std::uint8_t bottom, std::uint8_t columns);
 
 // The name table and the topic list of a play file, read as two blocks for
-// one showing of a topic list. Sizes are in bytes; `*Acquired` is what must
-// be given back (0: nothing taken).
+// one showing of a topic list. A block is held while its pointer is not
+// null, and `*Acquired` is its size in bytes (a table of 0 bytes is still a
+// block to give back).
 struct TopicListBlocks {
   std::uint8_t* nameTable = nullptr;
   std::uint16_t nameTableAcquired = 0;

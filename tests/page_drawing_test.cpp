@@ -106,7 +106,8 @@ TEST_F(PageDrawingTest, PageMarksTellThePagesBeforeAndAfterAndEndThreeColumnsFro
     }
     expected += "╛";
     EXPECT_EQ(RowText(Screen(), 8, c.left, right), expected);
-    EXPECT_EQ(RowAttrs(Screen(), 8, kLegend, c.left, right), std::string(std::size_t(c.width), 'f'));
+    EXPECT_EQ(RowAttrs(Screen(), 8, kLegend, c.left, right),
+              std::string(std::size_t(c.width), 'f'));
   }
 }
 
@@ -124,12 +125,11 @@ class SelectionTest : public PageDrawingTest {
     PageDrawingTest::SetUp();
     // Page 1: cross-references 1 to 8 on four lines; page 2: 9 and 10 on one
     // line; page 3: none.
-    const std::string source = "@width 60\n@topic 1 Refs\n" + LineWithRefs({{12, "xa"}, {30, "xr"}}) + "\n" +
-                               LineWithRefs({{5, "ab"}, {12, "cd"}, {40, "ef"}}) + "\n" +
-                               LineWithRefs({{30, "yr"}}) + "\n" +
-                               LineWithRefs({{5, "gh"}, {12, "ij"}}) + "\n@page\n" +
-                               LineWithRefs({{3, "kl"}, {20, "mn"}}) +
-                               "\n@page\nno references here\n@topic 2 Other\nx\n";
+    const std::string source =
+        "@width 60\n@topic 1 Refs\n" + LineWithRefs({{12, "xa"}, {30, "xr"}}) + "\n" +
+        LineWithRefs({{5, "ab"}, {12, "cd"}, {40, "ef"}}) + "\n" + LineWithRefs({{30, "yr"}}) +
+        "\n" + LineWithRefs({{5, "gh"}, {12, "ij"}}) + "\n@page\n" +
+        LineWithRefs({{3, "kl"}, {20, "mn"}}) + "\n@page\nno references here\n@topic 2 Other\nx\n";
     Prepare(Open(source, 1, 12), 1);
     ASSERT_EQ(layout.pageCount, 3);
     ASSERT_EQ(layout.crossRefCount, 10);
@@ -153,32 +153,41 @@ TEST_F(SelectionTest, MovesRedrawOnlyTheTwoCrossReferencesConcerned) {
     int to;  // == from: nothing happens
   };
   const Case cases[] = {
-      {1, 2, kDown, 5},      // old at 30; next line 5, 12, 40: the first at or right of 30
-      {1, 6, kDown, 8},      // old at 30; next line only 5 and 12: its rightmost
-      {1, 8, kDown, 1},      // from the page's last line to its first, where 12 meets 12
-      {1, 3, kDown, 6},      // old at 5: the only one below
-      {1, 6, kUp, 4},        // old at 30; line above 5, 12, 40: first from the right at or left of 30
-      {1, 2, kUp, 8},        // from the first line to the last: 12 of 5 and 12
-      {1, 3, kUp, 1},        // old at 5, the line above at 12 and 30: its leftmost
-      {1, 7, kUp, 6},        //
-      {1, 8, kNext, 1},      // wraps within the page though page 2 has more
-      {1, 1, kPrevious, 8},  //
-      {1, 3, kNext, 4},      //
+      {1, 2, kDown, 5},  // old at 30; next line 5, 12, 40: the first at or right of 30
+      {1, 6, kDown, 8},  // old at 30; next line only 5 and 12: its rightmost
+      {1, 8, kDown, 1},  // from the page's last line to its first, where 12 meets 12
+      {1, 3, kDown, 6},  // old at 5: the only one below
+      {1, 6, kUp, 4},    // old at 30; line above 5, 12, 40: first from the right at or left of 30
+      {1, 2, kUp, 8},    // from the first line to the last: 12 of 5 and 12
+      {1, 3, kUp, 1},    // old at 5, the line above at 12 and 30: its leftmost
+      {1, 7, kUp, 6},    // old at 5, the line above only at 30
+      {1, 8, kNext, 1},  // wraps within the page though page 2 has more
+      {1, 1, kPrevious, 8},  // and back
+      {1, 3, kNext, 4},      // along a line
       {2, 9, kDown, 9},      // all on one line: nothing
-      {2, 10, kUp, 10},      //
-      {2, 10, kNext, 9},     //
+      {2, 10, kUp, 10},      // likewise
+      {2, 10, kNext, 9},     // wraps on page 2
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "page " << c.page << " from " << c.from << " move " << c.move);
+    SCOPED_TRACE(testing::Message()
+                 << "page " << c.page << " from " << c.from << " move " << c.move);
     Show(c.page, c.from);
     EXPECT_EQ(RefAttrs(c.from, 2), "SS");
     Screen().At(left + 3, top + 1).ch = 'Z';  // a text cell that no move may redraw
     const platform::ScreenBuffer before = Screen();
     switch (c.move) {
-      case kNext: playfile::MoveSelection(*play, layout, +1); break;
-      case kPrevious: playfile::MoveSelection(*play, layout, -1); break;
-      case kDown: playfile::MoveSelectionToLine(*play, layout, +1); break;
-      case kUp: playfile::MoveSelectionToLine(*play, layout, -1); break;
+      case kNext:
+        playfile::MoveSelection(*play, layout, +1);
+        break;
+      case kPrevious:
+        playfile::MoveSelection(*play, layout, -1);
+        break;
+      case kDown:
+        playfile::MoveSelectionToLine(*play, layout, +1);
+        break;
+      case kUp:
+        playfile::MoveSelectionToLine(*play, layout, -1);
+        break;
     }
     EXPECT_EQ(layout.selectedCrossRef, c.to);
     if (c.to == c.from) {
@@ -209,8 +218,9 @@ TEST_F(SelectionTest, APageWithoutCrossReferencesSelectsNothingAndMovesNothing) 
 }
 
 TEST_F(PageDrawingTest, APageBeginningInsideAColourPassageStartsInThatColour) {
-  Prepare(Open("@width 30\n@topic 1 T\n{1}one\n@page\ntwo{1} [[plain|2]] {2}e\n@topic 2 X\nx\n", 1, 6),
-          1);
+  Prepare(
+      Open("@width 30\n@topic 1 T\n{1}one\n@page\ntwo{1} [[plain|2]] {2}e\n@topic 2 X\nx\n", 1, 6),
+      1);
   ASSERT_EQ(layout.pageCount, 2);
   Show(2, 0);
   EXPECT_EQ(RowText(Screen(), 2, 3, 13), "two plain e");

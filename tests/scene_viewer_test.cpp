@@ -122,7 +122,8 @@ TEST_F(SceneViewerTest, PagingDrawsTheTextAreaAndMarksAndKeepsTheFrame) {
   // Page 1 of 3, first cross-reference selected.
   EXPECT_EQ(Header(After(0)), FrameLine(" Act I Scene 1 "));
   EXPECT_EQ(RowText(After(0), 2, 3, 30), "The stair and the quay wait.");
-  EXPECT_EQ(Attrs(After(0), 2, 3, 28), Cells('t', 4) + Cells('S', 5) + Cells('t', 9) + Cells('w', 4) + Cells('t', 6));
+  EXPECT_EQ(Attrs(After(0), 2, 3, 28),
+            Cells('t', 4) + Cells('S', 5) + Cells('t', 9) + Cells('w', 4) + Cells('t', 6));
   EXPECT_EQ(Attrs(After(0), 3, 20, 6), "wwwwww");
   EXPECT_EQ(Marks(After(0)), "═════ PgDn ");
   EXPECT_EQ(RowText(After(0), kBottom, 38, 40), "══╛");
@@ -132,7 +133,8 @@ TEST_F(SceneViewerTest, PagingDrawsTheTextAreaAndMarksAndKeepsTheFrame) {
   EXPECT_EQ(RowText(After(2), 2, 3, 24), "Page two: stair again,");
   EXPECT_EQ(RowText(After(2), 3, 3, 24), "the index and nothing.");
   EXPECT_EQ(RowText(After(2), 4, 3, 10), "and far.");
-  EXPECT_EQ(RowText(After(2), 3, 2, 39), Pad(" the index and nothing.", 38));  // page 1's line 2 is gone
+  EXPECT_EQ(RowText(After(2), 3, 2, 39),
+            Pad(" the index and nothing.", 38));  // page 1's line 2 is gone
   EXPECT_EQ(Attrs(After(2), 2, 13, 5), "SSSSS");
   EXPECT_EQ(ChangedAfter(3), 10 + 1);  // Right: "stair" and "index", and the marked cell
   EXPECT_EQ(After(3).At(3, 2).ch, 'Z');
@@ -297,6 +299,23 @@ TEST_F(TopicIndexTest, TheIndexTwiceInOneCall) {
   EXPECT_EQ(RowText(After(7), 2, 3, 25), "A scene without a name.");
 }
 
+TEST_F(TopicIndexTest, TheIndexCommandRecordsThePlaceWhenAnEntryIsChosen) {
+  // With the default keys F1 is TopicIndex and Alt+F1 GoBack.
+  playfile::ResetViewerKeyTable();
+  EXPECT_TRUE(View(1, {kRight, kF1, kDown, kEnter, kEsc}));
+  EXPECT_EQ(Header(After(2)), FrameLine(" The Test Play-Quillmoor "));
+  EXPECT_EQ(Header(After(4)), FrameLine(" Act I Scene 2 "));
+  EXPECT_EQ(DrainHistory(), (std::vector<HistoryEntry>{{2, 1, 1}, {1, 1, 2}}));
+}
+
+TEST_F(TopicIndexTest, BackFromTheIndexOverATopicWithoutPagesLeavesItsTextAreaEmpty) {
+  playfile::ResetViewerKeyTable();
+  EXPECT_TRUE(View(4, {kF1, kAltF1, kEsc}));
+  EXPECT_EQ(RowText(After(1), 2, 2, 39), Pad(" Act I Scene 1", 19) + Pad(" ", 19));
+  EXPECT_EQ(Header(After(2)), FrameLine(" Empty "));
+  EXPECT_TRUE(SameCells(After(2), After(0)));
+}
+
 TEST_F(SceneViewerTest, ACrossReferenceToATopicThatCannotBeShownEndsTheViewer) {
   const ScreenBuffer before = Screen();
   const std::size_t memory = platform::MemoryInUse();
@@ -313,7 +332,8 @@ TEST_F(SceneViewerTest, ACrossReferenceToATopicThatCannotBeShownEndsTheViewer) {
 TEST_F(SceneViewerTest, ATopicOfOnlyTheEndCodeShowsAnEmptyTextArea) {
   EXPECT_TRUE(View(4, {kPgDn, kPgUp, kHome, kEnd, kRight, kEnter, kEsc}));
   EXPECT_EQ(Header(After(0)), FrameLine(" Empty "));
-  for (int row = 2; row < kBottom; ++row) EXPECT_EQ(RowText(After(0), row, 2, 39), std::string(38, ' '));
+  for (int row = 2; row < kBottom; ++row)
+    EXPECT_EQ(RowText(After(0), row, 2, 39), std::string(38, ' '));
   EXPECT_EQ(RowText(After(0), kBottom, 1, 40), "╘══════════════════════════════════════╛");
   for (int n = 1; n <= 6; ++n) EXPECT_EQ(ChangedAfter(n), 0) << n;
   EXPECT_EQ(DrainHistory(), (std::vector<HistoryEntry>{{4, 0, 0}}));
@@ -411,8 +431,7 @@ TEST_F(PlayTest, NarrowAndTinyWindowsWriteNothingOutsideThemselves) {
           }
     if (c.width == 16) {
       // Two pages but too narrow for the marks: the bottom line stays frame.
-      EXPECT_EQ(RowText(Shown(console, firstRead + 3), c.bottom, 3, right),
-                "╘══════════════╛");
+      EXPECT_EQ(RowText(Shown(console, firstRead + 3), c.bottom, 3, right), "╘══════════════╛");
     }
     EXPECT_TRUE(SameCells(Screen(), before));
   }

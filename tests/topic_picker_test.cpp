@@ -47,11 +47,11 @@ TEST_F(TopicPickerTest, TheChosenEntryGivesTheTopicTheListHolds) {
     std::uint16_t topic;
   };
   const Case cases[] = {
-      {{kEnter}, 3},                  // entry 1
+      {{kEnter}, 3},                    // entry 1
       {{kRight, kRight, kEnter}, 400},  // entry 3: the next-scene entry, returned like any other
-      {{kEnd, kEnter}, 2},            //
-      {{kRight, kEsc}, 0},            // left without choosing
-      {{kEnter}, 3},                  // the highlight starts on entry 1 again
+      {{kEnd, kEnter}, 2},              // the last entry
+      {{kRight, kEsc}, 0},              // left without choosing
+      {{kEnter}, 3},                    // the highlight starts on entry 1 again
   };
   const std::size_t memory = platform::MemoryInUse();
   for (const Case& c : cases) {
@@ -79,8 +79,8 @@ TEST_F(TopicPickerTest, TheListShowsTheNamesUnderTheHeaderInThePlaysFrame) {
     text.resize(17, ' ');
     return text;
   };
-  EXPECT_EQ(RowText(list, 2, 2, 69),
-            pad(" Prologue") + pad(" Act I Scene 1") + pad(" Next Act/Scene") + pad(" Act I Scene 2"));
+  EXPECT_EQ(RowText(list, 2, 2, 69), pad(" Prologue") + pad(" Act I Scene 1") +
+                                         pad(" Next Act/Scene") + pad(" Act I Scene 2"));
   EXPECT_EQ(platform::RowAttrs(list, 2, kLegend, 2, 19), std::string(17, 'S') + "t");
   EXPECT_EQ(tui::FrameChars, tui::kDefaultFrameChars);
   EXPECT_EQ(tui::PickColumns, 3);

@@ -41,8 +41,14 @@ inline constexpr playfile::ViewerColours kColours{
     0x1D,  // emphasis 2
     0x1A,  // emphasis 3
 };
-inline const platform::AttrLegend kLegend{
-    {{0x1B, 'f'}, {0x17, 't'}, {0x1E, 'h'}, {0x70, 'S'}, {0x1F, 'w'}, {0x1C, '1'}, {0x1D, '2'}, {0x1A, '3'}}};
+inline const platform::AttrLegend kLegend{{{0x1B, 'f'},
+                                           {0x17, 't'},
+                                           {0x1E, 'h'},
+                                           {0x70, 'S'},
+                                           {0x1F, 'w'},
+                                           {0x1C, '1'},
+                                           {0x1D, '2'},
+                                           {0x1A, '3'}}};
 
 // Keys.
 inline constexpr platform::KeyWord kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00,
