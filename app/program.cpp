@@ -2,11 +2,43 @@
 
 #include <cstdlib>
 
+#include "app/colour_settings.h"
+#include "app/main_menu.h"
+#include "app/read_play.h"
 #include "platform/console.h"
 #include "platform/file_service.h"
+#include "playfile/scene_viewer.h"
+#include "tui/menu.h"
+#include "tui/pick_list.h"
 #include "tui/screen_service.h"
+#include "tui/window_box.h"
 
 namespace app {
+
+void RunProgram() {
+  // The services set up their own state, each relying on those before it.
+  tui::InitScreenService();
+  platform::ActiveConsole().ResetMouse();
+  tui::HideMouse();
+  tui::InitWindowService();
+  tui::InitMenuService();
+  // File lookup keeps no state of its own: LocateFile asks the system each time.
+  tui::InitPickList();
+  playfile::InitPlayFileService();
+
+  tui::BreakCheck = false;
+  tui::SetBackColour(0);
+  tui::SetTextColour(15);
+  tui::ClearScreen();
+  LoadColourSettings();
+
+  // The loop has no exit of its own: "Exit To DOS" and the fatal conditions
+  // end the program from inside.
+  for (;;) {
+    RunMainMenu();
+    ReadPlay();
+  }
+}
 
 void ResetScreen() {
   tui::NormalColours();

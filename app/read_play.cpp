@@ -1,0 +1,63 @@
+#include "app/read_play.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/colour_settings.h"
+#include "app/play_catalogue.h"
+#include "app/program.h"
+#include "playfile/play_file.h"
+#include "playfile/scene_viewer.h"
+#include "playfile/topic_picker.h"
+#include "playfile/viewer_keys.h"
+#include "tui/screen_service.h"
+
+namespace app {
+
+void ReadPlay() {
+  const playfile::ViewerColours colours{
+      ColourSet.frameColour,        ColourSet.textColour,         ColourSet.headingColour,
+      ColourSet.selectedWordColour, ColourSet.unselectedWordColour, ColourSet.emphasisColour,
+      ColourSet.emphasisColour,     ColourSet.emphasisColour};
+  // Alt+F1 does nothing in the viewer; F1 goes back to the last place.
+  if (!playfile::RebindViewerKey(playfile::kNoCommand, 1, 0x6800, 0)) tui::WriteLine("Key Error !!!");
+  if (!playfile::RebindViewerKey(playfile::kGoBack, 1, 0x3B00, 0)) tui::WriteLine("Key error !!!");
+  tui::ExplodeWindows = false;
+  tui::ClearScreen();
+
+  playfile::PlayFile* play = nullptr;
+  const std::uint16_t status = playfile::OpenPlayFile(CurrentPlay.fileName, 1, 1, 25, 80, colours, play);
+  if (status != 0) {
+    ResetScreen();
+    if (status == 2) {
+      tui::WriteLine(std::string("!!!! ERROR - ") + CurrentPlay.fileName + " file not found");
+    } else if (status == 203) {
+      tui::WriteLine("!!!! ERROR - Insufficient heap space.");
+    } else {
+      tui::WriteLine("!!!! Error - " + std::to_string(status));
+    }
+    EndProgram(0, true);
+  }
+  tui::ShadowWindows = false;
+  playfile::TopicListHeader = (std::string(" ") + CurrentPlay.title + "-Quillmoor ").substr(0, 39);
+  tui::WriteLine("  Working - Please Wait .............");
+
+  const std::uint16_t lastTextTopic = CurrentPlay.lastSceneTopic;
+  std::uint16_t lastSceneRead = 0;
+  for (;;) {
+    const std::uint16_t t = playfile::ChooseTopic(play, 1, 1, 14, 4);
+    if (t == NextScenePseudoTopic) {
+      lastSceneRead = std::min<std::uint16_t>(lastSceneRead + 1, lastTextTopic);
+      if (!playfile::ViewTopic(play, lastSceneRead))
+        tui::WriteLine("Unable to display " + std::to_string(lastSceneRead));
+    } else if (t == 0) {
+      break;
+    } else {
+      if (t >= 1 && t <= lastTextTopic) lastSceneRead = t;
+      if (!playfile::ViewTopic(play, t)) tui::WriteLine("Unable to display " + std::to_string(t));
+    }
+  }
+  playfile::ClosePlayFile(play);
+}
+
+}  // namespace app

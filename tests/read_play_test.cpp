@@ -1,0 +1,210 @@
+#include "app/read_play.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/colour_settings.h"
+#include "app/play_catalogue.h"
+#include "platform/memory_service.h"
+#include "playfile/scene_viewer.h"
+#include "playfile/viewer_keys.h"
+#include "test_support.h"
+#include "tools/scrtool/play_file_builder.h"
+#include "tui/command_keys.h"
+#include "tui/menu.h"
+#include "tui/pick_list.h"
+
+namespace {
+
+using platform::KeyWord;
+using platform::ProgramEnded;
+using platform::RowText;
+
+constexpr KeyWord kDown = 0x5000, kRight = 0x4D00, kEnd = 0x4F00, kF1 = 0x3B00, kPgDn = 0x5100,
+                  kEsc = 27, kEnter = 13;
+
+// A play laid out as a catalogue play: topics 1 to 12 the scenes ("Scene n",
+// one page each saying which scene it is, with a cross-reference to the
+// glossary in scene 3), 13 a glossary entry, 14 a topic without text, the
+// list offering the 12 scenes, the next-scene entry, the glossary entry and
+// the textless topic.
+std::string LanternLikeSource() {
+  std::string s = "@width 80\n@list 1 2 3 4 5 6 7 8 9 10 11 12 400 13 14\n";
+  for (int i = 1; i <= 12; ++i) {
+    s += "@topic " + std::to_string(i) + " Scene " + std::to_string(i) + "\n";
+    s += "This is scene " + std::to_string(i) + ".\n";
+    if (i == 3) s += "A [[lamp|Lamp]] burns.\n";
+  }
+  s += "@topic 13 Lamp\nA lamp of the town.\n@name 14 Nothing\n@name 400 Next Act/Scene\n";
+  return s;
+}
+
+class ReadPlayTest : public testsupport::HeadlessScreenTest {
+ protected:
+  void SetUp() override {
+    HeadlessScreenTest::SetUp();
+    tui::InitMenuService();
+    tui::InitPickList();
+    tui::ResetPickKeyTable();
+    playfile::ResetViewerKeyTable();
+    playfile::InitPlayFileService();
+    tui::FrameChars = tui::kDefaultFrameChars;
+    app::ColourSet = app::kDefaultColours;
+    app::CurrentPlay = app::PlayCatalogue[0];  // LANTERN.SCR, 12 scenes
+  }
+  void TearDown() override { platform::SetMemoryLimit(SIZE_MAX); }
+
+  void WritePlay(const std::string& source, const char* name = "LANTERN.SCR") {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(scrtool::BuildPlayFile(source, "fixture", bytes, errors)) << errors.front();
+    testsupport::WriteFile(dir.path() / name, std::string(bytes.begin(), bytes.end()));
+  }
+
+  // Keys that choose item k (1-based) of the 15-item list in 4 columns
+  // (4 rows a column), starting on item 1.
+  static std::vector<KeyWord> Choose(int k) {
+    std::vector<KeyWord> keys;
+    const int column = (k - 1) / 4, row = (k - 1) % 4;
+    for (int i = 0; i < column; ++i) keys.push_back(kRight);
+    for (int i = 0; i < row; ++i) keys.push_back(kDown);
+    keys.push_back(kEnter);
+    return keys;
+  }
+  void ChooseAndLeave(int item) {
+    console.AddKeys(Choose(item));
+    console.AddKeys({kEsc});
+  }
+  // The viewer headers seen, in order: the title in the top frame line of
+  // every screen presented while a viewer window was up.
+  std::vector<std::string> ScenesShown() const {
+    std::vector<std::string> shown;
+    for (const auto& s : console.Presented()) {
+      const std::string top = RowText(s, 1, 1, 80);
+      const auto at = top.find(" Scene ");
+      if (at == std::string::npos || top.find("Quillmoor") != std::string::npos) continue;
+      std::string name = top.substr(at + 1, top.find(' ', at + 7) - at - 1);
+      if (shown.empty() || shown.back() != name) shown.push_back(name);
+    }
+    return shown;
+  }
+  testsupport::TempDir dir;
+};
+
+TEST_F(ReadPlayTest, NextSceneFollowsTheLastSceneChosen) {
+  WritePlay(LanternLikeSource());
+  ChooseAndLeave(13);  // Next Act/Scene first: scene 1
+  ChooseAndLeave(5);   // scene 5
+  ChooseAndLeave(13);
+  ChooseAndLeave(13);
+  ChooseAndLeave(13);  // 6, 7, 8
+  ChooseAndLeave(14);  // the glossary entry: shown, but not a place in the reading
+  ChooseAndLeave(13);  // 9
+  console.AddKeys({kEsc});
+  app::ReadPlay();
+  EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 1", "Scene 5", "Scene 6", "Scene 7",
+                                                     "Scene 8", "Scene 9"}));
+  EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+TEST_F(ReadPlayTest, NextSceneStaysOnTheLastScene) {
+  WritePlay(LanternLikeSource());
+  ChooseAndLeave(12);
+  ChooseAndLeave(13);
+  console.AddKeys({kEsc});
+  app::ReadPlay();
+  EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 12"}));
+  // Reopening starts from nothing again.
+  ChooseAndLeave(13);
+  console.AddKeys({kEsc});
+  app::ReadPlay();
+  EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 12", "Scene 1"}));
+}
+
+TEST_F(ReadPlayTest, TopicListShowsThePlayTitleAsHeader) {
+  WritePlay(LanternLikeSource());
+  console.AddKeys({kEsc});
+  app::ReadPlay();
+  EXPECT_EQ(playfile::TopicListHeader, " THE SILVER LANTERN-Quillmoor ");
+  EXPECT_NE(RowText(AtRead(0), 1, 1, 80).find(" THE SILVER LANTERN-Quillmoor "), std::string::npos);
+  EXPECT_EQ(RowText(AtRead(0), 2, 2, 18), " Scene 1         ");
+
+  app::CurrentPlay = {"LANTERN.SCR", "A TITLE OF EXACTLY THIRTY CHARS.", 12};
+  console.AddKeys({kEsc});
+  app::ReadPlay();
+  EXPECT_EQ(playfile::TopicListHeader.size(), 39u);
+  EXPECT_EQ(playfile::TopicListHeader, " A TITLE OF EXACTLY THIRTY CHARS.-Quill");
+}
+
+TEST_F(ReadPlayTest, FollowingAGlossaryWordAndF1BringsTheSceneBack) {
+  WritePlay(LanternLikeSource());
+  console.AddKeys(Choose(3));
+  console.AddKeys({kEnter, kF1, kEsc, kEsc});
+  app::ReadPlay();
+  EXPECT_NE(RowText(AtRead(4), 1, 1, 80).find(" Lamp "), std::string::npos);
+  EXPECT_NE(RowText(AtRead(5), 1, 1, 80).find(" Scene 3 "), std::string::npos);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+TEST_F(ReadPlayTest, ATopicThatCannotBeShownIsReported) {
+  WritePlay(LanternLikeSource());
+  console.AddKeys(Choose(15));  // topic 14 has no text
+  console.AddKeys({kEsc});
+  app::ReadPlay();
+  bool reported = false;
+  for (int r = 1; r <= 25; ++r)
+    reported |= RowText(platform::Screen(), r).find("Unable to display 14") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
+  struct Case {
+    const char* what;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"missing", "!!!! ERROR - LANTERN.SCR file not found"},
+      {"not a play", "!!!! Error - 106"},
+      {"short", "!!!! Error - 100"},
+      {"memory", "!!!! ERROR - Insufficient heap space."},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir.path() / "LANTERN.SCR");
+    const std::string what = c.what;
+    if (what == "not a play") testsupport::WriteFile(dir.path() / "LANTERN.SCR", std::string(40, 'x'));
+    if (what == "short") testsupport::WriteFile(dir.path() / "LANTERN.SCR", "TPH2");
+    if (what == "memory") {
+      WritePlay(LanternLikeSource());
+      platform::SetMemoryLimit(platform::MemoryInUse());
+    }
+    try {
+      app::ReadPlay();
+      ADD_FAILURE() << c.what;
+    } catch (const ProgramEnded& end) {
+      EXPECT_EQ(end.exitCode, 0) << c.what;
+      EXPECT_TRUE(end.keepScreenText);
+    }
+    platform::SetMemoryLimit(SIZE_MAX);
+    EXPECT_EQ(RowText(platform::Screen(), 1, 1, static_cast<int>(c.expected.size()) + 1),
+              c.expected + " ")
+        << c.what;
+  }
+}
+
+TEST_F(ReadPlayTest, ViewerKeysAreRebound) {
+  WritePlay(LanternLikeSource());
+  console.AddKeys({kEsc});
+  app::ReadPlay();
+  tui::KeyWord last = 0;
+  static std::vector<KeyWord> keys;
+  keys = {kF1, 0x6800};
+  static std::size_t next = 0;
+  next = 0;
+  auto source = []() -> KeyWord { return keys[next++]; };
+  EXPECT_EQ(tui::MatchCommand(playfile::ViewerKeyTable.data(), source, last), playfile::kGoBack);
+  EXPECT_EQ(tui::MatchCommand(playfile::ViewerKeyTable.data(), source, last), playfile::kNoCommand);
+}
+
+}  // namespace
