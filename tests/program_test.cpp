@@ -1,0 +1,114 @@
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/colour_settings.h"
+#include "platform/memory_service.h"
+#include "playfile/scene_viewer.h"
+#include "playfile/viewer_keys.h"
+#include "test_support.h"
+#include "tools/scrtool/play_file_builder.h"
+#include "tui/command_keys.h"
+
+namespace {
+
+using platform::KeyWord;
+using platform::ProgramEnded;
+using platform::RowText;
+
+constexpr KeyWord kDown = 0x5000, kPgDn = 0x5100, kF1 = 0x3B00, kEsc = 27, kEnter = 13,
+                  kCtrlC = 3;
+
+class ProgramTest : public testsupport::HeadlessScreenTest {
+ protected:
+  void SetUp() override {
+    HeadlessScreenTest::SetUp();
+    tui::ResetPickKeyTable();
+    playfile::ResetViewerKeyTable();
+    tui::FrameChars = tui::kDefaultFrameChars;
+  }
+  // Runs the program to its end and gives the exit code.
+  int Run() {
+    try {
+      app::RunProgram();
+    } catch (const ProgramEnded& end) {
+      ended = end;
+      return end.exitCode;
+    }
+  }
+  bool ScreenShows(const platform::ScreenBuffer& s, const std::string& text) const {
+    for (int r = 1; r <= 25; ++r)
+      if (RowText(s, r).find(text) != std::string::npos) return true;
+    return false;
+  }
+  void WriteKestrel() {
+    std::string source = "@list 1 2 400\n@name 400 Next Act/Scene\n";
+    for (int i = 1; i <= 15; ++i) {
+      source += "@topic " + std::to_string(i) + " Act I, Scene " + std::to_string(i) + "\n";
+      for (int line = 1; line <= 30; ++line)
+        source += "Line " + std::to_string(line) + " of scene " + std::to_string(i) +
+                  (line == 25 ? " with a [[word|Word]]." : ".") + "\n";
+    }
+    source += "@topic 16 Word\nWhat the word means.\n";
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(scrtool::BuildPlayFile(source, "kestrel", bytes, errors));
+    testsupport::WriteFile(dir.path() / "KESTREL.SCR", std::string(bytes.begin(), bytes.end()));
+  }
+  testsupport::TempDir dir;
+  ProgramEnded ended{};
+};
+
+TEST_F(ProgramTest, NoPlayFileEndsWithCodeOneAfterADamagedConfigIsReported) {
+  testsupport::WriteFile(dir.path() / "Config.qlm", "\x01\x02");
+  console.AddKeys({'x'});
+  EXPECT_EQ(Run(), 1);
+  EXPECT_TRUE(ScreenShows(AtRead(0), "The CONFIG.QLM file is an incorrect format."));
+  EXPECT_TRUE(ScreenShows(platform::Screen(), "!!!! No .SCR (Play) files were found ...."));
+  EXPECT_TRUE(ended.keepScreenText);
+}
+
+TEST_F(ProgramTest, AWholeReadingThenExit) {
+  WriteKestrel();
+  console.AddKeys({kDown, kEnter});        // the play
+  console.AddKeys({kEnter});               // Act I, Scene 1 in the topic list
+  console.AddKeys({kPgDn, kCtrlC});        // page 2; Ctrl+C is the next page key, never an exit
+  console.AddKeys({kEnter, kF1});          // follow the word on page 2, come back
+  console.AddKeys({kEsc});                 // to the topic list
+  console.AddKeys({0x4D00, 0x4D00, kEnter});  // Next Act/Scene: scene 2
+  console.AddKeys({kEsc, kEsc});           // topic list, then leave the play
+  console.AddKeys({kEsc});                 // "Exit To DOS"
+  EXPECT_EQ(Run(), 0);
+  const auto& presented = console.Presented();
+  // Reads: 2 the topic list, 3 scene 1, 4 its page 2 with the word (5 the
+  // same after Ctrl+C on the last page), 6 the glossary entry, 7 back on
+  // page 2 with the word selected, 11 scene 2 from the next-scene entry.
+  EXPECT_TRUE(ScreenShows(presented.at(2), "THE KESTREL AND THE CROWN-Quillmoor"));
+  EXPECT_TRUE(ScreenShows(presented.at(3), " Act I, Scene 1 "));
+  EXPECT_TRUE(ScreenShows(presented.at(4), "Line 24 of scene 1."));
+  EXPECT_EQ(presented.at(5), presented.at(4));
+  EXPECT_TRUE(ScreenShows(presented.at(6), "What the word means."));
+  EXPECT_TRUE(ScreenShows(presented.at(7), "Line 25 of scene 1 with a word."));
+  EXPECT_EQ(presented.at(7).At(29, 3).attr, app::kDefaultColours.selectedWordColour);
+  EXPECT_TRUE(ScreenShows(presented.at(11), " Act I, Scene 2 "));
+  EXPECT_TRUE(ScreenShows(presented.at(13), " Plays Available "));  // catalogue scanned again
+  EXPECT_EQ(RowText(platform::Screen(), 10, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(platform::Screen().At(1, 1).attr, 0x07);
+}
+
+TEST_F(ProgramTest, FramesAreDoubleLinedOnlyAfterTheInstructions) {
+  WriteKestrel();
+  console.AddKeys({kDown, kEnter, kEsc});                 // play, topic list, leave
+  console.AddKeys({kDown, kDown, kEnter, 'x'});           // instructions
+  console.AddKeys({kDown, kEnter, kEsc});                 // play again
+  console.AddKeys({kEsc});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RowText(console.Presented().at(2), 1, 1, 1), "╒");
+  EXPECT_EQ(RowText(console.Presented().at(9), 1, 1, 1), "╔");
+}
+
+}  // namespace
