@@ -428,8 +428,8 @@ void KeyDecoder::StepSs3(std::uint8_t byte, std::vector<KeyWord>& keys) {
     ss3Modifier_ = ss3Modifier_ == 0 ? byte : 0xFF;
     return;
   }
-  if (byte < 0x40 || byte > 0x7E) {
-    Reset();
+  if (byte < 0x20 || byte > 0x7E) {
+    Reset();  // not a character: the SS3 is broken, the byte starts afresh
     Step(byte, keys);
     return;
   }

@@ -112,7 +112,7 @@ const Case kDropped[] = {
     {"\x1b[1;2;3A", {}},                // too many parameters
     {"\x1b[5;1R", {}},                  // a cursor position report, not Shift+F3
     {"\x1bO5", {}},                     // SS3 cut by the timeout
-    {"\x1bOz", {}},                     // complete SS3, unknown
+    {"\x1bOz\x1bO;", {}},              // complete SS3s, unknown
     {"\x1b[[Z", {}},                    // CSI [ with an unknown final
     {"\xc2\x9b", {}},                   // xterm's 8-bit CSI for Alt+Esc
     {"\xc2\x85\xc2\x90", {}},           // other C1 controls

@@ -131,21 +131,25 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, SessionOptions op
   std::ofstream(directory_ + "/wrapper") << wrapper.str();
 
   std::string command = "exec sh " + Quote(directory_ + "/wrapper") + " " + Quote(directory_);
-  for (const std::string& a : argv) command += " " + Quote(a);
+  for (const std::string& a : argv) {
+    command += ' ';
+    command += Quote(a);
+  }
   if (!Tmux({"new-session", "-d", "-x", std::to_string(options.columns), "-y",
              std::to_string(options.rows), "-s", "e2e", command})) {
     return;
   }
+  // tmux leaves its socket file behind when the server is killed.
+  socketPath_ = Trim(Tmux({"display-message", "-p", "#{socket_path}"}).value_or(""));
   started_ = WaitForStart();
   if (!started_) error_ = "the program did not start";
 }
 
 TmuxSession::~TmuxSession() {
   Tmux({"kill-server"});
-  if (!directory_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
+  std::error_code ignored;
+  if (!socketPath_.empty()) std::filesystem::remove(socketPath_, ignored);
+  if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
 }
 
 std::optional<std::string> TmuxSession::Tmux(const std::vector<std::string>& arguments) {

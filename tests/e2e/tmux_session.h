@@ -89,6 +89,7 @@ class TmuxSession {
   std::string ReadFile(const std::string& name) const;
 
   std::string socket_;
+  std::string socketPath_;
   std::string directory_;  // temporary: the wrapper, the pid and status files
   pid_t programPid_ = 0;
   bool started_ = false;
