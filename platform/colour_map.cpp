@@ -6,7 +6,8 @@ namespace {
 bool monochromeDisplay = false;
 
 // Luminance of the 16 PC colours (VGA palette, Rec. 601 weights, 0-255).
-constexpr int kLuminance[16] = {0, 19, 100, 119, 51, 70, 101, 170, 85, 104, 185, 204, 136, 155, 236, 255};
+constexpr int kLuminance[16] = {0,  19,  100, 119, 51,  70,  101, 170,
+                                85, 104, 185, 204, 136, 155, 236, 255};
 
 }  // namespace
 

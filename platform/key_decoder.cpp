@@ -1,6 +1,7 @@
 #include "platform/key_decoder.h"
 
 #include <optional>
+#include <string_view>
 
 #include "platform/cp437.h"
 
@@ -14,11 +15,13 @@ constexpr KeyWord kBackspaceKey = 8;
 
 // The keys without a character, and their PC words plain and with one
 // modifier. The grey keys carry no Shift in the PC word.
+// clang-format off
 enum NamedKey : std::uint8_t {
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
   kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel,
   kBackTab,
 };
+// clang-format on
 
 struct KeyForms {
   KeyWord normal, shift, ctrl, alt;
@@ -78,120 +81,85 @@ constexpr std::uint8_t kLetterScan[26] = {
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
 };
 
-// The PC word of Alt with the key that types `c` (US layout); 0 when the PC
-// has none. Shifted characters give the word of their key, as on the PC.
+// Alt with the keys of the top row and the punctuation keys (US layout):
+// both characters of a key give the key's word, as on the PC.
+struct AltKey {
+  char plain, shifted;
+  KeyWord word;
+};
+constexpr AltKey kAltKeys[] = {
+    {'1', '!', 0x7800},   {'2', '@', 0x7900},  {'3', '#', 0x7A00}, {'4', '$', 0x7B00},
+    {'5', '%', 0x7C00},   {'6', '^', 0x7D00},  {'7', '&', 0x7E00}, {'8', '*', 0x7F00},
+    {'9', '(', 0x8000},   {'0', ')', 0x8100},  {'-', '_', 0x8200}, {'=', '+', 0x8300},
+    {'[', '{', 0x1A00},   {']', '}', 0x1B00},  {';', ':', 0x2700}, {'\'', '"', 0x2800},
+    {'`', '~', 0x2900},   {'\\', '|', 0x2B00}, {',', '<', 0x3300}, {'.', '>', 0x3400},
+    {'/', '?', 0x3500},   {' ', ' ', ' '},  // Alt+Space is the space character
+    {0x7F, 0x08, 0x0E00},                   // Alt+Backspace
+    {0x0D, 0x0A, 0x1C00},                   // Alt+Enter
+    {0x09, 0x09, 0xA500},                   // Alt+Tab
+};
+
+// The PC word of Alt with the key that types `c`; 0 when the PC has none.
 KeyWord AltWordOf(std::uint8_t c) {
   if (c >= 'a' && c <= 'z') return ExtendedKey(kLetterScan[c - 'a']);
   if (c >= 'A' && c <= 'Z') return ExtendedKey(kLetterScan[c - 'A']);
-  if (c >= '1' && c <= '9') return ExtendedKey(static_cast<std::uint8_t>(0x78 + (c - '1')));
-  switch (c) {
-    case '0': case ')': return 0x8100;
-    case '!': return 0x7800;
-    case '@': return 0x7900;
-    case '#': return 0x7A00;
-    case '$': return 0x7B00;
-    case '%': return 0x7C00;
-    case '^': return 0x7D00;
-    case '&': return 0x7E00;
-    case '*': return 0x7F00;
-    case '(': return 0x8000;
-    case '-': case '_': return 0x8200;
-    case '=': case '+': return 0x8300;
-    case '[': case '{': return 0x1A00;
-    case ']': case '}': return 0x1B00;
-    case ';': case ':': return 0x2700;
-    case '\'': case '"': return 0x2800;
-    case '`': case '~': return 0x2900;
-    case '\\': case '|': return 0x2B00;
-    case ',': case '<': return 0x3300;
-    case '.': case '>': return 0x3400;
-    case '/': case '?': return 0x3500;
-    case ' ': return ' ';  // Alt+Space is the space character on the PC
-    case 0x7F: case 0x08: return 0x0E00;   // Alt+Backspace
-    case 0x0D: case 0x0A: return 0x1C00;   // Alt+Enter
-    case 0x09: return 0xA500;              // Alt+Tab
-    default: break;
-  }
+  for (const AltKey& k : kAltKeys)
+    if (c == static_cast<std::uint8_t>(k.plain) || c == static_cast<std::uint8_t>(k.shifted))
+      return k.word;
   // Ctrl+Alt+letter: the PC gives the Alt+letter word.
   if (c >= 0x01 && c <= 0x1A) return ExtendedKey(kLetterScan[c - 1]);
   return 0;
 }
 
-// The key of a byte typed alone (no sequence): 0 means no key.
+// The key of a byte typed alone (no sequence).
 KeyWord PlainWordOf(std::uint8_t c) {
-  switch (c) {
-    case 0x00: return 0x0300;  // Ctrl+Space / Ctrl+2
-    case 0x0A: return kEnterKey;  // tmux's keypad Enter, Ctrl+J
-    case 0x7F: case 0x08: return kBackspaceKey;
-    default: return c;
-  }
+  if (c == 0x00) return 0x0300;     // Ctrl+Space, Ctrl+2
+  if (c == 0x0A) return kEnterKey;  // tmux's keypad Enter, Ctrl+J
+  if (c == 0x7F || c == 0x08) return kBackspaceKey;
+  return c;
 }
 
-// VT220-style CSI n ~ numbers, and the rxvt/Linux F13-F20 (Shift+F3..F10).
-std::optional<NamedKey> VtKeyOf(int n, bool& shifted) {
-  shifted = false;
-  switch (n) {
-    case 1: case 7: return kHome;
-    case 2: return kIns;
-    case 3: return kDel;
-    case 4: case 8: return kEnd;
-    case 5: return kPgUp;
-    case 6: return kPgDn;
-    case 11: return kF1;
-    case 12: return kF2;
-    case 13: return kF3;
-    case 14: return kF4;
-    case 15: return kF5;
-    case 17: return kF6;
-    case 18: return kF7;
-    case 19: return kF8;
-    case 20: return kF9;
-    case 21: return kF10;
-    case 23: return kF11;
-    case 24: return kF12;
-    default: break;
-  }
-  static constexpr struct { int n; NamedKey key; } kShifted[] = {
-      {25, kF3}, {26, kF4}, {28, kF5}, {29, kF6}, {31, kF7}, {32, kF8}, {33, kF9}, {34, kF10},
-  };
-  for (const auto& s : kShifted)
-    if (s.n == n) {
-      shifted = true;
-      return s.key;
-    }
-  return std::nullopt;
+// The numbers of CSI n ~: VT220 and rxvt editing keys, function keys, and
+// rxvt's and the Linux console's F13-F20, which are Shift+F3..F10.
+struct VtKey {
+  int number;
+  NamedKey key;
+  bool shifted;
+};
+constexpr VtKey kVtKeys[] = {
+    {1, kHome, false}, {2, kIns, false},  {3, kDel, false},  {4, kEnd, false},  {5, kPgUp, false},
+    {6, kPgDn, false}, {7, kHome, false}, {8, kEnd, false},  {11, kF1, false},  {12, kF2, false},
+    {13, kF3, false},  {14, kF4, false},  {15, kF5, false},  {17, kF6, false},  {18, kF7, false},
+    {19, kF8, false},  {20, kF9, false},  {21, kF10, false}, {23, kF11, false}, {24, kF12, false},
+    {25, kF3, true},   {26, kF4, true},   {28, kF5, true},   {29, kF6, true},   {31, kF7, true},
+    {32, kF8, true},   {33, kF9, true},   {34, kF10, true},
+};
+
+const VtKey* VtKeyOf(int number) {
+  for (const VtKey& k : kVtKeys)
+    if (k.number == number) return &k;
+  return nullptr;
 }
 
 // The final of CSI 1;m X or SS3 X for the keys that have one.
 std::optional<NamedKey> LetterKeyOf(std::uint8_t final) {
-  switch (final) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return kF1;
-    case 'Q': return kF2;
-    case 'R': return kF3;
-    case 'S': return kF4;
-    default: return std::nullopt;
-  }
+  static constexpr struct {
+    char final;
+    NamedKey key;
+  } kLetters[] = {{'A', kUp},  {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},
+                  {'F', kEnd}, {'P', kF1},   {'Q', kF2},    {'R', kF3},   {'S', kF4}};
+  for (const auto& l : kLetters)
+    if (final == static_cast<std::uint8_t>(l.final)) return l.key;
+  return std::nullopt;
 }
 
-// Keypad keys in application keypad mode (SS3 p..y and the operators).
+// Keypad keys in application keypad mode (SS3 p..y and the operators); 0 for none.
 std::uint8_t KeypadCharOf(std::uint8_t final) {
   if (final >= 'p' && final <= 'y') return static_cast<std::uint8_t>('0' + (final - 'p'));
-  switch (final) {
-    case 'j': return '*';
-    case 'k': return '+';
-    case 'l': return ',';
-    case 'm': return '-';
-    case 'n': return '.';
-    case 'o': return '/';
-    case 'X': return '=';
-    default: return 0;
-  }
+  static constexpr std::string_view kFinals = "jklmnoX";
+  static constexpr std::string_view kChars = "*+,-./=";
+  std::size_t at = kFinals.find(static_cast<char>(final));
+  return at == std::string_view::npos ? 0 : static_cast<std::uint8_t>(kChars[at]);
 }
 
 void Emit(std::vector<KeyWord>& keys, KeyWord key) {
@@ -267,10 +235,18 @@ void KeyDecoder::Step(std::uint8_t byte, std::vector<KeyWord>& keys) {
         StartUtf8(byte);
       }
       return;
-    case State::Esc: StepEsc(byte, keys); return;
-    case State::Csi: StepCsi(byte, keys); return;
-    case State::Ss3: StepSs3(byte, keys); return;
-    case State::Utf8: StepUtf8(byte, keys); return;
+    case State::Esc:
+      StepEsc(byte, keys);
+      return;
+    case State::Csi:
+      StepCsi(byte, keys);
+      return;
+    case State::Ss3:
+      StepSs3(byte, keys);
+      return;
+    case State::Utf8:
+      StepUtf8(byte, keys);
+      return;
     case State::CsiBracket:
       // The Linux console's F1-F5: CSI [ A..E.
       if (byte >= 'A' && byte <= 'E') {
@@ -401,20 +377,25 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyWord>& keys) {
       if (first > 1) return;
       Emit(keys, WordOf(kBackTab, *mods));
       return;
-    case 'a': case 'b': case 'c': case 'd': {
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd': {
       // rxvt's Shift+arrows; the PC word carries no Shift.
       if (first >= 0) return;
       static constexpr NamedKey kArrows[] = {kUp, kDown, kRight, kLeft};
       Emit(keys, WordOf(kArrows[final - 'a'], *mods));
       return;
     }
-    case '~': case '$': case '^': case '@': {
-      bool shifted = false;
-      std::optional<NamedKey> key = VtKeyOf(first, shifted);
-      if (!key) return;
-      if (shifted || final == '$' || final == '@') mods->shift = true;
+    case '~':
+    case '$':
+    case '^':
+    case '@': {
+      const VtKey* key = VtKeyOf(first);
+      if (key == nullptr) return;
+      if (key->shifted || final == '$' || final == '@') mods->shift = true;
       if (final == '^' || final == '@') mods->ctrl = true;
-      Emit(keys, WordOf(*key, *mods));
+      Emit(keys, WordOf(key->key, *mods));
       return;
     }
     default:
@@ -449,11 +430,20 @@ void KeyDecoder::StepSs3(std::uint8_t byte, std::vector<KeyWord>& keys) {
     case 'M':  // keypad Enter in application mode
       Emit(keys, alt ? AltWordOf(0x0D) : kEnterKey);
       return;
-    case 'a': Emit(keys, WordOf(kUp, {false, true, alt})); return;  // rxvt Ctrl+arrows
-    case 'b': Emit(keys, WordOf(kDown, {false, true, alt})); return;
-    case 'c': Emit(keys, WordOf(kRight, {false, true, alt})); return;
-    case 'd': Emit(keys, WordOf(kLeft, {false, true, alt})); return;
-    default: break;
+    case 'a':
+      Emit(keys, WordOf(kUp, {false, true, alt}));
+      return;  // rxvt Ctrl+arrows
+    case 'b':
+      Emit(keys, WordOf(kDown, {false, true, alt}));
+      return;
+    case 'c':
+      Emit(keys, WordOf(kRight, {false, true, alt}));
+      return;
+    case 'd':
+      Emit(keys, WordOf(kLeft, {false, true, alt}));
+      return;
+    default:
+      break;
   }
   if (std::uint8_t c = KeypadCharOf(byte)) Emit(keys, alt ? AltWordOf(c) : KeyWord{c});
 }

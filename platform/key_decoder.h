@@ -63,8 +63,8 @@ class KeyDecoder {
   void Reset();
 
   State state_ = State::Ground;
-  bool escAlt_ = false;   // an ESC came before the ESC that started this key
-  bool seqAlt_ = false;   // the sequence being read carries Alt (ESC-prefixed)
+  bool escAlt_ = false;  // an ESC came before the ESC that started this key
+  bool seqAlt_ = false;  // the sequence being read carries Alt (ESC-prefixed)
   char params_[kMaxParameterBytes] = {};
   int paramCount_ = 0;
   bool paramOverflow_ = false;

@@ -67,20 +67,34 @@ Renderer::Look Renderer::LookOf(const Cell& cell, bool blinkOn) const {
     // monochrome display does not have.
     if ((mono & 0x80) != 0 && blinkOn) look.style |= kBlink;
     switch (mono & 0x7F) {
-      case 0x00: look.glyph = ' '; look.style = 0; break;  // invisible: a blank
-      case 0x0F: look.style |= kBold; break;
-      case 0x01: look.style |= kUnderline; break;
-      case 0x09: look.style |= kBold | kUnderline; break;
-      case 0x70: look.style |= kReverse; break;
-      default: break;  // 0x07, normal
+      case 0x00:
+        look.glyph = ' ';
+        look.style = 0;
+        break;  // invisible: a blank
+      case 0x0F:
+        look.style |= kBold;
+        break;
+      case 0x01:
+        look.style |= kUnderline;
+        break;
+      case 0x09:
+        look.style |= kBold | kUnderline;
+        break;
+      case 0x70:
+        look.style |= kReverse;
+        break;
+      default:
+        break;  // 0x07, normal
     }
     return look;
   }
   int fg = cell.attr & 0x0F;
   int bg = (cell.attr >> 4) & 0x07;
   if ((cell.attr & 0x80) != 0) {
-    if (blinkOn) look.style |= kBlink;
-    else bg |= 0x08;
+    if (blinkOn)
+      look.style |= kBlink;
+    else
+      bg |= 0x08;
   }
   look.style |= static_cast<std::uint16_t>(fg | (bg << 4));
   return look;
@@ -105,7 +119,8 @@ void Renderer::AppendStyle(std::string& out, std::uint16_t& current, bool& known
     bool blink = (style & kBlink) != 0;
     bool reset = !known || ((current & kBlink) != 0 && !blink);
     if (reset) params = "0";
-    if (reset || fg != (current & 0x0F)) AppendParam(params, ((fg & 8) ? 90 : 30) + kAnsiOf[fg & 7]);
+    if (reset || fg != (current & 0x0F))
+      AppendParam(params, ((fg & 8) ? 90 : 30) + kAnsiOf[fg & 7]);
     if (reset || bg != ((current >> 4) & 0x0F))
       AppendParam(params, ((bg & 8) ? 100 : 40) + kAnsiOf[bg & 7]);
     if (blink && (reset || (current & kBlink) == 0)) AppendParam(params, 5);

@@ -66,7 +66,8 @@ class Renderer {
   };
 
   Look LookOf(const Cell& cell, bool blinkOn) const;
-  void AppendStyle(std::string& out, std::uint16_t& current, bool& known, std::uint16_t style) const;
+  void AppendStyle(std::string& out, std::uint16_t& current, bool& known,
+                   std::uint16_t style) const;
   void AppendMove(std::string& out, int column, int row);
 
   bool monochrome_;
@@ -75,7 +76,7 @@ class Renderer {
   std::array<std::array<Look, ScreenColumns>, ScreenRows> shown_{};
   std::uint16_t sgr_ = 0;  // the style the terminal draws with now
   bool sgrKnown_ = false;
-  int cursorColumn_ = 0;   // where the terminal's cursor is (1-based); 0: unknown
+  int cursorColumn_ = 0;  // where the terminal's cursor is (1-based); 0: unknown
   int cursorRow_ = 0;
   int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   bool shapeSent_ = false;  // the underline shape is in effect

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -43,6 +44,7 @@ struct Sequence {
   char bytes[kSequenceMax] = {};
   std::size_t length = 0;
   void Append(std::string_view s) {
+    assert(length + s.size() <= kSequenceMax);
     std::memcpy(bytes + length, s.data(), s.size());
     length += s.size();
   }
@@ -238,7 +240,8 @@ void UninstallHandlers() {
 
 termios RawMode(const termios& cooked) {
   termios raw = cooked;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);

@@ -41,13 +41,13 @@ const Case kSequences[] = {
     // Characters and control keys.
     {"a", {'a'}},
     {"Zq", {'Z', 'q'}},
-    {"\r", {13}},                   // Enter
-    {"\n", {13}},                   // tmux keypad Enter, Ctrl+J
-    {"\x7f", {8}},                  // Backspace
-    {"\x08", {8}},                  // Ctrl+Backspace
-    {"\t", {9}},                    // Tab
+    {"\r", {13}},                                 // Enter
+    {"\n", {13}},                                 // tmux keypad Enter, Ctrl+J
+    {"\x7f", {8}},                                // Backspace
+    {"\x08", {8}},                                // Ctrl+Backspace
+    {"\t", {9}},                                  // Tab
     {"\x03\x13\x11\x1a", {3, 0x13, 0x11, 0x1A}},  // Ctrl+C, Ctrl+S, Ctrl+Q, Ctrl+Z
-    {std::string_view("\0", 1), {0x0300}},          // Ctrl+Space
+    {std::string_view("\0", 1), {0x0300}},        // Ctrl+Space
     // Cursor keys: xterm normal (CSI) and application (SS3) forms.
     {"\x1b[A\x1b[B\x1b[C\x1b[D", {0x4800, 0x5000, 0x4D00, 0x4B00}},
     {"\x1bOA\x1bOB\x1bOC\x1bOD", {0x4800, 0x5000, 0x4D00, 0x4B00}},
@@ -72,7 +72,7 @@ const Case kSequences[] = {
     {"\x1b[1;5H\x1b[1;5F\x1b[1;2H\x1b[5;5~\x1b[6;5~\x1b[5;3~",
      {0x7700, 0x7500, 0x4700, 0x8400, 0x7600, 0x9900}},
     {"\x1b[3;2~\x1b[3;5~\x1b[2;5~", {0x5300, 0x9300, 0x9200}},
-    {"\x1b[Z", {0x0F00}},  // Shift+Tab
+    {"\x1b[Z", {0x0F00}},   // Shift+Tab
     {"\x1bO2P", {0x5400}},  // old SS3 m X form: Shift+F1
     // rxvt: F13-F20 as Shift+F3..F10, $ ^ @ finals, SS3 a-d, CSI a-d, ESC-prefixed Alt.
     {"\x1b[25~\x1b[26~\x1b[28~\x1b[34~", {0x5600, 0x5700, 0x5800, 0x5D00}},
@@ -85,16 +85,25 @@ const Case kSequences[] = {
     // tmux forwarding urxvt's Alt+F1.
     {"\x1b\x1bOP", {0x6800}},
     // Alt+key as ESC key (urxvt, tmux M-x, the Linux console, xterm with ?1036h).
-    {"\x1b" "a", {0x1E00}},
-    {"\x1b" "A\x1bx\x1bq\x1bm", {0x1E00, 0x2D00, 0x1000, 0x3200}},
-    {"\x1b" "1\x1b" "0\x1b-\x1b=", {0x7800, 0x8100, 0x8200, 0x8300}},
+    {"\x1b"
+     "a",
+     {0x1E00}},
+    {"\x1b"
+     "A\x1bx\x1bq\x1bm",
+     {0x1E00, 0x2D00, 0x1000, 0x3200}},
+    {"\x1b"
+     "1\x1b"
+     "0\x1b-\x1b=",
+     {0x7800, 0x8100, 0x8200, 0x8300}},
     {"\x1b\x7f\x1b\r\x1b\t", {0x0E00, 0x1C00, 0xA500}},
     // Keypad in application mode.
     {"\x1bOM\x1bOp\x1bOy\x1bOk", {13, '0', '9', '+'}},
     // UTF-8: characters with a CP437 form give that byte.
     {"\xc3\xa9", {0x82}},                    // e acute
     {"\xe2\x96\x91\xc2\xa0", {0xB0, 0xFF}},  // light shade, no-break space
-    {"\xce\xb1" "b", {0xE0, 'b'}},           // alpha, then b
+    {"\xce\xb1"
+     "b",
+     {0xE0, 'b'}},  // alpha, then b
 };
 
 TEST(KeyDecoderTest, DecodesEveryTerminalsForms) {
@@ -104,26 +113,26 @@ TEST(KeyDecoderTest, DecodesEveryTerminalsForms) {
 
 // Bytes that are no key must vanish whole: never a stray character.
 const Case kDropped[] = {
-    {"\x1b[99~", {}},                   // complete CSI, unknown number
-    {"\x1b[1;2x", {}},                  // complete CSI, unknown final
-    {"\x1b[?1;2c", {}},                 // a private reply (DA1)
-    {"\x1b[2026;2$y", {}},              // DECRQM reply: '$' as intermediate
-    {"\x1b[1;99A", {}},                 // modifier out of range
-    {"\x1b[1;2;3A", {}},                // too many parameters
-    {"\x1b[5;1R", {}},                  // a cursor position report, not Shift+F3
-    {"\x1bO5", {}},                     // SS3 cut by the timeout
+    {"\x1b[99~", {}},                  // complete CSI, unknown number
+    {"\x1b[1;2x", {}},                 // complete CSI, unknown final
+    {"\x1b[?1;2c", {}},                // a private reply (DA1)
+    {"\x1b[2026;2$y", {}},             // DECRQM reply: '$' as intermediate
+    {"\x1b[1;99A", {}},                // modifier out of range
+    {"\x1b[1;2;3A", {}},               // too many parameters
+    {"\x1b[5;1R", {}},                 // a cursor position report, not Shift+F3
+    {"\x1bO5", {}},                    // SS3 cut by the timeout
     {"\x1bOz\x1bO;", {}},              // complete SS3s, unknown
-    {"\x1b[[Z", {}},                    // CSI [ with an unknown final
-    {"\xc2\x9b", {}},                   // xterm's 8-bit CSI for Alt+Esc
-    {"\xc2\x85\xc2\x90", {}},           // other C1 controls
-    {"\xe2\x82\xac", {}},               // euro sign: no CP437 form
-    {"\xf0\x9f\x98\x80", {}},           // emoji
-    {"\xe2\x86\x90\xe2\x98\xba", {}},   // arrow and smiley glyphs: no Ctrl keys by paste
-    {"\xc0\xaf\xed\xa0\x80", {}},       // overlong form, surrogate
-    {"\x80\xbf\xff\xfe", {}},           // stray continuation and invalid bytes
-    {"\x1b\xc3\xa9", {}},               // Alt with a non-ASCII character
-    {"\x1b[1;", {}},                    // cut by the timeout
-    {"\x1b\x1c", {}},                   // Alt with a control that has no PC word
+    {"\x1b[[Z", {}},                   // CSI [ with an unknown final
+    {"\xc2\x9b", {}},                  // xterm's 8-bit CSI for Alt+Esc
+    {"\xc2\x85\xc2\x90", {}},          // other C1 controls
+    {"\xe2\x82\xac", {}},              // euro sign: no CP437 form
+    {"\xf0\x9f\x98\x80", {}},          // emoji
+    {"\xe2\x86\x90\xe2\x98\xba", {}},  // arrow and smiley glyphs: no Ctrl keys by paste
+    {"\xc0\xaf\xed\xa0\x80", {}},      // overlong form, surrogate
+    {"\x80\xbf\xff\xfe", {}},          // stray continuation and invalid bytes
+    {"\x1b\xc3\xa9", {}},              // Alt with a non-ASCII character
+    {"\x1b[1;", {}},                   // cut by the timeout
+    {"\x1b\x1c", {}},                  // Alt with a control that has no PC word
 };
 
 TEST(KeyDecoderTest, DropsUnknownAndBrokenBytesWhole) {
@@ -135,7 +144,9 @@ TEST(KeyDecoderTest, BrokenSequenceGivesBackOnlyTheByteThatBrokeIt) {
   // A byte that cannot belong to the sequence ends it and counts on its own.
   EXPECT_EQ(Hex(DecodeAll("\x1b[1;\rx")), Hex({13, 'x'}));
   EXPECT_EQ(Hex(DecodeAll("\x1b[12\x1b[A")), Hex({0x4800}));
-  EXPECT_EQ(Hex(DecodeAll("\xc3" "A")), Hex({'A'}));
+  EXPECT_EQ(Hex(DecodeAll("\xc3"
+                          "A")),
+            Hex({'A'}));
   EXPECT_EQ(Hex(DecodeAll("\x1bO\x1bOP")), Hex({0x3B00}));
 }
 
@@ -179,18 +190,22 @@ TEST(KeyDecoderTest, KeyAfterTheTimeoutFollowsAnEsc) {
 }
 
 TEST(KeyDecoderTest, PrefixesAloneResolveAtTheTimeout) {
-  EXPECT_EQ(Hex(DecodeAll("\x1b\x1b")), Hex({27, 27}));            // Esc twice
+  EXPECT_EQ(Hex(DecodeAll("\x1b\x1b")), Hex({27, 27}));  // Esc twice
   EXPECT_EQ(Hex(DecodeAll("\x1b\x1b\x1b")), Hex({27, 27, 27}));
-  EXPECT_EQ(Hex(DecodeAll("\x1b\x1b" "a")), Hex({27, 0x1E00}));    // Esc, then Alt+a
-  EXPECT_EQ(Hex(DecodeAll("\x1b[")), Hex({0x1A00}));              // Alt+[
-  EXPECT_EQ(Hex(DecodeAll("\x1bO")), Hex({0x1800}));              // Alt+O (Alt+Shift+O)
+  EXPECT_EQ(Hex(DecodeAll("\x1b\x1b"
+                          "a")),
+            Hex({27, 0x1E00}));                       // Esc, then Alt+a
+  EXPECT_EQ(Hex(DecodeAll("\x1b[")), Hex({0x1A00}));  // Alt+[
+  EXPECT_EQ(Hex(DecodeAll("\x1bO")), Hex({0x1800}));  // Alt+O (Alt+Shift+O)
   EXPECT_EQ(Hex(DecodeAll("\x1b\x1bO")), Hex({27, 0x1800}));
 }
 
 TEST(KeyDecoderTest, SplitReadsJoin) {
   // Every way to cut a read in two gives the same keys, when the parts come
   // within the timeout.
-  const std::string bytes = "x\x1b[1;3P\x1b\x1bOP\xe2\x96\x91\x1b[[A\x1b" "a\x1b[23$";
+  const std::string bytes =
+      "x\x1b[1;3P\x1b\x1bOP\xe2\x96\x91\x1b[[A\x1b"
+      "a\x1b[23$";
   const Keys expected = {'x', 0x6800, 0x6800, 0xB0, 0x3B00, 0x1E00, 0x8700};
   for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
     KeyDecoder decoder;

@@ -53,20 +53,30 @@ struct Term {
     Cell cell = pen;
     cell.ch = ch;
     grid[y][x] = cell;
-    if (x == columns - 1) pendingWrap = true;
-    else ++x;
+    if (x == columns - 1)
+      pendingWrap = true;
+    else
+      ++x;
   }
 
   void Sgr(const std::vector<int>& params) {
     for (int p : params) {
-      if (p == 0) pen = Cell{};
-      else if (p == 1) pen.bold = true;
-      else if (p == 4) pen.underline = true;
-      else if (p == 5) pen.blink = true;
-      else if (p == 7) pen.reverse = true;
-      else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) pen.fg = p, sawColour = true;
-      else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) pen.bg = p, sawColour = true;
-      else unknown.push_back("SGR " + std::to_string(p));
+      if (p == 0)
+        pen = Cell{};
+      else if (p == 1)
+        pen.bold = true;
+      else if (p == 4)
+        pen.underline = true;
+      else if (p == 5)
+        pen.blink = true;
+      else if (p == 7)
+        pen.reverse = true;
+      else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97))
+        pen.fg = p, sawColour = true;
+      else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107))
+        pen.bg = p, sawColour = true;
+      else
+        unknown.push_back("SGR " + std::to_string(p));
     }
   }
 

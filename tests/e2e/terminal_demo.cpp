@@ -29,7 +29,8 @@ using platform::ScreenBuffer;
 void Write(int column, int row, std::string_view text, std::uint8_t attr) {
   ScreenBuffer& screen = Screen();
   for (char c : text)
-    if (column <= platform::ScreenColumns) screen.At(column++, row) = {static_cast<std::uint8_t>(c), attr};
+    if (column <= platform::ScreenColumns)
+      screen.At(column++, row) = {static_cast<std::uint8_t>(c), attr};
 }
 
 void DrawKey(platform::KeyWord key, int count) {

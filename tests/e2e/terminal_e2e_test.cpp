@@ -1,8 +1,7 @@
 // The terminal layer on a real terminal (tmux): it starts, keys decode, the
 // screen shows, and every way out gives the terminal back as it was.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -55,9 +54,9 @@ class TerminalE2eTest : public testing::Test {
 };
 
 TEST_F(TerminalE2eTest, RunsInRawModeAndDecodesKeys) {
-  std::string tracePath = (std::filesystem::temp_directory_path() /
-                           ("prtest-trace-" + std::to_string(getpid())))
-                              .string();
+  std::string tracePath =
+      (std::filesystem::temp_directory_path() / ("prtest-trace-" + std::to_string(getpid())))
+          .string();
   SessionOptions options;
   options.environment = {"PLAYREADER_KEYTRACE=" + tracePath};
   auto s = StartDemo(options);
@@ -129,8 +128,9 @@ TEST_F(TerminalE2eTest, ShowsColoursGlyphsAndFollowsResizes) {
   EXPECT_EQ(s->WaitForExit(), 3);
   EXPECT_EQ(s->Display(kModes), kRestored);
   // Ended without keeping its text: nothing of the program's is left.
-  EXPECT_TRUE(s->WaitUntil([&] { return s->ScreenText().find_first_not_of('\n') == std::string::npos; }))
-      << s->ScreenText();
+  EXPECT_TRUE(s->WaitUntil([&] {
+    return s->ScreenText().find_first_not_of('\n') == std::string::npos;
+  })) << s->ScreenText();
 }
 
 TEST_F(TerminalE2eTest, MonochromeWithNoColor) {
@@ -149,7 +149,7 @@ TEST_F(TerminalE2eTest, MonochromeWithNoColor) {
 
 struct WayOut {
   const char* name;
-  int signal;       // sent with kill; 0 for the key below
+  int signal;  // sent with kill; 0 for the key below
   const char* key;
   int status;
 };
@@ -167,8 +167,10 @@ TEST_F(TerminalE2eTest, EveryWayOutRestoresTheTerminal) {
     auto s = StartDemo();
     ExpectKeyWord(*s, {"h"}, "0068");  // the cursor hidden: must come back
     EXPECT_EQ(s->Display("#{cursor_flag}"), "0");
-    if (way.signal != 0) ASSERT_TRUE(s->Signal(way.signal));
-    else ASSERT_TRUE(s->SendKeys({way.key}));
+    if (way.signal != 0)
+      ASSERT_TRUE(s->Signal(way.signal));
+    else
+      ASSERT_TRUE(s->SendKeys({way.key}));
     EXPECT_EQ(s->WaitForExit(), way.status);
     EXPECT_EQ(s->Display(kModes), kRestored);
     EXPECT_EQ(s->ScreenText().find("Terminal demo"), std::string::npos) << s->ScreenText();
