@@ -31,9 +31,10 @@ constexpr std::string_view kMouseOff =
     "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
 // Alternate screen on; Alt+key as ESC key on xterm.
 constexpr std::string_view kEnterModes = "\x1b[?1049h\x1b[?1036h";
-// In order: default colours, Alt handling back, the cursor shown, the
-// alternate screen cleared (a terminal without one, such as the Linux
-// console, then keeps no picture of the program) and left.
+// In order: default colours, mouse off, Alt handling back, the cursor's own
+// shape (only if the program set one), the cursor shown, the alternate
+// screen cleared (a terminal without one, such as the Linux console, then
+// keeps no picture of the program) and left.
 constexpr std::string_view kRestoreStart = "\x1b[0m";
 constexpr std::string_view kRestoreModes = "\x1b[?1036l";
 constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
