@@ -1,0 +1,470 @@
+#include "platform/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cassert>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+#include "platform/colour_map.h"
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
+
+namespace platform {
+namespace {
+
+// Mouse reporting off, in every protocol a terminal may have been left in.
+constexpr std::string_view kMouseOff =
+    "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
+// Alternate screen on; Alt+key as ESC key on xterm.
+constexpr std::string_view kEnterModes = "\x1b[?1049h\x1b[?1036h";
+// In order: default colours, mouse off, Alt handling back, the cursor's own
+// shape (only if the program set one), the cursor shown, the alternate
+// screen cleared (a terminal without one, such as the Linux console, then
+// keeps no picture of the program) and left.
+constexpr std::string_view kRestoreStart = "\x1b[0m";
+constexpr std::string_view kRestoreModes = "\x1b[?1036l";
+constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
+constexpr std::string_view kRestoreEnd = "\x1b[?25h\x1b[H\x1b[2J\x1b[?1049l";
+
+constexpr std::size_t kSequenceMax = 256;
+struct Sequence {
+  char bytes[kSequenceMax] = {};
+  std::size_t length = 0;
+  void Append(std::string_view s) {
+    assert(length + s.size() <= kSequenceMax);
+    std::memcpy(bytes + length, s.data(), s.size());
+    length += s.size();
+  }
+};
+
+// Everything the signal handlers need, set up before any handler is
+// installed and not changed while one may run (but `active` and
+// `shapeChanged`, which are safe to touch from a handler).
+struct TtyState {
+  int inFd = STDIN_FILENO;
+  int outFd = STDOUT_FILENO;
+  termios saved{};
+  termios raw{};
+  Sequence enter;
+  Sequence restore[2];  // [1] also gives the cursor the terminal's own shape back
+  volatile std::sig_atomic_t shapeChanged = 0;
+  std::atomic<int> active{0};  // raw mode and the alternate screen are in effect
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  struct sigaction previous[NSIG] = {};
+  bool installed[NSIG] = {};
+  bool open = false;
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the handlers rely on a lock-free flag");
+
+TtyState tty;
+std::terminate_handler previousTerminate = nullptr;
+
+// Signals whose default action ends the process. Those ignored at start
+// (nohup, a background job's SIGINT) stay ignored.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
+
+// Room for the handlers when the fault is a stack overflow.
+alignas(16) char alternateStack[64 * 1024];
+
+// Async-signal-safe (write and poll only). Writes all bytes unless an error
+// other than EINTR occurs; an output that would block is waited for only
+// when mayWait is set, and then for a bounded time.
+bool WriteAll(int fd, const char* data, std::size_t length, bool mayWait) {
+  int waits = 0;
+  while (length > 0) {
+    ssize_t n = write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && mayWait && waits++ < 50) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, 100);
+      continue;
+    }
+    return false;  // EIO after a hangup, and the like: nothing more to do
+  }
+  return true;
+}
+
+// Async-signal-safe (write, fcntl, tcsetattr only) and idempotent: puts the
+// terminal back as it was found. After a hangup the terminal may be gone or
+// stuck; then nothing may block. Returns whether there was anything to undo.
+bool RestoreTerminal(bool hangup) {
+  if (tty.active.exchange(0) == 0) return false;
+  int flags = -1;
+  if (hangup) {
+    flags = fcntl(tty.outFd, F_GETFL);
+    if (flags != -1) fcntl(tty.outFd, F_SETFL, flags | O_NONBLOCK);
+  }
+  const Sequence& s = tty.restore[tty.shapeChanged ? 1 : 0];
+  WriteAll(tty.outFd, s.bytes, s.length, !hangup);
+  if (flags != -1) fcntl(tty.outFd, F_SETFL, flags);
+  // TCSAFLUSH also drops keys not read yet, so they do not spill into the shell.
+  while (tcsetattr(tty.inFd, hangup ? TCSANOW : TCSAFLUSH, &tty.saved) == -1 && errno == EINTR) {
+  }
+  return true;
+}
+
+// Async-signal-safe (tcsetattr, write only): raw mode and the program's modes.
+bool EnterTerminal() {
+  tty.active.store(1);
+  int result;
+  while ((result = tcsetattr(tty.inFd, TCSAFLUSH, &tty.raw)) == -1 && errno == EINTR) {
+  }
+  if (result == -1) {
+    tty.active.store(0);
+    return false;
+  }
+  WriteAll(tty.outFd, tty.enter.bytes, tty.enter.length, true);
+  return true;
+}
+
+// Async-signal-safe: one write() to the non-blocking self-pipe, errno kept.
+void Wake(char why) {
+  int savedErrno = errno;
+  ssize_t n = write(tty.wakeWrite, &why, 1);
+  (void)n;  // a full pipe already holds a wake-up
+  errno = savedErrno;
+}
+
+// Handler of the signals that end the process. Must stay async-signal-safe:
+// RestoreTerminal, sigaction and raise only. The signal is raised again
+// with the disposition found at start (the default, or a sanitizer's), so
+// the process ends with the status the signal gives.
+void OnEndingSignal(int sig) {
+  int savedErrno = errno;
+  RestoreTerminal(sig == SIGHUP);
+  struct sigaction again = tty.previous[sig];
+  if ((again.sa_flags & SA_SIGINFO) == 0 && again.sa_handler == SIG_IGN) again.sa_handler = SIG_DFL;
+  sigaction(sig, &again, nullptr);
+  raise(sig);  // blocked until this handler returns, then acted on
+  errno = savedErrno;
+}
+
+// SIGTSTP handler. Must stay async-signal-safe: RestoreTerminal,
+// EnterTerminal, sigaction, sigprocmask, raise and Wake only. Gives the
+// terminal back, stops, and on continuing takes it again and asks the main
+// loop for a full repaint.
+void OnStopSignal(int) {
+  int savedErrno = errno;
+  bool wasActive = RestoreTerminal(false);
+  struct sigaction stop = {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours = {};
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // the process stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (wasActive && EnterTerminal()) Wake('c');
+  errno = savedErrno;
+}
+
+// SIGCONT and SIGWINCH handler. Must stay async-signal-safe: Wake only.
+void OnWakeSignal(int sig) { Wake(sig == SIGWINCH ? 'w' : 'c'); }
+
+void RestoreAtExit() { RestoreTerminal(false); }
+
+void OnTerminate() {
+  RestoreTerminal(false);
+  if (previousTerminate != nullptr) previousTerminate();
+  std::abort();
+}
+
+bool Install(int sig, void (*handler)(int), bool keepIgnored, bool onAlternateStack) {
+  struct sigaction old = {};
+  if (sigaction(sig, nullptr, &old) == -1) return false;
+  if (keepIgnored && (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) return true;
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);  // one handler at a time
+  action.sa_flags = onAlternateStack ? SA_ONSTACK : 0;
+  tty.previous[sig] = old;
+  if (sigaction(sig, &action, nullptr) == -1) return false;
+  tty.installed[sig] = true;
+  return true;
+}
+
+void InstallHandlers() {
+  stack_t current = {};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+    stack_t ours = {};
+    ours.ss_sp = alternateStack;
+    ours.ss_size = sizeof alternateStack;
+    sigaltstack(&ours, nullptr);
+  }
+  for (int sig : kEndingSignals) Install(sig, OnEndingSignal, true, false);
+  for (int sig : kFatalSignals) Install(sig, OnEndingSignal, false, true);
+  Install(SIGTSTP, OnStopSignal, true, false);
+  Install(SIGCONT, OnWakeSignal, false, false);
+  Install(SIGWINCH, OnWakeSignal, false, false);
+  static bool once = false;
+  if (!once) {
+    once = true;
+    std::atexit(RestoreAtExit);
+  }
+  previousTerminate = std::set_terminate(OnTerminate);
+}
+
+void UninstallHandlers() {
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (tty.installed[sig]) {
+      sigaction(sig, &tty.previous[sig], nullptr);
+      tty.installed[sig] = false;
+    }
+  std::set_terminate(previousTerminate);
+}
+
+termios RawMode(const termios& cooked) {
+  termios raw = cooked;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+std::int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+TerminalSize QuerySize() {
+  winsize ws{};
+  if (ioctl(tty.outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+    return {ws.ws_col, ws.ws_row};
+  return {};
+}
+
+class TerminalConsole final : public Console {
+ public:
+  TerminalConsole(bool monochrome, int traceFd)
+      : renderer_(monochrome, QuerySize()), traceFd_(traceFd) {
+    renderer_.Invalidate(renderer_.Size());
+  }
+
+  ~TerminalConsole() override {
+    RestoreTerminal(false);
+    UninstallHandlers();
+    close(tty.wakeRead);
+    close(tty.wakeWrite);
+    if (traceFd_ != -1) close(traceFd_);
+    tty.open = false;
+    SetActiveConsole(nullptr);
+  }
+
+  KeyWord ReadKey() override {
+    std::vector<KeyWord> decoded;
+    while (keys_.empty()) {
+      Present();
+      int timeout = decoder_.WaitMs(NowMs());
+      pollfd fds[2] = {{tty.inFd, POLLIN, 0}, {tty.wakeRead, POLLIN, 0}};
+      int ready = poll(fds, 2, timeout);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        TerminalLost();
+      }
+      decoded.clear();
+      if (ready == 0) decoder_.Timeout(NowMs(), decoded);
+      if ((fds[1].revents & POLLIN) != 0) TakeWakeups();
+      if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        char bytes[256];
+        ssize_t n = read(tty.inFd, bytes, sizeof bytes);
+        if (n > 0) {
+          std::string_view input(bytes, static_cast<std::size_t>(n));
+          TraceBytes(input);
+          decoder_.Feed(input, NowMs(), decoded);
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+          TerminalLost();
+        }
+      }
+      for (KeyWord k : decoded) {
+        TraceKey(k);
+        keys_.push_back(k);
+      }
+    }
+    KeyWord key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  [[noreturn]] void EndProgram(int exitCode, bool keepScreenText) override {
+    std::string text = keepScreenText ? PlainScreenText(Screen()) : std::string();
+    RestoreTerminal(false);
+    if (!text.empty()) WriteAll(tty.outFd, text.data(), text.size(), true);
+    std::exit(exitCode);
+  }
+
+  void ResetMouse() override {
+    if (tty.active.load() != 0) WriteAll(tty.outFd, kMouseOff.data(), kMouseOff.size(), true);
+  }
+
+ private:
+  void Present() {
+    if (resized_) {
+      resized_ = false;
+      renderer_.Invalidate(QuerySize());
+    }
+    std::string out = renderer_.Render(Screen());
+    if (out.empty()) return;
+    // Before the bytes go out, so that a signal in between restores the shape too.
+    if (renderer_.CursorShapeSent()) tty.shapeChanged = 1;
+    WriteAll(tty.outFd, out.data(), out.size(), true);
+  }
+
+  void TakeWakeups() {
+    char why[64];
+    ssize_t n;
+    while ((n = read(tty.wakeRead, why, sizeof why)) > 0) {
+      for (ssize_t i = 0; i < n; ++i) {
+        if (why[i] == 'c' && tty.active.load() != 0) {
+          // Continued: whoever had the terminal meanwhile may have changed
+          // its modes and its picture.
+          while (tcsetattr(tty.inFd, TCSANOW, &tty.raw) == -1 && errno == EINTR) {
+          }
+        }
+        resized_ = true;  // both a resize and a continue repaint in full
+      }
+    }
+  }
+
+  // The terminal went away (hangup): nothing can be read any more.
+  [[noreturn]] void TerminalLost() {
+    RestoreTerminal(true);
+    std::_Exit(128 + SIGHUP);
+  }
+
+  void TraceBytes(std::string_view bytes) {
+    if (traceFd_ == -1) return;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string line = "in ";
+    for (char c : bytes) {
+      auto b = static_cast<unsigned char>(c);
+      line += ' ';
+      line += kHex[b >> 4];
+      line += kHex[b & 15];
+    }
+    line += '\n';
+    WriteAll(traceFd_, line.data(), line.size(), true);
+  }
+
+  void TraceKey(KeyWord key) {
+    if (traceFd_ == -1) return;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string line = "key ";
+    for (int shift = 12; shift >= 0; shift -= 4) line += kHex[(key >> shift) & 15];
+    line += '\n';
+    WriteAll(traceFd_, line.data(), line.size(), true);
+  }
+
+  KeyDecoder decoder_;
+  Renderer renderer_;
+  std::deque<KeyWord> keys_;
+  bool resized_ = false;
+  int traceFd_;
+};
+
+bool MakeWakePipe() {
+  int fds[2];
+  if (pipe(fds) == -1) return false;
+  for (int fd : fds) {
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  tty.wakeRead = fds[0];
+  tty.wakeWrite = fds[1];
+  return true;
+}
+
+void BuildSequences() {
+  tty.enter = Sequence{};
+  tty.enter.Append(kEnterModes);
+  tty.enter.Append(kMouseOff);
+  for (int withShape = 0; withShape < 2; ++withShape) {
+    Sequence& s = tty.restore[withShape];
+    s = Sequence{};
+    s.Append(kRestoreStart);
+    s.Append(kMouseOff);
+    s.Append(kRestoreModes);
+    if (withShape) s.Append(kCursorShapeDefault);
+    s.Append(kRestoreEnd);
+  }
+  tty.shapeChanged = 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
+  if (tty.open) {
+    error = "the terminal is already in use by this program";
+    return nullptr;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  if (tcgetattr(STDIN_FILENO, &tty.saved) == -1) {
+    error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    return nullptr;
+  }
+  if (!MakeWakePipe()) {
+    error = std::string("cannot set up the terminal: ") + std::strerror(errno);
+    return nullptr;
+  }
+  tty.inFd = STDIN_FILENO;
+  tty.outFd = STDOUT_FILENO;
+  tty.raw = RawMode(tty.saved);
+  BuildSequences();
+
+  int traceFd = -1;
+  if (const char* trace = std::getenv("PLAYREADER_KEYTRACE"); trace != nullptr && *trace != '\0')
+    traceFd = open(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const char* noColor = std::getenv("NO_COLOR");
+  bool monochrome = noColor != nullptr && *noColor != '\0';
+  SetMonochromeDisplay(monochrome);
+
+  tty.open = true;
+  InstallHandlers();
+  if (!EnterTerminal()) {
+    int savedErrno = errno;
+    UninstallHandlers();
+    close(tty.wakeRead);
+    close(tty.wakeWrite);
+    if (traceFd != -1) close(traceFd);
+    tty.open = false;
+    error = std::string("cannot put the terminal in raw mode: ") + std::strerror(savedErrno);
+    return nullptr;
+  }
+  return std::make_unique<TerminalConsole>(monochrome, traceFd);
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// The console on a real POSIX terminal: the process's standard input and
+// output. docs/terminal.md describes how it meets the terminal.
+//
+// While it is open the terminal is in raw mode (no signals, no flow control,
+// no echo: Ctrl+C, Ctrl+S, Ctrl+Q and Ctrl+Z arrive as keys) and shows the
+// alternate screen. Every way the process ends puts the terminal back as it
+// was: EndProgram, exit(), an uncaught exception, SIGTERM, SIGHUP, SIGINT and
+// SIGQUIT from kill, and the fatal signals. SIGTSTP gives the terminal back
+// while the program is stopped; SIGCONT takes it again and repaints.
+//
+// Only one terminal console can be open in a process.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+
+namespace platform {
+
+// Opens the console. Returns null and a one-line reason in `error` when
+// standard input or output is not a terminal, or the terminal cannot be set
+// up; the terminal is then left untouched. NO_COLOR set and not empty makes
+// the display monochrome (SetMonochromeDisplay). PLAYREADER_KEYTRACE=file
+// appends the raw input bytes and the keys decoded from them to that file.
+std::unique_ptr<Console> OpenTerminalConsole(std::string& error);
+
+}  // namespace platform
