@@ -61,7 +61,8 @@ std::optional<std::uint32_t> FreeSpaceOfCurrentDirectory();
 struct ReplacementFile;
 // Creates the new file. 0 or an error code.
 std::uint16_t BeginReplaceFile(std::string_view name, ReplacementFile*& out);
-// 0 or an error code.
+// 0 or an error code. After a failed write every later write and the commit
+// fail with the same code, so a partly written file can never replace the old one.
 std::uint16_t WriteReplacementByte(ReplacementFile* file, std::uint8_t byte);
 // Flushes, closes and renames over the old file. 0 or an error code; the
 // handle is null afterwards either way.

@@ -16,8 +16,9 @@ struct DecodeResult {
 // Decodes `length` bytes of `source` into `destination`, which may be the same
 // buffer as long as the destination lies before the source (the output never
 // overtakes the input of a well-formed block). Never reads past the block and
-// never writes `capacity` bytes or more. An escape whose two nibbles would lie
-// beyond the block produces nothing and ends the decoding.
+// never writes more than `capacity` bytes: when the next byte would not fit,
+// decoding stops there and the result is not complete. An escape whose two
+// nibbles would lie beyond the block produces nothing and ends the decoding.
 DecodeResult DecodeTopicText(const std::uint8_t* charTable, std::uint16_t length,
                              const std::uint8_t* source, std::uint8_t* destination,
                              std::size_t capacity);
