@@ -1,0 +1,678 @@
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "playfile/play_file_format.h"
+#include "playfile/topic_text_decoder.h"
+#include "tools/scrtool/play_file_builder.h"
+#include "tools/scrtool/play_file_checker.h"
+#include "tools/scrtool/play_file_dumper.h"
+#include "tools/scrtool/play_file_image.h"
+#include "tools/scrtool/play_file_writer.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
+Bytes MustBuild(std::string_view source) {
+  Bytes file;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(scrtool::BuildPlayFile(source, "t.play", file, errors)) << Joined(errors);
+  return file;
+}
+
+std::uint16_t U16At(const Bytes& f, std::size_t at) {
+  return static_cast<std::uint16_t>(f[at] | (f[at + 1] << 8));
+}
+
+void PutU16(Bytes& f, std::size_t at, std::uint16_t v) {
+  f[at] = static_cast<std::uint8_t>(v & 0xFF);
+  f[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void PutU32(Bytes& f, std::size_t at, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) f[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+// The text of topic t as the reader's decoder gives it, with the header's
+// bufferSize as capacity; empty when the topic has no text.
+Bytes DecodedText(const Bytes& file, std::uint16_t t) {
+  scrtool::PlayFileImage image(file);
+  std::optional<scrtool::TopicIndexEntry> entry = image.IndexEntry(t);
+  if (!entry || !entry->HasText()) return {};
+  std::optional<std::span<const std::uint8_t>> block = image.Block(*entry);
+  if (!block) return {};
+  Bytes out(image.Header().bufferSize);
+  playfile::DecodeResult r = playfile::DecodeTopicText(image.Header().charTable.data(), entry->length,
+                                                       block->data(), out.data(), out.size());
+  EXPECT_TRUE(r.complete) << "topic " << t;
+  out.resize(r.written);
+  return out;
+}
+
+// The text proper: the decoded bytes up to and including the last end code.
+Bytes TextThroughEnd(Bytes decoded) {
+  auto last = std::find(decoded.rbegin(), decoded.rend(), playfile::kEndOfText);
+  decoded.resize(static_cast<std::size_t>(decoded.rend() - last));
+  return decoded;
+}
+
+std::string NameOf(const Bytes& file, std::uint16_t t) {
+  scrtool::PlayFileImage image(file);
+  std::optional<std::span<const std::uint8_t>> slot = image.NameSlot(t);
+  if (!slot) return "<unreadable>";
+  std::span<const std::uint8_t> name = scrtool::SlotName(*slot);
+  return std::string(name.begin(), name.end());
+}
+
+// ---------------------------------------------------------------- build
+
+struct SourceErrorCase {
+  const char* what;
+  std::string source;
+  int line;
+  const char* fragment;  // part of the message after "t.play:LINE: "
+};
+
+TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
+  const std::string longText(70000, 'a');
+  const SourceErrorCase kCases[] = {
+      {"character without a code page 437 form", "@topic 1 A\nfine\nten \xE2\x82\xAC only\n", 3,
+       "U+20AC) has no code page 437 form"},
+      {"a tab", "@topic 1 A\na\tb\n", 2, "control character U+0009 has no code page 437 form"},
+      {"character without CP437 form in a name", "@topic 1 Caf\xE2\x82\xAC\n", 1, "in the name"},
+      {"glyph of a control code in a text", "@topic 1 A\nlove \xE2\x99\xA5\n", 2, "write \\x03"},
+      {"invalid UTF-8", "@topic 1 A\nbad \xC3\n", 2, "not valid UTF-8"},
+      {"unknown cross-reference name", "@topic 1 A\nsee [[the quay]]\n@topic 2 Harbour\n", 2,
+       "unknown cross-reference target 'the quay'"},
+      {"ambiguous cross-reference name", "@topic 1 A\n[[x|stair]]\n@topic 2 Stair\n@topic 3 STAIR\n", 2,
+       "is ambiguous: topics 2 and 3"},
+      {"cross-reference name of a topic without text", "@topic 1 A\n[[next]]\n@name 400 Next\n", 2,
+       "is topic 400, which has no text"},
+      {"cross-reference number above 65535", "@topic 1 A\n[[x|70000]]\n", 2, "above 65535"},
+      {"unclosed cross-reference", "@topic 1 A\n[[stair|2\n@topic 2 Stair\n", 2, "without its closing ']]'"},
+      {"nested cross-reference", "@topic 1 A\n[[a [[b]]|1]]\n", 2, "inside a cross-reference"},
+      {"cross-reference without words", "@topic 1 A\n[[|1]]\n", 2, "needs words"},
+      {"unknown escape", "@topic 1 A\nback\\q\n", 2, "unknown escape '\\q'"},
+      {"short hex escape", "@topic 1 A\n\\x4\n", 2, "two hex digits"},
+      {"@offer above the number of topics", "@list 1 2\n@offer 3\n@topic 1 A\n@topic 2 B\n", 2,
+       "@offer 3 is above the number of topics (2)"},
+      {"@offer above the @list entries", "@list 1\n@offer 2\n@topic 1 A\n@topic 2 B\n", 2,
+       "offers more entries than the 1 given"},
+      {"name too long for @namesize", "@namesize 4\n@topic 1 Abc\n@topic 2 Abcd\n", 3,
+       "has 4 characters; @namesize 4 holds at most 3"},
+      {"name too long for any slot", "@topic 1 " + std::string(255, 'n') + "\n", 1, "at most 254"},
+      {"unknown directive", "@topic 1 A\n@pgae\n", 2, "unknown directive '@pgae'"},
+      {"directive given twice", "@width 60\n@width 70\n@topic 1 A\n", 2, "given twice (first at line 1)"},
+      {"window width out of range", "@width 3\n@topic 1 A\n", 1, "from 4 to 255"},
+      {"topic number 0", "@topic 0 Zero\n", 1, "topic number from 1 to 65535, not '0'"},
+      {"topic defined twice", "@topic 1 A\n@name 1 B\n", 2, "already defined at line 1"},
+      {"text before the first topic", "stray words\n@topic 1 A\n", 1, "text outside a topic"},
+      {"text after a @name", "@name 1 A\nwords\n", 2, "has no text"},
+      {"@page outside a text", "@page\n@topic 1 A\n", 1, "@page outside"},
+      {"topic list entry 0", "@list 1 0\n@topic 1 A\n", 1, "not '0'"},
+      {"topic list longer than the play", "@list 1 1 1\n@topic 2 A\n", 1, "more than the 2 topics"},
+      {"no topics", "@-- nothing\n", 1, "defines no topics"},
+      {"too many topics for 16-bit offsets", "@name 10924\n", 1, "topics; the topic index and list hold at most"},
+      {"name table above 64K", "@namesize 100\n@name 700 A\n", 1, "make a name table of 70000 bytes"},
+      {"text too long for a 16-bit buffer", "@topic 1 A\n" + longText + "\n", 1, "more than 65535"},
+  };
+  for (const SourceErrorCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = {1, 2, 3};
+    std::vector<std::string> errors;
+    EXPECT_FALSE(scrtool::BuildPlayFile(c.source, "t.play", file, errors));
+    EXPECT_TRUE(file.empty());
+    ASSERT_FALSE(errors.empty());
+    const std::string prefix = "t.play:" + std::to_string(c.line) + ": ";
+    EXPECT_EQ(errors[0].substr(0, prefix.size()), prefix) << errors[0];
+    EXPECT_NE(errors[0].find(c.fragment), std::string::npos) << errors[0];
+  }
+}
+
+TEST(ScrtoolBuild, ReportsEveryErrorInLineOrder) {
+  Bytes file;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(scrtool::BuildPlayFile("@topic 1 A\n[[nowhere]]\n@bad\n\\q\n", "s.play", file, errors));
+  ASSERT_EQ(errors.size(), 3u) << Joined(errors);
+  EXPECT_EQ(errors[0].substr(0, 9), "s.play:2:");
+  EXPECT_EQ(errors[1].substr(0, 9), "s.play:3:");
+  EXPECT_EQ(errors[2].substr(0, 9), "s.play:4:");
+}
+
+TEST(ScrtoolBuild, SmallSourceGivesExactFile) {
+  const Bytes file = MustBuild(
+      "@width 60\n"
+      "@list 2 1\n"
+      "@offer 1\n"
+      "@topic 1 Ab\n"
+      "ab\n"
+      "@topic 2 B\n"
+      "a\n"
+      "@name 4 Four\n");
+  // Texts: topic 1 "ab" 13 0, topic 2 "a" 13 0. Bytes 0, 13 and 'a' occur
+  // twice, 'b' once; the rest of the table is the smallest unused bytes.
+  const Bytes table = {0, 13, 'a', 'b', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  // Topic 1: nibbles 2 3 1 0. Topic 2: nibbles 2 1 0 and filler 1 (table[0]
+  // is the end code, so the filler is code 1).
+  const Bytes expected = [&] {
+    Bytes f = ToBytes("TPH2");
+    f.insert(f.end(), {4, 0, 4, 0, 1, 0, 5, 60});
+    f.insert(f.end(), table.begin(), table.end());
+    f.push_back(0);
+    const Bytes names = {2, 'A', 'b', 0, 0, 1, 'B', 0, 0, 0, 0, 0, 0, 0, 0, 4, 'F', 'o', 'u', 'r'};
+    f.insert(f.end(), names.begin(), names.end());
+    const Bytes index = {80, 0, 0, 0, 2, 0, 82, 0, 0, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0,
+                         0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
+    f.insert(f.end(), index.begin(), index.end());
+    f.insert(f.end(), {2, 0, 1, 0, 1, 0, 1, 0});
+    f.insert(f.end(), {0x32, 0x01, 0x12, 0x10});
+    return f;
+  }();
+  EXPECT_EQ(file, expected);
+  EXPECT_EQ(DecodedText(file, 1), (Bytes{'a', 'b', 13, 0}));
+  EXPECT_EQ(DecodedText(file, 2), (Bytes{'a', 13, 0, 13}));  // the filler decodes after the end
+}
+
+TEST(ScrtoolBuild, TextsDecodeBackExactly) {
+  // More than 15 different bytes, so that escapes are needed, code page 437
+  // characters above 0x7F, markup and a text without a final line end.
+  const Bytes file = MustBuild(
+      "@list 1\n"
+      "@topic 1 Caf\xC3\xA9 \\x00\\\\\n"
+      "The quick brown fox, {2}jumps{2} \\[over\\] caf\xC3\xA9 \xC2\xBD \xE2\x99\xA0!\n"
+      "@page\n"
+      "See [[the dog|2]] and [[Caf\xC3\xA9 \\x00\\\\]]\\x0Chere\\xff\\\n"
+      "@topic 2 Dog\n"
+      "@@ at\n");
+  const Bytes text1 = [] {
+    Bytes t = ToBytes("The quick brown fox, ");
+    t.push_back(2);
+    for (char c : std::string("jumps")) t.push_back(static_cast<std::uint8_t>(c));
+    t.push_back(2);
+    for (char c : std::string(" [over] caf")) t.push_back(static_cast<std::uint8_t>(c));
+    t.insert(t.end(), {0x82, ' ', 0xAB, ' ', 0x06, '!', 13, 12});
+    for (char c : std::string("See ")) t.push_back(static_cast<std::uint8_t>(c));
+    t.insert(t.end(), {4, 2, 0, 5, 't', 'h', 'e', ' ', 'd', 'o', 'g', 5});
+    t.insert(t.end(), {' ', 'a', 'n', 'd', ' ', 4, 1, 0, 5, 'C', 'a', 'f', 0x82, ' ', 0, '\\', 5});
+    t.insert(t.end(), {12, 'h', 'e', 'r', 'e', 0xFF, 0});
+    return t;
+  }();
+  EXPECT_EQ(TextThroughEnd(DecodedText(file, 1)), text1);
+  EXPECT_EQ(TextThroughEnd(DecodedText(file, 2)), (Bytes{'@', ' ', 'a', 't', 13, 0}));
+  EXPECT_EQ(NameOf(file, 1), std::string("Caf\x82 \0\\", 7));
+  EXPECT_EQ(file[playfile::kNameSizeOffset], 8);  // the longest name, 7, plus its length byte
+  EXPECT_EQ(U16At(file, playfile::kListCountOffset), 1);
+  EXPECT_EQ(file[playfile::kWindowWidthOffset], 80);
+}
+
+TEST(ScrtoolBuild, BufferSizeIsTheSmallestThatHoldsEveryTopic) {
+  // 30 letters of the table pack into 15 bytes: the buffer needs 2 * 15.
+  // 11 escaped bytes (33 nibbles, 17 bytes with the filler) need 2 * 17.
+  const Bytes file = MustBuild("@topic 1 A\naaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\\n@topic 2 B\n");
+  EXPECT_EQ(U16At(file, playfile::kBufferSizeOffset), 30);
+  const Bytes wide = MustBuild(
+      "@topic 1 A\n"
+      "abcdefghijklmnopqrstuvwxyz0123456789\\\n"
+      "@topic 2 B\n"
+      "\xC3\x87\xC3\xBC\xC3\xA9\xC3\xA2\xC3\xA4\xC3\xA0\xC3\xA5\xC3\xA7\xC3\xAA\xC3\xAB\\\n");
+  scrtool::PlayFileImage image(wide);
+  std::uint32_t need = 1;
+  for (std::uint16_t t = 1; t <= 2; ++t) {
+    scrtool::TopicIndexEntry e = *image.IndexEntry(t);
+    Bytes out(2u * e.length + 1);
+    playfile::DecodeResult r = playfile::DecodeTopicText(image.Header().charTable.data(), e.length,
+                                                         image.Block(e)->data(), out.data(), out.size());
+    need = std::max<std::uint32_t>({need, 2u * e.length, static_cast<std::uint32_t>(r.written)});
+  }
+  EXPECT_EQ(image.Header().bufferSize, need);
+  EXPECT_TRUE(scrtool::CheckPlayFile(wide).Passed());
+}
+
+TEST(ScrtoolBuild, TopicsWithoutTextAndTheFilledTopicList) {
+  const Bytes file = MustBuild("@list 2 400\n@topic 2 Two\n@name 400 Next Act/Scene\n");
+  scrtool::PlayFileImage image(file);
+  ASSERT_EQ(image.Header().topicCount, 400);
+  EXPECT_EQ(image.Header().listCount, 2);
+  EXPECT_EQ(image.Header().nameSize, 15);
+  for (std::uint16_t t : {1, 3, 399, 400}) {
+    scrtool::TopicIndexEntry e = *image.IndexEntry(t);
+    EXPECT_EQ(e.offset, playfile::kNoText) << t;
+    EXPECT_EQ(e.length, 0) << t;
+  }
+  EXPECT_TRUE(image.IndexEntry(2)->HasText());
+  EXPECT_EQ(*image.ListEntry(1), 2);
+  EXPECT_EQ(*image.ListEntry(2), 400);
+  for (std::uint16_t k = 3; k <= 400; ++k) ASSERT_EQ(*image.ListEntry(k), 1) << k;
+  EXPECT_EQ(NameOf(file, 400), "Next Act/Scene");
+  EXPECT_EQ(NameOf(file, 1), "");
+}
+
+TEST(ScrtoolBuild, CharTableTakesTheMostFrequentBytesSmallestFirstOnTies) {
+  scrtool::PlayDefinition play;
+  play.topics.resize(1);
+  play.topics[0].hasText = true;
+  // 'e' four times; 'b', 'c', 'a' three times; 'z' once; the end code once.
+  play.topics[0].text = ToBytes("eeeecbacbacbaz");
+  play.topics[0].text.push_back(0);
+  const scrtool::CharTable table = scrtool::ChooseCharTable(play);
+  const scrtool::CharTable expected = {'e', 'a', 'b', 'c', 0, 'z', 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(table, expected);
+  // The filler: table[0] is not the end code, so code 0.
+  scrtool::EncodedText encoded = scrtool::EncodeTopicText(Bytes{'e', 0, 'y'}, table);
+  EXPECT_EQ(encoded.block, (Bytes{0x40, 0x9F, 0x07}));  // 0 4 | 15 9 | 7 filler 0
+  EXPECT_EQ(encoded.decodedLength, 4u);
+}
+
+// ---------------------------------------------------------------- dump
+
+// Builds `source`, dumps it, builds the dump, and compares everything the
+// dump promises to keep; the dump of the rebuilt file equals the first dump.
+void ExpectRoundTrip(const std::string& source) {
+  const Bytes first = MustBuild(source);
+  std::string dumped;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(scrtool::DumpPlayFile(first, dumped, errors)) << Joined(errors);
+  Bytes second;
+  ASSERT_TRUE(scrtool::BuildPlayFile(dumped, "dump.play", second, errors)) << Joined(errors) << dumped;
+  scrtool::PlayFileImage a(first), b(second);
+  ASSERT_EQ(a.Header().topicCount, b.Header().topicCount) << dumped;
+  EXPECT_EQ(a.Header().listCount, b.Header().listCount);
+  EXPECT_EQ(a.Header().nameSize, b.Header().nameSize);
+  EXPECT_EQ(a.Header().windowWidth, b.Header().windowWidth);
+  for (std::uint16_t t = 1; t <= a.Header().topicCount; ++t) {
+    SCOPED_TRACE("topic " + std::to_string(t));
+    EXPECT_EQ(NameOf(first, t), NameOf(second, t));
+    EXPECT_EQ(a.IndexEntry(t)->HasText(), b.IndexEntry(t)->HasText());
+    EXPECT_EQ(TextThroughEnd(DecodedText(first, t)), TextThroughEnd(DecodedText(second, t))) << dumped;
+    EXPECT_EQ(*a.ListEntry(t), *b.ListEntry(t));
+  }
+  std::string again;
+  ASSERT_TRUE(scrtool::DumpPlayFile(second, again, errors));
+  EXPECT_EQ(dumped, again);
+}
+
+TEST(ScrtoolDump, WritesTheSourceForms) {
+  const Bytes file = MustBuild(
+      "@width 70\n"
+      "@list 2 1\n"
+      "@topic 1 First\n"
+      "@page\n"
+      "A [[word|Second]], {1}loud{1} \\x0C and \\x07.\n"
+      "@page\n"
+      "@@ at \\\\ [x] \\[[\n"
+      "end\\\n"
+      "@topic 2 Second\n"
+      "@name 5\n");
+  std::string source;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(scrtool::DumpPlayFile(file, source, errors)) << Joined(errors);
+  EXPECT_EQ(source,
+            "@width 70\n"
+            "@namesize 7\n"
+            "@list 2 1\n"
+            "@topic 1 First\n"
+            "@page\n"
+            "A [[word|2]], {1}loud{1} \\x0C and \\x07.\n"
+            "@page\n"
+            "@@ at \\\\ [x] \\[[\n"
+            "end\\\n"
+            "@topic 2 Second\n"
+            "@name 5\n");
+}
+
+TEST(ScrtoolDump, RoundTripsAwkwardTexts) {
+  ExpectRoundTrip(
+      "@width 40\n"
+      "@namesize 30\n"
+      "@list 3 1 2\n"
+      "@offer 2\n"
+      "@topic 1 Controls\n"
+      "\\x01\\x06\\x1F\\x7F\\xFF\\x00mid\\x04\\x01 and \xE2\x99\xA0\n"
+      "twelve mid\\x0Cline and at the end\\x0C\n"
+      "\\x0D in the middle, raw\\x04\\x05\\x05 codes\n"
+      "@page\n"
+      "@page\n"
+      "after two page breaks\n"
+      "last line without its end\\\n"
+      "@topic 2\n"
+      "@topic 3 \\x20padded name\\x20\n"
+      "[[index|0]] [[missing|77]] [[a\\|b\\]\\]c|2]] \\[[[x|1]] {{1}} \\{1\\} \\\\\n"
+      "@@at the start\n"
+      "@@page\n"
+      "@@-- not a comment\n"
+      "trailing blanks   \n"
+      "\n"
+      "\n"
+      "@topic 4 back\\\\slash \\x00 name\n"
+      "\\x0C\n"
+      "@name 5\n"
+      "@list 9\n"
+      "@name 12\n");
+}
+
+TEST(ScrtoolDump, RoundTripsTextsOfAnyBytes) {
+  // Every decoded text must survive, whatever its bytes: random texts biased
+  // towards the control codes and the characters the markup uses.
+  std::mt19937 random(20240611);
+  const Bytes special = {0, 1, 2, 3, 4, 5, 12, 13, '[', ']', '{', '}', '|', '\\', '@', ' ', '1', 0xFF};
+  scrtool::PlayDefinition play;
+  play.nameSize = 12;
+  play.topics.resize(120);
+  play.topicList.assign(120, 1);
+  for (std::size_t k = 0; k < play.topics.size(); ++k) {
+    scrtool::TopicDefinition& topic = play.topics[k];
+    topic.hasText = k % 7 != 3;
+    for (std::size_t c = random() % 12; c > 0; --c) {
+      std::uint8_t b = random() % 2 ? special[random() % special.size()] : static_cast<std::uint8_t>(random());
+      topic.name.push_back(static_cast<char>(b));
+    }
+    if (!topic.hasText) continue;
+    for (std::size_t c = random() % 200; c > 0; --c) {
+      topic.text.push_back(random() % 2 ? special[random() % special.size()]
+                                        : static_cast<std::uint8_t>(random()));
+    }
+    topic.text.push_back(0);
+  }
+  Bytes first;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(scrtool::WritePlayFile(play, "random", first, errors)) << Joined(errors);
+  std::string dumped;
+  ASSERT_TRUE(scrtool::DumpPlayFile(first, dumped, errors)) << Joined(errors);
+  Bytes second;
+  ASSERT_TRUE(scrtool::BuildPlayFile(dumped, "dump.play", second, errors)) << Joined(errors);
+  for (std::uint16_t t = 1; t <= play.topics.size(); ++t) {
+    const scrtool::TopicDefinition& topic = play.topics[t - 1u];
+    ASSERT_EQ(NameOf(second, t), topic.name) << "topic " << t;
+    if (topic.hasText) {
+      ASSERT_EQ(TextThroughEnd(DecodedText(second, t)), topic.text) << "topic " << t;
+    }
+  }
+}
+
+TEST(ScrtoolDump, DamagedFilesAreDumpedAsFarAsTheyCanBeRead) {
+  const Bytes good = MustBuild("@list 1 2\n@topic 1 One\nfirst\n@topic 2 Two\nsecond\n");
+  std::string source;
+  std::vector<std::string> errors;
+  // Every shorter file lacks part of a table or block: false, with a reason.
+  for (std::size_t size = 0; size < good.size(); ++size) {
+    Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+    source.clear();
+    errors.clear();
+    EXPECT_FALSE(scrtool::DumpPlayFile(cut, source, errors)) << size;
+    EXPECT_FALSE(errors.empty()) << size;
+  }
+  // A block past the end: the other topic and the names are still dumped.
+  Bytes damaged = good;
+  scrtool::PlayFileImage image(good);
+  PutU32(damaged, static_cast<std::size_t>(image.IndexOffset()) + 6, 5000);
+  source.clear();
+  errors.clear();
+  EXPECT_FALSE(scrtool::DumpPlayFile(damaged, source, errors));
+  ASSERT_EQ(errors.size(), 1u) << Joined(errors);
+  EXPECT_NE(errors[0].find("topic 2"), std::string::npos);
+  EXPECT_NE(source.find("@topic 1 One\nfirst\n"), std::string::npos) << source;
+  EXPECT_NE(source.find("@name 2 Two\n"), std::string::npos) << source;
+}
+
+// ---------------------------------------------------------------- check
+
+constexpr const char* kCheckSource =
+    "@list 1 2 400\n"
+    "@topic 1 One\n"
+    "Go to [[two|2]] or [[the list|0]].\n"
+    "@topic 2 Two\n"
+    "Back to [[one|One]].\n"
+    "@name 3 Three\n"
+    "@name 400 Next\n";
+
+struct Mutation {
+  const char* what;
+  std::function<void(Bytes&, const scrtool::PlayFileImage&)> apply;
+  scrtool::CheckIssue issue;
+};
+
+TEST(ScrtoolCheck, GoodFileHasNoFindings) {
+  const Bytes file = MustBuild(kCheckSource);
+  scrtool::CheckReport report = scrtool::CheckPlayFile(file);
+  EXPECT_EQ(report.openStatus, 0);
+  EXPECT_TRUE(report.findings.empty()) << FormatCheckFinding(report.findings.front());
+  EXPECT_TRUE(report.Passed());
+}
+
+TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
+  using scrtool::CheckIssue;
+  auto index = [](const scrtool::PlayFileImage& im, int t) {
+    return static_cast<std::size_t>(im.IndexOffset()) + static_cast<std::size_t>(t - 1) * 6;
+  };
+  auto list = [](const scrtool::PlayFileImage& im, int k) {
+    return static_cast<std::size_t>(im.ListOffset()) + static_cast<std::size_t>(k - 1) * 2;
+  };
+  const Mutation kMutations[] = {
+      {"short header", [](Bytes& f, auto&) { f.resize(20); }, CheckIssue::kShortHeader},
+      {"bad magic", [](Bytes& f, auto&) { f[3] = '3'; }, CheckIssue::kBadMagic},
+      {"nameSize 1", [](Bytes& f, auto&) { f[playfile::kNameSizeOffset] = 1; }, CheckIssue::kNameSizeTooSmall},
+      {"nameSize 0", [](Bytes& f, auto&) { f[playfile::kNameSizeOffset] = 0; }, CheckIssue::kNameSizeTooSmall},
+      {"windowWidth 3", [](Bytes& f, auto&) { f[playfile::kWindowWidthOffset] = 3; },
+       CheckIssue::kWindowTooNarrow},
+      {"windowWidth 16", [](Bytes& f, auto&) { f[playfile::kWindowWidthOffset] = 16; },
+       CheckIssue::kNoPageMarks},
+      {"name length past the slot",
+       [](Bytes& f, auto&) { f[playfile::kHeaderSize] = f[playfile::kNameSizeOffset]; },
+       CheckIssue::kNameTooLong},
+      {"offered list entry 0", [&](Bytes& f, auto& im) { PutU16(f, list(im, 1), 0); },
+       CheckIssue::kListEntryOutOfRange},
+      {"offered list entry above N", [&](Bytes& f, auto& im) { PutU16(f, list(im, 2), 401); },
+       CheckIssue::kListEntryOutOfRange},
+      {"unoffered list entry above N", [&](Bytes& f, auto& im) { PutU16(f, list(im, 4), 401); },
+       CheckIssue::kUnofferedListEntryOutOfRange},
+      {"listCount above N", [](Bytes& f, auto&) { PutU16(f, playfile::kListCountOffset, 401); },
+       CheckIssue::kListCountTooLarge},
+      {"list offers a topic without text", [&](Bytes& f, auto& im) { PutU16(f, list(im, 2), 3); },
+       CheckIssue::kListedTopicWithoutText},
+      {"list offers a topic that cannot be loaded",
+       [&](Bytes& f, auto& im) { PutU32(f, index(im, 1), static_cast<std::uint32_t>(f.size())); },
+       CheckIssue::kListedTopicUnloadable},
+      {"next-scene entry without its name",
+       [](Bytes& f, auto&) { f[playfile::kHeaderSize + 399u * f[playfile::kNameSizeOffset]] = 0; },
+       CheckIssue::kNextSceneWithoutName},
+      {"block past the end of the file",
+       [&](Bytes& f, auto& im) { PutU32(f, index(im, 2), static_cast<std::uint32_t>(f.size() - 1)); },
+       CheckIssue::kBlockPastEnd},
+      {"block of length 0", [&](Bytes& f, auto& im) { PutU16(f, index(im, 2) + 4, 0); },
+       CheckIssue::kEmptyBlock},
+      {"block above bufferSize", [](Bytes& f, auto&) { PutU16(f, playfile::kBufferSizeOffset, 4); },
+       CheckIssue::kBlockAboveBufferSize},
+      {"decoded text above bufferSize",
+       [&](Bytes& f, auto& im) { PutU16(f, playfile::kBufferSizeOffset, U16At(f, index(im, 1) + 4)); },
+       CheckIssue::kDecodedAboveBufferSize},
+      {"texts without an end code",
+       [](Bytes& f, auto&) {
+         auto* table = &f[playfile::kCharTableOffset];
+         std::replace(table, table + playfile::kCharTableSize, std::uint8_t{0}, std::uint8_t{'~'});
+       },
+       CheckIssue::kNoEndCode},
+      {"cross-reference to a topic that cannot be loaded",
+       [&](Bytes& f, auto& im) { PutU16(f, index(im, 2) + 4, 0); },
+       CheckIssue::kCrossRefToUnloadableTopic},
+      {"name table past 16 bits", [](Bytes& f, auto&) { f[playfile::kNameSizeOffset] = 255; },
+       CheckIssue::kTableTooLarge},
+      {"tables past the end of the file",
+       [&](Bytes& f, auto& im) { f.resize(static_cast<std::size_t>(im.ListOffset()) + 3); },
+       CheckIssue::kTablePastEnd},
+      {"no topics",
+       [](Bytes& f, auto&) { PutU16(f, playfile::kTopicCountOffset, 0), PutU16(f, playfile::kListCountOffset, 0); },
+       CheckIssue::kNoTopics},
+  };
+  const Bytes good = MustBuild(kCheckSource);
+  const scrtool::PlayFileImage image(good);
+  for (const Mutation& m : kMutations) {
+    SCOPED_TRACE(m.what);
+    Bytes file = good;
+    m.apply(file, image);
+    scrtool::CheckReport report = scrtool::CheckPlayFile(file);
+    std::string listing;
+    for (const auto& f : report.findings) listing += scrtool::FormatCheckFinding(f) + "\n";
+    EXPECT_TRUE(report.Has(m.issue)) << listing;
+    EXPECT_EQ(report.Passed(), scrtool::IsWarning(m.issue)) << listing;
+    // A damaged file must never crash the dumper either.
+    std::string source;
+    std::vector<std::string> errors;
+    scrtool::DumpPlayFile(file, source, errors);
+  }
+  EXPECT_EQ(scrtool::CheckPlayFile(Bytes(good.begin(), good.begin() + 27)).openStatus, 100);
+  Bytes magic = good;
+  magic[0] = 'X';
+  EXPECT_EQ(scrtool::CheckPlayFile(magic).openStatus, 106);
+}
+
+struct CheckSourceCase {
+  const char* what;
+  std::string source;  // build accepts it
+  scrtool::CheckIssue issue;
+};
+
+TEST(ScrtoolCheck, FindsWhatBuildAccepts) {
+  using scrtool::CheckIssue;
+  std::string fiftyPages = "@topic 1 Long\n";
+  for (int k = 0; k < 50; ++k) fiftyPages += "page\n@page\n";
+  std::string manyRefs = "@topic 1 Refs\n";
+  for (int k = 0; k < 61; ++k) manyRefs += "[[r|0]]\n";
+  const CheckSourceCase kCases[] = {
+      {"cross-reference to a topic without text", "@topic 1 A\n[[x|3]]\n@name 3 C\n",
+       CheckIssue::kCrossRefToTopicWithoutText},
+      {"cross-reference to an undefined topic", "@topic 1 A\n[[x|2]]\n@name 3 C\n",
+       CheckIssue::kCrossRefToTopicWithoutText},
+      {"cross-reference above topicCount", "@topic 1 A\n[[x|999]]\n", CheckIssue::kCrossRefAboveTopicCount},
+      {"code 4 at the end of the text", "@topic 1 A\nword\\x04\\\n", CheckIssue::kCrossRefCut},
+      {"code 4 with one topic byte", "@topic 1 A\n\\x04\\x07\\\n", CheckIssue::kCrossRefCut},
+      {"list offers a topic without text", "@list 1 3\n@topic 1 A\n@name 3 C\n",
+       CheckIssue::kListedTopicWithoutText},
+      {"next-scene entry without its name", "@list 1 400\n@topic 1 A\n@name 400\n",
+       CheckIssue::kNextSceneWithoutName},
+      {"more than 49 pages", fiftyPages, CheckIssue::kTooManyPages},
+      {"more than 60 cross-references", manyRefs, CheckIssue::kTooManyCrossRefs},
+      {"window too narrow for page marks", "@width 16\n@topic 1 A\n", CheckIssue::kNoPageMarks},
+  };
+  for (const CheckSourceCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    scrtool::CheckReport report = scrtool::CheckPlayFile(MustBuild(c.source));
+    std::string listing;
+    for (const auto& f : report.findings) listing += scrtool::FormatCheckFinding(f) + "\n";
+    EXPECT_TRUE(report.Has(c.issue)) << listing;
+    EXPECT_EQ(report.findings.size(), 1u) << listing;
+    EXPECT_EQ(report.Passed(), scrtool::IsWarning(c.issue)) << listing;
+  }
+  // The limits themselves are fine: 49 pages and 60 cross-references.
+  std::string fortyNine = "@topic 1 Long\n";
+  for (int k = 0; k < 49; ++k) fortyNine += "page\n@page\n";
+  EXPECT_TRUE(scrtool::CheckPlayFile(MustBuild(fortyNine)).findings.empty());
+  std::string sixty = "@topic 1 Refs\n";
+  for (int k = 0; k < 60; ++k) sixty += "[[r|0]]\n";
+  EXPECT_TRUE(scrtool::CheckPlayFile(MustBuild(sixty)).findings.empty());
+}
+
+TEST(ScrtoolCheck, CountsPagesAsTheLayoutDoes) {
+  // 23 lines fill a page; the end code right after them opens no new page,
+  // and a page break right after a full page is dropped.
+  auto pages = [](int lines, bool breakAfter) {
+    std::string s = "@topic 1 A\n";
+    for (int block = 0; block < 50; ++block) {
+      for (int k = 0; k < lines; ++k) s += "line\n";
+      if (breakAfter) s += "@page\n";
+    }
+    return scrtool::CheckPlayFile(MustBuild(s)).Has(scrtool::CheckIssue::kTooManyPages);
+  };
+  EXPECT_TRUE(pages(23, false));   // 50 full pages
+  EXPECT_TRUE(pages(23, true));    // still 50: each break follows a full page
+  EXPECT_FALSE(pages(0, true));    // only breaks: no page at all
+  std::string s = "@topic 1 A\n";
+  for (int k = 0; k < 49 * 23; ++k) s += "line\n";
+  EXPECT_FALSE(scrtool::CheckPlayFile(MustBuild(s)).Has(scrtool::CheckIssue::kTooManyPages));
+  s += "x\\\n";  // one more byte on a 50th page
+  EXPECT_TRUE(scrtool::CheckPlayFile(MustBuild(s)).Has(scrtool::CheckIssue::kTooManyPages));
+}
+
+TEST(ScrtoolCheck, FindsABlockThatDecodingInPlaceWouldOverwrite) {
+  // The fifteen letters fill the table and decode two bytes per block byte,
+  // catching up with the block; the escapes after them (three nibbles a
+  // byte) are overwritten before they are read when bufferSize is only the
+  // decoded length.
+  std::string source = "@topic 1 A\n";
+  for (int k = 0; k < 4; ++k) source += "abcdefghijklmno";
+  for (int b = 0x80; b < 0x94; ++b) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02X", b);
+    source += escape;
+  }
+  source += "\\\n";
+  Bytes file = MustBuild(source);
+  scrtool::PlayFileImage image(file);
+  scrtool::TopicIndexEntry e = *image.IndexEntry(1);
+  std::vector<std::uint8_t> out(2u * e.length + 1);
+  playfile::DecodeResult r = playfile::DecodeTopicText(image.Header().charTable.data(), e.length,
+                                                       image.Block(e)->data(), out.data(), out.size());
+  ASSERT_LT(r.written, 2u * e.length);
+  PutU16(file, playfile::kBufferSizeOffset, static_cast<std::uint16_t>(r.written));
+  scrtool::CheckReport report = scrtool::CheckPlayFile(file);
+  EXPECT_TRUE(report.Has(scrtool::CheckIssue::kBlockOverrun));
+  EXPECT_FALSE(report.Has(scrtool::CheckIssue::kDecodedAboveBufferSize));
+  EXPECT_FALSE(report.Passed());
+}
+
+TEST(ScrtoolCheck, NoShorterFileIsGood) {
+  const Bytes good = MustBuild("@list 1 2\n@topic 1 One\n[[two|2]]\n@topic 2 Two\nsecond\n");
+  for (std::size_t size = 0; size < good.size(); ++size) {
+    ASSERT_FALSE(scrtool::CheckPlayFile(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)))
+                     .Passed())
+        << size;
+  }
+}
+
+// ---------------------------------------------------------------- files
+
+TEST(ScrtoolFiles, WriteFileAtomicallyLeavesOnlyTheFile) {
+  char dir[] = "scrtool_test_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/PLAY.SCR";
+  std::string error;
+  ASSERT_TRUE(scrtool::WriteFileAtomically(path, Bytes{1, 2, 3}, error)) << error;
+  ASSERT_TRUE(scrtool::WriteFileAtomically(path, Bytes{4, 5}, error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), (Bytes{4, 5}));
+  std::vector<std::string> names;
+  DIR* d = opendir(dir);
+  ASSERT_NE(d, nullptr);
+  while (dirent* entry = readdir(d))
+    if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+  closedir(d);
+  EXPECT_EQ(names, std::vector<std::string>{"PLAY.SCR"});
+  EXPECT_FALSE(scrtool::WriteFileAtomically(std::string(dir) + "/missing/PLAY.SCR", Bytes{1}, error));
+  EXPECT_NE(error.find("missing"), std::string::npos);
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
+}  // namespace

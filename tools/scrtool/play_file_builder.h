@@ -1,0 +1,24 @@
+// Building a play file from its source in one call, and writing a file so
+// that a failure leaves nothing behind. Tests build their fixtures with these.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scrtool {
+
+// Parses `source` (docs/play-source-format.md) and writes the play file into
+// `out`. On failure `out` is empty and `errors` holds one
+// "sourceName:line: message" for each problem found.
+bool BuildPlayFile(std::string_view source, std::string_view sourceName, std::vector<std::uint8_t>& out,
+                   std::vector<std::string>& errors);
+
+// Writes `bytes` to `path` through a temporary file in the same directory that
+// is renamed over `path` once complete, so that `path` is either the old file
+// or the whole new one. On failure `error` says why and nothing is left.
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
+
+}  // namespace scrtool

@@ -1,0 +1,269 @@
+#include "tools/scrtool/play_file_dumper.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "playfile/play_file_format.h"
+#include "tools/scrtool/play_file_image.h"
+
+namespace scrtool {
+namespace {
+
+using playfile::kCrossRefStart;
+using playfile::kCrossRefSwitch;
+using playfile::kEndOfText;
+using playfile::kLineEnd;
+using playfile::kPageBreak;
+
+constexpr std::uint8_t kNonBreakingBlank = 0xFF;  // invisible as a glyph: written as \xFF
+constexpr std::size_t kListNumbersPerLine = 16;
+// Topic list entries after the offered ones that build fills in by itself.
+constexpr std::uint16_t kListFiller = 1;
+
+void AppendHex(std::string& out, std::uint8_t b) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "\\x%02X", b);
+  out += hex;
+}
+
+void AppendGlyph(std::string& out, std::uint8_t b) { platform::AppendUtf8(out, platform::Cp437ToUnicode(b)); }
+
+std::string NameSource(std::span<const std::uint8_t> name) {
+  std::string out;
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    std::uint8_t b = name[k];
+    const bool atEnd = k == 0 || k + 1 == name.size();
+    if (b == '\\') {
+      out += "\\\\";
+    } else if (b == kEndOfText || b == kNonBreakingBlank || (b == ' ' && atEnd)) {
+      AppendHex(out, b);  // a blank at either end would be dropped, a 0 has no glyph of its own
+    } else {
+      AppendGlyph(out, b);
+    }
+  }
+  return out;
+}
+
+// Writes byte i of `text` as markup, looking at the bytes after it where the
+// markup could otherwise be misread.
+void AppendTextByte(std::string& out, std::span<const std::uint8_t> text, std::size_t i, bool inWords) {
+  auto at = [&](std::size_t k) -> int { return k < text.size() ? text[k] : -1; };
+  const std::uint8_t b = text[i];
+  switch (b) {
+    case playfile::kEmphasis1:
+    case playfile::kEmphasis2:
+    case playfile::kEmphasis3:
+      out += '{';
+      out += static_cast<char>('0' + b);
+      out += '}';
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '[':  // "[[" would open a cross-reference, and so would a code 4 written after it
+      out += (at(i + 1) == '[' || at(i + 1) == kCrossRefStart) ? "\\[" : "[";
+      return;
+    case ']':
+      out += (inWords && at(i + 1) == ']') ? "\\]" : "]";
+      return;
+    case '|':
+      out += inWords ? "\\|" : "|";
+      return;
+    case '{':
+      out += (at(i + 1) >= '1' && at(i + 1) <= '3' && at(i + 2) == '}') ? "\\{" : "{";
+      return;
+    default:
+      if (b < 0x20 || b == kNonBreakingBlank) {
+        AppendHex(out, b);
+      } else {
+        AppendGlyph(out, b);
+      }
+  }
+}
+
+// The text as source lines: 13 ends a line, 12 at the start of a line is
+// @page, 4 lo hi 5 words 5 is [[words|N]], and a last line without its line
+// end has a trailing backslash.
+std::string TextSource(std::span<const std::uint8_t> text) {
+  std::string out;
+  std::string line;
+  bool lineStart = true;
+  auto endLine = [&](bool continued) {
+    if (!line.empty() && line[0] == '@') out += '@';
+    out += line;
+    if (continued) out += '\\';
+    out += '\n';
+    line.clear();
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::uint8_t b = text[i];
+    if (b == kLineEnd) {
+      endLine(false);
+      lineStart = true;
+      ++i;
+      continue;
+    }
+    if (b == kPageBreak && lineStart) {
+      out += "@page\n";
+      ++i;
+      continue;
+    }
+    lineStart = false;
+    if (b == kCrossRefStart && i + 4 < text.size() && text[i + 3] == kCrossRefSwitch) {
+      auto close = std::find(text.begin() + static_cast<std::ptrdiff_t>(i + 4), text.end(), kCrossRefSwitch);
+      const std::size_t end = static_cast<std::size_t>(close - text.begin());
+      if (close != text.end() && end > i + 4) {
+        std::span<const std::uint8_t> words = text.subspan(i + 4, end - (i + 4));
+        line += "[[";
+        for (std::size_t k = 0; k < words.size(); ++k) AppendTextByte(line, words, k, true);
+        line += "|" + std::to_string(text[i + 1] | (text[i + 2] << 8)) + "]]";
+        i = end + 1;
+        continue;
+      }
+    }
+    AppendTextByte(line, text, i, false);
+    ++i;
+  }
+  if (!line.empty()) endLine(true);
+  return out;
+}
+
+void AppendListLines(std::string& out, const std::vector<std::uint16_t>& entries) {
+  for (std::size_t k = 0; k < entries.size(); k += kListNumbersPerLine) {
+    out += "@list";
+    for (std::size_t j = k; j < entries.size() && j < k + kListNumbersPerLine; ++j)
+      out += " " + std::to_string(entries[j]);
+    out += '\n';
+  }
+}
+
+}  // namespace
+
+bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source, std::vector<std::string>& errors) {
+  const std::size_t errorsBefore = errors.size();
+  PlayFileImage image(file);
+  if (image.Status() == ImageStatus::kShortHeader) {
+    errors.push_back("the file has " + std::to_string(file.size()) + " bytes, fewer than the " +
+                     std::to_string(playfile::kHeaderSize) + " of a header");
+    return false;
+  }
+  if (image.Status() == ImageStatus::kBadMagic) {
+    errors.push_back("not a play file: the first four bytes are not \"TPH2\"");
+    return false;
+  }
+  const HeaderFields& h = image.Header();
+  const std::uint16_t n = h.topicCount;
+  std::string& out = source;
+
+  if (h.windowWidth >= 4) {
+    out += "@width " + std::to_string(h.windowWidth) + "\n";
+  } else {
+    errors.push_back("windowWidth " + std::to_string(h.windowWidth) + " is below 4; it is left out");
+    out += "@-- windowWidth " + std::to_string(h.windowWidth) + " cannot be written (4 to 255)\n";
+  }
+  const bool namesReadable = h.nameSize >= 2;
+  if (namesReadable) {
+    out += "@namesize " + std::to_string(h.nameSize) + "\n";
+  } else {
+    errors.push_back("nameSize " + std::to_string(h.nameSize) + " is below 2; the names are left out");
+    out += "@-- nameSize " + std::to_string(h.nameSize) + " cannot be written (2 to 255)\n";
+  }
+
+  // The list: every entry up to the last offered one or the last that is not
+  // the filler, whichever comes later, so that build gives the same table.
+  std::vector<std::uint16_t> entries;
+  std::size_t keep = std::min<std::size_t>(h.listCount, n);
+  bool listReadable = true;
+  for (std::uint16_t k = 1; k <= n; ++k) {
+    std::optional<std::uint16_t> t = image.ListEntry(k);
+    if (!t) {
+      errors.push_back("the topic list lies past the end of the file from entry " + std::to_string(k));
+      listReadable = false;
+      break;
+    }
+    entries.push_back(*t);
+    if (*t != kListFiller) keep = std::max<std::size_t>(keep, k);
+  }
+  entries.resize(std::min(keep, entries.size()));
+  std::vector<std::uint16_t> written;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (entries[k] < 1 || entries[k] > n) {
+      errors.push_back("topic list entry " + std::to_string(k + 1) + " is topic " +
+                       std::to_string(entries[k]) + ", outside 1 to " + std::to_string(n) +
+                       "; it is left out");
+      continue;
+    }
+    written.push_back(entries[k]);
+  }
+  AppendListLines(out, written);
+  if (h.listCount > n) {
+    errors.push_back("listCount " + std::to_string(h.listCount) + " is above topicCount " +
+                     std::to_string(n) + "; it is left out");
+  } else if (h.listCount > written.size()) {
+    if (listReadable) {
+      errors.push_back("listCount " + std::to_string(h.listCount) +
+                       " offers entries that are left out");
+    }
+  } else if (h.listCount != written.size()) {
+    out += "@offer " + std::to_string(h.listCount) + "\n";
+  }
+
+  bool namesPastEnd = false;
+  for (std::uint16_t t = 1; t <= n; ++t) {
+    std::span<const std::uint8_t> name;
+    if (namesReadable) {
+      std::optional<std::span<const std::uint8_t>> slot = image.NameSlot(t);
+      if (!slot) {
+        if (!namesPastEnd) {
+          errors.push_back("the name table lies past the end of the file from topic " + std::to_string(t));
+          namesPastEnd = true;
+        }
+      } else {
+        if ((*slot)[0] > h.nameSize - 1) {
+          errors.push_back("topic " + std::to_string(t) + ": name length " + std::to_string((*slot)[0]) +
+                           " is above nameSize - 1; the name is cut to " +
+                           std::to_string(h.nameSize - 1));
+        }
+        name = SlotName(*slot);
+      }
+    }
+    const std::string label = "topic " + std::to_string(t) + ": ";
+    std::optional<TopicIndexEntry> entry = image.IndexEntry(t);
+    if (!entry) {
+      errors.push_back(label + "its index entry lies past the end of the file");
+    } else if (entry->HasText()) {
+      std::optional<std::span<const std::uint8_t>> block = image.Block(*entry);
+      if (!block) {
+        errors.push_back(label + "its block (offset " + std::to_string(entry->offset) + ", length " +
+                         std::to_string(entry->length) + ") lies past the end of the file (" +
+                         std::to_string(file.size()) + " bytes)");
+        out += "@-- topic " + std::to_string(t) + " has a text that could not be read\n";
+      } else {
+        std::vector<std::uint8_t> decoded = DecodeBlock(*block, h.charTable);
+        auto last = std::find(decoded.rbegin(), decoded.rend(), kEndOfText);
+        std::span<const std::uint8_t> text(decoded);
+        if (last == decoded.rend()) {
+          errors.push_back(label + "its text has no end code");
+        } else {
+          text = text.first(static_cast<std::size_t>(decoded.rend() - last) - 1);
+        }
+        out += "@topic " + std::to_string(t);
+        if (!name.empty()) out += " " + NameSource(name);
+        out += "\n" + TextSource(text);
+        continue;
+      }
+    }
+    // Topic n is written even without name or text, so that build counts n topics.
+    if (!name.empty() || t == n) {
+      out += "@name " + std::to_string(t);
+      if (!name.empty()) out += " " + NameSource(name);
+      out += "\n";
+    }
+  }
+  return errors.size() == errorsBefore;
+}
+
+}  // namespace scrtool

@@ -1,0 +1,159 @@
+#include "tools/scrtool/play_file_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace scrtool {
+namespace {
+
+using playfile::kCharTableSize;
+using playfile::kEscapeNibble;
+using playfile::kHeaderSize;
+using playfile::kIndexEntrySize;
+using playfile::kListEntrySize;
+using playfile::kNoText;
+
+constexpr std::uint32_t kMax16 = 0xFFFF;
+
+void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+  out[at] = static_cast<std::uint8_t>(value & 0xFF);
+  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+  for (int k = 0; k < 4; ++k) out[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
+}
+
+}  // namespace
+
+CharTable ChooseCharTable(const PlayDefinition& play) {
+  std::array<std::size_t, 256> counts{};
+  for (const TopicDefinition& topic : play.topics)
+    if (topic.hasText)
+      for (std::uint8_t b : topic.text) ++counts[b];
+  std::array<int, 256> order;
+  for (int b = 0; b < 256; ++b) order[static_cast<std::size_t>(b)] = b;
+  // Most frequent first, then unused bytes, each group by byte value.
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return counts[static_cast<std::size_t>(a)] > counts[static_cast<std::size_t>(b)];
+  });
+  CharTable table;
+  for (int k = 0; k < kCharTableSize; ++k)
+    table[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(order[static_cast<std::size_t>(k)]);
+  return table;
+}
+
+EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable& table) {
+  std::vector<std::uint8_t> nibbles;
+  for (std::uint8_t b : text) {
+    auto found = std::find(table.begin(), table.end(), b);
+    if (found != table.end()) {
+      nibbles.push_back(static_cast<std::uint8_t>(found - table.begin()));
+    } else {
+      nibbles.push_back(kEscapeNibble);
+      nibbles.push_back(b & 0x0F);
+      nibbles.push_back(b >> 4);
+    }
+  }
+  EncodedText encoded;
+  encoded.decodedLength = text.size();
+  if (nibbles.size() % 2 != 0) {
+    // The table's entries are distinct, so one of the first two is not the end code.
+    std::uint8_t filler = table[0] != playfile::kEndOfText ? 0 : 1;
+    nibbles.push_back(filler);
+    ++encoded.decodedLength;
+  }
+  encoded.block.reserve(nibbles.size() / 2);
+  for (std::size_t k = 0; k < nibbles.size(); k += 2)
+    encoded.block.push_back(static_cast<std::uint8_t>(nibbles[k] | (nibbles[k + 1] << 4)));
+  return encoded;
+}
+
+bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName, std::vector<std::uint8_t>& out,
+                   std::vector<std::string>& errors) {
+  out.clear();
+  const std::size_t errorsBefore = errors.size();
+  auto error = [&](int line, const std::string& message) {
+    errors.push_back(std::string(sourceName) + ":" + std::to_string(line) + ": " + message);
+  };
+  const std::uint32_t n = static_cast<std::uint32_t>(play.topics.size());
+  const std::uint32_t s = play.nameSize;
+  // The reader computes these offsets and sizes in 16 bits.
+  if (n > kMax16 || 2 * n > kMax16 || (n > 0 && (n - 1) * kIndexEntrySize > kMax16)) {
+    error(play.topicCountLine, "the play has " + std::to_string(n) +
+                                   " topics; the topic index and list hold at most " +
+                                   std::to_string(kMax16 / kIndexEntrySize + 1));
+  } else if (n * s > kMax16) {
+    error(play.nameSizeLine, std::to_string(n) + " topics with name slots of " + std::to_string(s) +
+                                 " bytes make a name table of " + std::to_string(n * s) +
+                                 " bytes, more than 65535");
+  }
+  if (play.topicList.size() != n) {
+    error(play.topicCountLine, "the topic list must have one entry for each topic");
+  }
+
+  const CharTable table = ChooseCharTable(play);
+  std::vector<EncodedText> blocks(n);
+  std::uint32_t bufferSize = 1;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const TopicDefinition& topic = play.topics[k];
+    if (topic.name.size() + 1 > s) {
+      error(topic.line, "the name of topic " + std::to_string(k + 1) + " does not fit its slot");
+    }
+    if (!topic.hasText) continue;
+    blocks[k] = EncodeTopicText(topic.text, table);
+    const std::size_t need = std::max(blocks[k].block.size() * 2, blocks[k].decodedLength);
+    if (need > kMax16) {
+      error(topic.line, "the text of topic " + std::to_string(k + 1) + " packs into " +
+                            std::to_string(blocks[k].block.size()) +
+                            " bytes and needs a buffer of " + std::to_string(need) +
+                            " bytes, more than 65535");
+      continue;
+    }
+    bufferSize = std::max(bufferSize, static_cast<std::uint32_t>(need));
+  }
+  if (errors.size() != errorsBefore) return false;
+
+  const std::size_t indexOffset = kHeaderSize + std::size_t{n} * s;
+  const std::size_t listOffset = indexOffset + std::size_t{n} * kIndexEntrySize;
+  std::size_t blockOffset = listOffset + std::size_t{n} * kListEntrySize;
+  std::size_t total = blockOffset;
+  for (const EncodedText& b : blocks) total += b.block.size();
+  if (total >= kNoText) {
+    error(play.topicCountLine, "the play file would pass 4 gigabytes");
+    return false;
+  }
+
+  std::vector<std::uint8_t> file(total, 0);
+  std::memcpy(file.data() + playfile::kMagicOffset, playfile::kMagic, sizeof playfile::kMagic);
+  PutU16(file, playfile::kTopicCountOffset, n);
+  PutU16(file, playfile::kBufferSizeOffset, bufferSize);
+  PutU16(file, playfile::kListCountOffset, play.listCount);
+  file[playfile::kNameSizeOffset] = play.nameSize;
+  file[playfile::kWindowWidthOffset] = play.windowWidth;
+  std::copy(table.begin(), table.end(), file.begin() + playfile::kCharTableOffset);
+
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const TopicDefinition& topic = play.topics[k];
+    std::size_t slot = kHeaderSize + std::size_t{k} * s;
+    file[slot] = static_cast<std::uint8_t>(topic.name.size());
+    std::copy(topic.name.begin(), topic.name.end(), file.begin() + static_cast<std::ptrdiff_t>(slot + 1));
+
+    std::size_t entry = indexOffset + std::size_t{k} * kIndexEntrySize;
+    if (topic.hasText) {
+      PutU32(file, entry, static_cast<std::uint32_t>(blockOffset));
+      PutU16(file, entry + 4, static_cast<std::uint32_t>(blocks[k].block.size()));
+      std::copy(blocks[k].block.begin(), blocks[k].block.end(),
+                file.begin() + static_cast<std::ptrdiff_t>(blockOffset));
+      blockOffset += blocks[k].block.size();
+    } else {
+      PutU32(file, entry, kNoText);
+      PutU16(file, entry + 4, 0);
+    }
+    PutU16(file, listOffset + std::size_t{k} * kListEntrySize, play.topicList[k]);
+  }
+  out = std::move(file);
+  return true;
+}
+
+}  // namespace scrtool

@@ -1,0 +1,45 @@
+// Writing a PlayDefinition as a play file (docs/play-file-format.md): the
+// character table, the nibble encoding of every text, the buffer size, and
+// the tables laid out after the header.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "playfile/play_file_format.h"
+#include "tools/scrtool/play_definition.h"
+
+namespace scrtool {
+
+using CharTable = std::array<std::uint8_t, playfile::kCharTableSize>;
+
+// The 15 bytes that occur most often in all the texts together, the most
+// frequent first; a tie goes to the smaller byte value. When fewer than 15
+// different bytes occur, the rest of the table is filled with the smallest
+// byte values that do not occur, so that no two entries are equal.
+CharTable ChooseCharTable(const PlayDefinition& play);
+
+struct EncodedText {
+  std::vector<std::uint8_t> block;
+  std::size_t decodedLength;  // what the decoder gives for the block, filler code included
+};
+
+// Packs `text` into nibbles, low half of each byte first: a byte of the table
+// is its index, any other byte the escape nibble and its two halves, low
+// first. A block whose codes end in a low half gets a filler code in the high
+// half: the first table entry that is not the end code, so that the byte it
+// decodes to can be told from the text.
+EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable& table);
+
+// Writes the file into `out`. Fails (errors "sourceName:line: message",
+// `out` left empty) when a table, a block or the buffer size would not fit
+// the 16-bit fields and offsets of the format. bufferSize is the smallest
+// that holds every topic's decoded output and twice its block length, at least 1.
+bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName, std::vector<std::uint8_t>& out,
+                   std::vector<std::string>& errors);
+
+}  // namespace scrtool

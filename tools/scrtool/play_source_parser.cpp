@@ -1,0 +1,654 @@
+#include "tools/scrtool/play_source_parser.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "platform/cp437.h"
+#include "playfile/play_file_format.h"
+
+namespace scrtool {
+namespace {
+
+using playfile::kCrossRefStart;
+using playfile::kCrossRefSwitch;
+using playfile::kEndOfText;
+using playfile::kLineEnd;
+using playfile::kPageBreak;
+
+constexpr unsigned kMaxTopicNumber = 0xFFFF;
+constexpr unsigned kMinWindowWidth = 4;
+constexpr unsigned kMaxWindowWidth = 255;
+constexpr unsigned kDefaultWindowWidth = 80;
+constexpr unsigned kMinNameSize = 2;
+constexpr unsigned kMaxNameSize = 255;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Splits off the first blank-separated word of `s`.
+std::string_view TakeWord(std::string_view& s) {
+  s = TrimBlanks(s);
+  std::size_t end = 0;
+  while (end < s.size() && !IsBlank(s[end])) ++end;
+  std::string_view word = s.substr(0, end);
+  s = TrimBlanks(s.substr(end));
+  return word;
+}
+
+std::optional<unsigned> ParseNumber(std::string_view s) {
+  if (s.empty() || s.size() > 9) return std::nullopt;
+  unsigned value = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value;
+}
+
+// Decodes UTF-8; false at the first malformed, overlong or surrogate sequence.
+bool DecodeUtf8(std::string_view s, std::u32string& out) {
+  out.clear();
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char lead = static_cast<unsigned char>(s[i]);
+    int extra;
+    char32_t cp;
+    if (lead < 0x80) {
+      extra = 0;
+      cp = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (s.size() - i <= static_cast<std::size_t>(extra)) return false;
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    out += cp;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+std::string Utf8(const std::u32string& s) {
+  std::string out;
+  for (char32_t c : s) platform::AppendUtf8(out, c);
+  return out;
+}
+
+std::string DescribeCodePoint(char32_t c) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+  if (c < 0x20 || c == 0x7F) return std::string("the control character ") + hex;
+  std::string text = "'";
+  platform::AppendUtf8(text, c);
+  return text + "' (" + hex + ")";
+}
+
+bool IsHexDigit(char32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+unsigned HexValue(char32_t c) {
+  if (c <= '9') return static_cast<unsigned>(c - '0');
+  if (c >= 'a') return static_cast<unsigned>(c - 'a' + 10);
+  return static_cast<unsigned>(c - 'A' + 10);
+}
+
+// Bytes that act as control codes in a topic text; a character whose code
+// page 437 form is one of them cannot stand for itself there.
+bool IsTextControlCode(std::uint8_t b) {
+  return b <= kCrossRefSwitch || b == kPageBreak || b == kLineEnd;
+}
+
+std::uint8_t FoldCase(std::uint8_t b) {
+  return (b >= 'A' && b <= 'Z') ? static_cast<std::uint8_t>(b - 'A' + 'a') : b;
+}
+
+std::string FoldName(std::string_view name) {
+  std::string folded;
+  for (char c : name) folded += static_cast<char>(FoldCase(static_cast<std::uint8_t>(c)));
+  return folded;
+}
+
+struct TopicDraft {
+  std::string name;
+  bool hasText = false;
+  std::vector<std::uint8_t> text;  // without the end code
+  int line = 0;
+};
+
+// A cross-reference whose target is a name, resolved once every topic is known.
+struct PendingTarget {
+  std::uint16_t topic;   // the topic whose text holds the reference
+  std::size_t at;        // offset of the target's low byte in that text
+  std::string name;      // code page 437 bytes, blanks and emphasis codes removed
+  std::string shown;     // the target as written, for messages
+  int line;
+};
+
+struct ListEntry {
+  unsigned topic;
+  int line;
+};
+
+// Where markup is being read: the text itself, the words of a cross-reference
+// (ended by `|` or `]]`), or its target (ended by `]]`).
+enum class Context { kText, kWords, kTarget };
+enum class Stop { kEndOfLine, kBar, kClose };
+
+class SourceParser {
+ public:
+  SourceParser(std::string_view sourceName) : sourceName_(sourceName) {}
+
+  bool Parse(std::string_view source, PlayDefinition& play, std::vector<std::string>& errors);
+
+ private:
+  void Error(int line, std::string message) { errors_.emplace_back(line, std::move(message)); }
+
+  void ParseLine(std::string_view line);
+  void ParseDirective(std::string_view word, std::string_view rest);
+  void ParseTopicDirective(std::string_view rest, bool withText);
+  void ParseTextLine(std::string_view line);
+  std::optional<std::string> ParseName(std::string_view raw);
+  // Reads markup from c[i] on into `out` until the line ends or, inside a
+  // cross-reference, its context's terminator. False after an error.
+  bool ReadRun(const std::u32string& c, std::size_t& i, Context context, std::vector<std::uint8_t>& out,
+               Stop& stop, bool& continued);
+  bool ReadCrossRef(const std::u32string& c, std::size_t& i, std::vector<std::uint8_t>& out);
+  bool ReadEscape(const std::u32string& c, std::size_t& i, std::vector<std::uint8_t>& out);
+  bool ReadCharacter(char32_t c, Context context, std::vector<std::uint8_t>& out);
+  void NoteTopicNumber(unsigned number);
+  bool Finish(PlayDefinition& play);
+  void ResolveTargets(PlayDefinition& play);
+
+  std::string_view sourceName_;
+  std::vector<std::pair<int, std::string>> errors_;
+  int line_ = 0;
+
+  std::map<unsigned, TopicDraft> topics_;
+  TopicDraft* current_ = nullptr;  // the topic whose text lines follow, if any
+  unsigned currentNumber_ = 0;
+  // Why text lines have no topic now; empty after a faulty @topic line, whose
+  // text lines are then skipped without further errors.
+  std::string outsideReason_ = "text outside a topic (a @topic line must come first)";
+  std::vector<ListEntry> list_;
+  std::vector<PendingTarget> targets_;
+  std::optional<unsigned> width_, nameSize_, offer_;
+  int widthLine_ = 0, nameSizeLine_ = 0, offerLine_ = 0;
+  bool nameSizeGiven_ = false;
+  unsigned highest_ = 0;
+  int highestLine_ = 0;
+};
+
+bool SourceParser::Parse(std::string_view source, PlayDefinition& play,
+                         std::vector<std::string>& errors) {
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+  while (!source.empty()) {
+    std::size_t end = source.find('\n');
+    std::string_view line = source.substr(0, end);
+    source = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++line_;
+    ParseLine(line);
+  }
+  bool ok = Finish(play);
+  std::stable_sort(errors_.begin(), errors_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [line, message] : errors_)
+    errors.push_back(std::string(sourceName_) + ":" + std::to_string(line) + ": " + message);
+  return ok && errors_.empty();
+}
+
+void SourceParser::ParseLine(std::string_view line) {
+  if (line.empty() || line[0] != '@') {
+    ParseTextLine(line);
+    return;
+  }
+  if (line.substr(0, 2) == "@@") {
+    ParseTextLine(line.substr(1));
+    return;
+  }
+  if (line.substr(0, 3) == "@--") return;
+  std::string_view rest = line.substr(1);
+  std::size_t end = 0;
+  while (end < rest.size() && !IsBlank(rest[end])) ++end;
+  ParseDirective(rest.substr(0, end), TrimBlanks(rest.substr(end)));
+}
+
+void SourceParser::NoteTopicNumber(unsigned number) {
+  if (number > highest_) {
+    highest_ = number;
+    highestLine_ = line_;
+  }
+}
+
+void SourceParser::ParseDirective(std::string_view word, std::string_view rest) {
+  auto single = [&](std::optional<unsigned>& value, int& valueLine, unsigned low, unsigned high,
+                    std::string_view text) {
+    if (value) {
+      Error(line_, "@" + std::string(word) + " is given twice (first at line " +
+                       std::to_string(valueLine) + ")");
+      return;
+    }
+    std::optional<unsigned> n = ParseNumber(text);
+    if (!n || *n < low || *n > high) {
+      Error(line_, "@" + std::string(word) + " needs a number from " + std::to_string(low) +
+                       " to " + std::to_string(high) + ", not '" + std::string(text) + "'");
+      return;
+    }
+    value = n;
+    valueLine = line_;
+  };
+
+  if (word == "topic" || word == "name") {
+    ParseTopicDirective(rest, word == "topic");
+  } else if (word == "page") {
+    if (!rest.empty()) {
+      Error(line_, "@page takes nothing after it");
+    } else if (!current_) {
+      Error(line_, "@page outside a topic's text");
+    } else {
+      current_->text.push_back(kPageBreak);
+    }
+  } else if (word == "list") {
+    while (!rest.empty()) {
+      std::string_view token = TakeWord(rest);
+      std::optional<unsigned> n = ParseNumber(token);
+      if (!n || *n < 1 || *n > kMaxTopicNumber) {
+        Error(line_, "@list takes topic numbers from 1 to 65535, not '" + std::string(token) + "'");
+        continue;
+      }
+      list_.push_back({*n, line_});
+      NoteTopicNumber(*n);
+    }
+  } else if (word == "offer") {
+    single(offer_, offerLine_, 0, kMaxTopicNumber, rest);
+  } else if (word == "width") {
+    single(width_, widthLine_, kMinWindowWidth, kMaxWindowWidth, rest);
+  } else if (word == "namesize") {
+    if (nameSizeGiven_) {
+      Error(line_, "@namesize is given twice (first at line " + std::to_string(nameSizeLine_) + ")");
+      return;
+    }
+    nameSizeGiven_ = true;
+    nameSizeLine_ = line_;
+    if (rest != "auto") single(nameSize_, nameSizeLine_, kMinNameSize, kMaxNameSize, rest);
+  } else {
+    Error(line_, "unknown directive '@" + std::string(word) + "'");
+  }
+}
+
+void SourceParser::ParseTopicDirective(std::string_view rest, bool withText) {
+  const char* directive = withText ? "@topic" : "@name";
+  current_ = nullptr;
+  outsideReason_.clear();
+  std::string_view token = TakeWord(rest);
+  std::optional<unsigned> number = ParseNumber(token);
+  if (!number || *number < 1 || *number > kMaxTopicNumber) {
+    Error(line_, std::string(directive) + " needs a topic number from 1 to 65535, not '" +
+                     std::string(token) + "'");
+    return;
+  }
+  auto [it, fresh] = topics_.try_emplace(*number);
+  if (!fresh) {
+    Error(line_, "topic " + std::to_string(*number) + " is already defined at line " +
+                     std::to_string(it->second.line));
+    return;
+  }
+  std::optional<std::string> name = ParseName(rest);
+  TopicDraft& topic = it->second;
+  topic.line = line_;
+  topic.hasText = withText;
+  if (name) topic.name = std::move(*name);
+  NoteTopicNumber(*number);
+  if (withText) {
+    current_ = &topic;
+    currentNumber_ = *number;
+  } else {
+    outsideReason_ = "text outside a topic (topic " + std::to_string(*number) +
+                     " of the @name line " + std::to_string(line_) + " has no text)";
+  }
+}
+
+// A name is the rest of its directive line; `\xHH` gives the byte HH and
+// `\\` a backslash, so that any name (blanks at its ends included) can be written.
+std::optional<std::string> SourceParser::ParseName(std::string_view raw) {
+  std::u32string c;
+  if (!DecodeUtf8(raw, c)) {
+    Error(line_, "the name is not valid UTF-8");
+    return std::nullopt;
+  }
+  std::string name;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    if (c[i] == '\\' && i + 1 < c.size() && c[i + 1] == '\\') {
+      name += '\\';
+      ++i;
+      continue;
+    }
+    if (c[i] == '\\' && i + 3 < c.size() && c[i + 1] == 'x' && IsHexDigit(c[i + 2]) &&
+        IsHexDigit(c[i + 3])) {
+      name += static_cast<char>(HexValue(c[i + 2]) * 16 + HexValue(c[i + 3]));
+      i += 3;
+      continue;
+    }
+    std::optional<std::uint8_t> b = platform::UnicodeToCp437(c[i]);
+    if (!b) {
+      Error(line_, DescribeCodePoint(c[i]) + " in the name has no code page 437 form");
+      return std::nullopt;
+    }
+    name += static_cast<char>(*b);
+  }
+  return name;
+}
+
+void SourceParser::ParseTextLine(std::string_view line) {
+  if (!current_) {
+    if (!TrimBlanks(line).empty() && !outsideReason_.empty()) Error(line_, outsideReason_);
+    return;
+  }
+  std::u32string c;
+  if (!DecodeUtf8(line, c)) {
+    Error(line_, "the line is not valid UTF-8");
+    return;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::size_t i = 0;
+  Stop stop;
+  bool continued = false;
+  const std::size_t targetsBefore = targets_.size();
+  if (!ReadRun(c, i, Context::kText, bytes, stop, continued)) {
+    targets_.resize(targetsBefore);  // their offsets lie in the line just dropped
+    return;
+  }
+  current_->text.insert(current_->text.end(), bytes.begin(), bytes.end());
+  if (!continued) current_->text.push_back(kLineEnd);
+}
+
+bool SourceParser::ReadRun(const std::u32string& c, std::size_t& i, Context context,
+                           std::vector<std::uint8_t>& out, Stop& stop, bool& continued) {
+  auto at = [&](std::size_t k) -> char32_t { return k < c.size() ? c[k] : U'\0'; };
+  while (i < c.size()) {
+    char32_t ch = c[i];
+    if (context != Context::kText && ch == ']' && at(i + 1) == ']') {
+      i += 2;
+      stop = Stop::kClose;
+      return true;
+    }
+    if (context == Context::kWords && ch == '|') {
+      ++i;
+      stop = Stop::kBar;
+      return true;
+    }
+    if (ch == '\\') {
+      if (i + 1 == c.size()) {
+        if (context != Context::kText) break;
+        ++i;
+        continued = true;
+        continue;
+      }
+      if (!ReadEscape(c, i, out)) return false;
+      continue;
+    }
+    if (ch == '[' && at(i + 1) == '[') {
+      if (context != Context::kText) {
+        Error(line_, "a cross-reference inside a cross-reference");
+        return false;
+      }
+      if (!ReadCrossRef(c, i, out)) return false;
+      continue;
+    }
+    if (context != Context::kTarget && ch == '{' && at(i + 1) >= '1' && at(i + 1) <= '3' &&
+        at(i + 2) == '}') {
+      out.push_back(static_cast<std::uint8_t>(at(i + 1) - '0'));
+      i += 3;
+      continue;
+    }
+    if (!ReadCharacter(ch, context, out)) return false;
+    ++i;
+  }
+  if (context != Context::kText) {
+    Error(line_, "a cross-reference without its closing ']]'");
+    return false;
+  }
+  stop = Stop::kEndOfLine;
+  return true;
+}
+
+bool SourceParser::ReadEscape(const std::u32string& c, std::size_t& i, std::vector<std::uint8_t>& out) {
+  char32_t e = c[i + 1];
+  switch (e) {
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '\\':
+    case '|':
+      out.push_back(static_cast<std::uint8_t>(e));
+      i += 2;
+      return true;
+    case 'x':
+      if (i + 3 < c.size() && IsHexDigit(c[i + 2]) && IsHexDigit(c[i + 3])) {
+        out.push_back(static_cast<std::uint8_t>(HexValue(c[i + 2]) * 16 + HexValue(c[i + 3])));
+        i += 4;
+        return true;
+      }
+      Error(line_, "\\x needs two hex digits");
+      return false;
+    default: {
+      std::string shown;
+      platform::AppendUtf8(shown, e);
+      Error(line_, "unknown escape '\\" + shown + "'");
+      return false;
+    }
+  }
+}
+
+bool SourceParser::ReadCharacter(char32_t ch, Context context, std::vector<std::uint8_t>& out) {
+  std::optional<std::uint8_t> b = platform::UnicodeToCp437(ch);
+  if (!b) {
+    Error(line_, DescribeCodePoint(ch) + " has no code page 437 form");
+    return false;
+  }
+  if (context != Context::kTarget && IsTextControlCode(*b)) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", *b);
+    Error(line_, DescribeCodePoint(ch) + " is the code page 437 byte of a control code in a text;"
+                 " write " + hex + " if the control code is meant");
+    return false;
+  }
+  out.push_back(*b);
+  return true;
+}
+
+bool SourceParser::ReadCrossRef(const std::u32string& c, std::size_t& i,
+                                std::vector<std::uint8_t>& out) {
+  std::size_t open = i;
+  i += 2;
+  std::vector<std::uint8_t> words;
+  Stop stop;
+  bool continued = false;
+  if (!ReadRun(c, i, Context::kWords, words, stop, continued)) return false;
+  std::vector<std::uint8_t> target = words;
+  std::u32string shown;
+  const bool hasBar = stop == Stop::kBar;
+  if (hasBar) {
+    std::size_t from = i;
+    target.clear();
+    if (!ReadRun(c, i, Context::kTarget, target, stop, continued)) return false;
+    shown = c.substr(from, i - 2 - from);
+  } else {
+    shown = c.substr(open + 2, i - 2 - (open + 2));
+  }
+  if (words.empty()) {
+    Error(line_, "a cross-reference needs words to show");
+    return false;
+  }
+  // The target as a name: blanks at its ends and emphasis switches do not count.
+  std::string name;
+  for (std::uint8_t b : target)
+    if (b < playfile::kEmphasis1 || b > playfile::kEmphasis3) name += static_cast<char>(b);
+  std::string_view trimmed = name;
+  while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+
+  // A target after `|` that is all digits is a topic number; any other is a name.
+  std::optional<unsigned> number = hasBar ? ParseNumber(trimmed) : std::nullopt;
+  unsigned topic = 0;
+  out.push_back(kCrossRefStart);
+  if (number) {
+    if (*number > kMaxTopicNumber) {
+      Error(line_, "cross-reference to topic " + std::string(trimmed) + ", above 65535");
+      return false;
+    }
+    topic = *number;
+  } else if (trimmed.empty()) {
+    Error(line_, "a cross-reference without a target");
+    return false;
+  } else {
+    std::size_t at = current_->text.size() + out.size();
+    targets_.push_back({static_cast<std::uint16_t>(currentNumber_), at, std::string(trimmed),
+                        Utf8(shown), line_});
+  }
+  out.push_back(static_cast<std::uint8_t>(topic & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(topic >> 8));
+  out.push_back(kCrossRefSwitch);
+  out.insert(out.end(), words.begin(), words.end());
+  out.push_back(kCrossRefSwitch);
+  return true;
+}
+
+bool SourceParser::Finish(PlayDefinition& play) {
+  if (highest_ == 0) {
+    Error(std::max(line_, 1), "the source defines no topics");
+    return false;
+  }
+  const unsigned n = highest_;
+  play = PlayDefinition();
+  play.windowWidth = static_cast<std::uint8_t>(width_.value_or(kDefaultWindowWidth));
+  play.topicCountLine = highestLine_;
+  play.topics.resize(n);
+  for (auto& [number, draft] : topics_) {
+    TopicDefinition& topic = play.topics[number - 1];
+    topic.name = std::move(draft.name);
+    topic.hasText = draft.hasText;
+    topic.line = draft.line;
+    if (draft.hasText) {
+      topic.text = std::move(draft.text);
+      topic.text.push_back(kEndOfText);
+    }
+  }
+
+  if (list_.size() > n) {
+    Error(list_[n].line, "the topic list has " + std::to_string(list_.size()) +
+                             " entries, more than the " + std::to_string(n) + " topics of the play");
+  }
+  play.topicList.assign(n, 1);
+  for (std::size_t k = 0; k < list_.size() && k < n; ++k)
+    play.topicList[k] = static_cast<std::uint16_t>(list_[k].topic);
+  unsigned offer = offer_.value_or(static_cast<unsigned>(std::min<std::size_t>(list_.size(), n)));
+  if (offer_ && *offer_ > n) {
+    Error(offerLine_, "@offer " + std::to_string(*offer_) + " is above the number of topics (" +
+                          std::to_string(n) + ")");
+  } else if (offer_ && *offer_ > list_.size()) {
+    Error(offerLine_, "@offer " + std::to_string(*offer_) + " offers more entries than the " +
+                          std::to_string(list_.size()) + " given with @list");
+  }
+  play.listCount = static_cast<std::uint16_t>(std::min(offer, n));
+
+  std::size_t longest = 0;
+  int longestLine = 0;
+  for (const TopicDefinition& topic : play.topics) {
+    if (topic.name.size() > longest) {
+      longest = topic.name.size();
+      longestLine = topic.line;
+    }
+  }
+  if (nameSize_) {
+    play.nameSize = static_cast<std::uint8_t>(*nameSize_);
+    play.nameSizeLine = nameSizeLine_;
+    for (std::size_t k = 0; k < n; ++k) {
+      const TopicDefinition& topic = play.topics[k];
+      if (topic.name.size() > *nameSize_ - 1) {
+        Error(topic.line, "the name of topic " + std::to_string(k + 1) + " has " +
+                              std::to_string(topic.name.size()) + " characters; @namesize " +
+                              std::to_string(*nameSize_) + " holds at most " +
+                              std::to_string(*nameSize_ - 1));
+      }
+    }
+  } else if (longest + 1 > kMaxNameSize) {
+    Error(longestLine, "a name of " + std::to_string(longest) + " characters; a name slot holds at most " +
+                           std::to_string(kMaxNameSize - 1));
+  } else {
+    play.nameSize = static_cast<std::uint8_t>(std::max<std::size_t>(longest + 1, kMinNameSize));
+    play.nameSizeLine = longestLine != 0 ? longestLine : highestLine_;
+  }
+
+  ResolveTargets(play);
+  return errors_.empty();
+}
+
+void SourceParser::ResolveTargets(PlayDefinition& play) {
+  std::multimap<std::string, unsigned> byName;
+  for (std::size_t k = 0; k < play.topics.size(); ++k) {
+    if (!play.topics[k].name.empty())
+      byName.emplace(FoldName(play.topics[k].name), static_cast<unsigned>(k + 1));
+  }
+  for (const PendingTarget& target : targets_) {
+    auto [first, last] = byName.equal_range(FoldName(target.name));
+    std::vector<unsigned> matches;
+    for (auto it = first; it != last; ++it) matches.push_back(it->second);
+    if (matches.empty()) {
+      Error(target.line, "unknown cross-reference target '" + target.shown + "'");
+      continue;
+    }
+    if (matches.size() > 1) {
+      std::string numbers;
+      for (std::size_t k = 0; k < matches.size(); ++k)
+        numbers += (k == 0 ? "" : k + 1 == matches.size() ? " and " : ", ") + std::to_string(matches[k]);
+      Error(target.line, "cross-reference target '" + target.shown +
+                             "' is ambiguous: topics " + numbers + " have that name");
+      continue;
+    }
+    const TopicDefinition& to = play.topics[matches[0] - 1];
+    if (!to.hasText) {
+      Error(target.line, "cross-reference target '" + target.shown + "' is topic " +
+                             std::to_string(matches[0]) + ", which has no text");
+      continue;
+    }
+    std::vector<std::uint8_t>& text = play.topics[target.topic - 1].text;
+    text[target.at] = static_cast<std::uint8_t>(matches[0] & 0xFF);
+    text[target.at + 1] = static_cast<std::uint8_t>(matches[0] >> 8);
+  }
+}
+
+}  // namespace
+
+bool ParsePlaySource(std::string_view source, std::string_view sourceName, PlayDefinition& play,
+                     std::vector<std::string>& errors) {
+  SourceParser parser(sourceName);
+  return parser.Parse(source, play, errors);
+}
+
+}  // namespace scrtool

@@ -1,0 +1,21 @@
+// Reading a play source (docs/play-source-format.md) into a PlayDefinition:
+// directives, text markup, code page 437 encoding, cross-reference targets
+// by name or number, the topic list and the name-slot size.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/scrtool/play_definition.h"
+
+namespace scrtool {
+
+// Parses `source` (UTF-8). Each error is one "sourceName:line: message"
+// string, and errors come in line order. Returns true when there was none;
+// after false, `play` is not to be written. The writer's own limits (16-bit
+// table sizes) are checked by WritePlayFile, not here.
+bool ParsePlaySource(std::string_view source, std::string_view sourceName, PlayDefinition& play,
+                     std::vector<std::string>& errors);
+
+}  // namespace scrtool
