@@ -171,6 +171,7 @@ void BM_LayOutTopicLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_LayOutTopicLargest);
 
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -78,7 +78,7 @@ void ReleaseConsole() {
 
 void SetUpOnce() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : P_tmpdir) +
                         "/play-file-fuzz-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("play_file_fuzzer: mkdtemp");
@@ -209,8 +209,8 @@ bool SameOutside(const platform::ScreenBuffer& a, const platform::ScreenBuffer& 
   return true;
 }
 
-// Shows the topic in a window box of the viewer's geometry, with the play
-// file's frame characters, the way the viewer does before its first page.
+// Shows the topic as the viewer does: a window box of the viewer's geometry
+// with the play file's frame characters.
 void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layout) {
   const int left = playFile.windowLeft;
   const int top = playFile.windowTop;
@@ -228,8 +228,8 @@ void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layou
     if (tui::ShowWindowBox(box)) {
       tui::HideCursor();
       FUZZ_CHECK(tui::CurrentAttr == colours.textAttr);
-      (void)layout;
       FUZZ_CHECK(SameOutside(before, platform::Screen(), left, top, right, bottom));
+      (void)layout;  // the pages are drawn here once page drawing is in
       FUZZ_CHECK(tui::HideTopWindowBox() == box);
       FUZZ_CHECK(platform::Screen().cells == before.cells);
     }

@@ -50,7 +50,7 @@ rm -rf "$seeds" "$corpus" "$artifacts"
 mkdir -p "$seeds" "$corpus" "$artifacts"
 shopt -s nullglob
 samples=0
-for f in "$repo"/build*/plays/*.SCR "$repo"/build*/plays/*.scr; do
+for f in "$repo"/build*/plays/*.SCR "$repo"/build*/plays/test_plays/*.SCR; do
   case $f in "$build"/*) continue ;; esac
   name=$(basename "$f")
   [ -e "$seeds/$name" ] && continue
@@ -68,8 +68,9 @@ if [ "$samples" -eq 0 ]; then
   done
   if [ -n "$scrtool" ]; then
     for src in "$repo"/plays/*.play; do
-      out="$seeds/$(basename "$src" .play).SCR"
-      if "$scrtool" build "$src" "$out" >/dev/null 2>&1; then
+      stem=$(basename "$src" .play)
+      out="$seeds/$(echo "$stem" | tr '[:lower:]' '[:upper:]').SCR"
+      if "$scrtool" build "$src" -o "$out" >/dev/null 2>&1; then
         samples=$((samples + 1))
       else
         rm -f "$out"
