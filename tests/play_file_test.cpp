@@ -16,10 +16,6 @@
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
 
-// The window service owns FrameChars. This stands in for it while this test
-// binary is linked without that service; being weak, the real one wins.
-[[gnu::weak]] tui::FrameCharSet tui::FrameChars = tui::kDefaultFrameChars;
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -1,10 +1,11 @@
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -13,8 +14,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "playfile/play_file_format.h"
 #include "playfile/topic_text_decoder.h"
@@ -53,7 +52,8 @@ void PutU16(Bytes& f, std::size_t at, std::uint16_t v) {
 }
 
 void PutU32(Bytes& f, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) f[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+  for (int k = 0; k < 4; ++k)
+    f[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
 }
 
 // The text of topic t as the reader's decoder gives it, with the header's
@@ -65,8 +65,8 @@ Bytes DecodedText(const Bytes& file, std::uint16_t t) {
   std::optional<std::span<const std::uint8_t>> block = image.Block(*entry);
   if (!block) return {};
   Bytes out(image.Header().bufferSize);
-  playfile::DecodeResult r = playfile::DecodeTopicText(image.Header().charTable.data(), entry->length,
-                                                       block->data(), out.data(), out.size());
+  playfile::DecodeResult r = playfile::DecodeTopicText(
+      image.Header().charTable.data(), entry->length, block->data(), out.data(), out.size());
   EXPECT_TRUE(r.complete) << "topic " << t;
   out.resize(r.written);
   return out;
@@ -107,12 +107,14 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
       {"invalid UTF-8", "@topic 1 A\nbad \xC3\n", 2, "not valid UTF-8"},
       {"unknown cross-reference name", "@topic 1 A\nsee [[the quay]]\n@topic 2 Harbour\n", 2,
        "unknown cross-reference target 'the quay'"},
-      {"ambiguous cross-reference name", "@topic 1 A\n[[x|stair]]\n@topic 2 Stair\n@topic 3 STAIR\n", 2,
+      {"ambiguous cross-reference name",
+       "@topic 1 A\n[[x|stair]]\n@topic 2 Stair\n@topic 3 STAIR\n", 2,
        "is ambiguous: topics 2 and 3"},
       {"cross-reference name of a topic without text", "@topic 1 A\n[[next]]\n@name 400 Next\n", 2,
        "is topic 400, which has no text"},
       {"cross-reference number above 65535", "@topic 1 A\n[[x|70000]]\n", 2, "above 65535"},
-      {"unclosed cross-reference", "@topic 1 A\n[[stair|2\n@topic 2 Stair\n", 2, "without its closing ']]'"},
+      {"unclosed cross-reference", "@topic 1 A\n[[stair|2\n@topic 2 Stair\n", 2,
+       "without its closing ']]'"},
       {"nested cross-reference", "@topic 1 A\n[[a [[b]]|1]]\n", 2, "inside a cross-reference"},
       {"cross-reference without words", "@topic 1 A\n[[|1]]\n", 2, "needs words"},
       {"unknown escape", "@topic 1 A\nback\\q\n", 2, "unknown escape '\\q'"},
@@ -125,7 +127,8 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
        "has 4 characters; @namesize 4 holds at most 3"},
       {"name too long for any slot", "@topic 1 " + std::string(255, 'n') + "\n", 1, "at most 254"},
       {"unknown directive", "@topic 1 A\n@pgae\n", 2, "unknown directive '@pgae'"},
-      {"directive given twice", "@width 60\n@width 70\n@topic 1 A\n", 2, "given twice (first at line 1)"},
+      {"directive given twice", "@width 60\n@width 70\n@topic 1 A\n", 2,
+       "given twice (first at line 1)"},
       {"window width out of range", "@width 3\n@topic 1 A\n", 1, "from 4 to 255"},
       {"topic number 0", "@topic 0 Zero\n", 1, "topic number from 1 to 65535, not '0'"},
       {"topic defined twice", "@topic 1 A\n@name 1 B\n", 2, "already defined at line 1"},
@@ -135,8 +138,10 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
       {"topic list entry 0", "@list 1 0\n@topic 1 A\n", 1, "not '0'"},
       {"topic list longer than the play", "@list 1 1 1\n@topic 2 A\n", 1, "more than the 2 topics"},
       {"no topics", "@-- nothing\n", 1, "defines no topics"},
-      {"too many topics for 16-bit offsets", "@name 10924\n", 1, "topics; the topic index and list hold at most"},
-      {"name table above 64K", "@namesize 100\n@name 700 A\n", 1, "make a name table of 70000 bytes"},
+      {"too many topics for 16-bit offsets", "@name 10924\n", 1,
+       "topics; the topic index and list hold at most"},
+      {"name table above 64K", "@namesize 100\n@name 700 A\n", 1,
+       "make a name table of 70000 bytes"},
       {"text too long for a 16-bit buffer", "@topic 1 A\n" + longText + "\n", 1, "more than 65535"},
   };
   for (const SourceErrorCase& c : kCases) {
@@ -155,7 +160,8 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
 TEST(ScrtoolBuild, ReportsEveryErrorInLineOrder) {
   Bytes file;
   std::vector<std::string> errors;
-  EXPECT_FALSE(scrtool::BuildPlayFile("@topic 1 A\n[[nowhere]]\n@bad\n\\q\n", "s.play", file, errors));
+  EXPECT_FALSE(
+      scrtool::BuildPlayFile("@topic 1 A\n[[nowhere]]\n@bad\n\\q\n", "s.play", file, errors));
   ASSERT_EQ(errors.size(), 3u) << Joined(errors);
   EXPECT_EQ(errors[0].substr(0, 9), "s.play:2:");
   EXPECT_EQ(errors[1].substr(0, 9), "s.play:3:");
@@ -184,8 +190,8 @@ TEST(ScrtoolBuild, SmallSourceGivesExactFile) {
     f.push_back(0);
     const Bytes names = {2, 'A', 'b', 0, 0, 1, 'B', 0, 0, 0, 0, 0, 0, 0, 0, 4, 'F', 'o', 'u', 'r'};
     f.insert(f.end(), names.begin(), names.end());
-    const Bytes index = {80, 0, 0, 0, 2, 0, 82, 0, 0, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0,
-                         0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
+    const Bytes index = {80,   0,    0,    0,    2, 0, 82,   0,    0,    0,    2, 0,
+                         0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
     f.insert(f.end(), index.begin(), index.end());
     f.insert(f.end(), {2, 0, 1, 0, 1, 0, 1, 0});
     f.insert(f.end(), {0x32, 0x01, 0x12, 0x10});
@@ -243,8 +249,8 @@ TEST(ScrtoolBuild, BufferSizeIsTheSmallestThatHoldsEveryTopic) {
   for (std::uint16_t t = 1; t <= 2; ++t) {
     scrtool::TopicIndexEntry e = *image.IndexEntry(t);
     Bytes out(2u * e.length + 1);
-    playfile::DecodeResult r = playfile::DecodeTopicText(image.Header().charTable.data(), e.length,
-                                                         image.Block(e)->data(), out.data(), out.size());
+    playfile::DecodeResult r = playfile::DecodeTopicText(
+        image.Header().charTable.data(), e.length, image.Block(e)->data(), out.data(), out.size());
     need = std::max<std::uint32_t>({need, 2u * e.length, static_cast<std::uint32_t>(r.written)});
   }
   EXPECT_EQ(image.Header().bufferSize, need);
@@ -296,7 +302,8 @@ void ExpectRoundTrip(const std::string& source) {
   std::vector<std::string> errors;
   ASSERT_TRUE(scrtool::DumpPlayFile(first, dumped, errors)) << Joined(errors);
   Bytes second;
-  ASSERT_TRUE(scrtool::BuildPlayFile(dumped, "dump.play", second, errors)) << Joined(errors) << dumped;
+  ASSERT_TRUE(scrtool::BuildPlayFile(dumped, "dump.play", second, errors))
+      << Joined(errors) << dumped;
   scrtool::PlayFileImage a(first), b(second);
   ASSERT_EQ(a.Header().topicCount, b.Header().topicCount) << dumped;
   EXPECT_EQ(a.Header().listCount, b.Header().listCount);
@@ -306,7 +313,8 @@ void ExpectRoundTrip(const std::string& source) {
     SCOPED_TRACE("topic " + std::to_string(t));
     EXPECT_EQ(NameOf(first, t), NameOf(second, t));
     EXPECT_EQ(a.IndexEntry(t)->HasText(), b.IndexEntry(t)->HasText());
-    EXPECT_EQ(TextThroughEnd(DecodedText(first, t)), TextThroughEnd(DecodedText(second, t))) << dumped;
+    EXPECT_EQ(TextThroughEnd(DecodedText(first, t)), TextThroughEnd(DecodedText(second, t)))
+        << dumped;
     EXPECT_EQ(*a.ListEntry(t), *b.ListEntry(t));
   }
   std::string again;
@@ -377,7 +385,8 @@ TEST(ScrtoolDump, RoundTripsTextsOfAnyBytes) {
   // Every decoded text must survive, whatever its bytes: random texts biased
   // towards the control codes and the characters the markup uses.
   std::mt19937 random(20240611);
-  const Bytes special = {0, 1, 2, 3, 4, 5, 12, 13, '[', ']', '{', '}', '|', '\\', '@', ' ', '1', 0xFF};
+  const Bytes special = {0,   1,   2,   3,   4,    5,   12,  13,  '[',
+                         ']', '{', '}', '|', '\\', '@', ' ', '1', 0xFF};
   scrtool::PlayDefinition play;
   play.nameSize = 12;
   play.topics.resize(120);
@@ -386,7 +395,8 @@ TEST(ScrtoolDump, RoundTripsTextsOfAnyBytes) {
     scrtool::TopicDefinition& topic = play.topics[k];
     topic.hasText = k % 7 != 3;
     for (std::size_t c = random() % 12; c > 0; --c) {
-      std::uint8_t b = random() % 2 ? special[random() % special.size()] : static_cast<std::uint8_t>(random());
+      std::uint8_t b =
+          random() % 2 ? special[random() % special.size()] : static_cast<std::uint8_t>(random());
       topic.name.push_back(static_cast<char>(b));
     }
     if (!topic.hasText) continue;
@@ -473,8 +483,10 @@ TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
   const Mutation kMutations[] = {
       {"short header", [](Bytes& f, auto&) { f.resize(20); }, CheckIssue::kShortHeader},
       {"bad magic", [](Bytes& f, auto&) { f[3] = '3'; }, CheckIssue::kBadMagic},
-      {"nameSize 1", [](Bytes& f, auto&) { f[playfile::kNameSizeOffset] = 1; }, CheckIssue::kNameSizeTooSmall},
-      {"nameSize 0", [](Bytes& f, auto&) { f[playfile::kNameSizeOffset] = 0; }, CheckIssue::kNameSizeTooSmall},
+      {"nameSize 1", [](Bytes& f, auto&) { f[playfile::kNameSizeOffset] = 1; },
+       CheckIssue::kNameSizeTooSmall},
+      {"nameSize 0", [](Bytes& f, auto&) { f[playfile::kNameSizeOffset] = 0; },
+       CheckIssue::kNameSizeTooSmall},
       {"windowWidth 3", [](Bytes& f, auto&) { f[playfile::kWindowWidthOffset] = 3; },
        CheckIssue::kWindowTooNarrow},
       {"windowWidth 16", [](Bytes& f, auto&) { f[playfile::kWindowWidthOffset] = 16; },
@@ -499,14 +511,18 @@ TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
        [](Bytes& f, auto&) { f[playfile::kHeaderSize + 399u * f[playfile::kNameSizeOffset]] = 0; },
        CheckIssue::kNextSceneWithoutName},
       {"block past the end of the file",
-       [&](Bytes& f, auto& im) { PutU32(f, index(im, 2), static_cast<std::uint32_t>(f.size() - 1)); },
+       [&](Bytes& f, auto& im) {
+         PutU32(f, index(im, 2), static_cast<std::uint32_t>(f.size() - 1));
+       },
        CheckIssue::kBlockPastEnd},
       {"block of length 0", [&](Bytes& f, auto& im) { PutU16(f, index(im, 2) + 4, 0); },
        CheckIssue::kEmptyBlock},
       {"block above bufferSize", [](Bytes& f, auto&) { PutU16(f, playfile::kBufferSizeOffset, 4); },
        CheckIssue::kBlockAboveBufferSize},
       {"decoded text above bufferSize",
-       [&](Bytes& f, auto& im) { PutU16(f, playfile::kBufferSizeOffset, U16At(f, index(im, 1) + 4)); },
+       [&](Bytes& f, auto& im) {
+         PutU16(f, playfile::kBufferSizeOffset, U16At(f, index(im, 1) + 4));
+       },
        CheckIssue::kDecodedAboveBufferSize},
       {"texts without an end code",
        [](Bytes& f, auto&) {
@@ -523,7 +539,9 @@ TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
        [&](Bytes& f, auto& im) { f.resize(static_cast<std::size_t>(im.ListOffset()) + 3); },
        CheckIssue::kTablePastEnd},
       {"no topics",
-       [](Bytes& f, auto&) { PutU16(f, playfile::kTopicCountOffset, 0), PutU16(f, playfile::kListCountOffset, 0); },
+       [](Bytes& f, auto&) {
+         PutU16(f, playfile::kTopicCountOffset, 0), PutU16(f, playfile::kListCountOffset, 0);
+       },
        CheckIssue::kNoTopics},
   };
   const Bytes good = MustBuild(kCheckSource);
@@ -565,7 +583,8 @@ TEST(ScrtoolCheck, FindsWhatBuildAccepts) {
        CheckIssue::kCrossRefToTopicWithoutText},
       {"cross-reference to an undefined topic", "@topic 1 A\n[[x|2]]\n@name 3 C\n",
        CheckIssue::kCrossRefToTopicWithoutText},
-      {"cross-reference above topicCount", "@topic 1 A\n[[x|999]]\n", CheckIssue::kCrossRefAboveTopicCount},
+      {"cross-reference above topicCount", "@topic 1 A\n[[x|999]]\n",
+       CheckIssue::kCrossRefAboveTopicCount},
       {"code 4 at the end of the text", "@topic 1 A\nword\\x04\\\n", CheckIssue::kCrossRefCut},
       {"code 4 with one topic byte", "@topic 1 A\n\\x04\\x07\\\n", CheckIssue::kCrossRefCut},
       {"list offers a topic without text", "@list 1 3\n@topic 1 A\n@name 3 C\n",
@@ -605,9 +624,9 @@ TEST(ScrtoolCheck, CountsPagesAsTheLayoutDoes) {
     }
     return scrtool::CheckPlayFile(MustBuild(s)).Has(scrtool::CheckIssue::kTooManyPages);
   };
-  EXPECT_TRUE(pages(23, false));   // 50 full pages
-  EXPECT_TRUE(pages(23, true));    // still 50: each break follows a full page
-  EXPECT_FALSE(pages(0, true));    // only breaks: no page at all
+  EXPECT_TRUE(pages(23, false));  // 50 full pages
+  EXPECT_TRUE(pages(23, true));   // still 50: each break follows a full page
+  EXPECT_FALSE(pages(0, true));   // only breaks: no page at all
   std::string s = "@topic 1 A\n";
   for (int k = 0; k < 49 * 23; ++k) s += "line\n";
   EXPECT_FALSE(scrtool::CheckPlayFile(MustBuild(s)).Has(scrtool::CheckIssue::kTooManyPages));
@@ -632,8 +651,8 @@ TEST(ScrtoolCheck, FindsABlockThatDecodingInPlaceWouldOverwrite) {
   scrtool::PlayFileImage image(file);
   scrtool::TopicIndexEntry e = *image.IndexEntry(1);
   std::vector<std::uint8_t> out(2u * e.length + 1);
-  playfile::DecodeResult r = playfile::DecodeTopicText(image.Header().charTable.data(), e.length,
-                                                       image.Block(e)->data(), out.data(), out.size());
+  playfile::DecodeResult r = playfile::DecodeTopicText(
+      image.Header().charTable.data(), e.length, image.Block(e)->data(), out.data(), out.size());
   ASSERT_LT(r.written, 2u * e.length);
   PutU16(file, playfile::kBufferSizeOffset, static_cast<std::uint16_t>(r.written));
   scrtool::CheckReport report = scrtool::CheckPlayFile(file);
@@ -645,7 +664,8 @@ TEST(ScrtoolCheck, FindsABlockThatDecodingInPlaceWouldOverwrite) {
 TEST(ScrtoolCheck, NoShorterFileIsGood) {
   const Bytes good = MustBuild("@list 1 2\n@topic 1 One\n[[two|2]]\n@topic 2 Two\nsecond\n");
   for (std::size_t size = 0; size < good.size(); ++size) {
-    ASSERT_FALSE(scrtool::CheckPlayFile(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)))
+    ASSERT_FALSE(scrtool::CheckPlayFile(
+                     Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)))
                      .Passed())
         << size;
   }
@@ -669,7 +689,8 @@ TEST(ScrtoolFiles, WriteFileAtomicallyLeavesOnlyTheFile) {
     if (entry->d_name[0] != '.') names.push_back(entry->d_name);
   closedir(d);
   EXPECT_EQ(names, std::vector<std::string>{"PLAY.SCR"});
-  EXPECT_FALSE(scrtool::WriteFileAtomically(std::string(dir) + "/missing/PLAY.SCR", Bytes{1}, error));
+  EXPECT_FALSE(
+      scrtool::WriteFileAtomically(std::string(dir) + "/missing/PLAY.SCR", Bytes{1}, error));
   EXPECT_NE(error.find("missing"), std::string::npos);
   unlink(path.c_str());
   rmdir(dir);

@@ -66,7 +66,8 @@ bool ParseInOut(const std::vector<std::string>& args, std::string& input, std::s
 
 int Build(const std::vector<std::string>& args) {
   std::string input, output;
-  if (!ParseInOut(args, input, output) || output.empty()) return Usage("build needs SOURCE and -o FILE.SCR");
+  if (!ParseInOut(args, input, output) || output.empty())
+    return Usage("build needs SOURCE and -o FILE.SCR");
   std::string source;
   if (!ReadWholeFile(input, source)) return kExitFailed;
   std::vector<std::uint8_t> file;
@@ -122,8 +123,8 @@ int Check(const std::vector<std::string>& args) {
       std::printf("%s: %s\n", path.c_str(), scrtool::FormatCheckFinding(f).c_str());
     const std::size_t errors = report.ErrorCount();
     const std::size_t warnings = report.findings.size() - errors;
-    std::printf("%s: %zu error%s, %zu warning%s\n", path.c_str(), errors, errors == 1 ? "" : "s", warnings,
-                warnings == 1 ? "" : "s");
+    std::printf("%s: %zu error%s, %zu warning%s\n", path.c_str(), errors, errors == 1 ? "" : "s",
+                warnings, warnings == 1 ? "" : "s");
     if (!report.Passed()) result = kExitFailed;
   }
   return result;

@@ -13,15 +13,16 @@
 
 namespace scrtool {
 
-bool BuildPlayFile(std::string_view source, std::string_view sourceName, std::vector<std::uint8_t>& out,
-                   std::vector<std::string>& errors) {
+bool BuildPlayFile(std::string_view source, std::string_view sourceName,
+                   std::vector<std::uint8_t>& out, std::vector<std::string>& errors) {
   out.clear();
   PlayDefinition play;
   if (!ParsePlaySource(source, sourceName, play, errors)) return false;
   return WritePlayFile(play, sourceName, out, errors);
 }
 
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                         std::string& error) {
   std::string temporary = path + ".XXXXXX";
   int fd = mkstemp(temporary.data());
   if (fd < 0) {

@@ -13,12 +13,13 @@ namespace scrtool {
 // Parses `source` (docs/play-source-format.md) and writes the play file into
 // `out`. On failure `out` is empty and `errors` holds one
 // "sourceName:line: message" for each problem found.
-bool BuildPlayFile(std::string_view source, std::string_view sourceName, std::vector<std::uint8_t>& out,
-                   std::vector<std::string>& errors);
+bool BuildPlayFile(std::string_view source, std::string_view sourceName,
+                   std::vector<std::uint8_t>& out, std::vector<std::string>& errors);
 
 // Writes `bytes` to `path` through a temporary file in the same directory that
 // is renamed over `path` once complete, so that `path` is either the old file
 // or the whole new one. On failure `error` says why and nothing is left.
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                         std::string& error);
 
 }  // namespace scrtool

@@ -29,7 +29,7 @@ constexpr int kViewerLinesPerPage = 23;
 
 // What the layout's pass over a decoded text meets.
 struct TextScan {
-  bool hasEnd = false;                      // an end code where the layout takes a code
+  bool hasEnd = false;                     // an end code where the layout takes a code
   std::optional<std::size_t> cutCrossRef;  // a code 4 whose topic bytes pass the text
   struct CrossRef {
     std::size_t offset;
@@ -125,8 +125,9 @@ CheckReport Checker::Run() {
   if (image_.Status() == ImageStatus::kShortHeader) {
     report_.openStatus = 100;
     Add(CheckIssue::kShortHeader, "header",
-        "the file has " + std::to_string(file_.size()) + " bytes, fewer than the 28 of a header "
-        "(the reader's status 100)");
+        "the file has " + std::to_string(file_.size()) +
+            " bytes, fewer than the 28 of a header "
+            "(the reader's status 100)");
     return report_;
   }
   if (image_.Status() == ImageStatus::kBadMagic) {
@@ -148,21 +149,25 @@ CheckReport Checker::Run() {
 
 void Checker::CheckHeader() {
   const HeaderFields& h = image_.Header();
-  if (h.topicCount == 0) Add(CheckIssue::kNoTopics, "header", "topicCount is 0: the play has no topics");
+  if (h.topicCount == 0)
+    Add(CheckIssue::kNoTopics, "header", "topicCount is 0: the play has no topics");
   if (h.nameSize < 2) {
     Add(CheckIssue::kNameSizeTooSmall, "header",
-        "nameSize " + std::to_string(h.nameSize) + " is below 2: a name slot needs its length byte and a character");
+        "nameSize " + std::to_string(h.nameSize) +
+            " is below 2: a name slot needs its length byte and a character");
   }
   if (h.windowWidth < kMinWindowWidth) {
     Add(CheckIssue::kWindowTooNarrow, "header",
         "windowWidth " + std::to_string(h.windowWidth) + " is below 4");
   } else if (h.windowWidth < kPageMarksWindowWidth) {
     Add(CheckIssue::kNoPageMarks, "header",
-        "windowWidth " + std::to_string(h.windowWidth) + " is below 17: the viewer shows no page marks");
+        "windowWidth " + std::to_string(h.windowWidth) +
+            " is below 17: the viewer shows no page marks");
   }
   if (h.listCount > h.topicCount) {
     Add(CheckIssue::kListCountTooLarge, "header",
-        "listCount " + std::to_string(h.listCount) + " is above topicCount " + std::to_string(h.topicCount));
+        "listCount " + std::to_string(h.listCount) + " is above topicCount " +
+            std::to_string(h.topicCount));
   }
 }
 
@@ -177,12 +182,13 @@ void Checker::CheckTables() {
   }
   if (n * kListEntrySize > kMax16) {
     Add(CheckIssue::kTableTooLarge, "topic list",
-        std::to_string(n) + " entries make " + std::to_string(n * kListEntrySize) + " bytes, more than 65535");
+        std::to_string(n) + " entries make " + std::to_string(n * kListEntrySize) +
+            " bytes, more than 65535");
   }
   if (n > 0 && (n - 1) * kIndexEntrySize > kMax16) {
     Add(CheckIssue::kTableTooLarge, "topic index",
-        "the entry of topic " + std::to_string(n) + " lies " + std::to_string((n - 1) * kIndexEntrySize) +
-            " bytes into the index, past 65535");
+        "the entry of topic " + std::to_string(n) + " lies " +
+            std::to_string((n - 1) * kIndexEntrySize) + " bytes into the index, past 65535");
   }
   struct Table {
     const char* name;
@@ -242,8 +248,8 @@ void Checker::CheckTopic(std::uint16_t t) {
     std::vector<std::uint8_t> buffer(h.bufferSize);
     std::uint8_t* source = buffer.data() + (h.bufferSize - entry->length);
     std::copy(bytes->begin(), bytes->end(), source);
-    playfile::DecodeResult result =
-        playfile::DecodeTopicText(h.charTable.data(), entry->length, source, buffer.data(), buffer.size());
+    playfile::DecodeResult result = playfile::DecodeTopicText(h.charTable.data(), entry->length,
+                                                              source, buffer.data(), buffer.size());
     if (result.written != text.size() || !std::equal(text.begin(), text.end(), buffer.begin())) {
       Add(CheckIssue::kBlockOverrun, where,
           block + ": decoding it in a buffer of " + std::to_string(h.bufferSize) +
@@ -262,15 +268,16 @@ void Checker::CheckTopic(std::uint16_t t) {
   }
   if (scan.pages > kMaxPages) {
     Add(CheckIssue::kTooManyPages, where,
-        "the text fills " + std::to_string(scan.pages) + " pages of " + std::to_string(kViewerLinesPerPage) +
-            " lines; what follows page 49 is never shown");
+        "the text fills " + std::to_string(scan.pages) + " pages of " +
+            std::to_string(kViewerLinesPerPage) + " lines; what follows page 49 is never shown");
   }
   if (scan.crossRefs.size() > kMaxCrossRefs) {
     Add(CheckIssue::kTooManyCrossRefs, where,
         std::to_string(scan.crossRefs.size()) +
             " cross-references; those after the 60th cannot be selected");
   }
-  for (const TextScan::CrossRef& ref : scan.crossRefs) references_.push_back({t, ref.offset, ref.topic});
+  for (const TextScan::CrossRef& ref : scan.crossRefs)
+    references_.push_back({t, ref.offset, ref.topic});
   loadable_[t - 1] = ok;
 }
 
@@ -289,7 +296,8 @@ void Checker::CheckList() {
     const bool offered = k <= h.listCount;
     const std::string where = "topic list entry " + std::to_string(k);
     if (*t < 1 || *t > h.topicCount) {
-      Add(offered ? CheckIssue::kListEntryOutOfRange : CheckIssue::kUnofferedListEntryOutOfRange, where,
+      Add(offered ? CheckIssue::kListEntryOutOfRange : CheckIssue::kUnofferedListEntryOutOfRange,
+          where,
           "topic " + std::to_string(*t) + " is outside 1 to " + std::to_string(h.topicCount) +
               (offered ? "" : " (the entry is not offered)"));
       continue;
@@ -298,12 +306,13 @@ void Checker::CheckList() {
     if (*t == playfile::kNextScenePseudoTopic) {
       std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(*t);
       if (slot && SlotName(*slot).empty()) {
-        Add(CheckIssue::kNextSceneWithoutName, where, "a next-scene entry without its name (topic 400)");
+        Add(CheckIssue::kNextSceneWithoutName, where,
+            "a next-scene entry without its name (topic 400)");
       }
       continue;
     }
-    if (std::optional<CheckIssue> problem =
-            TargetProblem(*t, CheckIssue::kListedTopicWithoutText, CheckIssue::kListedTopicUnloadable)) {
+    if (std::optional<CheckIssue> problem = TargetProblem(*t, CheckIssue::kListedTopicWithoutText,
+                                                          CheckIssue::kListedTopicUnloadable)) {
       Add(*problem, where,
           "offers topic " + std::to_string(*t) +
               (*problem == CheckIssue::kListedTopicWithoutText ? ", which has no text"
@@ -316,19 +325,22 @@ void Checker::CheckCrossRefs() {
   const HeaderFields& h = image_.Header();
   for (const Reference& ref : references_) {
     if (ref.to == 0) continue;  // the topic index
-    const std::string where = "topic " + std::to_string(ref.from) + ", text offset " + std::to_string(ref.offset);
+    const std::string where =
+        "topic " + std::to_string(ref.from) + ", text offset " + std::to_string(ref.offset);
     if (ref.to > h.topicCount) {
       Add(CheckIssue::kCrossRefAboveTopicCount, where,
           "a cross-reference to topic " + std::to_string(ref.to) + ", above topicCount " +
               std::to_string(h.topicCount));
       continue;
     }
-    if (std::optional<CheckIssue> problem = TargetProblem(ref.to, CheckIssue::kCrossRefToTopicWithoutText,
-                                                          CheckIssue::kCrossRefToUnloadableTopic)) {
+    if (std::optional<CheckIssue> problem =
+            TargetProblem(ref.to, CheckIssue::kCrossRefToTopicWithoutText,
+                          CheckIssue::kCrossRefToUnloadableTopic)) {
       Add(*problem, where,
           "a cross-reference to topic " + std::to_string(ref.to) +
-              (*problem == CheckIssue::kCrossRefToTopicWithoutText ? ", which has no text"
-                                                                   : ", whose text cannot be loaded"));
+              (*problem == CheckIssue::kCrossRefToTopicWithoutText
+                   ? ", which has no text"
+                   : ", whose text cannot be loaded"));
     }
   }
 }
@@ -349,18 +361,20 @@ bool IsWarning(CheckIssue issue) {
 }
 
 std::size_t CheckReport::ErrorCount() const {
-  return static_cast<std::size_t>(std::count_if(findings.begin(), findings.end(),
-                                                [](const CheckFinding& f) { return !IsWarning(f.issue); }));
+  return static_cast<std::size_t>(std::count_if(
+      findings.begin(), findings.end(), [](const CheckFinding& f) { return !IsWarning(f.issue); }));
 }
 
 bool CheckReport::Has(CheckIssue issue) const {
-  return std::any_of(findings.begin(), findings.end(), [&](const CheckFinding& f) { return f.issue == issue; });
+  return std::any_of(findings.begin(), findings.end(),
+                     [&](const CheckFinding& f) { return f.issue == issue; });
 }
 
 CheckReport CheckPlayFile(std::span<const std::uint8_t> file) { return Checker(file).Run(); }
 
 std::string FormatCheckFinding(const CheckFinding& finding) {
-  return std::string(IsWarning(finding.issue) ? "warning: " : "error: ") + finding.where + ": " + finding.what;
+  return std::string(IsWarning(finding.issue) ? "warning: " : "error: ") + finding.where + ": " +
+         finding.what;
 }
 
 }  // namespace scrtool

@@ -13,34 +13,34 @@ namespace scrtool {
 
 enum class CheckIssue {
   // Errors: the reader cannot open the file, or fails on part of it.
-  kShortHeader,             // fewer than 28 bytes: the reader's status 100
-  kBadMagic,                // not "TPH2": the reader's status 106
-  kNameSizeTooSmall,        // nameSize 0 or 1
-  kWindowTooNarrow,         // windowWidth below 4
-  kTableTooLarge,           // N*S or 2*N above 65535, or (N-1)*6 above 65535
-  kTablePastEnd,            // the name table, topic index or topic list passes the end of the file
-  kNameTooLong,             // a name length byte above nameSize - 1
-  kListCountTooLarge,       // listCount above topicCount
-  kListEntryOutOfRange,     // an offered topic-list entry outside 1..topicCount
-  kListedTopicWithoutText,  // an offered topic that has no text (the next-scene entry aside)
-  kListedTopicUnloadable,   // an offered topic whose text cannot be loaded
-  kNextSceneWithoutName,    // an offered next-scene entry (topic 400) whose name is empty
-  kBlockPastEnd,            // a block's offset and length pass the end of the file
-  kEmptyBlock,              // a block of length 0
-  kBlockAboveBufferSize,    // a block longer than bufferSize
-  kDecodedAboveBufferSize,  // the decoded output would pass bufferSize
-  kBlockOverrun,            // decoding in place would overwrite block bytes not yet read
-  kNoEndCode,               // the text has no end code where the layout looks for one
-  kCrossRefCut,             // a code 4 whose topic bytes pass the end of the text
-  kCrossRefAboveTopicCount,   // a cross-reference to a topic above topicCount
+  kShortHeader,              // fewer than 28 bytes: the reader's status 100
+  kBadMagic,                 // not "TPH2": the reader's status 106
+  kNameSizeTooSmall,         // nameSize 0 or 1
+  kWindowTooNarrow,          // windowWidth below 4
+  kTableTooLarge,            // N*S or 2*N above 65535, or (N-1)*6 above 65535
+  kTablePastEnd,             // the name table, topic index or topic list passes the end of the file
+  kNameTooLong,              // a name length byte above nameSize - 1
+  kListCountTooLarge,        // listCount above topicCount
+  kListEntryOutOfRange,      // an offered topic-list entry outside 1..topicCount
+  kListedTopicWithoutText,   // an offered topic that has no text (the next-scene entry aside)
+  kListedTopicUnloadable,    // an offered topic whose text cannot be loaded
+  kNextSceneWithoutName,     // an offered next-scene entry (topic 400) whose name is empty
+  kBlockPastEnd,             // a block's offset and length pass the end of the file
+  kEmptyBlock,               // a block of length 0
+  kBlockAboveBufferSize,     // a block longer than bufferSize
+  kDecodedAboveBufferSize,   // the decoded output would pass bufferSize
+  kBlockOverrun,             // decoding in place would overwrite block bytes not yet read
+  kNoEndCode,                // the text has no end code where the layout looks for one
+  kCrossRefCut,              // a code 4 whose topic bytes pass the end of the text
+  kCrossRefAboveTopicCount,  // a cross-reference to a topic above topicCount
   kCrossRefToTopicWithoutText,  // a cross-reference to a topic without text
   kCrossRefToUnloadableTopic,   // a cross-reference to a topic whose text cannot be loaded
   // Warnings: the reader works, but shows less than the file holds.
-  kNoTopics,                   // topicCount 0: the topic list is empty
-  kNoPageMarks,                // windowWidth 4 to 16: the viewer draws no page marks
+  kNoTopics,                      // topicCount 0: the topic list is empty
+  kNoPageMarks,                   // windowWidth 4 to 16: the viewer draws no page marks
   kUnofferedListEntryOutOfRange,  // a topic-list entry after listCount outside 1..topicCount
-  kTooManyPages,               // a text of more than 49 pages: the rest is never shown
-  kTooManyCrossRefs,           // more than 60 cross-references: the rest cannot be selected
+  kTooManyPages,                  // a text of more than 49 pages: the rest is never shown
+  kTooManyCrossRefs,              // more than 60 cross-references: the rest cannot be selected
 };
 
 bool IsWarning(CheckIssue issue);

@@ -28,7 +28,9 @@ void AppendHex(std::string& out, std::uint8_t b) {
   out += hex;
 }
 
-void AppendGlyph(std::string& out, std::uint8_t b) { platform::AppendUtf8(out, platform::Cp437ToUnicode(b)); }
+void AppendGlyph(std::string& out, std::uint8_t b) {
+  platform::AppendUtf8(out, platform::Cp437ToUnicode(b));
+}
 
 std::string NameSource(std::span<const std::uint8_t> name) {
   std::string out;
@@ -48,7 +50,8 @@ std::string NameSource(std::span<const std::uint8_t> name) {
 
 // Writes byte i of `text` as markup, looking at the bytes after it where the
 // markup could otherwise be misread.
-void AppendTextByte(std::string& out, std::span<const std::uint8_t> text, std::size_t i, bool inWords) {
+void AppendTextByte(std::string& out, std::span<const std::uint8_t> text, std::size_t i,
+                    bool inWords) {
   auto at = [&](std::size_t k) -> int { return k < text.size() ? text[k] : -1; };
   const std::uint8_t b = text[i];
   switch (b) {
@@ -113,7 +116,8 @@ std::string TextSource(std::span<const std::uint8_t> text) {
     }
     lineStart = false;
     if (b == kCrossRefStart && i + 4 < text.size() && text[i + 3] == kCrossRefSwitch) {
-      auto close = std::find(text.begin() + static_cast<std::ptrdiff_t>(i + 4), text.end(), kCrossRefSwitch);
+      auto close =
+          std::find(text.begin() + static_cast<std::ptrdiff_t>(i + 4), text.end(), kCrossRefSwitch);
       const std::size_t end = static_cast<std::size_t>(close - text.begin());
       if (close != text.end() && end > i + 4) {
         std::span<const std::uint8_t> words = text.subspan(i + 4, end - (i + 4));
@@ -142,7 +146,8 @@ void AppendListLines(std::string& out, const std::vector<std::uint16_t>& entries
 
 }  // namespace
 
-bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source, std::vector<std::string>& errors) {
+bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
+                  std::vector<std::string>& errors) {
   const std::size_t errorsBefore = errors.size();
   PlayFileImage image(file);
   if (image.Status() == ImageStatus::kShortHeader) {
@@ -157,18 +162,21 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source, std::
   const HeaderFields& h = image.Header();
   const std::uint16_t n = h.topicCount;
   std::string& out = source;
+  if (n == 0) errors.push_back("topicCount is 0: a source needs at least one topic");
 
   if (h.windowWidth >= 4) {
     out += "@width " + std::to_string(h.windowWidth) + "\n";
   } else {
-    errors.push_back("windowWidth " + std::to_string(h.windowWidth) + " is below 4; it is left out");
+    errors.push_back("windowWidth " + std::to_string(h.windowWidth) +
+                     " is below 4; it is left out");
     out += "@-- windowWidth " + std::to_string(h.windowWidth) + " cannot be written (4 to 255)\n";
   }
   const bool namesReadable = h.nameSize >= 2;
   if (namesReadable) {
     out += "@namesize " + std::to_string(h.nameSize) + "\n";
   } else {
-    errors.push_back("nameSize " + std::to_string(h.nameSize) + " is below 2; the names are left out");
+    errors.push_back("nameSize " + std::to_string(h.nameSize) +
+                     " is below 2; the names are left out");
     out += "@-- nameSize " + std::to_string(h.nameSize) + " cannot be written (2 to 255)\n";
   }
 
@@ -180,7 +188,8 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source, std::
   for (std::uint16_t k = 1; k <= n; ++k) {
     std::optional<std::uint16_t> t = image.ListEntry(k);
     if (!t) {
-      errors.push_back("the topic list lies past the end of the file from entry " + std::to_string(k));
+      errors.push_back("the topic list lies past the end of the file from entry " +
+                       std::to_string(k));
       listReadable = false;
       break;
     }
@@ -212,20 +221,22 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source, std::
   }
 
   bool namesPastEnd = false;
+  bool indexPastEnd = false;
   for (std::uint16_t t = 1; t <= n; ++t) {
     std::span<const std::uint8_t> name;
     if (namesReadable) {
       std::optional<std::span<const std::uint8_t>> slot = image.NameSlot(t);
       if (!slot) {
         if (!namesPastEnd) {
-          errors.push_back("the name table lies past the end of the file from topic " + std::to_string(t));
+          errors.push_back("the name table lies past the end of the file from topic " +
+                           std::to_string(t));
           namesPastEnd = true;
         }
       } else {
         if ((*slot)[0] > h.nameSize - 1) {
-          errors.push_back("topic " + std::to_string(t) + ": name length " + std::to_string((*slot)[0]) +
-                           " is above nameSize - 1; the name is cut to " +
-                           std::to_string(h.nameSize - 1));
+          errors.push_back(
+              "topic " + std::to_string(t) + ": name length " + std::to_string((*slot)[0]) +
+              " is above nameSize - 1; the name is cut to " + std::to_string(h.nameSize - 1));
         }
         name = SlotName(*slot);
       }
@@ -233,13 +244,18 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source, std::
     const std::string label = "topic " + std::to_string(t) + ": ";
     std::optional<TopicIndexEntry> entry = image.IndexEntry(t);
     if (!entry) {
-      errors.push_back(label + "its index entry lies past the end of the file");
+      if (!indexPastEnd) {
+        errors.push_back("the topic index lies past the end of the file from topic " +
+                         std::to_string(t) + "; those topics are written without text");
+        indexPastEnd = true;
+      }
     } else if (entry->HasText()) {
       std::optional<std::span<const std::uint8_t>> block = image.Block(*entry);
       if (!block) {
-        errors.push_back(label + "its block (offset " + std::to_string(entry->offset) + ", length " +
-                         std::to_string(entry->length) + ") lies past the end of the file (" +
-                         std::to_string(file.size()) + " bytes)");
+        errors.push_back(label + "its block (offset " + std::to_string(entry->offset) +
+                         ", length " + std::to_string(entry->length) +
+                         ") lies past the end of the file (" + std::to_string(file.size()) +
+                         " bytes)");
         out += "@-- topic " + std::to_string(t) + " has a text that could not be read\n";
       } else {
         std::vector<std::uint8_t> decoded = DecodeBlock(*block, h.charTable);

@@ -18,6 +18,7 @@ namespace scrtool {
 // A damaged file is dumped as far as it can be read: `errors` gets one
 // message for each part that could not be read or written as source, such
 // parts are left out or noted in @-- comments, and the result is false.
-bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source, std::vector<std::string>& errors);
+bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
+                  std::vector<std::string>& errors);
 
 }  // namespace scrtool

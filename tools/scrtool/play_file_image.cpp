@@ -19,8 +19,8 @@ PlayFileImage::PlayFileImage(std::span<const std::uint8_t> file) : file_(file) {
     status_ = ImageStatus::kShortHeader;
     return;
   }
-  if (std::memcmp(file.data() + playfile::kMagicOffset, playfile::kMagic, sizeof playfile::kMagic) !=
-      0) {
+  if (std::memcmp(file.data() + playfile::kMagicOffset, playfile::kMagic,
+                  sizeof playfile::kMagic) != 0) {
     status_ = ImageStatus::kBadMagic;
     return;
   }
@@ -70,7 +70,8 @@ std::optional<std::span<const std::uint8_t>> PlayFileImage::NameSlot(std::uint16
 
 std::optional<TopicIndexEntry> PlayFileImage::IndexEntry(std::uint16_t n) const {
   if (status_ != ImageStatus::kOpened || n < 1 || n > header_.topicCount) return std::nullopt;
-  auto at = CursorAt(file_, IndexOffset() + std::uint64_t{n - 1u} * kIndexEntrySize, kIndexEntrySize);
+  auto at =
+      CursorAt(file_, IndexOffset() + std::uint64_t{n - 1u} * kIndexEntrySize, kIndexEntrySize);
   if (!at) return std::nullopt;
   TopicIndexEntry entry;
   entry.offset = *at->U32Le();
@@ -85,7 +86,8 @@ std::optional<std::uint16_t> PlayFileImage::ListEntry(std::uint16_t k) const {
   return at->U16Le();
 }
 
-std::optional<std::span<const std::uint8_t>> PlayFileImage::Block(const TopicIndexEntry& entry) const {
+std::optional<std::span<const std::uint8_t>> PlayFileImage::Block(
+    const TopicIndexEntry& entry) const {
   if (status_ != ImageStatus::kOpened || !entry.HasText()) return std::nullopt;
   auto at = CursorAt(file_, entry.offset, entry.length);
   if (!at) return std::nullopt;
@@ -101,8 +103,9 @@ std::span<const std::uint8_t> SlotName(std::span<const std::uint8_t> slot) {
 std::vector<std::uint8_t> DecodeBlock(std::span<const std::uint8_t> block,
                                       const std::array<std::uint8_t, kCharTableSize>& charTable) {
   std::vector<std::uint8_t> text(block.size() * 2 + 1);
-  playfile::DecodeResult result = playfile::DecodeTopicText(
-      charTable.data(), static_cast<std::uint16_t>(block.size()), block.data(), text.data(), text.size());
+  playfile::DecodeResult result =
+      playfile::DecodeTopicText(charTable.data(), static_cast<std::uint16_t>(block.size()),
+                                block.data(), text.data(), text.size());
   text.resize(result.written);
   return text;
 }

@@ -75,7 +75,8 @@ std::span<const std::uint8_t> SlotName(std::span<const std::uint8_t> slot);
 
 // Decodes a whole block with no buffer limit: the output has room for the
 // most a block can give (one code per nibble).
-std::vector<std::uint8_t> DecodeBlock(std::span<const std::uint8_t> block,
-                                      const std::array<std::uint8_t, playfile::kCharTableSize>& charTable);
+std::vector<std::uint8_t> DecodeBlock(
+    std::span<const std::uint8_t> block,
+    const std::array<std::uint8_t, playfile::kCharTableSize>& charTable);
 
 }  // namespace scrtool

@@ -21,7 +21,8 @@ void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
 }
 
 void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-  for (int k = 0; k < 4; ++k) out[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
+  for (int k = 0; k < 4; ++k)
+    out[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 }  // namespace
@@ -39,7 +40,8 @@ CharTable ChooseCharTable(const PlayDefinition& play) {
   });
   CharTable table;
   for (int k = 0; k < kCharTableSize; ++k)
-    table[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(order[static_cast<std::size_t>(k)]);
+    table[static_cast<std::size_t>(k)] =
+        static_cast<std::uint8_t>(order[static_cast<std::size_t>(k)]);
   return table;
 }
 
@@ -69,8 +71,8 @@ EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable&
   return encoded;
 }
 
-bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName, std::vector<std::uint8_t>& out,
-                   std::vector<std::string>& errors) {
+bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
+                   std::vector<std::uint8_t>& out, std::vector<std::string>& errors) {
   out.clear();
   const std::size_t errorsBefore = errors.size();
   auto error = [&](int line, const std::string& message) {
@@ -137,7 +139,8 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName, std:
     const TopicDefinition& topic = play.topics[k];
     std::size_t slot = kHeaderSize + std::size_t{k} * s;
     file[slot] = static_cast<std::uint8_t>(topic.name.size());
-    std::copy(topic.name.begin(), topic.name.end(), file.begin() + static_cast<std::ptrdiff_t>(slot + 1));
+    std::copy(topic.name.begin(), topic.name.end(),
+              file.begin() + static_cast<std::ptrdiff_t>(slot + 1));
 
     std::size_t entry = indexOffset + std::size_t{k} * kIndexEntrySize;
     if (topic.hasText) {

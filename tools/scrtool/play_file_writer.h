@@ -39,7 +39,7 @@ EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable&
 // `out` left empty) when a table, a block or the buffer size would not fit
 // the 16-bit fields and offsets of the format. bufferSize is the smallest
 // that holds every topic's decoded output and twice its block length, at least 1.
-bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName, std::vector<std::uint8_t>& out,
-                   std::vector<std::string>& errors);
+bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
+                   std::vector<std::uint8_t>& out, std::vector<std::string>& errors);
 
 }  // namespace scrtool

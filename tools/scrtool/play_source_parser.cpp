@@ -141,10 +141,10 @@ struct TopicDraft {
 
 // A cross-reference whose target is a name, resolved once every topic is known.
 struct PendingTarget {
-  std::uint16_t topic;   // the topic whose text holds the reference
-  std::size_t at;        // offset of the target's low byte in that text
-  std::string name;      // code page 437 bytes, blanks and emphasis codes removed
-  std::string shown;     // the target as written, for messages
+  std::uint16_t topic;  // the topic whose text holds the reference
+  std::size_t at;       // offset of the target's low byte in that text
+  std::string name;     // code page 437 bytes, blanks and emphasis codes removed
+  std::string shown;    // the target as written, for messages
   int line;
 };
 
@@ -160,7 +160,7 @@ enum class Stop { kEndOfLine, kBar, kClose };
 
 class SourceParser {
  public:
-  SourceParser(std::string_view sourceName) : sourceName_(sourceName) {}
+  explicit SourceParser(std::string_view sourceName) : sourceName_(sourceName) {}
 
   bool Parse(std::string_view source, PlayDefinition& play, std::vector<std::string>& errors);
 
@@ -174,8 +174,8 @@ class SourceParser {
   std::optional<std::string> ParseName(std::string_view raw);
   // Reads markup from c[i] on into `out` until the line ends or, inside a
   // cross-reference, its context's terminator. False after an error.
-  bool ReadRun(const std::u32string& c, std::size_t& i, Context context, std::vector<std::uint8_t>& out,
-               Stop& stop, bool& continued);
+  bool ReadRun(const std::u32string& c, std::size_t& i, Context context,
+               std::vector<std::uint8_t>& out, Stop& stop, bool& continued);
   bool ReadCrossRef(const std::u32string& c, std::size_t& i, std::vector<std::uint8_t>& out);
   bool ReadEscape(const std::u32string& c, std::size_t& i, std::vector<std::uint8_t>& out);
   bool ReadCharacter(char32_t c, Context context, std::vector<std::uint8_t>& out);
@@ -289,7 +289,8 @@ void SourceParser::ParseDirective(std::string_view word, std::string_view rest) 
     single(width_, widthLine_, kMinWindowWidth, kMaxWindowWidth, rest);
   } else if (word == "namesize") {
     if (nameSizeGiven_) {
-      Error(line_, "@namesize is given twice (first at line " + std::to_string(nameSizeLine_) + ")");
+      Error(line_,
+            "@namesize is given twice (first at line " + std::to_string(nameSizeLine_) + ")");
       return;
     }
     nameSizeGiven_ = true;
@@ -436,7 +437,8 @@ bool SourceParser::ReadRun(const std::u32string& c, std::size_t& i, Context cont
   return true;
 }
 
-bool SourceParser::ReadEscape(const std::u32string& c, std::size_t& i, std::vector<std::uint8_t>& out) {
+bool SourceParser::ReadEscape(const std::u32string& c, std::size_t& i,
+                              std::vector<std::uint8_t>& out) {
   char32_t e = c[i + 1];
   switch (e) {
     case '[':
@@ -474,8 +476,10 @@ bool SourceParser::ReadCharacter(char32_t ch, Context context, std::vector<std::
   if (context != Context::kTarget && IsTextControlCode(*b)) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "\\x%02X", *b);
-    Error(line_, DescribeCodePoint(ch) + " is the code page 437 byte of a control code in a text;"
-                 " write " + hex + " if the control code is meant");
+    Error(line_, DescribeCodePoint(ch) +
+                     " is the code page 437 byte of a control code in a text;"
+                     " write " +
+                     hex + " if the control code is meant");
     return false;
   }
   out.push_back(*b);
@@ -528,8 +532,8 @@ bool SourceParser::ReadCrossRef(const std::u32string& c, std::size_t& i,
     return false;
   } else {
     std::size_t at = current_->text.size() + out.size();
-    targets_.push_back({static_cast<std::uint16_t>(currentNumber_), at, std::string(trimmed),
-                        Utf8(shown), line_});
+    targets_.push_back(
+        {static_cast<std::uint16_t>(currentNumber_), at, std::string(trimmed), Utf8(shown), line_});
   }
   out.push_back(static_cast<std::uint8_t>(topic & 0xFF));
   out.push_back(static_cast<std::uint8_t>(topic >> 8));
@@ -562,7 +566,8 @@ bool SourceParser::Finish(PlayDefinition& play) {
 
   if (list_.size() > n) {
     Error(list_[n].line, "the topic list has " + std::to_string(list_.size()) +
-                             " entries, more than the " + std::to_string(n) + " topics of the play");
+                             " entries, more than the " + std::to_string(n) +
+                             " topics of the play");
   }
   play.topicList.assign(n, 1);
   for (std::size_t k = 0; k < list_.size() && k < n; ++k)
@@ -598,7 +603,8 @@ bool SourceParser::Finish(PlayDefinition& play) {
       }
     }
   } else if (longest + 1 > kMaxNameSize) {
-    Error(longestLine, "a name of " + std::to_string(longest) + " characters; a name slot holds at most " +
+    Error(longestLine, "a name of " + std::to_string(longest) +
+                           " characters; a name slot holds at most " +
                            std::to_string(kMaxNameSize - 1));
   } else {
     play.nameSize = static_cast<std::uint8_t>(std::max<std::size_t>(longest + 1, kMinNameSize));
@@ -626,9 +632,12 @@ void SourceParser::ResolveTargets(PlayDefinition& play) {
     if (matches.size() > 1) {
       std::string numbers;
       for (std::size_t k = 0; k < matches.size(); ++k)
-        numbers += (k == 0 ? "" : k + 1 == matches.size() ? " and " : ", ") + std::to_string(matches[k]);
-      Error(target.line, "cross-reference target '" + target.shown +
-                             "' is ambiguous: topics " + numbers + " have that name");
+        numbers += (k == 0                    ? ""
+                    : k + 1 == matches.size() ? " and "
+                                              : ", ") +
+                   std::to_string(matches[k]);
+      Error(target.line, "cross-reference target '" + target.shown + "' is ambiguous: topics " +
+                             numbers + " have that name");
       continue;
     }
     const TopicDefinition& to = play.topics[matches[0] - 1];

@@ -1,0 +1,268 @@
+#include "playfile/scene_viewer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "playfile/page_drawing.h"
+#include "playfile/topic_layout.h"
+#include "playfile/topic_picker.h"
+#include "playfile/viewer_keys.h"
+#include "tui/pick_list.h"
+#include "tui/screen_service.h"
+#include "tui/window_box.h"
+
+namespace playfile {
+
+std::string TopicListHeader = " Topics ";
+tui::KeySource ViewerKeySource = tui::ReadKeyWord;
+
+void InitPlayFileService() {
+  ViewerKeySource = tui::ReadKeyWord;
+  TopicListHeader = " Topics ";
+}
+
+namespace {
+
+// The pick list ends on this command; the viewer binds its GoBack keys to it
+// while the topic index is on the screen.
+constexpr std::uint8_t kIndexGoBack = 17;
+
+// The working record of one call of ViewTopic.
+struct ViewerState {
+  PlayFile* playFile = nullptr;
+  TopicLayout layout{};
+  bool marksShown = false;  // the topic has more than one page
+  tui::WindowBox* box = nullptr;
+  std::uint16_t topic = 0;           // the topic on the screen
+  std::uint8_t pendingCrossRef = 0;  // to select at the next redraw; 0: the page's first
+  bool done = false;
+  bool result = false;
+  tui::FrameCharSet savedFrameChars{};
+  TopicListBlocks indexTables;  // read on the topic index's first use, kept to the end
+};
+
+struct Rectangle {
+  int left, top, right, bottom;
+};
+
+Rectangle WindowRectangle(const PlayFile& playFile) {
+  const int left = playFile.windowLeft;
+  const int top = playFile.windowTop;
+  return {left, top, left + playFile.header.windowWidth - 1, top + playFile.windowHeight - 1};
+}
+
+// The whole frame is drawn anew, which also wipes out the page marks.
+void SetViewerHeader(const ViewerState& v, std::string_view text) {
+  const Rectangle r = WindowRectangle(*v.playFile);
+  tui::DrawFrame(r.left, r.top, r.right, r.bottom, v.playFile->colours.frameAttr,
+                 v.playFile->colours.headerAttr, text);
+}
+
+// Loads and lays out topic t and puts its name into the frame. False, with
+// the screen unchanged, for a topic outside 1..topicCount or one that cannot
+// be loaded.
+bool ShowTopic(ViewerState& v, std::uint16_t t) {
+  PlayFile& playFile = *v.playFile;
+  if (t == 0 || t > playFile.header.topicCount || !LoadTopic(playFile, t)) return false;
+  LayOutTopic(playFile, v.layout);
+  SetViewerHeader(v, TopicTitle(playFile, t));
+  return true;
+}
+
+// After a topic was shown anew: the page marks follow its page count, or the
+// viewer ends when it could not be shown.
+void AfterShowTopic(ViewerState& v, bool shown) {
+  if (shown)
+    v.marksShown = v.layout.pageCount > 1;
+  else
+    v.done = true;
+}
+
+void PushPlace(ViewerState& v) {
+  PushHistory(*v.playFile, {v.topic, static_cast<std::uint8_t>(v.layout.currentPage),
+                            static_cast<std::uint8_t>(v.layout.selectedCrossRef)});
+}
+
+void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
+  PlayFile& playFile = *v.playFile;
+  if (playFile.header.listCount == 0 || playFile.listColumns == 0) return;
+
+  std::uint8_t keyCount = 0;
+  KeyWord key1 = 0;
+  KeyWord key2 = 0;
+  tui::FindCommandKeys(ViewerKeyTable.data(), kGoBack, keyCount, key1, key2);
+  if (keyCount == 0) return;
+  if (!tui::RebindPickKey(kIndexGoBack, keyCount, key1, key2)) return;
+
+  if (v.indexTables.nameTable == nullptr && !LoadTopicListBlocks(playFile, v.indexTables)) {
+    tui::RebindPickKey(0, keyCount, key1, key2);
+    return;
+  }
+
+  const std::uint8_t savedColumns = tui::PickColumns;
+  tui::PickColumns = playFile.listColumns;
+  SetViewerHeader(v, std::string_view(TopicListHeader).substr(0, kTopicListHeaderLength));
+  tui::ClearScreen();
+
+  const ViewerColours& c = playFile.colours;
+  const tui::PickColours colours{c.textAttr,   c.frameAttr,
+                                 c.headerAttr, c.selectedCrossRefAttr,
+                                 c.textAttr,   c.selectedCrossRefAttr};
+  std::uint16_t choice = 1;
+  std::uint16_t firstRow = 1;
+  InstallTopicListContext(playFile, v.indexTables);
+  tui::DrawPickList(v.box, TopicListItem, playFile.header.listCount, colours, choice, firstRow);
+  tui::RunPickList(v.box, TopicListItem, playFile.header.listCount, colours, false, choice,
+                   firstRow);
+  ClearTopicListContext();
+  tui::PickColumns = savedColumns;
+
+  if (tui::PickCommand == tui::kSelect) {
+    // Following a cross-reference has recorded this place already.
+    if (!fromCrossRef) PushPlace(v);
+    v.topic = TopicListEntry(v.indexTables, choice);
+    AfterShowTopic(v, ShowTopic(v, v.topic));
+  } else if (tui::PickCommand == kIndexGoBack) {
+    SetViewerHeader(v, TopicTitle(playFile, v.topic));
+    v.layout.drawnPage = 0;
+    v.pendingCrossRef = static_cast<std::uint8_t>(v.layout.selectedCrossRef);
+    // A topic without pages is never redrawn; its text area must not keep the list.
+    if (v.layout.currentPage == 0) tui::ClearScreen();
+  } else {
+    v.result = true;
+    v.done = true;
+  }
+  tui::RebindPickKey(0, keyCount, key1, key2);
+}
+
+// Draws the page on view when it is not the one drawn last, choosing the
+// selection first: the pending cross-reference if it lies on the page, else
+// the page's first.
+void RedrawIfNeeded(ViewerState& v) {
+  TopicLayout& layout = v.layout;
+  if (layout.currentPage == static_cast<int>(layout.drawnPage)) return;
+  const int pending = v.pendingCrossRef;
+  int selection = FirstCrossRefOnPage(layout);
+  if (pending != 0 && pending <= layout.crossRefCount &&
+      layout.crossRefs[pending].page == layout.currentPage)
+    selection = pending;
+  layout.selectedCrossRef = static_cast<std::int8_t>(selection);
+  v.pendingCrossRef = 0;
+  DrawPage(*v.playFile, layout);
+  if (v.marksShown) DrawPageMarks(*v.playFile, layout);
+  layout.drawnPage = static_cast<std::uint8_t>(layout.currentPage);
+}
+
+void CarryOut(ViewerState& v, std::uint8_t command) {
+  TopicLayout& layout = v.layout;
+  PlayFile& playFile = *v.playFile;
+  switch (command) {
+    case kCrossRefUp:
+      MoveSelectionToLine(playFile, layout, -1);
+      break;
+    case kCrossRefDown:
+      MoveSelectionToLine(playFile, layout, +1);
+      break;
+    case kPreviousPage:
+      if (layout.currentPage > 1) --layout.currentPage;
+      break;
+    case kNextPage:
+      if (layout.currentPage < layout.pageCount) ++layout.currentPage;
+      break;
+    case kPreviousCrossRef:
+      MoveSelection(playFile, layout, -1);
+      break;
+    case kNextCrossRef:
+      MoveSelection(playFile, layout, +1);
+      break;
+    case kLeaveViewer:
+      PushPlace(v);
+      v.result = true;
+      v.done = true;
+      break;
+    case kFollowCrossRef: {
+      const int selected = layout.selectedCrossRef;
+      if (selected < 1 || selected > layout.crossRefCount) break;
+      PushPlace(v);
+      const std::uint16_t target = layout.crossRefs[selected].topic;
+      if (target == 0) {
+        ShowTopicIndex(v, true);
+      } else {
+        v.topic = target;
+        AfterShowTopic(v, ShowTopic(v, target));
+      }
+      break;
+    }
+    case kGoBack: {
+      HistoryEntry place{};
+      if (!PopHistory(playFile, place)) break;
+      v.topic = place.topic;
+      v.pendingCrossRef = place.crossRef;
+      const bool shown = ShowTopic(v, place.topic);
+      if (shown) layout.currentPage = static_cast<std::int8_t>(place.page);
+      AfterShowTopic(v, shown);
+      break;
+    }
+    case kFirstPage:
+      if (layout.pageCount >= 1) layout.currentPage = 1;
+      break;
+    case kLastPage:
+      layout.currentPage = layout.pageCount;
+      break;
+    case kTopicIndex:
+      ShowTopicIndex(v, false);
+      break;
+    default:  // NoCommand, PlainCharacter, MouseClick and unknown codes
+      break;
+  }
+}
+
+}  // namespace
+
+bool ViewTopic(PlayFile* playFile, std::uint16_t topic) {
+  if (!IsOpenPlayFile(playFile) || topic == 0 || topic > playFile->header.topicCount) return false;
+
+  ViewerState v;
+  v.playFile = playFile;
+  v.topic = topic;
+  const ViewerColours& colours = playFile->colours;
+  v.layout.codeAttr = {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3};
+  v.savedFrameChars = tui::FrameChars;
+
+  if (!LoadTopic(*playFile, topic)) return false;
+  LayOutTopic(*playFile, v.layout);
+  v.layout.currentPage = std::min<std::int8_t>(1, v.layout.pageCount);
+  v.marksShown = v.layout.pageCount > 1;
+
+  const bool mouseWasShown = tui::MouseShown();
+  if (mouseWasShown) tui::HideMouse();
+  tui::FrameChars = playFile->frameChars;
+
+  const Rectangle r = WindowRectangle(*playFile);
+  const bool opened = tui::CreateWindowBox(v.box, r.left, r.top, r.right, r.bottom, true, true,
+                                           false, colours.textAttr, colours.frameAttr,
+                                           colours.headerAttr, TopicTitle(*playFile, topic)) &&
+                      tui::ShowWindowBox(v.box);
+  if (!opened) {
+    tui::FreeWindowBox(v.box);
+    tui::FrameChars = v.savedFrameChars;
+    if (mouseWasShown) tui::ShowMouse();
+    return false;
+  }
+  tui::HideCursor();
+
+  while (!v.done) {
+    RedrawIfNeeded(v);
+    KeyWord lastKey = 0;
+    CarryOut(v, tui::MatchCommand(ViewerKeyTable.data(), ViewerKeySource, lastKey));
+  }
+
+  ReleaseTopicListBlocks(v.indexTables);
+  tui::WindowBox* hidden = tui::HideTopWindowBox();
+  tui::FreeWindowBox(hidden);
+  if (mouseWasShown) tui::ShowMouse();
+  tui::FrameChars = v.savedFrameChars;
+  return v.result;
+}
+
+}  // namespace playfile

@@ -1,0 +1,45 @@
+// The scene viewer: one topic of an open play file in a framed window, paged,
+// with a highlight among its cross-references, following them, going back
+// along the play file's history of places, and the topic index shown in the
+// same window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "playfile/play_file.h"
+#include "tui/command_keys.h"
+
+namespace playfile {
+
+// The header of the topic list, in the topic picker and in the viewer's topic
+// index. Program-wide; " Topics " until the play-reading loop sets it from
+// the play's title. Its users show at most kTopicListHeaderLength characters.
+extern std::string TopicListHeader;
+inline constexpr std::size_t kTopicListHeaderLength = 39;
+
+// Where the viewer reads its keys; tui::ReadKeyWord.
+extern tui::KeySource ViewerKeySource;
+
+// Start-up of the play file service: the viewer's key source and the topic
+// list header's first value.
+void InitPlayFileService();
+
+// Shows the topic and runs the viewer's commands (read through the
+// ViewerKeyTable) until the reader leaves. True when the reader left, with
+// Esc (the place left is recorded in the history) or from the topic index.
+// False when nothing could be shown: no open play file, a topic outside
+// 1..topicCount, a topic that cannot be loaded, or a window that cannot be
+// created or shown; the screen, tui::FrameChars and the mouse pointer are
+// then as they were. Also false when a topic asked for on the way (a
+// cross-reference, the history, the topic index) cannot be loaded, which ends
+// the viewer.
+//
+// While it runs, tui::FrameChars hold the play file's frame characters and
+// the cursor is hidden; on return the window is gone, the screen beneath it
+// is back and tui::FrameChars are as on entry. The history in the PlayFile
+// carries over from one call to the next.
+bool ViewTopic(PlayFile* playFile, std::uint16_t topic);
+
+}  // namespace playfile

@@ -1,0 +1,53 @@
+// The topic picker: the play's topic list in a framed window of its own,
+// several names to a row, from which the reader chooses a topic. Also the
+// topic-list tables that the picker and the viewer's topic index read.
+#pragma once
+
+#include <cstdint>
+
+#include "playfile/play_file.h"
+
+namespace playfile {
+
+// Shows the first listCount entries of the play file's topic list, each as a
+// blank and the topic's name, `columns` names to a row, in a window from
+// (left, top) whose right column is left + columns * (nameSize + 1) + 1
+// (at most the screen's last column) and whose bottom is at most `bottom`,
+// under TopicListHeader, in the play file's frame characters. The highlight
+// starts on the first entry at every call.
+//
+// Returns the topic number that the chosen entry of the topic list holds,
+// whatever it is (the next-scene entry 400 included); 0 when the reader left
+// the list without choosing, when the list cannot be read or shown (no
+// entries among them), or when the play file is not open. tui::FrameChars
+// and tui::PickColumns are as before on return, and the tables read for the
+// list are released.
+std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t top,
+                          std::uint8_t bottom, std::uint8_t columns);
+
+// The name table and the topic list of a play file, read as two blocks for
+// one showing of a topic list. A block is held while its pointer is not
+// null, and `*Acquired` is its size in bytes (a table of 0 bytes is still a
+// block to give back).
+struct TopicListBlocks {
+  std::uint8_t* nameTable = nullptr;
+  std::uint16_t nameTableAcquired = 0;
+  std::uint8_t* topicList = nullptr;
+  std::uint16_t topicListAcquired = 0;
+};
+
+// Reads both tables. On failure (not enough memory, a read error, a table
+// larger than one block can be) everything taken is released again and
+// false is returned.
+bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks);
+// Releases whatever is held; safe on empty blocks.
+void ReleaseTopicListBlocks(TopicListBlocks& blocks);
+// Makes the blocks the program's topic-list context for TopicListItem.
+void InstallTopicListContext(const PlayFile& playFile, const TopicListBlocks& blocks);
+// Entry k (from 1) of the loaded topic list; 0 when it lies outside the block.
+std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k);
+
+// True for a record that carries the play file identification in its header.
+bool IsOpenPlayFile(const PlayFile* playFile);
+
+}  // namespace playfile

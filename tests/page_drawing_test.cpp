@@ -1,0 +1,274 @@
+#include "playfile/page_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "playfile/topic_layout.h"
+#include "viewer_test_support.h"
+
+namespace {
+
+using platform::RowAttrs;
+using platform::RowText;
+using platform::Screen;
+using playfile::PlayFile;
+using playfile::TopicLayout;
+using viewertest::kColours;
+using viewertest::kLegend;
+
+// A source line with cross-references whose words begin at the given text
+// columns (text columns count from 2, the first column a line uses).
+std::string LineWithRefs(const std::vector<std::pair<int, std::string>>& refs) {
+  std::string line;
+  int column = 2;
+  for (const auto& [at, words] : refs) {
+    line += std::string(static_cast<std::size_t>(at - column), '.');
+    line += "[[" + words + "|2]]";
+    column = at + static_cast<int>(words.size());
+  }
+  return line;
+}
+
+class PageDrawingTest : public viewertest::PlayTest {
+ protected:
+  // Loads and lays out the topic, and draws the frame and makes its inside
+  // the text window, as the viewer's window box does.
+  void Prepare(PlayFile* p, std::uint16_t topic) {
+    ASSERT_NE(p, nullptr);
+    play = p;
+    ASSERT_TRUE(playfile::LoadTopic(*p, topic));
+    layout.codeAttr = {kColours.emphasisAttr1, kColours.emphasisAttr2, kColours.emphasisAttr3};
+    playfile::LayOutTopic(*p, layout);
+    left = p->windowLeft;
+    top = p->windowTop;
+    right = left + p->header.windowWidth - 1;
+    bottom = top + p->windowHeight - 1;
+    tui::DrawFrame(left, top, right, bottom, kColours.frameAttr, kColours.headerAttr, "");
+    tui::SetTextWindow(left + 1, top + 1, right - 1, bottom - 1);
+    tui::CurrentAttr = kColours.textAttr;
+  }
+  // Shows page `page` with cross-reference `selected`.
+  void Show(int page, int selected) {
+    layout.currentPage = static_cast<std::int8_t>(page);
+    layout.selectedCrossRef = static_cast<std::int8_t>(selected);
+    playfile::DrawPage(*play, layout);
+  }
+  // The attribute letters of cross-reference i's words where the layout put them.
+  std::string RefAttrs(int i, int length) const {
+    const auto& r = layout.crossRefs[i];
+    const int column = left + r.column;
+    return RowAttrs(Screen(), top + r.line, kLegend, column, column + length - 1);
+  }
+
+  PlayFile* play = nullptr;
+  TopicLayout layout{};
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+int CellsDiffering(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
+  int n = 0;
+  for (int r = 1; r <= platform::ScreenRows; ++r)
+    for (int c = 1; c <= platform::ScreenColumns; ++c) n += !(a.At(c, r) == b.At(c, r));
+  return n;
+}
+
+TEST_F(PageDrawingTest, PageMarksTellThePagesBeforeAndAfterAndEndThreeColumnsFromTheCorner) {
+  const std::string threePages = "@topic 1 Three\none\n@page\ntwo\n@page\nthree\n";
+  const std::string frame5 = "═════";
+  struct Case {
+    int width, left, page;
+    std::string marks;  // columns windowLeft + width - 14 .. + 10
+  };
+  const Case cases[] = {
+      {40, 1, 1, frame5 + " PgDn "},
+      {40, 1, 2, " PgUp/PgDn "},
+      {40, 1, 3, " PgUp " + frame5},
+      {17, 5, 2, " PgUp/PgDn "},  // the narrowest window with marks: from windowLeft + 3
+      {16, 5, 2, ""},             // too narrow: none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width << " page " << c.page);
+    Prepare(Open("@width " + std::to_string(c.width) + "\n" + threePages, 1, 8,
+                 static_cast<std::uint8_t>(c.left)),
+            1);
+    ASSERT_EQ(layout.pageCount, 3);
+    layout.currentPage = static_cast<std::int8_t>(c.page);
+    playfile::DrawPageMarks(*play, layout);
+    std::string expected = "╘";
+    if (c.marks.empty()) {
+      for (int i = 0; i < c.width - 2; ++i) expected += "═";
+    } else {
+      for (int i = 0; i < c.width - 14 - 1; ++i) expected += "═";
+      expected += c.marks + "══";
+    }
+    expected += "╛";
+    EXPECT_EQ(RowText(Screen(), 8, c.left, right), expected);
+    EXPECT_EQ(RowAttrs(Screen(), 8, kLegend, c.left, right),
+              std::string(std::size_t(c.width), 'f'));
+  }
+}
+
+TEST_F(PageDrawingTest, PageMarksNeverLeaveTheScreen) {
+  // A window whose bottom frame line lies below the screen.
+  Prepare(Open("@width 40\n@topic 1 T\na\n@page\nb\n", 20, 30), 1);
+  const platform::ScreenBuffer before = Screen();
+  playfile::DrawPageMarks(*play, layout);
+  EXPECT_EQ(Screen(), before);
+}
+
+class SelectionTest : public PageDrawingTest {
+ protected:
+  void SetUp() override {
+    PageDrawingTest::SetUp();
+    // Page 1: cross-references 1 to 8 on four lines; page 2: 9 and 10 on one
+    // line; page 3: none.
+    const std::string source =
+        "@width 60\n@topic 1 Refs\n" + LineWithRefs({{12, "xa"}, {30, "xr"}}) + "\n" +
+        LineWithRefs({{5, "ab"}, {12, "cd"}, {40, "ef"}}) + "\n" + LineWithRefs({{30, "yr"}}) +
+        "\n" + LineWithRefs({{5, "gh"}, {12, "ij"}}) + "\n@page\n" +
+        LineWithRefs({{3, "kl"}, {20, "mn"}}) + "\n@page\nno references here\n@topic 2 Other\nx\n";
+    Prepare(Open(source, 1, 12), 1);
+    ASSERT_EQ(layout.pageCount, 3);
+    ASSERT_EQ(layout.crossRefCount, 10);
+  }
+};
+
+TEST_F(SelectionTest, LayoutPlacesTheWordsWhereTheSourceDoes) {
+  const int columns[] = {0, 12, 30, 5, 12, 40, 30, 5, 12, 3, 20};
+  const int lines[] = {0, 1, 1, 2, 2, 2, 3, 4, 4, 1, 1};
+  for (int i = 1; i <= 10; ++i) {
+    EXPECT_EQ(layout.crossRefs[i].column, columns[i]) << i;
+    EXPECT_EQ(layout.crossRefs[i].line, lines[i]) << i;
+  }
+}
+
+TEST_F(SelectionTest, MovesRedrawOnlyTheTwoCrossReferencesConcerned) {
+  enum Move { kNext, kPrevious, kDown, kUp };
+  struct Case {
+    int page, from;
+    Move move;
+    int to;  // == from: nothing happens
+  };
+  const Case cases[] = {
+      {1, 2, kDown, 5},  // old at 30; next line 5, 12, 40: the first at or right of 30
+      {1, 6, kDown, 8},  // old at 30; next line only 5 and 12: its rightmost
+      {1, 8, kDown, 1},  // from the page's last line to its first, where 12 meets 12
+      {1, 3, kDown, 6},  // old at 5: the only one below
+      {1, 6, kUp, 4},    // old at 30; line above 5, 12, 40: first from the right at or left of 30
+      {1, 2, kUp, 8},    // from the first line to the last: 12 of 5 and 12
+      {1, 3, kUp, 1},    // old at 5, the line above at 12 and 30: its leftmost
+      {1, 7, kUp, 6},    // old at 5, the line above only at 30
+      {1, 8, kNext, 1},  // wraps within the page though page 2 has more
+      {1, 1, kPrevious, 8},  // and back
+      {1, 3, kNext, 4},      // along a line
+      {2, 9, kDown, 9},      // all on one line: nothing
+      {2, 10, kUp, 10},      // likewise
+      {2, 10, kNext, 9},     // wraps on page 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "page " << c.page << " from " << c.from << " move " << c.move);
+    Show(c.page, c.from);
+    EXPECT_EQ(RefAttrs(c.from, 2), "SS");
+    Screen().At(left + 3, top + 1).ch = 'Z';  // a text cell that no move may redraw
+    const platform::ScreenBuffer before = Screen();
+    switch (c.move) {
+      case kNext:
+        playfile::MoveSelection(*play, layout, +1);
+        break;
+      case kPrevious:
+        playfile::MoveSelection(*play, layout, -1);
+        break;
+      case kDown:
+        playfile::MoveSelectionToLine(*play, layout, +1);
+        break;
+      case kUp:
+        playfile::MoveSelectionToLine(*play, layout, -1);
+        break;
+    }
+    EXPECT_EQ(layout.selectedCrossRef, c.to);
+    if (c.to == c.from) {
+      EXPECT_EQ(CellsDiffering(before, Screen()), 0);
+    } else {
+      EXPECT_EQ(CellsDiffering(before, Screen()), 4);
+      EXPECT_EQ(RefAttrs(c.from, 2), "ww");
+      EXPECT_EQ(RefAttrs(c.to, 2), "SS");
+    }
+  }
+}
+
+TEST_F(SelectionTest, APageWithoutCrossReferencesSelectsNothingAndMovesNothing) {
+  layout.currentPage = 3;
+  EXPECT_EQ(playfile::FirstCrossRefOnPage(layout), 0);
+  Show(3, 0);
+  EXPECT_EQ(RowText(Screen(), 2, 2, 21), " no references here ");
+  const platform::ScreenBuffer before = Screen();
+  playfile::MoveSelection(*play, layout, +1);
+  playfile::MoveSelection(*play, layout, -1);
+  playfile::MoveSelectionToLine(*play, layout, +1);
+  playfile::MoveSelectionToLine(*play, layout, -1);
+  EXPECT_EQ(layout.selectedCrossRef, 0);
+  EXPECT_EQ(Screen(), before);
+
+  layout.currentPage = 2;
+  EXPECT_EQ(playfile::FirstCrossRefOnPage(layout), 9);
+}
+
+TEST_F(PageDrawingTest, APageBeginningInsideAColourPassageStartsInThatColour) {
+  Prepare(
+      Open("@width 30\n@topic 1 T\n{1}one\n@page\ntwo{1} [[plain|2]] {2}e\n@topic 2 X\nx\n", 1, 6),
+      1);
+  ASSERT_EQ(layout.pageCount, 2);
+  Show(2, 0);
+  EXPECT_EQ(RowText(Screen(), 2, 3, 13), "two plain e");
+  EXPECT_EQ(RowAttrs(Screen(), 2, kLegend, 3, 13), "111twwwwwt2");
+  Show(2, 1);
+  EXPECT_EQ(RowAttrs(Screen(), 2, kLegend, 3, 13), "111tSSSSSt2");
+}
+
+TEST_F(PageDrawingTest, LongLinesAreCutAtTheLastColumn) {
+  // Width 20: text columns 2 to 17 of an inside of 18.
+  Prepare(Open("@width 20\n@topic 1 T\nabcdefghijklmnopqrstuvwxyz\nnext\n", 1, 6), 1);
+  Show(1, 0);
+  EXPECT_EQ(RowText(Screen(), 2, 2, 19), " abcdefghijklmnop ");
+  EXPECT_EQ(RowAttrs(Screen(), 2, kLegend, 2, 19), std::string(18, 't'));
+  EXPECT_EQ(RowText(Screen(), 2, 20, 20), "│");
+  EXPECT_EQ(RowText(Screen(), 3, 2, 19), " next             ");
+}
+
+TEST_F(PageDrawingTest, ALayoutPointingOutsideTheTextReadsAndWritesNothingOutside) {
+  Prepare(Open("@width 20\n@topic 1 T\n[[ab|2]] text\n@page\nmore\n@topic 2 X\nx\n", 3, 8), 1);
+  const platform::ScreenBuffer before = Screen();
+  TopicLayout good = layout;
+  // Page starts past the buffer, a cross-reference past it, numbers out of range.
+  layout.pageStart[1] = 60000;
+  layout.pageStart[2] = 65535;
+  layout.crossRefs[1].start = 65000;
+  layout.crossRefs[1].line = 200;
+  Show(1, 1);
+  playfile::DrawCrossRef(*play, layout, 1);
+  playfile::DrawCrossRef(*play, layout, 61);
+  layout = good;
+  layout.pageStart[2] = 65535;  // the page runs on to the buffer's end
+  Show(1, 1);
+  layout.selectedCrossRef = 100;
+  playfile::StepCrossRef(layout, 1);
+  EXPECT_EQ(layout.selectedCrossRef, 100);
+  playfile::MoveSelectionToLine(*play, layout, 1);
+  layout.currentPage = 120;
+  playfile::DrawPage(*play, layout);
+  playfile::DrawPageMarks(*play, layout);
+  // Only the inside of the window and its bottom frame line may have changed.
+  for (int r = 1; r <= platform::ScreenRows; ++r)
+    for (int c = 1; c <= platform::ScreenColumns; ++c) {
+      const bool inside = r > top && r < bottom && c > left && c < right;
+      if (!inside && r != bottom) {
+        EXPECT_EQ(Screen().At(c, r), before.At(c, r)) << c << "," << r;
+      }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Shared helpers for the tests: a temporary working directory and a headless
+// screen with the services set up as at start-up.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless_console.h"
+#include "tui/screen_service.h"
+#include "tui/window_box.h"
+
+namespace testsupport {
+
+// Makes a fresh directory and makes it the current one for the test's life.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "playreader-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) std::abort();
+    path_ = buffer.data();
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~TempDir() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A headless console installed as the active one, with the screen services
+// set up as the program does at start.
+class HeadlessScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetActiveConsole(&console);
+    tui::InitScreenService();
+    tui::InitWindowService();
+  }
+  // The screen as it was presented at key read i.
+  const platform::ScreenBuffer& AtRead(std::size_t i) const { return console.Presented().at(i); }
+
+  platform::HeadlessConsole console;
+};
+
+}  // namespace testsupport

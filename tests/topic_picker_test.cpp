@@ -1,0 +1,130 @@
+#include "playfile/topic_picker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "viewer_test_support.h"
+
+namespace {
+
+using platform::RowText;
+using platform::Screen;
+using platform::ScreenBuffer;
+using playfile::ChooseTopic;
+using playfile::PlayFile;
+using namespace viewertest;
+
+// The topic list offers Prologue (3), Act I Scene 1, the next-scene entry
+// and Act I Scene 2, in that order.
+std::string PickerPlay(int nameSize, int offer = 4) {
+  return "@width 40\n@namesize " + std::to_string(nameSize) + "\n@list 3 1 400 2\n@offer " +
+         std::to_string(offer) +
+         "\n@topic 1 Act I Scene 1\na\n@topic 2 Act I Scene 2\nb\n@topic 3 Prologue\nc\n"
+         "@name 400 Next Act/Scene\n";
+}
+
+class TopicPickerTest : public PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    playfile::TopicListHeader = " The Test Play-Quillmoor ";
+  }
+  std::uint16_t Choose(PlayFile* p, const std::vector<platform::KeyWord>& keys) {
+    console.AddKeys(keys);
+    first = console.KeysRead();
+    return ChooseTopic(p, 1, 1, 14, 4);
+  }
+  const ScreenBuffer& After(int n) const { return Shown(console, first + n); }
+  int first = 0;
+};
+
+TEST_F(TopicPickerTest, TheChosenEntryGivesTheTopicTheListHolds) {
+  PlayFile* p = Open(PickerPlay(16));
+  struct Case {
+    std::vector<platform::KeyWord> keys;
+    std::uint16_t topic;
+  };
+  const Case cases[] = {
+      {{kEnter}, 3},                    // entry 1
+      {{kRight, kRight, kEnter}, 400},  // entry 3: the next-scene entry, returned like any other
+      {{kEnd, kEnter}, 2},              // the last entry
+      {{kRight, kEsc}, 0},              // left without choosing
+      {{kEnter}, 3},                    // the highlight starts on entry 1 again
+  };
+  const std::size_t memory = platform::MemoryInUse();
+  for (const Case& c : cases) {
+    EXPECT_EQ(Choose(p, c.keys), c.topic) << c.keys.size();
+    EXPECT_EQ(tui::FrameChars, tui::kDefaultFrameChars);
+    EXPECT_EQ(tui::PickColumns, 1);
+    EXPECT_EQ(platform::MemoryInUse(), memory);
+  }
+}
+
+TEST_F(TopicPickerTest, TheListShowsTheNamesUnderTheHeaderInThePlaysFrame) {
+  tui::FrameChars = tui::kDoubleLineFrameChars;
+  PlayFile* p = Open(PickerPlay(16));
+  tui::FrameChars = tui::kDefaultFrameChars;
+  tui::PickColumns = 3;
+  EXPECT_EQ(Choose(p, {kEsc}), 0);
+  const ScreenBuffer& list = After(0);
+  // Four columns of 17 in a window from column 1 to 1 + 4 * 17 + 1 = 70,
+  // one row of names tall.
+  EXPECT_EQ(RowText(list, 1, 1, 1), "╔");
+  EXPECT_EQ(RowText(list, 1, 70, 71), "╗ ");
+  EXPECT_EQ(RowText(list, 3, 1, 1), "╚");
+  EXPECT_EQ(RowText(list, 1, 23, 47), " The Test Play-Quillmoor ");
+  auto pad = [](std::string text) {
+    text.resize(17, ' ');
+    return text;
+  };
+  EXPECT_EQ(RowText(list, 2, 2, 69), pad(" Prologue") + pad(" Act I Scene 1") +
+                                         pad(" Next Act/Scene") + pad(" Act I Scene 2"));
+  EXPECT_EQ(platform::RowAttrs(list, 2, kLegend, 2, 19), std::string(17, 'S') + "t");
+  EXPECT_EQ(tui::FrameChars, tui::kDefaultFrameChars);
+  EXPECT_EQ(tui::PickColumns, 3);
+}
+
+TEST_F(TopicPickerTest, TheRightColumnStopsAtTheScreensEdge) {
+  PlayFile* p = Open(PickerPlay(20));  // 1 + 4 * 21 + 1 = 86
+  EXPECT_EQ(Choose(p, {kEsc}), 0);
+  EXPECT_EQ(RowText(After(0), 1, 80, 80), "╕");
+  EXPECT_EQ(RowText(After(0), 2, 80, 80), "│");
+}
+
+TEST_F(TopicPickerTest, AnEmptyListOrUnreadableTablesShowNothing) {
+  const ScreenBuffer before = Screen();
+  PlayFile* empty = Open(PickerPlay(16, 0));
+  EXPECT_EQ(ChooseTopic(empty, 1, 1, 14, 4), 0);
+  PlayFile* p = Open(PickerPlay(16));
+  const std::size_t memory = platform::MemoryInUse();
+  // Room for the name table (400 slots of 16) but not for the topic list.
+  platform::SetMemoryLimit(memory + 400 * 16 + 10);
+  EXPECT_EQ(ChooseTopic(p, 1, 1, 14, 4), 0);
+  platform::SetMemoryLimit(SIZE_MAX);
+  PlayFile notOpen = *p;
+  notOpen.header.magic[0] = 'X';
+  EXPECT_EQ(ChooseTopic(&notOpen, 1, 1, 14, 4), 0);
+  EXPECT_EQ(ChooseTopic(nullptr, 1, 1, 14, 4), 0);
+  EXPECT_EQ(console.KeysRead(), 0);
+  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(platform::MemoryInUse(), memory);
+  EXPECT_EQ(tui::FrameChars, tui::kDefaultFrameChars);
+}
+
+TEST_F(TopicPickerTest, AListEntryOutsideTheTopicsShowsAnEmptyItem) {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(BuildPlayFile(PickerPlay(16), "picker.play", bytes, errors));
+  // Damage entry 2 of the topic list: topic 999 of 400.
+  const std::size_t n = bytes[4] | (bytes[5] << 8);
+  const std::size_t list = 28 + n * (bytes[10] + 6u);
+  bytes[list + 2] = 999 & 0xFF;
+  bytes[list + 3] = 999 >> 8;
+  PlayFile* p = OpenBytes(bytes);
+  EXPECT_EQ(Choose(p, {kRight, kEnter}), 999);
+  EXPECT_EQ(RowText(After(0), 2, 19, 35), std::string(17, ' '));
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Shared by the page drawing, scene viewer and topic picker tests: small play
+// files built from play sources with the authoring tool's library, written
+// into a temporary directory and opened, and the screen set up on the
+// headless console.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless_console.h"
+#include "platform/memory_service.h"
+#include "playfile/play_file.h"
+#include "playfile/scene_viewer.h"
+#include "playfile/viewer_keys.h"
+#include "tools/scrtool/play_file_builder.h"
+#include "tui/command_keys.h"
+#include "tui/pick_list.h"
+#include "tui/screen_service.h"
+#include "tui/window_box.h"
+
+namespace viewertest {
+
+using scrtool::BuildPlayFile;
+
+// ---- Colours, with one legend letter each for attribute pictures.
+inline constexpr playfile::ViewerColours kColours{
+    0x1B,  // frame
+    0x17,  // text
+    0x1E,  // header
+    0x70,  // selected cross-reference
+    0x1F,  // cross-reference
+    0x1C,  // emphasis 1
+    0x1D,  // emphasis 2
+    0x1A,  // emphasis 3
+};
+inline const platform::AttrLegend kLegend{{{0x1B, 'f'},
+                                           {0x17, 't'},
+                                           {0x1E, 'h'},
+                                           {0x70, 'S'},
+                                           {0x1F, 'w'},
+                                           {0x1C, '1'},
+                                           {0x1D, '2'},
+                                           {0x1A, '3'}}};
+
+// Keys.
+inline constexpr platform::KeyWord kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00,
+                                   kPgUp = 0x4900, kPgDn = 0x5100, kHome = 0x4700, kEnd = 0x4F00,
+                                   kF1 = 0x3B00, kAltF1 = 0x6800, kEsc = 0x1B, kEnter = 0x0D;
+
+// A fixture with the screen, window, pick list and key services freshly set
+// up, a temporary directory for play files, and the play files it opened
+// closed again at the end.
+class PlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetActiveConsole(&console);
+    platform::Screen() = platform::ScreenBuffer{};
+    tui::InitScreenService();
+    tui::InitWindowService();
+    tui::InitPickList();
+    tui::ResetPickKeyTable();
+    playfile::ResetViewerKeyTable();
+    playfile::InitPlayFileService();
+    tui::FrameChars = tui::kDefaultFrameChars;
+    char pattern[] = "viewer-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = std::filesystem::absolute(pattern);
+  }
+  void TearDown() override {
+    for (playfile::PlayFile*& p : opened) playfile::ClosePlayFile(p);
+    platform::SetMemoryLimit(SIZE_MAX);
+    std::filesystem::remove_all(directory);
+  }
+
+  // The two rebindings that reading a play makes: Alt+F1 nothing, F1 back.
+  static void RebindAsReadingAPlay() {
+    ASSERT_TRUE(playfile::RebindViewerKey(0, 1, kAltF1, 0));
+    ASSERT_TRUE(playfile::RebindViewerKey(playfile::kGoBack, 1, kF1, 0));
+  }
+
+  // Builds the source and opens it with the viewer window from (1, top) to
+  // row `bottom`. Fails the test when either step fails.
+  playfile::PlayFile* Open(std::string_view source, std::uint8_t top = 1, std::uint8_t bottom = 25,
+                           std::uint8_t left = 1) {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(BuildPlayFile(source, "test.play", bytes, errors))
+        << (errors.empty() ? "" : errors.front());
+    return OpenBytes(bytes, top, bottom, left);
+  }
+  playfile::PlayFile* OpenBytes(const std::vector<std::uint8_t>& bytes, std::uint8_t top = 1,
+                                std::uint8_t bottom = 25, std::uint8_t left = 1) {
+    const std::string path = (directory / ("P" + std::to_string(opened.size()) + ".SCR")).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    playfile::PlayFile* p = nullptr;
+    EXPECT_EQ(playfile::OpenPlayFile(path, left, top, bottom, 80, kColours, p), 0);
+    opened.push_back(p);
+    return p;
+  }
+
+  platform::HeadlessConsole console;
+  std::filesystem::path directory;
+  std::vector<playfile::PlayFile*> opened;
+};
+
+inline const platform::ScreenBuffer& Shown(const platform::HeadlessConsole& c, int read) {
+  return c.Presented().at(static_cast<std::size_t>(read));
+}
+
+}  // namespace viewertest
