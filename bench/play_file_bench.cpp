@@ -9,10 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless_console.h"
+#include "playfile/page_drawing.h"
 #include "playfile/play_file.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
 #include "playfile/topic_text_decoder.h"
+#include "tui/screen_service.h"
+#include "tui/window_box.h"
 
 namespace {
 
@@ -171,6 +175,40 @@ void BM_LayOutTopicLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_LayOutTopicLargest);
 
+// One full page of the largest topic (23 lines of about 57 characters, one
+// cross-reference selected) drawn into the viewer's window on the headless
+// console, as the viewer draws it after a page change.
+void BM_DrawPage(benchmark::State& state) {
+  platform::HeadlessConsole console;
+  platform::SetActiveConsole(&console);
+  tui::InitScreenService();
+  tui::InitWindowService();
+  LargestTopic topic;
+  pf::TopicLayout layout{};
+  layout.codeAttr = {0x1A, 0x1C, 0x1D};
+  pf::LayOutTopic(topic.playFile, layout);
+  layout.currentPage = 2;
+  layout.selectedCrossRef = static_cast<std::int8_t>(pf::FirstCrossRefOnPage(layout));
+
+  const auto& colours = topic.playFile.colours;
+  tui::WindowBox* box = nullptr;
+  if (!tui::CreateWindowBox(box, 1, 1, 80, 25, true, true, false, colours.textAttr,
+                            colours.frameAttr, colours.headerAttr, " Act I, Scene 1 ") ||
+      !tui::ShowWindowBox(box)) {
+    tui::FreeWindowBox(box);
+    state.SkipWithError("the viewer window cannot be shown");
+    return;
+  }
+  for (auto _ : state) {
+    pf::DrawPage(topic.playFile, layout);
+    benchmark::ClobberMemory();
+  }
+  if (layout.selectedCrossRef == 0) state.SkipWithError("no cross-reference on the page");
+  tui::HideTopWindowBox();
+  tui::FreeWindowBox(box);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_DrawPage);
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "platform/headless_console.h"
 #include "platform/memory_service.h"
 #include "platform/screen_buffer.h"
+#include "playfile/page_drawing.h"
 #include "playfile/play_file.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
@@ -41,6 +42,7 @@ constexpr int kMaxNames = 1024;
 constexpr int kMaxTitles = 64;
 constexpr int kMaxListItems = 4096;
 constexpr int kMaxTopics = 256;
+constexpr int kMaxSelectionSteps = 60;
 
 // The reader's window and topic-list width.
 constexpr std::uint8_t kWindowLeft = 1;
@@ -209,8 +211,72 @@ bool SameOutside(const platform::ScreenBuffer& a, const platform::ScreenBuffer& 
   return true;
 }
 
+// Drawing a page and moving the selection write only into the text area
+// (text columns firstColumn to lastColumn of the text window) and into the
+// page marks' place on the bottom frame line: every other cell is as the
+// shown window left it.
+void CheckDrawingConfined(const PlayFile& playFile, const TopicLayout& layout,
+                          const platform::ScreenBuffer& shown) {
+  const tui::TextWindow window = tui::CurrentTextWindow();
+  const int textLeft = window.left + layout.firstColumn - 1;
+  const int textRight = window.left + layout.lastColumn - 1;
+  const int marksRow = playFile.windowTop + playFile.windowHeight - 1;
+  const int marksLeft = playFile.windowLeft + playFile.header.windowWidth - 14;
+  const int marksRight = marksLeft + 10;
+  const bool marks = playFile.header.windowWidth >= 17;
+  const platform::ScreenBuffer& now = platform::Screen();
+  for (int row = 1; row <= platform::ScreenRows; ++row)
+    for (int column = 1; column <= platform::ScreenColumns; ++column) {
+      bool text = row >= window.top && row <= window.bottom && column >= textLeft &&
+                  column <= textRight && column <= window.right;
+      bool mark = marks && row == marksRow && column >= marksLeft && column <= marksRight;
+      if (!text && !mark) FUZZ_CHECK(now.At(column, row) == shown.At(column, row));
+    }
+}
+
+// The selection stays on the page: nothing selected on a page without
+// cross-references, else one of the page's own.
+void CheckSelection(const TopicLayout& layout, bool pageHasCrossRefs) {
+  if (!pageHasCrossRefs) {
+    FUZZ_CHECK(layout.selectedCrossRef == 0);
+    return;
+  }
+  FUZZ_CHECK(layout.selectedCrossRef >= 1 && layout.selectedCrossRef <= layout.crossRefCount);
+  FUZZ_CHECK(layout.crossRefs[layout.selectedCrossRef].page == layout.currentPage);
+}
+
+// Moving the selection changes selectedCrossRef and nothing else of the layout.
+bool SameApartFromSelection(const TopicLayout& a, const TopicLayout& b) {
+  return a.firstColumn == b.firstColumn && a.lastColumn == b.lastColumn &&
+         a.currentPage == b.currentPage && a.pageCount == b.pageCount &&
+         a.pageStart == b.pageStart && a.pageState == b.pageState &&
+         a.crossRefCount == b.crossRefCount && a.crossRefs == b.crossRefs &&
+         a.codeAttr == b.codeAttr && a.drawnPage == b.drawnPage;
+}
+
+// Each direction of both selection commands, a bounded number of steps:
+// one step more than the page has cross-references: round the page once.
+void WalkSelection(const PlayFile& playFile, TopicLayout& layout, bool pageHasCrossRefs) {
+  const TopicLayout before = layout;
+  int steps = 1;
+  for (int i = 1; i <= layout.crossRefCount; ++i)
+    if (layout.crossRefs[i].page == layout.currentPage && steps <= kMaxSelectionSteps) ++steps;
+  for (int d : {+1, -1}) {
+    for (int i = 0; i < steps; ++i) {
+      playfile::MoveSelection(playFile, layout, d);
+      CheckSelection(layout, pageHasCrossRefs);
+    }
+    for (int i = 0; i < steps; ++i) {
+      playfile::MoveSelectionToLine(playFile, layout, d);
+      CheckSelection(layout, pageHasCrossRefs);
+    }
+  }
+  FUZZ_CHECK(SameApartFromSelection(before, layout));
+}
+
 // Shows the topic as the viewer does: a window box of the viewer's geometry
-// with the play file's frame characters.
+// with the play file's frame characters, then every page with its marks and
+// its first cross-reference selected, the selection walked on each.
 void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layout) {
   const int left = playFile.windowLeft;
   const int top = playFile.windowTop;
@@ -228,8 +294,19 @@ void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layou
     if (tui::ShowWindowBox(box)) {
       tui::HideCursor();
       FUZZ_CHECK(tui::CurrentAttr == colours.textAttr);
-      FUZZ_CHECK(SameOutside(before, platform::Screen(), left, top, right, bottom));
-      (void)layout;  // the pages are drawn here once page drawing is in
+      const platform::ScreenBuffer shown = platform::Screen();
+      FUZZ_CHECK(SameOutside(before, shown, left, top, right, bottom));
+      for (int page = 1; page <= layout.pageCount; ++page) {
+        layout.currentPage = static_cast<std::int8_t>(page);
+        const int first = playfile::FirstCrossRefOnPage(layout);
+        layout.selectedCrossRef = static_cast<std::int8_t>(first);
+        CheckSelection(layout, first != 0);
+        playfile::DrawPage(playFile, layout);
+        if (layout.pageCount > 1) playfile::DrawPageMarks(playFile, layout);
+        layout.drawnPage = static_cast<std::uint8_t>(page);
+        WalkSelection(playFile, layout, first != 0);
+        CheckDrawingConfined(playFile, layout, shown);
+      }
       FUZZ_CHECK(tui::HideTopWindowBox() == box);
       FUZZ_CHECK(platform::Screen().cells == before.cells);
     }
