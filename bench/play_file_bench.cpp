@@ -1,0 +1,215 @@
+// Benchmarks of the play file's hot paths: decoding a topic block, laying out
+// the largest topic a play file can hold, and drawing one page of it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless_console.h"
+#include "playfile/page_drawing.h"
+#include "playfile/play_file.h"
+#include "playfile/play_file_format.h"
+#include "playfile/topic_layout.h"
+#include "playfile/topic_text_decoder.h"
+#include "tui/screen_service.h"
+#include "tui/window_box.h"
+
+namespace {
+
+namespace pf = playfile;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::string_view kProse =
+    "MERRIN   Light the wick and mind the draught, the mere is up tonight and the "
+    "causeway stones are wet. (He turns the lamp in his hands.) Nobody buys a lantern "
+    "in a thaw. TAMSIN   Then nobody will see the road home, father. (She laughs, "
+    "and sets the glass down on the bench by the window.) ";
+
+void AddCrossRef(Bytes& text, std::uint16_t topic, std::string_view words) {
+  text.insert(text.end(), {pf::kCrossRefStart, static_cast<std::uint8_t>(topic & 0xFF),
+                           static_cast<std::uint8_t>(topic >> 8), pf::kCrossRefSwitch});
+  text.insert(text.end(), words.begin(), words.end());
+  text.push_back(pf::kCrossRefSwitch);
+}
+
+// A scene-like text of about `size` bytes: prose in lines of up to 70
+// characters, a glossary cross-reference in every fifth line, a heading in an
+// emphasis colour now and then, and a few characters outside any table
+// (accented letters, CP437 0x82 and 0x8A), ended by the end code.
+Bytes MakeSceneText(std::size_t size) {
+  Bytes text;
+  std::size_t at = 0;
+  for (int line = 0; text.size() + 80 < size; ++line) {
+    if (line % 40 == 0) {
+      text.push_back(pf::kEmphasis1);
+      for (char c : std::string_view("SCENE")) text.push_back(static_cast<std::uint8_t>(c));
+      text.push_back(pf::kEmphasis1);
+      text.push_back(pf::kLineEnd);
+    }
+    if (line % 5 == 2) AddCrossRef(text, static_cast<std::uint16_t>(13 + line % 19), "causeway");
+    std::size_t length = 50 + static_cast<std::size_t>(line * 7) % 21;
+    for (std::size_t i = 0; i < length; ++i, ++at) text.push_back(static_cast<std::uint8_t>(kProse[at % kProse.size()]));
+    if (line % 9 == 4) text.push_back(0x82);
+    if (line % 13 == 6) text.push_back(0x8A);
+    text.push_back(pf::kLineEnd);
+  }
+  text.push_back(pf::kEndOfText);
+  return text;
+}
+
+// The 15 most frequent bytes of the text, most frequent first: what an
+// authoring tool would choose as the character table.
+std::array<std::uint8_t, pf::kCharTableSize> FrequencyTable(const Bytes& text) {
+  std::array<std::size_t, 256> counts{};
+  for (std::uint8_t b : text) ++counts[b];
+  std::array<int, 256> order{};
+  for (int i = 0; i < 256; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
+  std::array<std::uint8_t, pf::kCharTableSize> table{};
+  for (int i = 0; i < pf::kCharTableSize; ++i) table[i] = static_cast<std::uint8_t>(order[i]);
+  return table;
+}
+
+Bytes Encode(const Bytes& text, const std::array<std::uint8_t, pf::kCharTableSize>& table) {
+  Bytes nibbles;
+  for (std::uint8_t b : text) {
+    auto found = std::find(table.begin(), table.end(), b);
+    if (found != table.end()) {
+      nibbles.push_back(static_cast<std::uint8_t>(found - table.begin()));
+    } else {
+      nibbles.insert(nibbles.end(), {pf::kEscapeNibble, static_cast<std::uint8_t>(b & 0x0F),
+                                     static_cast<std::uint8_t>(b >> 4)});
+    }
+  }
+  if (nibbles.size() % 2 != 0) nibbles.push_back(0);
+  Bytes block;
+  for (std::size_t i = 0; i < nibbles.size(); i += 2)
+    block.push_back(static_cast<std::uint8_t>(nibbles[i] | (nibbles[i + 1] << 4)));
+  return block;
+}
+
+// Throughput of DecodeTopicText in decoded bytes per second, over a block of
+// the given text size (the last is near the largest block a file can hold).
+void BM_DecodeTopicText(benchmark::State& state) {
+  const Bytes text = MakeSceneText(static_cast<std::size_t>(state.range(0)));
+  const auto table = FrequencyTable(text);
+  const Bytes block = Encode(text, table);
+  if (block.size() > 0xFFFF) {
+    state.SkipWithError("block too long for one topic");
+    return;
+  }
+  Bytes output(text.size() + 1);
+  for (auto _ : state) {
+    pf::DecodeResult result = pf::DecodeTopicText(table.data(), static_cast<std::uint16_t>(block.size()),
+                                                  block.data(), output.data(), output.size());
+    benchmark::DoNotOptimize(result);
+    benchmark::ClobberMemory();
+  }
+  if (!std::equal(text.begin(), text.end(), output.begin())) state.SkipWithError("decoded text differs");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+  state.counters["block_bytes"] = static_cast<double>(block.size());
+  state.counters["text_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_DecodeTopicText)->Arg(4 << 10)->Arg(16 << 10)->Arg(60 << 10);
+
+// The largest topic: 65,535 bytes of text whose lines fill all 49 pages of a
+// 25-row window (23 lines a page), with 60 cross-references, the end code
+// as its last byte.
+constexpr std::size_t kLargestText = 0xFFFF;
+constexpr int kLinesPerPage = 23;
+constexpr int kLines = pf::kMaxPages * kLinesPerPage;
+
+Bytes MakeLargestTopic() {
+  Bytes text;
+  const std::size_t contentBytes = kLargestText - 1 - kLines;  // less the end code and line ends
+  std::size_t at = 0;
+  int refs = 0;
+  for (int line = 0; line < kLines; ++line) {
+    std::size_t length = contentBytes / kLines + (static_cast<std::size_t>(line) < contentBytes % kLines ? 1 : 0);
+    std::size_t lineStart = text.size();
+    if (line % 18 == 3 && refs < pf::kMaxCrossRefs) {
+      AddCrossRef(text, static_cast<std::uint16_t>(2 + refs), "lantern");
+      ++refs;
+    }
+    while (text.size() - lineStart < length) text.push_back(static_cast<std::uint8_t>(kProse[at++ % kProse.size()]));
+    text.push_back(pf::kLineEnd);
+  }
+  text.push_back(pf::kEndOfText);
+  return text;
+}
+
+struct LargestTopic {
+  Bytes text = MakeLargestTopic();
+  pf::PlayFile playFile{};
+  LargestTopic() {
+    playFile.topicText = text.data();
+    playFile.header.bufferSize = static_cast<std::uint16_t>(text.size());
+    playFile.header.windowWidth = 80;
+    playFile.header.nameSize = 21;
+    playFile.windowLeft = 1;
+    playFile.windowTop = 1;
+    playFile.windowHeight = 25;
+    playFile.colours = {0x1F, 0x17, 0x1E, 0x70, 0x1B, 0x1A, 0x1C, 0x1D};
+  }
+};
+
+void BM_LayOutTopicLargest(benchmark::State& state) {
+  LargestTopic topic;
+  pf::TopicLayout layout{};
+  layout.codeAttr = {0x1A, 0x1C, 0x1D};
+  for (auto _ : state) {
+    pf::LayOutTopic(topic.playFile, layout);
+    benchmark::DoNotOptimize(layout);
+    benchmark::ClobberMemory();
+  }
+  if (topic.text.size() != kLargestText || layout.pageCount != pf::kMaxPages ||
+      layout.crossRefCount != pf::kMaxCrossRefs)
+    state.SkipWithError("the text does not fill 49 pages with 60 cross-references");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(topic.text.size()));
+}
+BENCHMARK(BM_LayOutTopicLargest);
+
+// One full page of the largest topic (23 lines of about 57 characters, one
+// cross-reference selected) drawn into the viewer's window on the headless
+// console, as the viewer draws it after a page change.
+void BM_DrawPage(benchmark::State& state) {
+  platform::HeadlessConsole console;
+  platform::SetActiveConsole(&console);
+  tui::InitScreenService();
+  tui::InitWindowService();
+  LargestTopic topic;
+  pf::TopicLayout layout{};
+  layout.codeAttr = {0x1A, 0x1C, 0x1D};
+  pf::LayOutTopic(topic.playFile, layout);
+  layout.currentPage = 2;
+  layout.selectedCrossRef = static_cast<std::int8_t>(pf::FirstCrossRefOnPage(layout));
+
+  const auto& colours = topic.playFile.colours;
+  tui::WindowBox* box = nullptr;
+  if (!tui::CreateWindowBox(box, 1, 1, 80, 25, true, true, false, colours.textAttr,
+                            colours.frameAttr, colours.headerAttr, " Act I, Scene 1 ") ||
+      !tui::ShowWindowBox(box)) {
+    tui::FreeWindowBox(box);
+    state.SkipWithError("the viewer window cannot be shown");
+    return;
+  }
+  for (auto _ : state) {
+    pf::DrawPage(topic.playFile, layout);
+    benchmark::ClobberMemory();
+  }
+  if (layout.selectedCrossRef == 0) state.SkipWithError("no cross-reference on the page");
+  tui::HideTopWindowBox();
+  tui::FreeWindowBox(box);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_DrawPage);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,359 @@
+// libFuzzer target: any byte string, read as a play file the way the reader
+// reads one. The bytes are written to a temporary file, which is opened with
+// the reader's window (left 1, top 1, bottom 25, 80 topic-list columns); then
+// every name is read, the name table and topic list are loaded as the topic
+// picker loads them and every list item is read, and every topic is loaded,
+// laid out and shown in a window box of the viewer's geometry on the headless
+// console.
+//
+// Besides the sanitizers, the target checks what callers rely on and what no
+// sanitizer sees: the layout's counts and offsets stay inside its fixed tables
+// and the text buffer, drawing stays inside the viewer's window, hiding the
+// window gives the screen back, and every byte taken from the memory service
+// is given back once the file is closed. A broken check prints one line and
+// aborts, which libFuzzer reports as a crash.
+//
+// Counts are capped so that one input stays fast whatever its header claims.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/headless_console.h"
+#include "platform/memory_service.h"
+#include "platform/screen_buffer.h"
+#include "playfile/page_drawing.h"
+#include "playfile/play_file.h"
+#include "playfile/play_file_format.h"
+#include "playfile/topic_layout.h"
+#include "tui/screen_service.h"
+#include "tui/window_box.h"
+
+namespace {
+
+using playfile::PlayFile;
+using playfile::TopicLayout;
+
+constexpr int kMaxNames = 1024;
+constexpr int kMaxTitles = 64;
+constexpr int kMaxListItems = 4096;
+constexpr int kMaxTopics = 256;
+constexpr int kMaxSelectionSteps = 60;
+
+// The reader's window and topic-list width.
+constexpr std::uint8_t kWindowLeft = 1;
+constexpr std::uint8_t kWindowTop = 1;
+constexpr std::uint8_t kWindowBottom = 25;
+constexpr std::uint8_t kListColumns = 80;
+
+#define FUZZ_CHECK(condition)                                                          \
+  do {                                                                                 \
+    if (!(condition)) {                                                                \
+      std::fprintf(stderr, "play_file_fuzzer: check failed at line %d: %s\n", __LINE__, \
+                   #condition);                                                        \
+      std::abort();                                                                    \
+    }                                                                                  \
+  } while (false)
+
+// The temporary file, made once per process and removed at its exit.
+std::string tempDirectory;
+std::string tempFile;
+
+void RemoveTempFile() {
+  if (!tempFile.empty()) ::unlink(tempFile.c_str());
+  if (!tempDirectory.empty()) ::rmdir(tempDirectory.c_str());
+}
+
+platform::HeadlessConsole* console = nullptr;
+
+void ReleaseConsole() {
+  // The console is taken with new so that its destruction happens here, at
+  // exit, before LeakSanitizer looks, and never during a static destructor
+  // that another translation unit's statics might still need.
+  delete console;
+  console = nullptr;
+}
+
+void SetUpOnce() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : P_tmpdir) +
+                        "/play-file-fuzz-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("play_file_fuzzer: mkdtemp");
+    std::exit(2);
+  }
+  tempDirectory = pattern;
+  tempFile = tempDirectory + "/FUZZ.SCR";
+  std::atexit(RemoveTempFile);
+
+  console = new platform::HeadlessConsole();
+  platform::SetActiveConsole(console);
+  std::atexit(ReleaseConsole);
+  tui::InitScreenService();
+  tui::InitWindowService();
+}
+
+void WriteTempFile(const std::uint8_t* data, std::size_t size) {
+  int fd = ::open(tempFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) {
+    std::perror("play_file_fuzzer: open");
+    std::exit(2);
+  }
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd, data + done, size - done);
+    if (n <= 0) {
+      std::perror("play_file_fuzzer: write");
+      std::exit(2);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+// The colours the reader passes. The header's unused byte picks a second set
+// in which switches share colours (an emphasis colour equal to the
+// cross-reference colour, another equal to the text colour), where a code may
+// end a colour that another code began; the byte means nothing to the reader.
+playfile::ViewerColours ColoursFor(const std::uint8_t* data, std::size_t size) {
+  playfile::ViewerColours distinct{0x1F, 0x17, 0x1E, 0x70, 0x1B, 0x1A, 0x1C, 0x1D};
+  playfile::ViewerColours shared{0x1F, 0x17, 0x1E, 0x70, 0x1B, 0x1B, 0x17, 0x70};
+  if (size > static_cast<std::size_t>(playfile::kUnusedHeaderByte) &&
+      (data[playfile::kUnusedHeaderByte] & 1) != 0)
+    return shared;
+  return distinct;
+}
+
+void ReadNames(const PlayFile& playFile) {
+  const auto& header = playFile.header;
+  int count = header.topicCount < kMaxNames ? header.topicCount : kMaxNames;
+  for (int t = 1; t <= count; ++t) {
+    std::string name = playfile::TopicName(playFile, static_cast<std::uint16_t>(t));
+    // A name never passes its slot.
+    FUZZ_CHECK(name.size() + 1 <= header.nameSize || name.empty());
+    // Every shown topic reads its title again (ShowTopic); here only the
+    // relation to the name, for the first few.
+    if (t <= kMaxTitles) {
+      std::string title = playfile::TopicTitle(playFile, static_cast<std::uint16_t>(t));
+      FUZZ_CHECK(title.empty() == name.empty());
+      FUZZ_CHECK(title.empty() || title == " " + name + " ");
+    }
+  }
+  FUZZ_CHECK(playfile::TopicName(playFile, 0).empty());
+  FUZZ_CHECK(playfile::TopicName(playFile, static_cast<std::uint16_t>(header.topicCount + 1)).empty());
+}
+
+// As the topic picker does: both tables as blocks, then the topic-list context.
+void ReadTopicList(const PlayFile& playFile) {
+  const auto& header = playFile.header;
+  std::uint32_t nameTableSize = playfile::NameTableSize(header);
+  std::uint32_t topicListSize = playfile::TopicListSize(header);
+  if (nameTableSize > 0xFFFF || topicListSize > 0xFFFF) return;  // cannot be one block
+
+  std::uint8_t* nameTable = nullptr;
+  std::uint8_t* topicList = nullptr;
+  std::uint16_t nameAcquired = 0;
+  std::uint16_t listAcquired = 0;
+  bool read = playfile::LoadPlayFileBlock(playFile, nameTable, playfile::kNameTableOffset,
+                                          static_cast<std::uint16_t>(nameTableSize), nameAcquired) &&
+              playfile::LoadPlayFileBlock(playFile, topicList, playfile::TopicListOffset(header),
+                                          static_cast<std::uint16_t>(topicListSize), listAcquired);
+  if (read) {
+    playfile::SetTopicListContext(nameTable, nameAcquired, topicList, listAcquired, header.nameSize);
+    int count = header.listCount < kMaxListItems ? header.listCount : kMaxListItems;
+    // One past the offered entries too: an item outside the list is still an item.
+    for (int k = 1; k <= count + 1; ++k) {
+      std::string item = playfile::TopicListItem(static_cast<std::uint16_t>(k));
+      FUZZ_CHECK(!item.empty() && item[0] == ' ');
+      FUZZ_CHECK(item.size() <= header.nameSize || item.size() == 1);
+    }
+    playfile::ClearTopicListContext();
+  }
+  platform::ReleaseMemory(nameTable, nameAcquired);
+  platform::ReleaseMemory(topicList, listAcquired);
+}
+
+// What the viewer and the page drawing index by stays inside the layout's
+// tables and the text buffer.
+void CheckLayout(const PlayFile& playFile, const TopicLayout& layout) {
+  FUZZ_CHECK(layout.currentPage == 1);
+  FUZZ_CHECK(layout.selectedCrossRef == 0);
+  FUZZ_CHECK(layout.drawnPage == 0);
+  FUZZ_CHECK(layout.pageCount >= 0 && layout.pageCount <= playfile::kMaxPages);
+  FUZZ_CHECK(layout.crossRefCount >= 0 && layout.crossRefCount <= playfile::kMaxCrossRefs);
+  const std::uint16_t bufferSize = playFile.header.bufferSize;
+  for (int k = 1; k <= layout.pageCount; ++k) {
+    FUZZ_CHECK(layout.pageStart[k] <= layout.pageStart[k + 1]);
+    FUZZ_CHECK(layout.pageState[k].depth < playfile::kAttrStackSlots);
+    FUZZ_CHECK(layout.pageState[k].attr[0] == playFile.colours.textAttr);
+  }
+  if (layout.pageCount > 0) FUZZ_CHECK(layout.pageStart[layout.pageCount + 1] <= bufferSize);
+  for (int i = 1; i <= layout.crossRefCount; ++i) {
+    const auto& ref = layout.crossRefs[i];
+    FUZZ_CHECK(ref.page >= 1 && ref.page <= playfile::kMaxPages + 1);
+    FUZZ_CHECK(ref.line >= 1);
+    FUZZ_CHECK(ref.start <= bufferSize);
+    if (i > 1) FUZZ_CHECK(layout.crossRefs[i - 1].start < ref.start);
+  }
+}
+
+bool SameOutside(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b, int left,
+                 int top, int right, int bottom) {
+  for (int row = 1; row <= platform::ScreenRows; ++row)
+    for (int column = 1; column <= platform::ScreenColumns; ++column) {
+      bool inside = column >= left && column <= right && row >= top && row <= bottom;
+      if (!inside && !(a.At(column, row) == b.At(column, row))) return false;
+    }
+  return true;
+}
+
+// Drawing a page and moving the selection write only into the text area
+// (text columns firstColumn to lastColumn of the text window) and into the
+// page marks' place on the bottom frame line: every other cell is as the
+// shown window left it.
+void CheckDrawingConfined(const PlayFile& playFile, const TopicLayout& layout,
+                          const platform::ScreenBuffer& shown) {
+  const tui::TextWindow window = tui::CurrentTextWindow();
+  const int textLeft = window.left + layout.firstColumn - 1;
+  const int textRight = window.left + layout.lastColumn - 1;
+  const int marksRow = playFile.windowTop + playFile.windowHeight - 1;
+  const int marksLeft = playFile.windowLeft + playFile.header.windowWidth - 14;
+  const int marksRight = marksLeft + 10;
+  const bool marks = playFile.header.windowWidth >= 17;
+  const platform::ScreenBuffer& now = platform::Screen();
+  for (int row = 1; row <= platform::ScreenRows; ++row)
+    for (int column = 1; column <= platform::ScreenColumns; ++column) {
+      bool text = row >= window.top && row <= window.bottom && column >= textLeft &&
+                  column <= textRight && column <= window.right;
+      bool mark = marks && row == marksRow && column >= marksLeft && column <= marksRight;
+      if (!text && !mark) FUZZ_CHECK(now.At(column, row) == shown.At(column, row));
+    }
+}
+
+// The selection stays on the page: nothing selected on a page without
+// cross-references, else one of the page's own.
+void CheckSelection(const TopicLayout& layout, bool pageHasCrossRefs) {
+  if (!pageHasCrossRefs) {
+    FUZZ_CHECK(layout.selectedCrossRef == 0);
+    return;
+  }
+  FUZZ_CHECK(layout.selectedCrossRef >= 1 && layout.selectedCrossRef <= layout.crossRefCount);
+  FUZZ_CHECK(layout.crossRefs[layout.selectedCrossRef].page == layout.currentPage);
+}
+
+// Moving the selection changes selectedCrossRef and nothing else of the layout.
+bool SameApartFromSelection(const TopicLayout& a, const TopicLayout& b) {
+  return a.firstColumn == b.firstColumn && a.lastColumn == b.lastColumn &&
+         a.currentPage == b.currentPage && a.pageCount == b.pageCount &&
+         a.pageStart == b.pageStart && a.pageState == b.pageState &&
+         a.crossRefCount == b.crossRefCount && a.crossRefs == b.crossRefs &&
+         a.codeAttr == b.codeAttr && a.drawnPage == b.drawnPage;
+}
+
+// Each direction of both selection commands, a bounded number of steps:
+// one step more than the page has cross-references: round the page once.
+void WalkSelection(const PlayFile& playFile, TopicLayout& layout, bool pageHasCrossRefs) {
+  const TopicLayout before = layout;
+  int steps = 1;
+  for (int i = 1; i <= layout.crossRefCount; ++i)
+    if (layout.crossRefs[i].page == layout.currentPage && steps <= kMaxSelectionSteps) ++steps;
+  for (int d : {+1, -1}) {
+    for (int i = 0; i < steps; ++i) {
+      playfile::MoveSelection(playFile, layout, d);
+      CheckSelection(layout, pageHasCrossRefs);
+    }
+    for (int i = 0; i < steps; ++i) {
+      playfile::MoveSelectionToLine(playFile, layout, d);
+      CheckSelection(layout, pageHasCrossRefs);
+    }
+  }
+  FUZZ_CHECK(SameApartFromSelection(before, layout));
+}
+
+// Shows the topic as the viewer does: a window box of the viewer's geometry
+// with the play file's frame characters, then every page with its marks and
+// its first cross-reference selected, the selection walked on each.
+void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layout) {
+  const int left = playFile.windowLeft;
+  const int top = playFile.windowTop;
+  const int right = left + playFile.header.windowWidth - 1;
+  const int bottom = top + playFile.windowHeight - 1;
+  const auto& colours = playFile.colours;
+
+  const tui::FrameCharSet savedFrameChars = tui::FrameChars;
+  tui::FrameChars = playFile.frameChars;
+  tui::WindowBox* box = nullptr;
+  if (tui::CreateWindowBox(box, left, top, right, bottom, true, true, false, colours.textAttr,
+                           colours.frameAttr, colours.headerAttr,
+                           playfile::TopicTitle(playFile, topic))) {
+    const platform::ScreenBuffer before = platform::Screen();
+    if (tui::ShowWindowBox(box)) {
+      tui::HideCursor();
+      FUZZ_CHECK(tui::CurrentAttr == colours.textAttr);
+      const platform::ScreenBuffer shown = platform::Screen();
+      FUZZ_CHECK(SameOutside(before, shown, left, top, right, bottom));
+      for (int page = 1; page <= layout.pageCount; ++page) {
+        layout.currentPage = static_cast<std::int8_t>(page);
+        const int first = playfile::FirstCrossRefOnPage(layout);
+        layout.selectedCrossRef = static_cast<std::int8_t>(first);
+        CheckSelection(layout, first != 0);
+        playfile::DrawPage(playFile, layout);
+        if (layout.pageCount > 1) playfile::DrawPageMarks(playFile, layout);
+        layout.drawnPage = static_cast<std::uint8_t>(page);
+        WalkSelection(playFile, layout, first != 0);
+        CheckDrawingConfined(playFile, layout, shown);
+      }
+      FUZZ_CHECK(tui::HideTopWindowBox() == box);
+      FUZZ_CHECK(platform::Screen().cells == before.cells);
+    }
+    tui::FreeWindowBox(box);
+  }
+  tui::FrameChars = savedFrameChars;
+}
+
+void ReadTopics(PlayFile& playFile) {
+  const auto& colours = playFile.colours;
+  int count = playFile.header.topicCount < kMaxTopics ? playFile.header.topicCount : kMaxTopics;
+  for (int t = 1; t <= count; ++t) {
+    if (!playfile::LoadTopic(playFile, static_cast<std::uint16_t>(t))) continue;
+    TopicLayout layout{};
+    layout.codeAttr = {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3};
+    playfile::LayOutTopic(playFile, layout);
+    CheckLayout(playFile, layout);
+    ShowTopic(playFile, static_cast<std::uint16_t>(t), layout);
+  }
+  FUZZ_CHECK(!playfile::LoadTopic(playFile, 0));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (tempFile.empty()) SetUpOnce();
+  WriteTempFile(data, size);
+
+  const std::size_t memoryBefore = platform::MemoryInUse();
+  PlayFile* playFile = nullptr;
+  std::uint16_t status = playfile::OpenPlayFile(tempFile, kWindowLeft, kWindowTop, kWindowBottom,
+                                                kListColumns, ColoursFor(data, size), playFile);
+  FUZZ_CHECK((status == playfile::kPlayFileOpened) == (playFile != nullptr));
+  if (playFile != nullptr) {
+    FUZZ_CHECK(playFile->windowHeight == kWindowBottom - kWindowTop + 1);
+    ReadNames(*playFile);
+    ReadTopicList(*playFile);
+    ReadTopics(*playFile);
+    playfile::ClosePlayFile(playFile);
+    FUZZ_CHECK(playFile == nullptr);
+  } else {
+    FUZZ_CHECK(status != playfile::kPlayFileNotFound);
+  }
+  if (platform::MemoryInUse() != memoryBefore) {
+    std::fprintf(stderr, "play_file_fuzzer: memory in use %zu after closing, %zu before\n",
+                 platform::MemoryInUse(), memoryBefore);
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Builds the play file fuzz target with clang++ and libFuzzer (AddressSanitizer
+# and UndefinedBehaviorSanitizer on) into build-fuzz/, seeds a corpus from the
+# sample plays and a few hand-made files, and fuzzes for a bounded time.
+# Fails on any crash, leak, sanitizer report or broken check; prints one
+# summary line otherwise. Without clang++ (or its libFuzzer) it says so and
+# succeeds.
+#
+# Settings (environment):
+#   PLAYREADER_FUZZ_SECONDS  fuzzing time, default 30
+#   PLAYREADER_FUZZ_BUILD    build folder, default build-fuzz in the repo
+#   PLAYREADER_FUZZ_ARGS     more libFuzzer options, appended
+#
+# A crash leaves its input in build-fuzz/artifacts/; run
+#   build-fuzz/play_file_fuzzer FILE
+# to replay it.
+set -eu
+repo=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${PLAYREADER_FUZZ_SECONDS:-30}
+build=${PLAYREADER_FUZZ_BUILD:-$repo/build-fuzz}
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: clang++ not found, fuzzing skipped (Debian package clang)"
+  exit 0
+fi
+mkdir -p "$build"
+probe="$build/libfuzzer-probe"
+if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+  clang++ -x c++ -fsanitize=fuzzer - -o "$probe" >/dev/null 2>&1; then
+  rm -f "$probe"
+  echo "fuzz: clang++ has no libFuzzer, fuzzing skipped (Debian package libclang-rt-dev)"
+  exit 0
+fi
+rm -f "$probe"
+
+log="$build/build.log"
+if ! { cmake -S "$repo/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ &&
+  cmake --build "$build"; } >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "fuzz: building the fuzz target failed (whole log: $log)" >&2
+  exit 1
+fi
+
+# Seeds: the sample plays of any build of the repo, else built here from their
+# sources with a built scrtool; then the hand-made ones.
+seeds="$build/seeds"
+corpus="$build/corpus"
+artifacts="$build/artifacts"
+rm -rf "$seeds" "$corpus" "$artifacts"
+mkdir -p "$seeds" "$corpus" "$artifacts"
+shopt -s nullglob
+samples=0
+for f in "$repo"/build*/plays/*.SCR "$repo"/build*/plays/test_plays/*.SCR; do
+  case $f in "$build"/*) continue ;; esac
+  name=$(basename "$f")
+  [ -e "$seeds/$name" ] && continue
+  cp "$f" "$seeds/$name"
+  samples=$((samples + 1))
+done
+if [ "$samples" -eq 0 ]; then
+  scrtool=
+  for t in "$repo"/build*/tools/scrtool; do
+    case $t in "$build"/*) continue ;; esac
+    if [ -x "$t" ]; then
+      scrtool=$t
+      break
+    fi
+  done
+  if [ -n "$scrtool" ]; then
+    for src in "$repo"/plays/*.play; do
+      stem=$(basename "$src" .play)
+      out="$seeds/$(echo "$stem" | tr '[:lower:]' '[:upper:]').SCR"
+      if "$scrtool" build "$src" -o "$out" >/dev/null 2>&1; then
+        samples=$((samples + 1))
+      else
+        rm -f "$out"
+      fi
+    done
+  fi
+fi
+"$build/make_seeds" "$seeds"
+
+# The target's temporary file goes into a folder of its own, removed at the
+# end whatever happens (the target also removes its file when it exits).
+scratch="$build/tmp"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+trap 'rm -rf "$scratch"' EXIT
+
+run_log="$build/fuzz.log"
+status=0
+# shellcheck disable=SC2086  # PLAYREADER_FUZZ_ARGS is a list of options
+TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$build/play_file_fuzzer" -seed=1 -max_total_time="$seconds" -max_len=262144 \
+  -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
+  -artifact_prefix="$artifacts/" ${PLAYREADER_FUZZ_ARGS:-} \
+  "$corpus" "$seeds" >"$run_log" 2>&1 || status=$?
+
+runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run_log" | tail -n 1)
+done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$run_log" | tail -n 1 || true)
+coverage=$(echo "$done_line" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
+corpus_size=$(echo "$done_line" | sed -n 's/.* corp: \([0-9]*\).*/\1/p')
+seed_count=$(find "$seeds" -type f | wc -l)
+
+if [ "$status" -ne 0 ]; then
+  grep -E 'ERROR|WARNING|check failed|memory in use|SUMMARY|runtime error|#[0-9]+ +in ' "$run_log" |
+    head -n 30 >&2 || true
+  artifact=$(find "$artifacts" -type f | head -n 1)
+  echo "fuzz: FAILED (exit $status) after ${runs:-?} runs; input: ${artifact:-none saved};" \
+    "log: $run_log; replay: $build/play_file_fuzzer ${artifact:-FILE}" >&2
+  exit 1
+fi
+echo "fuzz: ${runs:-?} runs in ${seconds} s, no crash ($seed_count seeds of which $samples" \
+  "sample plays, coverage ${coverage:-?} edges, corpus ${corpus_size:-?})"
