@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the play file fuzz target with clang++ and libFuzzer (AddressSanitizer
+# Builds the play file and key decoder fuzz targets with clang++ and libFuzzer (AddressSanitizer
 # and UndefinedBehaviorSanitizer on) into build-fuzz/, seeds a corpus from the
 # sample plays and a few hand-made files, and fuzzes for a bounded time.
 # Fails on any crash, leak, sanitizer report or broken check; prints one
@@ -7,7 +7,8 @@
 # succeeds.
 #
 # Settings (environment):
-#   PLAYREADER_FUZZ_SECONDS  fuzzing time, default 30
+#   PLAYREADER_FUZZ_SECONDS  fuzzing time of the play file target, default 30
+#   PLAYREADER_FUZZ_KEY_SECONDS  fuzzing time of the key decoder target, default 10
 #   PLAYREADER_FUZZ_BUILD    build folder, default build-fuzz in the repo
 #   PLAYREADER_FUZZ_ARGS     more libFuzzer options, appended
 #
@@ -17,6 +18,7 @@
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${PLAYREADER_FUZZ_SECONDS:-30}
+key_seconds=${PLAYREADER_FUZZ_KEY_SECONDS:-10}
 build=${PLAYREADER_FUZZ_BUILD:-$repo/build-fuzz}
 
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -113,3 +115,27 @@ if [ "$status" -ne 0 ]; then
 fi
 echo "fuzz: ${runs:-?} runs in ${seconds} s, no crash ($seed_count seeds of which $samples" \
   "sample plays, coverage ${coverage:-?} edges, corpus ${corpus_size:-?})"
+
+# The key decoder: seeds are a few reads of what terminals send (each read
+# prefixed by its length nibble and a pause byte, as the target takes them).
+key_seeds="$build/key-seeds"
+key_corpus="$build/key-corpus"
+rm -rf "$key_seeds" "$key_corpus"
+mkdir -p "$key_seeds" "$key_corpus"
+printf '\x02\x00\x1bOP\x05\x00\x1b[1;3P' >"$key_seeds/function-keys"
+printf '\x00\x00\x1b\x00\xff\x1b\x03\x00\x1b[A' >"$key_seeds/esc-timeout"
+printf '\x06\x00\x1b[11~a\xc3\xa9\x01\x10\x1b' >"$key_seeds/rxvt-utf8"
+key_log="$build/key-fuzz.log"
+status=0
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$build/key_decoder_fuzzer" -seed=1 -max_total_time="$key_seconds" -max_len=4096 \
+  -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+  "$key_corpus" "$key_seeds" >"$key_log" 2>&1 || status=$?
+key_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$key_log" | tail -n 1)
+if [ "$status" -ne 0 ]; then
+  grep -E 'ERROR|check failed|SUMMARY|runtime error|#[0-9]+ +in ' "$key_log" | head -n 30 >&2 || true
+  echo "fuzz: key decoder FAILED (exit $status) after ${key_runs:-?} runs; log: $key_log;" \
+    "inputs in $artifacts" >&2
+  exit 1
+fi
+echo "fuzz: key decoder ${key_runs:-?} runs in ${key_seconds} s, no crash"
