@@ -37,17 +37,17 @@ const std::string kModes = "#{alternate_on} #{cursor_flag} #{mouse_any_flag}";
 const std::string kRestored = "0 1 0";  // normal screen, cursor shown, no mouse reporting
 
 // The colours the reader starts with when there is no configuration file.
-constexpr int kTextColour = 0x03;          // cyan on black
-constexpr int kFrameColour = 0x0E;         // yellow on black
-constexpr int kHeadingColour = 0x2E;       // yellow on green
-constexpr int kSelectedColour = 0x1E;      // yellow on blue
-constexpr int kUnselectedColour = 0x0B;    // light cyan on black
+constexpr int kTextColour = 0x03;        // cyan on black
+constexpr int kFrameColour = 0x0E;       // yellow on black
+constexpr int kHeadingColour = 0x2E;     // yellow on green
+constexpr int kSelectedColour = 0x1E;    // yellow on blue
+constexpr int kUnselectedColour = 0x0B;  // light cyan on black
 
 // ---------------------------------------------------------------------------
 // The captured screen as cells, each with its PC colour attribute.
 
 struct Cell {
-  std::string glyph;  // one UTF-8 character
+  std::string glyph;    // one UTF-8 character
   int foreground = -1;  // PC colour 0-15; -1 for the terminal's default
   int background = -1;  // PC colour 0-7; -1 for the terminal's default
 };
@@ -150,8 +150,7 @@ class ScreenCells {
   // foreground + 16 x background; -1 when the cell was not captured or has a
   // default colour.
   int AttrAt(int column, int row) const {
-    if (row < 0 || row >= RowCount() || column < 0 ||
-        column >= static_cast<int>(rows_[row].size()))
+    if (row < 0 || row >= RowCount() || column < 0 || column >= static_cast<int>(rows_[row].size()))
       return -1;
     const Cell& c = rows_[row][column];
     if (c.foreground < 0 || c.background < 0) return -1;
@@ -266,9 +265,10 @@ class ReaderE2eTest : public testing::Test {
     const fs::path sourcePath = root_ / (fileName + ".play");
     std::ofstream(sourcePath) << source;
     std::string out, err;
-    ASSERT_EQ(RunCommand({kScrtool, "build", sourcePath.string(), "-o", (folder_ / fileName).string()},
-                         out, err),
-              0)
+    ASSERT_EQ(
+        RunCommand({kScrtool, "build", sourcePath.string(), "-o", (folder_ / fileName).string()},
+                   out, err),
+        0)
         << err;
   }
 
@@ -330,20 +330,25 @@ TEST_F(ReaderE2eTest, AWholeReadingFromTheMainMenuToExitToDos) {
   ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Enter"}));
   ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
-  EXPECT_TRUE(ShowsRow(*s, 1,
-                       "│ Cast & Prologue   Act II, Scene 1   Act III, Scene 1  Next Act/Scene   │"));
-  EXPECT_TRUE(ShowsRow(*s, 0, "╒═════════════════════ THE SILVER LANTERN-Quillmoor ═════════════════════╕"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 1, "│ Cast & Prologue   Act II, Scene 1   Act III, Scene 1  Next Act/Scene   │"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 0, "╒═════════════════════ THE SILVER LANTERN-Quillmoor ═════════════════════╕"));
   EXPECT_TRUE(ShowsAttr(*s, " Cast & Prologue  ", 1, kSelectedColour));
   EXPECT_TRUE(ShowsAttr(*s, " Act I, Scene 1   ", 2, kTextColour));
 
   // The first scene, two pages: the marks in the bottom frame say which way to go.
   ASSERT_TRUE(s->SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsRow(*s, 4, "│ THE PERSONS OF THE PLAY                                                      │"));
+  ASSERT_TRUE(ShowsRow(
+      *s, 4, "│ THE PERSONS OF THE PLAY                                                      │"));
   EXPECT_TRUE(ShowsAttr(*s, " Cast & Prologue ", 0, kHeadingColour));
-  EXPECT_TRUE(ShowsRow(*s, 24, "╘══════════════════════════════════════════════════════════════════════ PgDn ══╛"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 24, "╘══════════════════════════════════════════════════════════════════════ PgDn ══╛"));
   ASSERT_TRUE(s->SendKeys({"NPage"}));
-  ASSERT_TRUE(ShowsRow(*s, 1, "│ PROLOGUE                                                                     │"));
-  EXPECT_TRUE(ShowsRow(*s, 24, "╘═════════════════════════════════════════════════════════════════ PgUp ═══════╛"));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ PROLOGUE                                                                     │"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 24, "╘═════════════════════════════════════════════════════════════════ PgUp ═══════╛"));
   // The page's first glossary word is selected; the others are in their own colour.
   const int wordRow = 3, markRow = 5;
   EXPECT_TRUE(ShowsAttr(*s, "Mere Bell", wordRow, kSelectedColour));
@@ -364,10 +369,12 @@ TEST_F(ReaderE2eTest, AWholeReadingFromTheMainMenuToExitToDos) {
   // Enter follows the word to its glossary entry; F1 comes back to the same
   // page with the same word selected.
   ASSERT_TRUE(s->SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsRow(*s, 1, "│ FOG-MARKS                                                                    │"));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ FOG-MARKS                                                                    │"));
   EXPECT_TRUE(ShowsAttr(*s, " Fog-Marks ", 0, kHeadingColour));
   ASSERT_TRUE(s->SendKeys({"F1"}));
-  ASSERT_TRUE(ShowsRow(*s, 1, "│ PROLOGUE                                                                     │"));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ PROLOGUE                                                                     │"));
   EXPECT_TRUE(ShowsAttr(*s, "Fog-Marks", markRow, kSelectedColour));
   EXPECT_TRUE(ShowsAttr(*s, "Mere Bell", wordRow, kUnselectedColour));
   EXPECT_TRUE(s->WaitUntil([&] { return s->Capture() == page; }, kWaitMs)) << s->ScreenText();
@@ -379,7 +386,8 @@ TEST_F(ReaderE2eTest, AWholeReadingFromTheMainMenuToExitToDos) {
   ASSERT_TRUE(s->SendKeys({"Right", "Right", "Right"}));
   ASSERT_TRUE(ShowsAttr(*s, " Next Act/Scene   ", 1, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsRow(*s, 1, "│ ACT I, SCENE 1                                                               │"));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ ACT I, SCENE 1                                                               │"));
   EXPECT_TRUE(ShowsAttr(*s, " Act I, Scene 1 ", 0, kHeadingColour));
 
   // Esc, Esc: back to the main menu, highlight on "Exit To DOS" again; Esc
@@ -443,7 +451,8 @@ TEST_F(ReaderE2eTest, ColourEditorSavesOnAltF1AndLeavesOnAltF2) {
   EXPECT_EQ(Config(), "\x13\x0E\x2E\x1E\x0B");
 
   openEditor(*s, 0x13);
-  ASSERT_TRUE(s->SendKeys({"F1", "C-c", "q", "Enter"}));  // keys that are not function keys do nothing
+  ASSERT_TRUE(
+      s->SendKeys({"F1", "C-c", "q", "Enter"}));  // keys that are not function keys do nothing
   ASSERT_TRUE(ShowsAttr(*s, "This is Text.", 11, 0x23));
   PressEscape(*s);
   ASSERT_TRUE(ShowsAttr(*s, "This is Text.", 11, 0x23));
@@ -476,8 +485,10 @@ TEST_F(ReaderE2eTest, InstructionsLeaveDoubleFramesForThePlaysOpenedAfter) {
   ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", playRow, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Enter"}));
   ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
-  EXPECT_TRUE(ShowsRow(*s, 0, "╒═════════════════════ THE SILVER LANTERN-Quillmoor ═════════════════════╕"));
-  EXPECT_TRUE(ShowsRow(*s, 5, "╘════════════════════════════════════════════════════════════════════════╛"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 0, "╒═════════════════════ THE SILVER LANTERN-Quillmoor ═════════════════════╕"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 5, "╘════════════════════════════════════════════════════════════════════════╛"));
   PressEscape(*s);
 
   // The instructions, over the whole screen in a double frame.
@@ -485,10 +496,14 @@ TEST_F(ReaderE2eTest, InstructionsLeaveDoubleFramesForThePlaysOpenedAfter) {
   ASSERT_TRUE(s->SendKeys({"Up", "Up"}));
   ASSERT_TRUE(ShowsAttr(*s, "How To Use The Program", howToRow, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsRow(*s, 0, "╔═════════════════════════════ Using the Program.══════════════════════════════╗"));
-  EXPECT_TRUE(ShowsRow(*s, 2, "║    *   Using the arrow keys highlight the act and scene you wish to view.    ║"));
-  EXPECT_TRUE(ShowsRow(*s, 22, "║                           PRESS ANY KEY TO CONTINUE.                         ║"));
-  EXPECT_TRUE(ShowsRow(*s, 24, "╚══════════════════════════════════════════════════════════════════════════════╝"));
+  ASSERT_TRUE(ShowsRow(
+      *s, 0, "╔═════════════════════════════ Using the Program.══════════════════════════════╗"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 2, "║    *   Using the arrow keys highlight the act and scene you wish to view.    ║"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 22, "║                           PRESS ANY KEY TO CONTINUE.                         ║"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 24, "╚══════════════════════════════════════════════════════════════════════════════╝"));
   EXPECT_TRUE(ShowsAttr(*s, " Using the Program.", 0, kHeadingColour));
   EXPECT_TRUE(ShowsAttr(*s, "╔═════", 0, kFrameColour));
   EXPECT_TRUE(ShowsAttr(*s, "*   Press the [Enter] key to select the item.", 7, kTextColour));
@@ -497,19 +512,23 @@ TEST_F(ReaderE2eTest, InstructionsLeaveDoubleFramesForThePlaysOpenedAfter) {
   // Any key, an extended one too, brings the menu back on a cleared screen.
   ASSERT_TRUE(s->SendKeys({"F5"}));
   ASSERT_TRUE(ShowsMainMenu(*s));
-  EXPECT_TRUE(s->WaitUntil([&] { return s->Capture().size() == 25 && s->Capture()[24].empty(); },
-                           kWaitMs))
+  EXPECT_TRUE(
+      s->WaitUntil([&] { return s->Capture().size() == 25 && s->Capture()[24].empty(); }, kWaitMs))
       << s->ScreenText();
 
   // After the instructions: the topic list and the viewer in double lines.
   ASSERT_TRUE(s->SendKeys({"Down"}));
   ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", playRow, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsRow(*s, 0, "╔═════════════════════ THE SILVER LANTERN-Quillmoor ═════════════════════╗"));
-  EXPECT_TRUE(ShowsRow(*s, 5, "╚════════════════════════════════════════════════════════════════════════╝"));
+  ASSERT_TRUE(ShowsRow(
+      *s, 0, "╔═════════════════════ THE SILVER LANTERN-Quillmoor ═════════════════════╗"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 5, "╚════════════════════════════════════════════════════════════════════════╝"));
   ASSERT_TRUE(s->SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsRow(*s, 0, "╔══════════════════════════════ Cast & Prologue ═══════════════════════════════╗"));
-  EXPECT_TRUE(ShowsRow(*s, 24, "╚══════════════════════════════════════════════════════════════════════ PgDn ══╝"));
+  ASSERT_TRUE(ShowsRow(
+      *s, 0, "╔══════════════════════════════ Cast & Prologue ═══════════════════════════════╗"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 24, "╚══════════════════════════════════════════════════════════════════════ PgDn ══╝"));
   PressEscape(*s);
   ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
   PressEscape(*s);
@@ -529,7 +548,8 @@ TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
     EXPECT_EQ(s->Display(kModes), kRestored);
     EXPECT_TRUE(ShowsRow(*s, 0, "!!!! No .SCR (Play) files were found ...."));
     EXPECT_TRUE(ShowsRow(*s, 1, ""));
-    EXPECT_TRUE(ShowsRow(*s, 2, "The program file and the .SCR files must be in the same directory"));
+    EXPECT_TRUE(
+        ShowsRow(*s, 2, "The program file and the .SCR files must be in the same directory"));
     EXPECT_TRUE(ShowsRow(*s, 3, ""));
     fs::remove(folder_ / "OTHER.SCR");
   }
@@ -572,9 +592,11 @@ TEST_F(ReaderE2eTest, CtrlCNeverEndsTheReaderAndSigtermGivesTheTerminalBack) {
   ASSERT_TRUE(ShowsAttr(*s, " Act II, Scene 4  ", 4, kSelectedColour));
   // The viewer: Ctrl+C is the next page.
   ASSERT_TRUE(s->SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsRow(*s, 1, "│ ACT II, SCENE 4                                                              │"));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ ACT II, SCENE 4                                                              │"));
   ASSERT_TRUE(s->SendKeys({"C-c"}));
-  ASSERT_TRUE(ShowsRow(*s, 24, "╘═════════════════════════════════════════════════════════════════ PgUp/PgDn ══╛"));
+  ASSERT_TRUE(ShowsRow(
+      *s, 24, "╘═════════════════════════════════════════════════════════════════ PgUp/PgDn ══╛"));
   PressEscape(*s);  // the topic list, its highlight on the first entry again
   ASSERT_TRUE(ShowsAttr(*s, " Cast & Prologue  ", 1, kSelectedColour));
   PressEscape(*s);
@@ -592,7 +614,8 @@ TEST_F(ReaderE2eTest, CtrlCNeverEndsTheReaderAndSigtermGivesTheTerminalBack) {
   ASSERT_TRUE(s->SendKeys({"Down", "Enter"}));
   ASSERT_TRUE(ShowsAttr(*s, " Cast & Prologue  ", 1, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsRow(*s, 4, "│ THE PERSONS OF THE PLAY                                                      │"));
+  ASSERT_TRUE(ShowsRow(
+      *s, 4, "│ THE PERSONS OF THE PLAY                                                      │"));
   ASSERT_TRUE(s->Signal(SIGTERM));
   EXPECT_EQ(s->WaitForExit(kWaitMs), 128 + SIGTERM);
   EXPECT_EQ(s->Display(kModes), kRestored);
