@@ -1,0 +1,634 @@
+// The whole reader on a real terminal (tmux at 80 x 25): a reading from the
+// main menu to "Exit To DOS", the colour editor and its configuration file,
+// the instructions and the frames they leave, the ways the program ends with
+// a message, Ctrl+C, and the terminal given back after every end.
+//
+// Each test runs the built reader in a fresh temporary folder of its own,
+// holding copies of the sample plays or fixtures built with scrtool, and
+// reads the screen, colours included, with capture-pane.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kReader = PLAYREADER_PATH;
+const std::string kScrtool = SCRTOOL_PATH;
+const fs::path kSamplePlays = SAMPLE_PLAYS_DIR;
+
+// Every wait is bounded, and long enough for a loaded machine running the
+// reader under the sanitizers.
+constexpr int kWaitMs = 30000;
+const std::string kModes = "#{alternate_on} #{cursor_flag} #{mouse_any_flag}";
+const std::string kRestored = "0 1 0";  // normal screen, cursor shown, no mouse reporting
+
+// The colours the reader starts with when there is no configuration file.
+constexpr int kTextColour = 0x03;        // cyan on black
+constexpr int kFrameColour = 0x0E;       // yellow on black
+constexpr int kHeadingColour = 0x2E;     // yellow on green
+constexpr int kSelectedColour = 0x1E;    // yellow on blue
+constexpr int kUnselectedColour = 0x0B;  // light cyan on black
+
+// ---------------------------------------------------------------------------
+// The captured screen as cells, each with its PC colour attribute.
+
+struct Cell {
+  std::string glyph;    // one UTF-8 character
+  int foreground = -1;  // PC colour 0-15; -1 for the terminal's default
+  int background = -1;  // PC colour 0-7; -1 for the terminal's default
+};
+
+// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) and
+// the terminal's (black, red, green, yellow, blue, magenta, cyan, white)
+// swap 1 with 4 and 3 with 6: the same table maps either way.
+constexpr int kSwapPcAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Follows the SGR sequences of `capture-pane -e`, which carry the colours
+// from one cell to the next and from one row to the next.
+class SgrState {
+ public:
+  void Apply(std::string_view parameters) {
+    std::vector<int> p;
+    std::string number;
+    for (char c : parameters) {
+      if (c == ';' || c == ':') {
+        p.push_back(number.empty() ? 0 : std::stoi(number));
+        number.clear();
+      } else {
+        number += c;
+      }
+    }
+    p.push_back(number.empty() ? 0 : std::stoi(number));
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const int v = p[i];
+      if (v == 0) {
+        cell_.foreground = cell_.background = -1;
+      } else if (v >= 30 && v <= 37) {
+        cell_.foreground = kSwapPcAnsi[v - 30];
+      } else if (v >= 90 && v <= 97) {
+        cell_.foreground = 8 + kSwapPcAnsi[v - 90];
+      } else if (v == 39) {
+        cell_.foreground = -1;
+      } else if (v >= 40 && v <= 47) {
+        cell_.background = kSwapPcAnsi[v - 40];
+      } else if (v >= 100 && v <= 107) {
+        cell_.background = 8 + kSwapPcAnsi[v - 100];
+      } else if (v == 49) {
+        cell_.background = -1;
+      } else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+        const int n = p[i + 2];
+        const int pc = n < 8 ? kSwapPcAnsi[n] : n < 16 ? 8 + kSwapPcAnsi[n - 8] : -2;
+        (v == 38 ? cell_.foreground : cell_.background) = pc;
+        i += 2;
+      }
+    }
+  }
+  Cell Current(std::string glyph) const {
+    Cell c = cell_;
+    c.glyph = std::move(glyph);
+    return c;
+  }
+
+ private:
+  Cell cell_;
+};
+
+class ScreenCells {
+ public:
+  explicit ScreenCells(const std::vector<std::string>& rowsWithEscapes) {
+    SgrState sgr;
+    for (const std::string& row : rowsWithEscapes) {
+      std::vector<Cell> cells;
+      for (std::size_t i = 0; i < row.size();) {
+        if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+          std::size_t end = row.find_first_of("ABCDEFGHJKSTfmhlsu", i + 2);
+          if (end == std::string::npos) break;
+          if (row[end] == 'm') sgr.Apply(std::string_view(row).substr(i + 2, end - i - 2));
+          i = end + 1;
+          continue;
+        }
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(row[i]);
+        if (lead >= 0xF0)
+          length = 4;
+        else if (lead >= 0xE0)
+          length = 3;
+        else if (lead >= 0xC0)
+          length = 2;
+        cells.push_back(sgr.Current(row.substr(i, length)));
+        i += length;
+      }
+      rows_.push_back(std::move(cells));
+    }
+  }
+
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+
+  // The text of a row (0 from the top), as capture-pane gives it.
+  std::string Text(int row) const {
+    std::string text;
+    if (row >= 0 && row < RowCount())
+      for (const Cell& c : rows_[row]) text += c.glyph;
+    return text;
+  }
+
+  // The attribute of the cell at column and row (both 0 from the top left):
+  // foreground + 16 x background; -1 when the cell was not captured or has a
+  // default colour.
+  int AttrAt(int column, int row) const {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= static_cast<int>(rows_[row].size()))
+      return -1;
+    const Cell& c = rows_[row][column];
+    if (c.foreground < 0 || c.background < 0) return -1;
+    return c.foreground + 16 * c.background;
+  }
+
+  // The column of the first cell of `text` on the row, or -1.
+  int ColumnOf(std::string_view text, int row) const {
+    if (row < 0 || row >= RowCount()) return -1;
+    const std::vector<Cell>& cells = rows_[row];
+    for (std::size_t start = 0; start < cells.size(); ++start) {
+      std::size_t at = 0, column = start;
+      while (column < cells.size() && at < text.size() &&
+             text.substr(at, cells[column].glyph.size()) == cells[column].glyph) {
+        at += cells[column].glyph.size();
+        ++column;
+      }
+      if (at == text.size()) return static_cast<int>(start);
+    }
+    return -1;
+  }
+
+  // The attribute that every cell of the first `text` on the row shows:
+  // -1 when the text is not there, -2 when its cells differ.
+  int AttrOf(std::string_view text, int row) const {
+    const int column = ColumnOf(text, row);
+    if (column < 0) return -1;
+    const int attr = AttrAt(column, row);
+    for (int c = column, at = 0; at < static_cast<int>(text.size()); ++c) {
+      if (AttrAt(c, row) != attr) return -2;
+      at += static_cast<int>(rows_[row][c].glyph.size());
+    }
+    return attr;
+  }
+
+ private:
+  std::vector<std::vector<Cell>> rows_;
+};
+
+std::string Hex(int attr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", attr);
+  return attr < 0 ? std::to_string(attr) : text;
+}
+
+ScreenCells Grab(TmuxSession& s) { return ScreenCells(s.Capture(true)); }
+
+// Waits until `text` on the row shows the attribute; says what it showed if not.
+testing::AssertionResult ShowsAttr(TmuxSession& s, std::string_view text, int row, int attr) {
+  int seen = -1;
+  if (s.WaitUntil([&] { return (seen = Grab(s).AttrOf(text, row)) == attr; }, kWaitMs))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "\"" << text << "\" on row " << row << " shows "
+                                     << Hex(seen) << ", not " << Hex(attr) << "\n"
+                                     << s.ScreenText();
+}
+
+// Waits until the row reads exactly `text`.
+testing::AssertionResult ShowsRow(TmuxSession& s, int row, std::string_view text) {
+  std::string seen;
+  if (s.WaitUntil([&] { return (seen = Grab(s).Text(row)) == text; }, kWaitMs))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "row " << row << " reads \"" << seen << "\"\n"
+                                     << s.ScreenText();
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool ScreenIsBlank(TmuxSession& s) {
+  return s.ScreenText().find_first_not_of('\n') == std::string::npos;
+}
+
+// The main menu with both sample plays, as the reader draws it.
+const char* const kMainMenu[] = {
+    "                 Use the ARROW KEYS to Move and RETURN to select",
+    "",
+    "                          ╔═════ Plays Available ═════╗",
+    "                          ║ Exit To DOS               ║",
+    "                          ║ THE SILVER LANTERN        ║",
+    "                          ║ THE KESTREL AND THE CROWN ║",
+    "                          ║ How To Use The Program    ║",
+    "                          ║ Change Colour             ║",
+    "                          ╚═══════════════════════════╝",
+};
+constexpr int kExitRow = 3, kLanternRow = 4;
+
+class ReaderE2eTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = (fs::temp_directory_path() / "prreader-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    folder_ = root_ / "plays";
+    fs::create_directory(folder_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!root_.empty()) fs::remove_all(root_, ignored);
+  }
+
+  void CopySamplePlays() {
+    for (const char* name : {"LANTERN.SCR", "KESTREL.SCR"})
+      fs::copy_file(kSamplePlays / name, folder_ / name);
+  }
+
+  // Builds a play file from its source with scrtool, into the folder.
+  void BuildPlay(const std::string& source, const std::string& fileName) {
+    const fs::path sourcePath = root_ / (fileName + ".play");
+    std::ofstream(sourcePath) << source;
+    std::string out, err;
+    ASSERT_EQ(
+        RunCommand({kScrtool, "build", sourcePath.string(), "-o", (folder_ / fileName).string()},
+                   out, err),
+        0)
+        << err;
+  }
+
+  // Starts the reader in the folder, with a trace of the keys it decodes.
+  std::unique_ptr<TmuxSession> StartReader() {
+    SessionOptions options;
+    options.directory = folder_.string();
+    options.environment = {"PLAYREADER_KEYTRACE=" + Trace().string()};
+    options.before = "ulimit -c 0";
+    auto s = std::make_unique<TmuxSession>(std::vector<std::string>{kReader}, options);
+    EXPECT_TRUE(s->Started()) << s->Error();
+    return s;
+  }
+
+  // Waits for the main menu with its highlight on "Exit To DOS".
+  testing::AssertionResult ShowsMainMenu(TmuxSession& s) {
+    if (!s.WaitForText("Plays Available", kWaitMs))
+      return testing::AssertionFailure() << "no main menu\n" << s.ScreenText();
+    return ShowsAttr(s, "Exit To DOS", kExitRow, kSelectedColour);
+  }
+
+  // Sends Esc alone and waits until the reader has taken it as a lone Esc,
+  // so that the next key cannot join it into an Alt key.
+  void PressEscape(TmuxSession& s) {
+    const auto count = [&] {
+      const std::string trace = ReadBytes(Trace());
+      std::size_t n = 0;
+      for (std::size_t at = trace.find("key 001B\n"); at != std::string::npos;
+           at = trace.find("key 001B\n", at + 1))
+        ++n;
+      return n;
+    };
+    const std::size_t before = count();
+    ASSERT_TRUE(s.SendKeys({"Escape"})) << s.Error();
+    ASSERT_TRUE(s.WaitUntil([&] { return count() > before; }, kWaitMs))
+        << "the reader did not take Esc\n"
+        << ReadBytes(Trace());
+  }
+
+  fs::path Trace() const { return root_ / "keys.trace"; }
+  std::string Config() const { return ReadBytes(folder_ / "Config.qlm"); }
+
+  fs::path root_;
+  fs::path folder_;
+};
+
+TEST_F(ReaderE2eTest, AWholeReadingFromTheMainMenuToExitToDos) {
+  CopySamplePlays();
+  auto s = StartReader();
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  for (int r = 0; r < static_cast<int>(std::size(kMainMenu)); ++r)
+    EXPECT_TRUE(ShowsRow(*s, r, kMainMenu[r]));
+  EXPECT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kTextColour));
+  EXPECT_TRUE(ShowsAttr(*s, " Plays Available ", 2, kHeadingColour));
+  EXPECT_TRUE(ShowsAttr(*s, "Use the ARROW KEYS", 0, kHeadingColour));
+
+  // The play: its topic list in the default frame, the first entry highlighted.
+  ASSERT_TRUE(s->SendKeys({"Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsRow(
+      *s, 1, "│ Cast & Prologue   Act II, Scene 1   Act III, Scene 1  Next Act/Scene   │"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 0, "╒═════════════════════ THE SILVER LANTERN-Quillmoor ═════════════════════╕"));
+  EXPECT_TRUE(ShowsAttr(*s, " Cast & Prologue  ", 1, kSelectedColour));
+  EXPECT_TRUE(ShowsAttr(*s, " Act I, Scene 1   ", 2, kTextColour));
+
+  // The first scene, two pages: the marks in the bottom frame say which way to go.
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 4, "│ THE PERSONS OF THE PLAY                                                      │"));
+  EXPECT_TRUE(ShowsAttr(*s, " Cast & Prologue ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsRow(
+      *s, 24, "╘══════════════════════════════════════════════════════════════════════ PgDn ══╛"));
+  ASSERT_TRUE(s->SendKeys({"NPage"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ PROLOGUE                                                                     │"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 24, "╘═════════════════════════════════════════════════════════════════ PgUp ═══════╛"));
+  // The page's first glossary word is selected; the others are in their own colour.
+  const int wordRow = 3, markRow = 5;
+  EXPECT_TRUE(ShowsAttr(*s, "Mere Bell", wordRow, kSelectedColour));
+  EXPECT_TRUE(ShowsAttr(*s, "Fog-Marks", markRow, kUnselectedColour));
+  EXPECT_TRUE(ShowsAttr(*s, "Long Causeway", markRow, kUnselectedColour));
+  EXPECT_TRUE(ShowsAttr(*s, "a bell: the ", wordRow, kTextColour));
+
+  // Right selects the next word, Left the one before, Right again.
+  ASSERT_TRUE(s->SendKeys({"Right"}));
+  ASSERT_TRUE(ShowsAttr(*s, "Fog-Marks", markRow, kSelectedColour));
+  EXPECT_TRUE(ShowsAttr(*s, "Mere Bell", wordRow, kUnselectedColour));
+  ASSERT_TRUE(s->SendKeys({"Left"}));
+  ASSERT_TRUE(ShowsAttr(*s, "Mere Bell", wordRow, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Right"}));
+  ASSERT_TRUE(ShowsAttr(*s, "Fog-Marks", markRow, kSelectedColour));
+  const std::vector<std::string> page = s->Capture();
+
+  // Enter follows the word to its glossary entry; F1 comes back to the same
+  // page with the same word selected.
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ FOG-MARKS                                                                    │"));
+  EXPECT_TRUE(ShowsAttr(*s, " Fog-Marks ", 0, kHeadingColour));
+  ASSERT_TRUE(s->SendKeys({"F1"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ PROLOGUE                                                                     │"));
+  EXPECT_TRUE(ShowsAttr(*s, "Fog-Marks", markRow, kSelectedColour));
+  EXPECT_TRUE(ShowsAttr(*s, "Mere Bell", wordRow, kUnselectedColour));
+  EXPECT_TRUE(s->WaitUntil([&] { return s->Capture() == page; }, kWaitMs)) << s->ScreenText();
+
+  // Esc: the topic list again. Its next-scene entry shows the scene after
+  // the one read last (Cast & Prologue, topic 1): Act I, Scene 1.
+  PressEscape(*s);
+  ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
+  ASSERT_TRUE(s->SendKeys({"Right", "Right", "Right"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Next Act/Scene   ", 1, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ ACT I, SCENE 1                                                               │"));
+  EXPECT_TRUE(ShowsAttr(*s, " Act I, Scene 1 ", 0, kHeadingColour));
+
+  // Esc, Esc: back to the main menu, highlight on "Exit To DOS" again; Esc
+  // there leaves with 0 on a cleared screen.
+  PressEscape(*s);
+  ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
+  PressEscape(*s);
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Escape"}));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+  EXPECT_TRUE(s->WaitUntil([&] { return ScreenIsBlank(*s); }, kWaitMs)) << s->ScreenText();
+}
+
+TEST_F(ReaderE2eTest, ColourEditorSavesOnAltF1AndLeavesOnAltF2) {
+  CopySamplePlays();
+  const int changeColourRow = 7;
+  // From the main menu (highlight on "Exit To DOS") to the editor: Up wraps
+  // round to "Change Colour".
+  const auto openEditor = [&](TmuxSession& s, int textAttr) {
+    ASSERT_TRUE(ShowsMainMenu(s));
+    ASSERT_TRUE(s.SendKeys({"Up"}));
+    ASSERT_TRUE(ShowsAttr(s, "Change Colour", changeColourRow, kSelectedColour));
+    ASSERT_TRUE(s.SendKeys({"Enter"}));
+    ASSERT_TRUE(s.WaitForText("Alt+F2 to EXIT WITHOUT SAVING", kWaitMs)) << s.ScreenText();
+    ASSERT_TRUE(ShowsAttr(s, "This is Text.", 11, textAttr));
+  };
+  // The entries of the menu that are not highlighted are in the text colour.
+  const auto menuTextIs = [&](TmuxSession& s, int textAttr) {
+    ASSERT_TRUE(ShowsMainMenu(s));
+    EXPECT_TRUE(ShowsAttr(s, " THE SILVER LANTERN        ", kLanternRow, textAttr));
+    EXPECT_TRUE(ShowsAttr(s, " Change Colour             ", changeColourRow, textAttr));
+  };
+
+  auto s = StartReader();
+  // F1: the text background one step on, from black to blue; Alt+F1 saves.
+  openEditor(*s, kTextColour);
+  ASSERT_TRUE(s->SendKeys({"F1"}));
+  ASSERT_TRUE(ShowsAttr(*s, "This is Text.", 11, 0x13));
+  ASSERT_TRUE(s->SendKeys({"M-F1"}));
+  menuTextIs(*s, 0x13);  // blue behind the entries
+  EXPECT_EQ(Config(), "\x13\x0E\x2E\x1E\x0B");
+
+  // Alt+F2 leaves without saving, whatever was changed.
+  openEditor(*s, 0x13);
+  ASSERT_TRUE(s->SendKeys({"F1", "F2", "F10"}));
+  ASSERT_TRUE(ShowsAttr(*s, "UnSelected  Word.", 15, 0x0C));
+  ASSERT_TRUE(ShowsAttr(*s, "This is Text.", 11, 0x24));
+  ASSERT_TRUE(s->SendKeys({"M-F2"}));
+  menuTextIs(*s, 0x13);
+  EXPECT_EQ(Config(), "\x13\x0E\x2E\x1E\x0B");
+
+  // Where the terminal takes Alt+F1 and Alt+F2 for itself: Esc, then F2
+  // leaves, and Esc, then F1 saves. Esc alone leaves nothing.
+  openEditor(*s, 0x13);
+  ASSERT_TRUE(s->SendKeys({"F1"}));
+  ASSERT_TRUE(ShowsAttr(*s, "This is Text.", 11, 0x23));
+  PressEscape(*s);
+  ASSERT_TRUE(s->SendKeys({"F2"}));
+  menuTextIs(*s, 0x13);
+  EXPECT_EQ(Config(), "\x13\x0E\x2E\x1E\x0B");
+
+  openEditor(*s, 0x13);
+  ASSERT_TRUE(
+      s->SendKeys({"F1", "C-c", "q", "Enter"}));  // keys that are not function keys do nothing
+  ASSERT_TRUE(ShowsAttr(*s, "This is Text.", 11, 0x23));
+  PressEscape(*s);
+  ASSERT_TRUE(ShowsAttr(*s, "This is Text.", 11, 0x23));
+  ASSERT_TRUE(s->SendKeys({"F1"}));
+  menuTextIs(*s, 0x23);  // green behind the entries
+  EXPECT_EQ(Config(), "\x23\x0E\x2E\x1E\x0B");
+  ASSERT_TRUE(s->SendKeys({"Escape"}));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+
+  // The next run starts with the saved colours.
+  auto next = StartReader();
+  menuTextIs(*next, 0x23);
+  ASSERT_TRUE(next->SendKeys({"Escape"}));
+  EXPECT_EQ(next->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(Config(), "\x23\x0E\x2E\x1E\x0B");
+}
+
+TEST_F(ReaderE2eTest, InstructionsLeaveDoubleFramesForThePlaysOpenedAfter) {
+  fs::copy_file(kSamplePlays / "LANTERN.SCR", folder_ / "LANTERN.SCR");
+  // Menu rows with the one play: Exit To DOS, the play, How To Use The
+  // Program, Change Colour.
+  const int playRow = 4, howToRow = 5;
+  auto s = StartReader();
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  EXPECT_TRUE(ShowsRow(*s, howToRow, "                          ║ How To Use The Program ║"));
+
+  // Before the instructions: the topic list and the viewer in the default frame.
+  ASSERT_TRUE(s->SendKeys({"Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", playRow, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsRow(
+      *s, 0, "╒═════════════════════ THE SILVER LANTERN-Quillmoor ═════════════════════╕"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 5, "╘════════════════════════════════════════════════════════════════════════╛"));
+  PressEscape(*s);
+
+  // The instructions, over the whole screen in a double frame.
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Up", "Up"}));
+  ASSERT_TRUE(ShowsAttr(*s, "How To Use The Program", howToRow, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 0, "╔═════════════════════════════ Using the Program.══════════════════════════════╗"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 2, "║    *   Using the arrow keys highlight the act and scene you wish to view.    ║"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 22, "║                           PRESS ANY KEY TO CONTINUE.                         ║"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 24, "╚══════════════════════════════════════════════════════════════════════════════╝"));
+  EXPECT_TRUE(ShowsAttr(*s, " Using the Program.", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsAttr(*s, "╔═════", 0, kFrameColour));
+  EXPECT_TRUE(ShowsAttr(*s, "*   Press the [Enter] key to select the item.", 7, kTextColour));
+  EXPECT_TRUE(s->WaitUntil([&] { return s->Display("#{cursor_flag}") == "0"; }, kWaitMs));
+
+  // Any key, an extended one too, brings the menu back on a cleared screen.
+  ASSERT_TRUE(s->SendKeys({"F5"}));
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  EXPECT_TRUE(
+      s->WaitUntil([&] { return s->Capture().size() == 25 && s->Capture()[24].empty(); }, kWaitMs))
+      << s->ScreenText();
+
+  // After the instructions: the topic list and the viewer in double lines.
+  ASSERT_TRUE(s->SendKeys({"Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", playRow, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 0, "╔═════════════════════ THE SILVER LANTERN-Quillmoor ═════════════════════╗"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 5, "╚════════════════════════════════════════════════════════════════════════╝"));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 0, "╔══════════════════════════════ Cast & Prologue ═══════════════════════════════╗"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 24, "╚══════════════════════════════════════════════════════════════════════ PgDn ══╝"));
+  PressEscape(*s);
+  ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
+  PressEscape(*s);
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Escape"}));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+}
+
+TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
+  {
+    SCOPED_TRACE("no play file of the catalogue");
+    // A play file under a name the catalogue does not know does not count.
+    fs::copy_file(kSamplePlays / "LANTERN.SCR", folder_ / "OTHER.SCR");
+    auto s = StartReader();
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 1);
+    EXPECT_EQ(s->Display(kModes), kRestored);
+    EXPECT_TRUE(ShowsRow(*s, 0, "!!!! No .SCR (Play) files were found ...."));
+    EXPECT_TRUE(ShowsRow(*s, 1, ""));
+    EXPECT_TRUE(
+        ShowsRow(*s, 2, "The program file and the .SCR files must be in the same directory"));
+    EXPECT_TRUE(ShowsRow(*s, 3, ""));
+    fs::remove(folder_ / "OTHER.SCR");
+  }
+  {
+    SCOPED_TRACE("a catalogue file that is not a play file");
+    // A real play whose identification has been damaged.
+    BuildPlay("@list 1\n@topic 1 Scene 1\nA line of the play.\n", "LANTERN.SCR");
+    std::string bytes = ReadBytes(folder_ / "LANTERN.SCR");
+    ASSERT_GE(bytes.size(), 28u);
+    ASSERT_EQ(bytes.substr(0, 4), "TPH2");
+    bytes[3] = '3';
+    std::ofstream(folder_ / "LANTERN.SCR", std::ios::binary | std::ios::trunc) << bytes;
+
+    auto s = StartReader();
+    ASSERT_TRUE(ShowsMainMenu(*s));
+    ASSERT_TRUE(s->SendKeys({"Down"}));
+    ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
+    ASSERT_TRUE(s->SendKeys({"Enter"}));
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+    EXPECT_EQ(s->Display(kModes), kRestored);
+    EXPECT_TRUE(ShowsRow(*s, 0, "!!!! Error - 106"));
+    EXPECT_TRUE(ShowsRow(*s, 1, ""));
+  }
+}
+
+TEST_F(ReaderE2eTest, CtrlCNeverEndsTheReaderAndSigtermGivesTheTerminalBack) {
+  CopySamplePlays();
+  auto s = StartReader();
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  EXPECT_EQ(s->Display("#{alternate_on} #{mouse_any_flag}"), "1 0");
+  // Ctrl+C is a key like any other: each one is followed by a key whose
+  // effect shows that the reader is still there and took both.
+  // The main menu: Ctrl+C moves nothing.
+  ASSERT_TRUE(s->SendKeys({"C-c", "Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
+  // The topic list: Ctrl+C is a page down there, to the foot of the column.
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Cast & Prologue  ", 1, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"C-c", "Right"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Act II, Scene 4  ", 4, kSelectedColour));
+  // The viewer: Ctrl+C is the next page.
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ ACT II, SCENE 4                                                              │"));
+  ASSERT_TRUE(s->SendKeys({"C-c"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 24, "╘═════════════════════════════════════════════════════════════════ PgUp/PgDn ══╛"));
+  PressEscape(*s);  // the topic list, its highlight on the first entry again
+  ASSERT_TRUE(ShowsAttr(*s, " Cast & Prologue  ", 1, kSelectedColour));
+  PressEscape(*s);
+  // The colour editor: Ctrl+C changes nothing; F1 still works after it.
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Up", "Enter"}));
+  ASSERT_TRUE(s->WaitForText("Alt+F2 to EXIT WITHOUT SAVING", kWaitMs)) << s->ScreenText();
+  ASSERT_TRUE(s->SendKeys({"C-c", "F1"}));
+  ASSERT_TRUE(ShowsAttr(*s, "This is Text.", 11, 0x13));
+  ASSERT_TRUE(s->SendKeys({"M-F2"}));
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  EXPECT_FALSE(fs::exists(folder_ / "Config.qlm"));
+
+  // SIGTERM in the middle of a scene: the terminal comes back as it was.
+  ASSERT_TRUE(s->SendKeys({"Down", "Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Cast & Prologue  ", 1, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 4, "│ THE PERSONS OF THE PLAY                                                      │"));
+  ASSERT_TRUE(s->Signal(SIGTERM));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 128 + SIGTERM);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+  // Nothing of the reader's is left; the shell running it notes the signal.
+  EXPECT_TRUE(s->WaitUntil(
+      [&] {
+        for (const std::string& row : s->Capture())
+          if (!row.empty() && row != "Terminated") return false;
+        return true;
+      },
+      kWaitMs))
+      << s->ScreenText();
+}
+
+}  // namespace
+}  // namespace e2e
