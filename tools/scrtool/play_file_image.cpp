@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "playfile/topic_text_decoder.h"
-#include "tools/scrtool/byte_cursor.h"
+#include "playfile/byte_cursor.h"
 
 namespace scrtool {
 
@@ -24,11 +24,12 @@ PlayFileImage::PlayFileImage(std::span<const std::uint8_t> file) : file_(file) {
     status_ = ImageStatus::kBadMagic;
     return;
   }
-  ByteCursor at(file, playfile::kTopicCountOffset);
+  playfile::ByteCursor at(file);
+  at.Seek(playfile::kTopicCountOffset);
   header_.topicCount = *at.U16Le();
-  at = ByteCursor(file, playfile::kBufferSizeOffset);
+  at.Seek(playfile::kBufferSizeOffset);
   header_.bufferSize = *at.U16Le();
-  at = ByteCursor(file, playfile::kListCountOffset);
+  at.Seek(playfile::kListCountOffset);
   header_.listCount = *at.U16Le();
   header_.nameSize = file[playfile::kNameSizeOffset];
   header_.windowWidth = file[playfile::kWindowWidthOffset];
@@ -51,10 +52,12 @@ std::uint64_t PlayFileImage::TablesEnd() const {
 namespace {
 
 // A cursor at `offset` when `size` bytes from there lie in the file.
-std::optional<ByteCursor> CursorAt(std::span<const std::uint8_t> file, std::uint64_t offset,
-                                   std::uint64_t size) {
+std::optional<playfile::ByteCursor> CursorAt(std::span<const std::uint8_t> file,
+                                             std::uint64_t offset, std::uint64_t size) {
   if (offset > file.size() || file.size() - offset < size) return std::nullopt;
-  return ByteCursor(file, static_cast<std::size_t>(offset));
+  playfile::ByteCursor at(file);
+  at.Seek(static_cast<std::size_t>(offset));
+  return at;
 }
 
 }  // namespace
