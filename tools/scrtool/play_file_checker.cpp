@@ -122,18 +122,18 @@ class Checker {
 };
 
 CheckReport Checker::Run() {
-  if (image_.Status() == ImageStatus::kShortHeader) {
-    report_.openStatus = 100;
+  report_.openStatus = image_.Status();
+  if (image_.Status() == playfile::kPlayFileShortHeader) {
     Add(CheckIssue::kShortHeader, "header",
-        "the file has " + std::to_string(file_.size()) +
-            " bytes, fewer than the 28 of a header "
-            "(the reader's status 100)");
+        "the file has " + std::to_string(file_.size()) + " bytes, fewer than the " +
+            std::to_string(kHeaderSize) + " of a header (the reader's status " +
+            std::to_string(playfile::kPlayFileShortHeader) + ")");
     return report_;
   }
-  if (image_.Status() == ImageStatus::kBadMagic) {
-    report_.openStatus = 106;
+  if (image_.Status() == playfile::kNotAPlayFile) {
     Add(CheckIssue::kBadMagic, "header",
-        "the first four bytes are not \"TPH2\": not a play file (the reader's status 106)");
+        "the first four bytes are not \"TPH2\": not a play file (the reader's status " +
+            std::to_string(playfile::kNotAPlayFile) + ")");
     return report_;
   }
   const std::uint16_t n = image_.Header().topicCount;
@@ -148,7 +148,7 @@ CheckReport Checker::Run() {
 }
 
 void Checker::CheckHeader() {
-  const HeaderFields& h = image_.Header();
+  const playfile::PlayFileHeader& h = image_.Header();
   if (h.topicCount == 0)
     Add(CheckIssue::kNoTopics, "header", "topicCount is 0: the play has no topics");
   if (h.nameSize < 2) {
@@ -172,7 +172,7 @@ void Checker::CheckHeader() {
 }
 
 void Checker::CheckTables() {
-  const HeaderFields& h = image_.Header();
+  const playfile::PlayFileHeader& h = image_.Header();
   const std::uint64_t n = h.topicCount;
   // The reader computes these in 16 bits.
   if (n * h.nameSize > kMax16) {
@@ -207,7 +207,7 @@ void Checker::CheckTables() {
 }
 
 void Checker::CheckTopic(std::uint16_t t) {
-  const HeaderFields& h = image_.Header();
+  const playfile::PlayFileHeader& h = image_.Header();
   const std::string where = "topic " + std::to_string(t);
   if (std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(t);
       slot && h.nameSize >= 1 && (*slot)[0] > h.nameSize - 1) {
@@ -289,7 +289,7 @@ std::optional<CheckIssue> Checker::TargetProblem(std::uint16_t t, CheckIssue wit
 }
 
 void Checker::CheckList() {
-  const HeaderFields& h = image_.Header();
+  const playfile::PlayFileHeader& h = image_.Header();
   for (std::uint32_t k = 1; k <= h.topicCount; ++k) {
     std::optional<std::uint16_t> t = image_.ListEntry(static_cast<std::uint16_t>(k));
     if (!t) return;  // reported with the tables
@@ -322,7 +322,7 @@ void Checker::CheckList() {
 }
 
 void Checker::CheckCrossRefs() {
-  const HeaderFields& h = image_.Header();
+  const playfile::PlayFileHeader& h = image_.Header();
   for (const Reference& ref : references_) {
     if (ref.to == 0) continue;  // the topic index
     const std::string where =

@@ -150,16 +150,16 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
                   std::vector<std::string>& errors) {
   const std::size_t errorsBefore = errors.size();
   PlayFileImage image(file);
-  if (image.Status() == ImageStatus::kShortHeader) {
+  if (image.Status() == playfile::kPlayFileShortHeader) {
     errors.push_back("the file has " + std::to_string(file.size()) + " bytes, fewer than the " +
                      std::to_string(playfile::kHeaderSize) + " of a header");
     return false;
   }
-  if (image.Status() == ImageStatus::kBadMagic) {
+  if (image.Status() == playfile::kNotAPlayFile) {
     errors.push_back("not a play file: the first four bytes are not \"TPH2\"");
     return false;
   }
-  const HeaderFields& h = image.Header();
+  const playfile::PlayFileHeader& h = image.Header();
   const std::uint16_t n = h.topicCount;
   std::string& out = source;
   if (n == 0) errors.push_back("topicCount is 0: a source needs at least one topic");
