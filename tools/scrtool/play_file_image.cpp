@@ -38,7 +38,8 @@ std::optional<playfile::ByteCursor> CursorAt(std::span<const std::uint8_t> file,
 }  // namespace
 
 std::optional<std::span<const std::uint8_t>> PlayFileImage::NameSlot(std::uint16_t n) const {
-  if (status_ != playfile::kPlayFileOpened || n < 1 || n > header_.topicCount || header_.nameSize == 0)
+  if (status_ != playfile::kPlayFileOpened || n < 1 || n > header_.topicCount ||
+      header_.nameSize == 0)
     return std::nullopt;
   std::uint64_t offset = kNameTableOffset + std::uint64_t{n - 1u} * header_.nameSize;
   auto at = CursorAt(file_, offset, header_.nameSize);
