@@ -154,23 +154,24 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
   std::string& out = source;
   if (n == 0) errors.push_back("topicCount is 0: a source needs at least one topic");
 
-  if (h.windowWidth >= kMinWindowWidth) {
-    out += "@width " + std::to_string(h.windowWidth) + "\n";
-  } else {
-    errors.push_back("windowWidth " + std::to_string(h.windowWidth) + " is below " +
-                     std::to_string(kMinWindowWidth) + "; it is left out");
-    out += "@-- windowWidth " + std::to_string(h.windowWidth) + " cannot be written (" +
-           std::to_string(kMinWindowWidth) + " to " + std::to_string(kMaxWindowWidth) + ")\n";
-  }
-  const bool namesReadable = h.nameSize >= kMinNameSize;
-  if (namesReadable) {
-    out += "@namesize " + std::to_string(h.nameSize) + "\n";
-  } else {
-    errors.push_back("nameSize " + std::to_string(h.nameSize) + " is below " +
-                     std::to_string(kMinNameSize) + "; the names are left out");
-    out += "@-- nameSize " + std::to_string(h.nameSize) + " cannot be written (" +
-           std::to_string(kMinNameSize) + " to " + std::to_string(kMaxNameSize) + ")\n";
-  }
+  // A header value as its directive; one below what a source can give is
+  // left out, with an error and a comment in its place.
+  auto writeValue = [&](const std::string& field, const std::string& directive, unsigned value,
+                        unsigned low, unsigned high, const std::string& lost) {
+    if (value >= low) {
+      out += "@" + directive + " " + std::to_string(value) + "\n";
+      return true;
+    }
+    errors.push_back(field + " " + std::to_string(value) + " is below " + std::to_string(low) +
+                     "; " + lost);
+    out += "@-- " + field + " " + std::to_string(value) + " cannot be written (" +
+           std::to_string(low) + " to " + std::to_string(high) + ")\n";
+    return false;
+  };
+  writeValue("windowWidth", "width", h.windowWidth, kMinWindowWidth, kMaxWindowWidth,
+             "it is left out");
+  const bool namesReadable = writeValue("nameSize", "namesize", h.nameSize, kMinNameSize,
+                                        kMaxNameSize, "the names are left out");
 
   // The list: every entry up to the last offered one or the last that is not
   // the filler, whichever comes later, so that build gives the same table.
