@@ -103,6 +103,12 @@ std::uint32_t TopicListSize(const PlayFileHeader& header) {
   return std::uint32_t{header.topicCount} * kListEntrySize;
 }
 
+std::uint16_t ReadPlayFileHeader(std::span<const std::uint8_t> bytes, PlayFileHeader& header) {
+  if (bytes.size() < static_cast<std::size_t>(kHeaderSize)) return kPlayFileShortHeader;
+  header = ParseHeader(bytes.first<kHeaderSize>());
+  return HasMagic(header) ? kPlayFileOpened : kNotAPlayFile;
+}
+
 bool LocateFile(std::string_view name, std::string& fullName) {
   fullName.assign(name);
   if (name.empty()) return false;
@@ -158,9 +164,10 @@ std::uint16_t OpenPlayFile(std::string_view name, std::uint8_t left, std::uint8_
           platform::ReadFileAt(record->file, 0, headerBytes.data(), kHeaderSize, got);
       code != 0)
     return fail(code);
-  if (got < kHeaderSize) return fail(kPlayFileShortHeader);
-  record->header = ParseHeader(headerBytes);
-  if (!HasMagic(record->header)) return fail(kNotAPlayFile);
+  if (const std::uint16_t code =
+          ReadPlayFileHeader(std::span(headerBytes).first(got), record->header);
+      code != kPlayFileOpened)
+    return fail(code);
 
   // Acquired last: every failure before needs no release of it.
   record->topicText =

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,12 @@ inline constexpr std::uint16_t kPlayFileNoMemory = 203;
 std::uint16_t OpenPlayFile(std::string_view name, std::uint8_t left, std::uint8_t top,
                            std::uint8_t bottom, std::uint8_t maxColumns,
                            const ViewerColours& colours, PlayFile*& out);
+
+// The header rules OpenPlayFile applies to the bytes it read from the start
+// of the file: kPlayFileShortHeader for fewer than 28, kNotAPlayFile when
+// they do not begin with "TPH2", else kPlayFileOpened. `header` is filled in
+// from the first 28 bytes whenever there are that many.
+std::uint16_t ReadPlayFileHeader(std::span<const std::uint8_t> bytes, PlayFileHeader& header);
 
 // Closes the file and releases topicText and the record; the handle is null
 // afterwards. Nothing happens for a null handle or a record whose magic is

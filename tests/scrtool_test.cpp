@@ -634,6 +634,29 @@ TEST(ScrtoolCheck, CountsPagesAsTheLayoutDoes) {
   EXPECT_TRUE(scrtool::CheckPlayFile(MustBuild(s)).Has(scrtool::CheckIssue::kTooManyPages));
 }
 
+TEST(ScrtoolCheck, ChecksTheCrossReferencesTheReaderCanSelect) {
+  // The reader's layout records the first 60 cross-references: a bad target
+  // after them cannot be followed, so only the warning about them remains.
+  auto findings = [](int before) {
+    std::string s = "@topic 1 Refs\n";
+    for (int k = 0; k < before; ++k) s += "[[r|0]]\n";
+    s += "[[far|999]]\n";
+    std::vector<scrtool::CheckIssue> issues;
+    for (const auto& f : scrtool::CheckPlayFile(MustBuild(s)).findings) issues.push_back(f.issue);
+    return issues;
+  };
+  using scrtool::CheckIssue;
+  EXPECT_EQ(findings(59), std::vector<CheckIssue>{CheckIssue::kCrossRefAboveTopicCount});
+  EXPECT_EQ(findings(60), std::vector<CheckIssue>{CheckIssue::kTooManyCrossRefs});
+  // Nor is one on the page after the 49th, which is never shown.
+  std::string s = "@topic 1 Long\n";
+  for (int k = 0; k < 49; ++k) s += "page\n@page\n";
+  s += "[[far|999]]\n";
+  const scrtool::CheckReport report = scrtool::CheckPlayFile(MustBuild(s));
+  ASSERT_EQ(report.findings.size(), 1u) << scrtool::FormatCheckFinding(report.findings[0]);
+  EXPECT_EQ(report.findings[0].issue, CheckIssue::kTooManyPages);
+}
+
 TEST(ScrtoolCheck, FindsABlockThatDecodingInPlaceWouldOverwrite) {
   // The fifteen letters fill the table and decode two bytes per block byte,
   // catching up with the block; the escapes after them (three nibbles a

@@ -41,6 +41,31 @@ constexpr std::array<std::uint8_t, kPickKeyTableCapacity + 1> kDefaultPickKeyTab
     0,
 };
 
+// The menu binds the keys of the pick list, in the same order, except those
+// of the page commands, which a menu does not have.
+constexpr std::array<std::uint8_t, 73> MenuTableFrom(
+    const std::array<std::uint8_t, kPickKeyTableCapacity + 1>& pick) {
+  std::array<std::uint8_t, 73> menu{};
+  std::size_t out = 0;
+  for (std::size_t pos = 0; pick[pos] != 0; pos += pick[pos] + 1u) {
+    const std::uint8_t command = pick[pos + pick[pos]];
+    if (command == kPageUp || command == kPageDown) continue;
+    for (std::size_t i = 0; i <= pick[pos]; ++i) menu[out++] = pick[pos + i];
+  }
+  return menu;  // the rest, the terminator included, stays 0
+}
+static_assert(MenuTableFrom(kDefaultPickKeyTable)[71] != 0,
+              "the menu's entries fill its table up to the terminator");
+
+// The offset of the first entry for which `wanted(offset)` holds, else that
+// of the terminator.
+template <typename Wanted>
+std::size_t FindEntry(const std::uint8_t* table, Wanted wanted) {
+  std::size_t pos = 0;
+  while (table[pos] != 0 && !wanted(pos)) pos += table[pos] + 1u;
+  return pos;
+}
+
 enum class SearchResult { kNoMatch, kPartial, kFull };
 
 // Walks the entries in order; the first whose keys agree with `keys` over
@@ -84,29 +109,7 @@ bool LaterKeysAsControl = true;
 
 std::array<std::uint8_t, kPickKeyTableCapacity + 1> PickKeyTable = kDefaultPickKeyTable;
 
-const std::array<std::uint8_t, 73> MenuKeyTable = {
-    3, 0,  72,  2,   // Up
-    3, 0,  80,  3,   // Down
-    3, 0,  75,  6,   // Left
-    3, 0,  77,  7,   // Right
-    3, 0,  59,  10,  // F1
-    3, 0,  71,  11,  // Home
-    3, 0,  79,  12,  // End
-    2, 5,  2,        // Ctrl+E
-    2, 23, 2,        // Ctrl+W
-    2, 24, 3,        // Ctrl+X
-    2, 26, 3,        // Ctrl+Z
-    2, 19, 6,        // Ctrl+S
-    2, 4,  7,        // Ctrl+D
-    2, 27, 8,        // Esc
-    2, 13, 9,        // Enter
-    3, 17, 18,  11,  // Ctrl+Q Ctrl+R
-    3, 17, 3,   12,  // Ctrl+Q Ctrl+C
-    3, 0,  239, 13,  // left mouse button
-    3, 0,  238, 8,   // right mouse button
-    3, 0,  237, 10,  // left and right buttons
-    0,
-};
+const std::array<std::uint8_t, 73> MenuKeyTable = MenuTableFrom(kDefaultPickKeyTable);
 
 std::uint8_t MatchCommand(const std::uint8_t* table, KeySource source, KeyWord& lastKey) {
   std::uint8_t keys[kMaxKeyBytes];
@@ -149,10 +152,10 @@ bool RebindKey(std::uint8_t* table, int capacity, std::uint8_t command, std::uin
       break;
   }
 
-  std::size_t place = 0;
-  while (table[place] != 0 && !(table[place] - 1 == length && table[place + table[place]] == 0)) {
-    place += table[place] + 1u;
-  }
+  // The first disabled entry of the same key-byte length, else the terminator.
+  const std::size_t place = FindEntry(table, [&](std::size_t pos) {
+    return table[pos] - 1 == length && table[pos + table[pos]] == 0;
+  });
   if (capacity - static_cast<int>(place) < length + 2) return false;
   table[place] = static_cast<std::uint8_t>(length + 1);
   std::copy_n(keys, length, table + place + 1);
@@ -163,8 +166,8 @@ bool RebindKey(std::uint8_t* table, int capacity, std::uint8_t command, std::uin
 void FindCommandKeys(const std::uint8_t* table, std::uint8_t command, std::uint8_t& count,
                      KeyWord& key1, KeyWord& key2) {
   count = 0;
-  std::size_t pos = 0;
-  while (table[pos] != 0 && table[pos + table[pos]] != command) pos += table[pos] + 1u;
+  const std::size_t pos =
+      FindEntry(table, [&](std::size_t entry) { return table[entry + table[entry]] == command; });
   if (table[pos] == 0) return;
   const std::size_t end = pos + table[pos];
   for (std::size_t i = pos + 1; i < end && count < 2; ++i) {

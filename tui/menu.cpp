@@ -113,11 +113,6 @@ void ReleaseText(TextCopy& copy) {
   copy = {nullptr, 0};
 }
 
-std::size_t CellBytes(int columns, int rows) {
-  return static_cast<std::size_t>(std::max(columns, 0)) *
-         static_cast<std::size_t>(std::max(rows, 0)) * sizeof(platform::Cell);
-}
-
 int FrameWidth(const MenuBox& b) { return b.framed ? 1 : 0; }
 
 void LimitToScreen(MenuBox& b) {
@@ -164,30 +159,18 @@ void DrawEntry(const Menu& menu, const MenuBox& b, const MenuEntry& e) {
   }
 }
 
-void CopyRectangleOut(int left, int top, int right, int bottom, platform::Cell* to) {
-  auto& s = platform::Screen();
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) *to++ = s.At(c, r);
-}
-
-void CopyRectangleIn(int left, int top, int right, int bottom, const platform::Cell* from) {
-  auto& s = platform::Screen();
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) s.At(c, r) = *from++;
-}
-
 // Shows a box over the screen, keeping what it covers. False (error flag
 // set) when a save buffer cannot be had; the display stops there.
 bool DisplayBox(const Menu& menu, MenuBox& b) {
   LimitToScreen(b);
   if (b.helpRow >= 1 && b.helpRow <= ScreenRows) {
-    auto* saved =
-        static_cast<platform::Cell*>(platform::AcquireMemory(CellBytes(ScreenColumns, 1)));
+    auto* saved = static_cast<platform::Cell*>(
+        platform::AcquireMemory(ScreenCellBytes(1, b.helpRow, ScreenColumns, b.helpRow)));
     if (saved == nullptr) {
       errorFlag = true;
       return false;
     }
-    CopyRectangleOut(1, b.helpRow, ScreenColumns, b.helpRow, saved);
+    SaveScreenCells(1, b.helpRow, ScreenColumns, b.helpRow, saved);
     b.savedHelpRow = saved;
     WriteAt(std::string(ScreenColumns, ' '), b.helpRow, 1, Colour(b, kMenuHelpLine));
   }
@@ -195,12 +178,12 @@ bool DisplayBox(const Menu& menu, MenuBox& b) {
   const int left = std::max(b.left, 1);
   const int top = std::max(b.top, 1);
   auto* saved = static_cast<platform::Cell*>(
-      platform::AcquireMemory(CellBytes(b.right - left + 1, b.bottom - top + 1)));
+      platform::AcquireMemory(ScreenCellBytes(left, top, b.right, b.bottom)));
   if (saved == nullptr) {
     errorFlag = true;
     return false;
   }
-  CopyRectangleOut(left, top, b.right, b.bottom, saved);
+  SaveScreenCells(left, top, b.right, b.bottom, saved);
   b.savedArea = saved;
   b.savedLeft = left;
   b.savedTop = top;
@@ -228,14 +211,15 @@ bool DisplayBox(const Menu& menu, MenuBox& b) {
 
 void RestoreBox(MenuBox& b) {
   if (b.savedArea != nullptr) {
-    CopyRectangleIn(b.savedLeft, b.savedTop, b.savedRight, b.savedBottom, b.savedArea);
-    platform::ReleaseMemory(
-        b.savedArea, CellBytes(b.savedRight - b.savedLeft + 1, b.savedBottom - b.savedTop + 1));
+    RestoreScreenCells(b.savedLeft, b.savedTop, b.savedRight, b.savedBottom, b.savedArea);
+    platform::ReleaseMemory(b.savedArea,
+                            ScreenCellBytes(b.savedLeft, b.savedTop, b.savedRight, b.savedBottom));
     b.savedArea = nullptr;
   }
   if (b.savedHelpRow != nullptr) {
-    CopyRectangleIn(1, b.helpRow, ScreenColumns, b.helpRow, b.savedHelpRow);
-    platform::ReleaseMemory(b.savedHelpRow, CellBytes(ScreenColumns, 1));
+    RestoreScreenCells(1, b.helpRow, ScreenColumns, b.helpRow, b.savedHelpRow);
+    platform::ReleaseMemory(b.savedHelpRow,
+                            ScreenCellBytes(1, b.helpRow, ScreenColumns, b.helpRow));
     b.savedHelpRow = nullptr;
   }
 }
@@ -394,10 +378,7 @@ void RestartMenu(Menu* menu) {
 std::uint32_t RunMenu(Menu* menu, std::uint8_t& endKey) {
   endKey = 0;
   if (errorFlag || menu == nullptr || menu->root == nullptr) return 0;
-  auto& screen = platform::Screen();
-  const int cursorColumn = screen.cursorColumn;
-  const int cursorRow = screen.cursorRow;
-  const bool cursorWasHidden = CursorHidden();
+  const CursorState cursor = SaveCursor();
   if (MenuHideCursor) HideCursor();
 
   if (!menu->shown) {
@@ -465,12 +446,7 @@ std::uint32_t RunMenu(Menu* menu, std::uint8_t& endKey) {
     }
   }
 
-  if (cursorWasHidden)
-    HideCursor();
-  else
-    NormalCursor();
-  screen.cursorColumn = cursorColumn;
-  screen.cursorRow = cursorRow;
+  RestoreCursor(cursor);
   return result;
 }
 

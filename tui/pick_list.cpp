@@ -392,10 +392,7 @@ bool RunList(WindowBox* box, PickItemText itemText, std::uint16_t count, const P
              bool unhighlightAtEnd, std::uint16_t& choice, std::uint16_t& firstRow) {
   if (!SetUpList(box, itemText, count, colours)) return false;
   ListState& s = list;
-  auto& screen = platform::Screen();
-  const int cursorColumn = screen.cursorColumn;
-  const int cursorRow = screen.cursorRow;
-  const bool cursorWasHidden = CursorHidden();
+  const CursorState cursor = SaveCursor();
   const bool breakCheck = BreakCheck;
   if (PickHideCursor) HideCursor();
   BreakCheck = false;
@@ -453,12 +450,7 @@ bool RunList(WindowBox* box, PickItemText itemText, std::uint16_t count, const P
   if (unhighlightAtEnd) DrawCell(s.r, s.j, false);
   if (s.indicator) RemoveIndicator();
   BreakCheck = breakCheck;
-  if (cursorWasHidden)
-    HideCursor();
-  else
-    NormalCursor();
-  screen.cursorColumn = cursorColumn;
-  screen.cursorRow = cursorRow;
+  RestoreCursor(cursor);
   return true;
 }
 

@@ -221,6 +221,34 @@ KeyWord ReadKeyWord() {
 void HideCursor() { Scr().cursorShape = platform::CursorShape::Hidden; }
 void NormalCursor() { Scr().cursorShape = platform::CursorShape::Underline; }
 bool CursorHidden() { return Scr().cursorShape == platform::CursorShape::Hidden; }
+
+CursorState SaveCursor() { return {Scr().cursorColumn, Scr().cursorRow, CursorHidden()}; }
+
+void RestoreCursor(const CursorState& cursor) {
+  if (cursor.hidden)
+    HideCursor();
+  else
+    NormalCursor();
+  Scr().cursorColumn = cursor.column;
+  Scr().cursorRow = cursor.row;
+}
+
+std::size_t ScreenCellBytes(int left, int top, int right, int bottom) {
+  return static_cast<std::size_t>(std::max(right - left + 1, 0)) *
+         static_cast<std::size_t>(std::max(bottom - top + 1, 0)) * sizeof(platform::Cell);
+}
+
+void SaveScreenCells(int left, int top, int right, int bottom, platform::Cell* to) {
+  auto& s = Scr();
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) *to++ = s.At(c, r);
+}
+
+void RestoreScreenCells(int left, int top, int right, int bottom, const platform::Cell* from) {
+  auto& s = Scr();
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) s.At(c, r) = *from++;
+}
 void SetBlinkMode(bool on) { Scr().blinkOn = on; }
 
 void HideMouse() { mouseShown = false; }

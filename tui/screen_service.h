@@ -4,6 +4,7 @@
 // keys. Positions are 1-based columns and rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -89,6 +90,24 @@ KeyWord ReadKeyWord();
 void HideCursor();
 void NormalCursor();  // underline cursor
 bool CursorHidden();
+
+// The cursor as it stands: its screen position and whether it is hidden.
+struct CursorState {
+  int column, row;
+  bool hidden;
+};
+CursorState SaveCursor();
+// Hides the cursor or makes it the normal one, as it was, and puts it back
+// at its position.
+void RestoreCursor(const CursorState& cursor);
+
+// Copies of screen rectangles (screen positions, edges included, wholly on
+// the screen): SaveScreenCells copies the cells row by row to `to`;
+// RestoreScreenCells writes such a copy back. ScreenCellBytes is the size of
+// a copy, 0 for a rectangle without columns or rows.
+std::size_t ScreenCellBytes(int left, int top, int right, int bottom);
+void SaveScreenCells(int left, int top, int right, int bottom, platform::Cell* to);
+void RestoreScreenCells(int left, int top, int right, int bottom, const platform::Cell* from);
 // On: attribute bit 7 blinks. Off: it brightens the background.
 void SetBlinkMode(bool on);
 

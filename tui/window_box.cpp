@@ -32,25 +32,18 @@ namespace {
 
 WindowBox* top = nullptr;
 
-std::size_t CellCount(const WindowBox& b) {
-  return static_cast<std::size_t>(b.right - b.left + 1) * static_cast<std::size_t>(b.bottom - b.top + 1);
-}
-
-void CopyOut(const WindowBox& b, platform::Cell* to) {
-  auto& s = platform::Screen();
-  for (int r = b.top; r <= b.bottom; ++r)
-    for (int c = b.left; c <= b.right; ++c) *to++ = s.At(c, r);
-}
-
-void CopyIn(const WindowBox& b, const platform::Cell* from) {
-  auto& s = platform::Screen();
-  for (int r = b.top; r <= b.bottom; ++r)
-    for (int c = b.left; c <= b.right; ++c) s.At(c, r) = *from++;
+std::size_t OuterBytes(const WindowBox& b) {
+  return ScreenCellBytes(b.left, b.top, b.right, b.bottom);
 }
 
 TextWindow Inside(const WindowBox& b) {
   if (b.framed) return {b.left + 1, b.top + 1, b.right - 1, b.bottom - 1};
   return {b.left, b.top, b.right, b.bottom};
+}
+
+std::size_t InsideBytes(const WindowBox& b) {
+  const TextWindow inside = Inside(b);
+  return ScreenCellBytes(inside.left, inside.top, inside.right, inside.bottom);
 }
 
 }  // namespace
@@ -87,10 +80,9 @@ bool CreateWindowBox(WindowBox*& box, int left, int top_, int right, int bottom,
 bool ShowWindowBox(WindowBox* box) {
   if (box == nullptr) return false;
   if (box->shown) return true;
-  const std::size_t bytes = CellCount(*box) * sizeof(platform::Cell);
-  auto* beneath = static_cast<platform::Cell*>(platform::AcquireMemory(bytes));
+  auto* beneath = static_cast<platform::Cell*>(platform::AcquireMemory(OuterBytes(*box)));
   if (beneath == nullptr) return false;
-  CopyOut(*box, beneath);
+  SaveScreenCells(box->left, box->top, box->right, box->bottom, beneath);
   box->beneath = beneath;
   box->savedWindow = CurrentTextWindow();
   box->savedCursorColumn = platform::Screen().cursorColumn;
@@ -109,10 +101,7 @@ bool ShowWindowBox(WindowBox* box) {
   CurrentAttr = box->textAttr;
   if (box->contents != nullptr) {
     // Give back the inside as it was when the box was last hidden.
-    auto& s = platform::Screen();
-    const platform::Cell* from = box->contents;
-    for (int r = inside.top; r <= inside.bottom; ++r)
-      for (int c = inside.left; c <= inside.right; ++c) s.At(c, r) = *from++;
+    RestoreScreenCells(inside.left, inside.top, inside.right, inside.bottom, box->contents);
   } else if (box->clearWhenShown) {
     ClearScreen();
   }
@@ -127,20 +116,14 @@ WindowBox* HideTopWindowBox() {
   if (box == nullptr) return nullptr;
   if (box->keepContents) {
     const TextWindow inside = Inside(*box);
-    const std::size_t cells = static_cast<std::size_t>(inside.right - inside.left + 1) *
-                              static_cast<std::size_t>(inside.bottom - inside.top + 1);
     if (box->contents == nullptr)
-      box->contents = static_cast<platform::Cell*>(platform::AcquireMemory(cells * sizeof(platform::Cell)));
+      box->contents = static_cast<platform::Cell*>(platform::AcquireMemory(InsideBytes(*box)));
     // Without memory for them the contents are simply not kept.
-    if (box->contents != nullptr) {
-      auto& s = platform::Screen();
-      platform::Cell* to = box->contents;
-      for (int r = inside.top; r <= inside.bottom; ++r)
-        for (int c = inside.left; c <= inside.right; ++c) *to++ = s.At(c, r);
-    }
+    if (box->contents != nullptr)
+      SaveScreenCells(inside.left, inside.top, inside.right, inside.bottom, box->contents);
   }
-  CopyIn(*box, box->beneath);
-  platform::ReleaseMemory(box->beneath, CellCount(*box) * sizeof(platform::Cell));
+  RestoreScreenCells(box->left, box->top, box->right, box->bottom, box->beneath);
+  platform::ReleaseMemory(box->beneath, OuterBytes(*box));
   box->beneath = nullptr;
   SetTextWindow(box->savedWindow.left, box->savedWindow.top, box->savedWindow.right,
                 box->savedWindow.bottom);
@@ -156,12 +139,7 @@ WindowBox* HideTopWindowBox() {
 void FreeWindowBox(WindowBox*& box) {
   // Only a hidden box can go: a shown one still holds the screen beneath it.
   if (box == nullptr || box->shown) return;
-  if (box->contents != nullptr) {
-    const TextWindow inside = Inside(*box);
-    const std::size_t cells = static_cast<std::size_t>(inside.right - inside.left + 1) *
-                              static_cast<std::size_t>(inside.bottom - inside.top + 1);
-    platform::ReleaseMemory(box->contents, cells * sizeof(platform::Cell));
-  }
+  if (box->contents != nullptr) platform::ReleaseMemory(box->contents, InsideBytes(*box));
   platform::ReleaseMemory(box, sizeof(WindowBox));
   box = nullptr;
 }

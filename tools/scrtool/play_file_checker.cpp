@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "playfile/play_file_format.h"
+#include "playfile/topic_layout.h"
 #include "playfile/topic_text_decoder.h"
 #include "tools/scrtool/play_file_image.h"
 
@@ -14,78 +15,102 @@ using playfile::kCrossRefStart;
 using playfile::kEndOfText;
 using playfile::kHeaderSize;
 using playfile::kIndexEntrySize;
-using playfile::kLineEnd;
 using playfile::kListEntrySize;
-using playfile::kPageBreak;
 
 constexpr std::uint64_t kMax16 = 0xFFFF;
 constexpr unsigned kMinWindowWidth = 4;
 constexpr unsigned kPageMarksWindowWidth = 17;  // the bottom frame line's page marks need this much
-// The layout's limits: pages and cross-references beyond them are not recorded.
-constexpr int kMaxPages = 49;
-constexpr std::size_t kMaxCrossRefs = 60;
-// The reading loop opens the viewer on screen rows 1 to 25: 23 lines of text a page.
-constexpr int kViewerLinesPerPage = 23;
+// The reading loop opens the viewer on screen rows 1 to 25; its frame takes
+// two of them.
+constexpr std::uint8_t kViewerWindowHeight = 25;
+// The most bytes a topic buffer, and so a layout, can hold.
+constexpr std::size_t kMaxLayoutBytes = 0xFFFF;
 
-// What the layout's pass over a decoded text meets.
+// LayOutTopic over text[from, to) in the viewer the reading loop opens;
+// to - from is at most kMaxLayoutBytes. The layout only reads the text.
+playfile::TopicLayout LayOut(std::span<std::uint8_t> text, std::size_t from, std::size_t to,
+                             std::uint8_t windowWidth) {
+  playfile::PlayFile file{};
+  file.topicText = text.data() + from;
+  file.header.bufferSize = static_cast<std::uint16_t>(to - from);
+  file.header.windowWidth = windowWidth;
+  file.windowHeight = kViewerWindowHeight;
+  playfile::TopicLayout layout{};
+  playfile::LayOutTopic(file, layout);
+  return layout;
+}
+
+// One past the byte that ended the layout's last page; 0 without a page.
+std::size_t LaidOutEnd(const playfile::TopicLayout& layout) {
+  return layout.pageStart[static_cast<std::size_t>(layout.pageCount) + 1];
+}
+
+// What the reader's layout makes of a decoded text.
 struct TextScan {
-  bool hasEnd = false;                     // an end code where the layout takes a code
+  bool hasEnd = false;                     // the text has an end code
   std::optional<std::size_t> cutCrossRef;  // a code 4 whose topic bytes pass the text
   struct CrossRef {
-    std::size_t offset;
+    std::size_t offset;  // of the code 4
     std::uint16_t topic;
   };
-  std::vector<CrossRef> crossRefs;
-  int pages = 0;  // pages the text fills, without the layout's limit
+  std::vector<CrossRef> crossRefs;  // those the reader can select: recorded, on a page it shows
+  std::size_t shownCrossRefs = 0;   // on the pages it shows, the layout's limit aside
+  int pages = 0;                    // pages the text fills, the layout's limit aside
 };
 
-// Walks the text as LayOutTopic does: a code 4 takes the next two bytes as
-// its topic, 13 counts lines, 12 and full pages close a page, 0 ends it.
-// The text ends at its last end code (what follows is the block's filler); a
-// code 4 whose topic bytes reach that far is cut off by the end of the text.
-TextScan ScanText(std::span<const std::uint8_t> text) {
+// The text proper ends at its last end code (what follows is the block's
+// filler), and the layout is given the bytes before that code: running to
+// their end is reaching the end code. What lies past the layout's tables is
+// counted by laying out the rest again from a byte the layout takes as a
+// code: from a page's first byte it goes on exactly as before.
+TextScan ScanText(std::span<std::uint8_t> text, std::uint8_t windowWidth) {
   TextScan scan;
-  auto lastEnd = std::find(text.rbegin(), text.rend(), kEndOfText);
+  const auto lastEnd = std::find(text.rbegin(), text.rend(), kEndOfText);
+  scan.hasEnd = lastEnd != text.rend();
   const std::size_t end =
-      lastEnd == text.rend() ? text.size() : static_cast<std::size_t>(text.rend() - lastEnd) - 1;
-  std::size_t pageStart = 0;
-  int lines = 0;
-  auto closePage = [&](std::size_t i) {
-    ++scan.pages;
-    pageStart = i + 1;
-    lines = 0;
-  };
-  for (std::size_t i = 0; i < end; ++i) {
-    switch (text[i]) {
-      case kCrossRefStart:
-        if (end - i < 3) {
-          scan.cutCrossRef = i;
-          return scan;
-        }
-        scan.crossRefs.push_back({i, static_cast<std::uint16_t>(text[i + 1] | (text[i + 2] << 8))});
-        i += 2;
-        break;
-      case kLineEnd:
-        if (++lines == kViewerLinesPerPage) closePage(i);
-        break;
-      case kPageBreak:
-        if (i == pageStart) {
-          pageStart = i + 1;
-        } else {
-          closePage(i);
-        }
-        break;
-      case kEndOfText:
-        if (i != pageStart) closePage(i);
-        scan.hasEnd = true;
-        return scan;
-      default:
-        break;
+      std::min(scan.hasEnd ? static_cast<std::size_t>(text.rend() - lastEnd) - 1 : text.size(),
+               kMaxLayoutBytes);
+  const playfile::TopicLayout layout = LayOut(text, 0, end, windowWidth);
+
+  // Pages after the 49th: from the first byte of the next page on.
+  scan.pages = layout.pageCount;
+  std::size_t from = 0;
+  for (playfile::TopicLayout rest = layout; rest.pageCount == playfile::kMaxPages;) {
+    from += rest.pageStart[playfile::kMaxPages + 1];
+    rest = LayOut(text, from, end, windowWidth);
+    scan.pages += rest.pageCount;
+  }
+
+  // A cross-reference recorded on the page after the 49th is never shown.
+  for (int k = 1; k <= layout.crossRefCount && layout.crossRefs[k].page <= layout.pageCount; ++k)
+    scan.crossRefs.push_back({layout.crossRefs[k].start - 3u, layout.crossRefs[k].topic});
+  scan.shownCrossRefs = scan.crossRefs.size();
+  // Cross-references after the 60th on the pages shown: from the words of the
+  // last one recorded on. Laid out from there, those pages never fill the
+  // page table again, as pages begun later end no earlier.
+  if (scan.shownCrossRefs == static_cast<std::size_t>(playfile::kMaxCrossRefs)) {
+    const std::size_t shownEnd = LaidOutEnd(layout);
+    from = layout.crossRefs[playfile::kMaxCrossRefs].start;
+    for (;;) {
+      const playfile::TopicLayout rest = LayOut(text, from, shownEnd, windowWidth);
+      scan.shownCrossRefs += static_cast<std::size_t>(rest.crossRefCount);
+      if (rest.crossRefCount < playfile::kMaxCrossRefs) break;
+      from += rest.crossRefs[playfile::kMaxCrossRefs].start;
     }
   }
-  if (end < text.size()) {  // the last end code
-    if (end != pageStart) closePage(end);
-    scan.hasEnd = true;
+
+  // A code 4 without room for its topic bytes ends the layout just before it,
+  // much as the end of the text does. Laid out with the bytes 4, 4 after it,
+  // a text that runs to its end still ends there (the first 4 is a cut code
+  // 4 itself), but a cut code 4 takes them as its topic bytes, and its page
+  // then ends past the text: one byte past when the code stood two before the
+  // end (the second 4 is cut in turn), two bytes past when it stood one
+  // before. A text too long for a buffer with the two bytes is not tested.
+  if (end + 2 <= kMaxLayoutBytes) {
+    std::vector<std::uint8_t> padded(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end));
+    padded.insert(padded.end(), {kCrossRefStart, kCrossRefStart});
+    const std::size_t reach = LaidOutEnd(LayOut(padded, 0, padded.size(), windowWidth));
+    if (reach > end) scan.cutCrossRef = reach - 3;
   }
   return scan;
 }
@@ -122,18 +147,18 @@ class Checker {
 };
 
 CheckReport Checker::Run() {
-  if (image_.Status() == ImageStatus::kShortHeader) {
-    report_.openStatus = 100;
+  report_.openStatus = image_.Status();
+  if (image_.Status() == playfile::kPlayFileShortHeader) {
     Add(CheckIssue::kShortHeader, "header",
-        "the file has " + std::to_string(file_.size()) +
-            " bytes, fewer than the 28 of a header "
-            "(the reader's status 100)");
+        "the file has " + std::to_string(file_.size()) + " bytes, fewer than the " +
+            std::to_string(kHeaderSize) + " of a header (the reader's status " +
+            std::to_string(playfile::kPlayFileShortHeader) + ")");
     return report_;
   }
-  if (image_.Status() == ImageStatus::kBadMagic) {
-    report_.openStatus = 106;
+  if (image_.Status() == playfile::kNotAPlayFile) {
     Add(CheckIssue::kBadMagic, "header",
-        "the first four bytes are not \"TPH2\": not a play file (the reader's status 106)");
+        "the first four bytes are not \"TPH2\": not a play file (the reader's status " +
+            std::to_string(playfile::kNotAPlayFile) + ")");
     return report_;
   }
   const std::uint16_t n = image_.Header().topicCount;
@@ -148,7 +173,7 @@ CheckReport Checker::Run() {
 }
 
 void Checker::CheckHeader() {
-  const HeaderFields& h = image_.Header();
+  const playfile::PlayFileHeader& h = image_.Header();
   if (h.topicCount == 0)
     Add(CheckIssue::kNoTopics, "header", "topicCount is 0: the play has no topics");
   if (h.nameSize < 2) {
@@ -172,7 +197,7 @@ void Checker::CheckHeader() {
 }
 
 void Checker::CheckTables() {
-  const HeaderFields& h = image_.Header();
+  const playfile::PlayFileHeader& h = image_.Header();
   const std::uint64_t n = h.topicCount;
   // The reader computes these in 16 bits.
   if (n * h.nameSize > kMax16) {
@@ -207,7 +232,7 @@ void Checker::CheckTables() {
 }
 
 void Checker::CheckTopic(std::uint16_t t) {
-  const HeaderFields& h = image_.Header();
+  const playfile::PlayFileHeader& h = image_.Header();
   const std::string where = "topic " + std::to_string(t);
   if (std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(t);
       slot && h.nameSize >= 1 && (*slot)[0] > h.nameSize - 1) {
@@ -257,7 +282,7 @@ void Checker::CheckTopic(std::uint16_t t) {
       ok = false;
     }
   }
-  TextScan scan = ScanText(text);
+  TextScan scan = ScanText(text, h.windowWidth);
   if (scan.cutCrossRef) {
     Add(CheckIssue::kCrossRefCut, where + ", text offset " + std::to_string(*scan.cutCrossRef),
         "a cross-reference whose topic bytes pass the end of the text");
@@ -266,15 +291,16 @@ void Checker::CheckTopic(std::uint16_t t) {
     Add(CheckIssue::kNoEndCode, where, "the text has no end code");
     ok = false;
   }
-  if (scan.pages > kMaxPages) {
+  if (scan.pages > playfile::kMaxPages) {
     Add(CheckIssue::kTooManyPages, where,
         "the text fills " + std::to_string(scan.pages) + " pages of " +
-            std::to_string(kViewerLinesPerPage) + " lines; what follows page 49 is never shown");
+            std::to_string(kViewerWindowHeight - 2) + " lines; what follows page " +
+            std::to_string(playfile::kMaxPages) + " is never shown");
   }
-  if (scan.crossRefs.size() > kMaxCrossRefs) {
+  if (scan.shownCrossRefs > static_cast<std::size_t>(playfile::kMaxCrossRefs)) {
     Add(CheckIssue::kTooManyCrossRefs, where,
-        std::to_string(scan.crossRefs.size()) +
-            " cross-references; those after the 60th cannot be selected");
+        std::to_string(scan.shownCrossRefs) + " cross-references; those after the " +
+            std::to_string(playfile::kMaxCrossRefs) + "th cannot be selected");
   }
   for (const TextScan::CrossRef& ref : scan.crossRefs)
     references_.push_back({t, ref.offset, ref.topic});
@@ -289,7 +315,7 @@ std::optional<CheckIssue> Checker::TargetProblem(std::uint16_t t, CheckIssue wit
 }
 
 void Checker::CheckList() {
-  const HeaderFields& h = image_.Header();
+  const playfile::PlayFileHeader& h = image_.Header();
   for (std::uint32_t k = 1; k <= h.topicCount; ++k) {
     std::optional<std::uint16_t> t = image_.ListEntry(static_cast<std::uint16_t>(k));
     if (!t) return;  // reported with the tables
@@ -322,7 +348,7 @@ void Checker::CheckList() {
 }
 
 void Checker::CheckCrossRefs() {
-  const HeaderFields& h = image_.Header();
+  const playfile::PlayFileHeader& h = image_.Header();
   for (const Reference& ref : references_) {
     if (ref.to == 0) continue;  // the topic index
     const std::string where =

@@ -1,6 +1,9 @@
 // Checking a play file for everything that would keep the reader from
 // opening it, offering its topics or showing them, and for what it would
-// quietly never show. Reads the bytes through PlayFileImage only.
+// quietly never show. Reads the bytes through PlayFileImage only. Texts are
+// looked at as the reader's own layout takes them, up to the page after the
+// 49th; the cross-references whose targets are checked are those it lets the
+// reader select: the first 60 on the pages it shows.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +43,7 @@ enum class CheckIssue {
   kNoPageMarks,                   // windowWidth 4 to 16: the viewer draws no page marks
   kUnofferedListEntryOutOfRange,  // a topic-list entry after listCount outside 1..topicCount
   kTooManyPages,                  // a text of more than 49 pages: the rest is never shown
-  kTooManyCrossRefs,              // more than 60 cross-references: the rest cannot be selected
+  kTooManyCrossRefs,              // more than 60 on the pages shown: the rest cannot be selected
 };
 
 bool IsWarning(CheckIssue issue);

@@ -1,32 +1,20 @@
 #include "tools/scrtool/play_file_dumper.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "platform/cp437.h"
 #include "playfile/play_file_format.h"
 #include "tools/scrtool/play_file_image.h"
+#include "tools/scrtool/play_source_format.h"
 
 namespace scrtool {
 namespace {
-
-using playfile::kCrossRefStart;
-using playfile::kCrossRefSwitch;
-using playfile::kEndOfText;
-using playfile::kLineEnd;
-using playfile::kPageBreak;
 
 constexpr std::uint8_t kNonBreakingBlank = 0xFF;  // invisible as a glyph: written as \xFF
 constexpr std::size_t kListNumbersPerLine = 16;
 // Topic list entries after the offered ones that build fills in by itself.
 constexpr std::uint16_t kListFiller = 1;
-
-void AppendHex(std::string& out, std::uint8_t b) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "\\x%02X", b);
-  out += hex;
-}
 
 void AppendGlyph(std::string& out, std::uint8_t b) {
   platform::AppendUtf8(out, platform::Cp437ToUnicode(b));
@@ -39,8 +27,9 @@ std::string NameSource(std::span<const std::uint8_t> name) {
     const bool atEnd = k == 0 || k + 1 == name.size();
     if (b == '\\') {
       out += "\\\\";
-    } else if (b == kEndOfText || b == kNonBreakingBlank || (b == ' ' && atEnd)) {
-      AppendHex(out, b);  // a blank at either end would be dropped, a 0 has no glyph of its own
+    } else if (b == playfile::kEndOfText || b == kNonBreakingBlank || (b == ' ' && atEnd)) {
+      // A blank at either end would be dropped, a 0 has no glyph of its own.
+      AppendHexEscape(out, b);
     } else {
       AppendGlyph(out, b);
     }
@@ -66,7 +55,7 @@ void AppendTextByte(std::string& out, std::span<const std::uint8_t> text, std::s
       out += "\\\\";
       return;
     case '[':  // "[[" would open a cross-reference, and so would a code 4 written after it
-      out += (at(i + 1) == '[' || at(i + 1) == kCrossRefStart) ? "\\[" : "[";
+      out += (at(i + 1) == '[' || at(i + 1) == playfile::kCrossRefStart) ? "\\[" : "[";
       return;
     case ']':
       out += (inWords && at(i + 1) == ']') ? "\\]" : "]";
@@ -79,7 +68,7 @@ void AppendTextByte(std::string& out, std::span<const std::uint8_t> text, std::s
       return;
     default:
       if (b < 0x20 || b == kNonBreakingBlank) {
-        AppendHex(out, b);
+        AppendHexEscape(out, b);
       } else {
         AppendGlyph(out, b);
       }
@@ -103,21 +92,22 @@ std::string TextSource(std::span<const std::uint8_t> text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::uint8_t b = text[i];
-    if (b == kLineEnd) {
+    if (b == playfile::kLineEnd) {
       endLine(false);
       lineStart = true;
       ++i;
       continue;
     }
-    if (b == kPageBreak && lineStart) {
+    if (b == playfile::kPageBreak && lineStart) {
       out += "@page\n";
       ++i;
       continue;
     }
     lineStart = false;
-    if (b == kCrossRefStart && i + 4 < text.size() && text[i + 3] == kCrossRefSwitch) {
-      auto close =
-          std::find(text.begin() + static_cast<std::ptrdiff_t>(i + 4), text.end(), kCrossRefSwitch);
+    if (b == playfile::kCrossRefStart && i + 4 < text.size() &&
+        text[i + 3] == playfile::kCrossRefSwitch) {
+      auto close = std::find(text.begin() + static_cast<std::ptrdiff_t>(i + 4), text.end(),
+                             playfile::kCrossRefSwitch);
       const std::size_t end = static_cast<std::size_t>(close - text.begin());
       if (close != text.end() && end > i + 4) {
         std::span<const std::uint8_t> words = text.subspan(i + 4, end - (i + 4));
@@ -150,35 +140,38 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
                   std::vector<std::string>& errors) {
   const std::size_t errorsBefore = errors.size();
   PlayFileImage image(file);
-  if (image.Status() == ImageStatus::kShortHeader) {
+  if (image.Status() == playfile::kPlayFileShortHeader) {
     errors.push_back("the file has " + std::to_string(file.size()) + " bytes, fewer than the " +
                      std::to_string(playfile::kHeaderSize) + " of a header");
     return false;
   }
-  if (image.Status() == ImageStatus::kBadMagic) {
+  if (image.Status() == playfile::kNotAPlayFile) {
     errors.push_back("not a play file: the first four bytes are not \"TPH2\"");
     return false;
   }
-  const HeaderFields& h = image.Header();
+  const playfile::PlayFileHeader& h = image.Header();
   const std::uint16_t n = h.topicCount;
   std::string& out = source;
   if (n == 0) errors.push_back("topicCount is 0: a source needs at least one topic");
 
-  if (h.windowWidth >= 4) {
-    out += "@width " + std::to_string(h.windowWidth) + "\n";
-  } else {
-    errors.push_back("windowWidth " + std::to_string(h.windowWidth) +
-                     " is below 4; it is left out");
-    out += "@-- windowWidth " + std::to_string(h.windowWidth) + " cannot be written (4 to 255)\n";
-  }
-  const bool namesReadable = h.nameSize >= 2;
-  if (namesReadable) {
-    out += "@namesize " + std::to_string(h.nameSize) + "\n";
-  } else {
-    errors.push_back("nameSize " + std::to_string(h.nameSize) +
-                     " is below 2; the names are left out");
-    out += "@-- nameSize " + std::to_string(h.nameSize) + " cannot be written (2 to 255)\n";
-  }
+  // A header value as its directive; one below what a source can give is
+  // left out, with an error and a comment in its place.
+  auto writeValue = [&](const std::string& field, const std::string& directive, unsigned value,
+                        unsigned low, unsigned high, const std::string& lost) {
+    if (value >= low) {
+      out += "@" + directive + " " + std::to_string(value) + "\n";
+      return true;
+    }
+    errors.push_back(field + " " + std::to_string(value) + " is below " + std::to_string(low) +
+                     "; " + lost);
+    out += "@-- " + field + " " + std::to_string(value) + " cannot be written (" +
+           std::to_string(low) + " to " + std::to_string(high) + ")\n";
+    return false;
+  };
+  writeValue("windowWidth", "width", h.windowWidth, kMinWindowWidth, kMaxWindowWidth,
+             "it is left out");
+  const bool namesReadable = writeValue("nameSize", "namesize", h.nameSize, kMinNameSize,
+                                        kMaxNameSize, "the names are left out");
 
   // The list: every entry up to the last offered one or the last that is not
   // the filler, whichever comes later, so that build gives the same table.
@@ -259,7 +252,7 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
         out += "@-- topic " + std::to_string(t) + " has a text that could not be read\n";
       } else {
         std::vector<std::uint8_t> decoded = DecodeBlock(*block, h.charTable);
-        auto last = std::find(decoded.rbegin(), decoded.rend(), kEndOfText);
+        auto last = std::find(decoded.rbegin(), decoded.rend(), playfile::kEndOfText);
         std::span<const std::uint8_t> text(decoded);
         if (last == decoded.rend()) {
           errors.push_back(label + "its text has no end code");

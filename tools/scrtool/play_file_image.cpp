@@ -1,66 +1,45 @@
 #include "tools/scrtool/play_file_image.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "playfile/byte_cursor.h"
 #include "playfile/topic_text_decoder.h"
-#include "tools/scrtool/byte_cursor.h"
 
 namespace scrtool {
 
 using playfile::kCharTableSize;
-using playfile::kHeaderSize;
 using playfile::kIndexEntrySize;
 using playfile::kListEntrySize;
 using playfile::kNameTableOffset;
 
 PlayFileImage::PlayFileImage(std::span<const std::uint8_t> file) : file_(file) {
-  if (file.size() < static_cast<std::size_t>(kHeaderSize)) {
-    status_ = ImageStatus::kShortHeader;
-    return;
-  }
-  if (std::memcmp(file.data() + playfile::kMagicOffset, playfile::kMagic,
-                  sizeof playfile::kMagic) != 0) {
-    status_ = ImageStatus::kBadMagic;
-    return;
-  }
-  ByteCursor at(file, playfile::kTopicCountOffset);
-  header_.topicCount = *at.U16Le();
-  at = ByteCursor(file, playfile::kBufferSizeOffset);
-  header_.bufferSize = *at.U16Le();
-  at = ByteCursor(file, playfile::kListCountOffset);
-  header_.listCount = *at.U16Le();
-  header_.nameSize = file[playfile::kNameSizeOffset];
-  header_.windowWidth = file[playfile::kWindowWidthOffset];
-  std::copy_n(file.begin() + playfile::kCharTableOffset, kCharTableSize, header_.charTable.begin());
-  status_ = ImageStatus::kOpened;
+  status_ = playfile::ReadPlayFileHeader(file, header_);
 }
 
-std::uint64_t PlayFileImage::IndexOffset() const {
-  return kNameTableOffset + std::uint64_t{header_.topicCount} * header_.nameSize;
-}
+std::uint64_t PlayFileImage::IndexOffset() const { return playfile::TopicIndexOffset(header_); }
 
-std::uint64_t PlayFileImage::ListOffset() const {
-  return IndexOffset() + std::uint64_t{header_.topicCount} * kIndexEntrySize;
-}
+std::uint64_t PlayFileImage::ListOffset() const { return playfile::TopicListOffset(header_); }
 
 std::uint64_t PlayFileImage::TablesEnd() const {
-  return ListOffset() + std::uint64_t{header_.topicCount} * kListEntrySize;
+  return ListOffset() + playfile::TopicListSize(header_);
 }
 
 namespace {
 
 // A cursor at `offset` when `size` bytes from there lie in the file.
-std::optional<ByteCursor> CursorAt(std::span<const std::uint8_t> file, std::uint64_t offset,
-                                   std::uint64_t size) {
+std::optional<playfile::ByteCursor> CursorAt(std::span<const std::uint8_t> file,
+                                             std::uint64_t offset, std::uint64_t size) {
   if (offset > file.size() || file.size() - offset < size) return std::nullopt;
-  return ByteCursor(file, static_cast<std::size_t>(offset));
+  playfile::ByteCursor at(file);
+  at.Seek(static_cast<std::size_t>(offset));
+  return at;
 }
 
 }  // namespace
 
 std::optional<std::span<const std::uint8_t>> PlayFileImage::NameSlot(std::uint16_t n) const {
-  if (status_ != ImageStatus::kOpened || n < 1 || n > header_.topicCount || header_.nameSize == 0)
+  if (status_ != playfile::kPlayFileOpened || n < 1 || n > header_.topicCount ||
+      header_.nameSize == 0)
     return std::nullopt;
   std::uint64_t offset = kNameTableOffset + std::uint64_t{n - 1u} * header_.nameSize;
   auto at = CursorAt(file_, offset, header_.nameSize);
@@ -69,7 +48,7 @@ std::optional<std::span<const std::uint8_t>> PlayFileImage::NameSlot(std::uint16
 }
 
 std::optional<TopicIndexEntry> PlayFileImage::IndexEntry(std::uint16_t n) const {
-  if (status_ != ImageStatus::kOpened || n < 1 || n > header_.topicCount) return std::nullopt;
+  if (status_ != playfile::kPlayFileOpened || n < 1 || n > header_.topicCount) return std::nullopt;
   auto at =
       CursorAt(file_, IndexOffset() + std::uint64_t{n - 1u} * kIndexEntrySize, kIndexEntrySize);
   if (!at) return std::nullopt;
@@ -80,7 +59,7 @@ std::optional<TopicIndexEntry> PlayFileImage::IndexEntry(std::uint16_t n) const 
 }
 
 std::optional<std::uint16_t> PlayFileImage::ListEntry(std::uint16_t k) const {
-  if (status_ != ImageStatus::kOpened || k < 1 || k > header_.topicCount) return std::nullopt;
+  if (status_ != playfile::kPlayFileOpened || k < 1 || k > header_.topicCount) return std::nullopt;
   auto at = CursorAt(file_, ListOffset() + std::uint64_t{k - 1u} * kListEntrySize, kListEntrySize);
   if (!at) return std::nullopt;
   return at->U16Le();
@@ -88,7 +67,7 @@ std::optional<std::uint16_t> PlayFileImage::ListEntry(std::uint16_t k) const {
 
 std::optional<std::span<const std::uint8_t>> PlayFileImage::Block(
     const TopicIndexEntry& entry) const {
-  if (status_ != ImageStatus::kOpened || !entry.HasText()) return std::nullopt;
+  if (status_ != playfile::kPlayFileOpened || !entry.HasText()) return std::nullopt;
   auto at = CursorAt(file_, entry.offset, entry.length);
   if (!at) return std::nullopt;
   return at->Bytes(entry.length);

@@ -12,24 +12,10 @@
 #include <span>
 #include <vector>
 
+#include "playfile/play_file.h"
 #include "playfile/play_file_format.h"
 
 namespace scrtool {
-
-enum class ImageStatus {
-  kOpened,       // the header was read and its magic is right
-  kShortHeader,  // fewer than kHeaderSize bytes
-  kBadMagic,     // the first four bytes are not kMagic
-};
-
-struct HeaderFields {
-  std::uint16_t topicCount = 0;
-  std::uint16_t bufferSize = 0;
-  std::uint16_t listCount = 0;
-  std::uint8_t nameSize = 0;
-  std::uint8_t windowWidth = 0;
-  std::array<std::uint8_t, playfile::kCharTableSize> charTable{};
-};
 
 struct TopicIndexEntry {
   std::uint32_t offset = playfile::kNoText;
@@ -42,9 +28,11 @@ class PlayFileImage {
   // `file` must outlive the image.
   explicit PlayFileImage(std::span<const std::uint8_t> file);
 
-  ImageStatus Status() const { return status_; }
-  // Meaningful only when Status() is kOpened.
-  const HeaderFields& Header() const { return header_; }
+  // What OpenPlayFile gives for this header: playfile::kPlayFileOpened,
+  // kPlayFileShortHeader or kNotAPlayFile.
+  std::uint16_t Status() const { return status_; }
+  // Meaningful only when Status() is kPlayFileOpened.
+  const playfile::PlayFileHeader& Header() const { return header_; }
   std::size_t FileSize() const { return file_.size(); }
 
   std::uint64_t IndexOffset() const;  // 28 + N*S
@@ -65,8 +53,8 @@ class PlayFileImage {
 
  private:
   std::span<const std::uint8_t> file_;
-  ImageStatus status_ = ImageStatus::kShortHeader;
-  HeaderFields header_;
+  std::uint16_t status_ = playfile::kPlayFileShortHeader;
+  playfile::PlayFileHeader header_{};
 };
 
 // The characters of a name slot: as many as its length byte says, but never

@@ -9,22 +9,12 @@
 
 #include "platform/cp437.h"
 #include "playfile/play_file_format.h"
+#include "tools/scrtool/play_source_format.h"
 
 namespace scrtool {
 namespace {
 
-using playfile::kCrossRefStart;
-using playfile::kCrossRefSwitch;
-using playfile::kEndOfText;
-using playfile::kLineEnd;
-using playfile::kPageBreak;
-
 constexpr unsigned kMaxTopicNumber = 0xFFFF;
-constexpr unsigned kMinWindowWidth = 4;
-constexpr unsigned kMaxWindowWidth = 255;
-constexpr unsigned kDefaultWindowWidth = 80;
-constexpr unsigned kMinNameSize = 2;
-constexpr unsigned kMaxNameSize = 255;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -119,7 +109,7 @@ unsigned HexValue(char32_t c) {
 // Bytes that act as control codes in a topic text; a character whose code
 // page 437 form is one of them cannot stand for itself there.
 bool IsTextControlCode(std::uint8_t b) {
-  return b <= kCrossRefSwitch || b == kPageBreak || b == kLineEnd;
+  return b <= playfile::kCrossRefSwitch || b == playfile::kPageBreak || b == playfile::kLineEnd;
 }
 
 std::uint8_t FoldCase(std::uint8_t b) {
@@ -270,7 +260,7 @@ void SourceParser::ParseDirective(std::string_view word, std::string_view rest) 
     } else if (!current_) {
       Error(line_, "@page outside a topic's text");
     } else {
-      current_->text.push_back(kPageBreak);
+      current_->text.push_back(playfile::kPageBreak);
     }
   } else if (word == "list") {
     while (!rest.empty()) {
@@ -384,7 +374,7 @@ void SourceParser::ParseTextLine(std::string_view line) {
     return;
   }
   current_->text.insert(current_->text.end(), bytes.begin(), bytes.end());
-  if (!continued) current_->text.push_back(kLineEnd);
+  if (!continued) current_->text.push_back(playfile::kLineEnd);
 }
 
 bool SourceParser::ReadRun(const std::u32string& c, std::size_t& i, Context context,
@@ -474,8 +464,8 @@ bool SourceParser::ReadCharacter(char32_t ch, Context context, std::vector<std::
     return false;
   }
   if (context != Context::kTarget && IsTextControlCode(*b)) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "\\x%02X", *b);
+    std::string hex;
+    AppendHexEscape(hex, *b);
     Error(line_, DescribeCodePoint(ch) +
                      " is the code page 437 byte of a control code in a text;"
                      " write " +
@@ -520,7 +510,7 @@ bool SourceParser::ReadCrossRef(const std::u32string& c, std::size_t& i,
   // A target after `|` that is all digits is a topic number; any other is a name.
   std::optional<unsigned> number = hasBar ? ParseNumber(trimmed) : std::nullopt;
   unsigned topic = 0;
-  out.push_back(kCrossRefStart);
+  out.push_back(playfile::kCrossRefStart);
   if (number) {
     if (*number > kMaxTopicNumber) {
       Error(line_, "cross-reference to topic " + std::string(trimmed) + ", above 65535");
@@ -537,9 +527,9 @@ bool SourceParser::ReadCrossRef(const std::u32string& c, std::size_t& i,
   }
   out.push_back(static_cast<std::uint8_t>(topic & 0xFF));
   out.push_back(static_cast<std::uint8_t>(topic >> 8));
-  out.push_back(kCrossRefSwitch);
+  out.push_back(playfile::kCrossRefSwitch);
   out.insert(out.end(), words.begin(), words.end());
-  out.push_back(kCrossRefSwitch);
+  out.push_back(playfile::kCrossRefSwitch);
   return true;
 }
 
@@ -560,7 +550,7 @@ bool SourceParser::Finish(PlayDefinition& play) {
     topic.line = draft.line;
     if (draft.hasText) {
       topic.text = std::move(draft.text);
-      topic.text.push_back(kEndOfText);
+      topic.text.push_back(playfile::kEndOfText);
     }
   }
 
