@@ -1,4 +1,5 @@
 #include "tui/command_keys.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,8 @@ using tui::KeyWord;
 
 constexpr KeyWord kCtrlQ = 0x11, kCtrlR = 0x12, kUpKey = 0x4800, kHomeKey = 0x4700;
 
-// The key source: MatchCommand takes a plain function, so the script of keys
-// lives in a static queue.
-std::deque<KeyWord> scriptedKeys;
-
-KeyWord NextScriptedKey() {
-  if (scriptedKeys.empty()) {
-    ADD_FAILURE() << "read past the scripted keys";
-    return 0x011B;
-  }
-  const KeyWord key = scriptedKeys.front();
-  scriptedKeys.pop_front();
-  return key;
-}
+using testsupport::NextScriptedKey;
+using testsupport::ScriptedKeys;
 
 struct MatchResult {
   std::uint8_t command;
@@ -34,12 +24,12 @@ struct MatchResult {
 };
 
 MatchResult Match(const std::uint8_t* table, std::vector<KeyWord> keys) {
-  scriptedKeys.assign(keys.begin(), keys.end());
-  scriptedKeys.push_back(0x0161);  // 'a': must stay unread
+  ScriptedKeys().assign(keys.begin(), keys.end());
+  ScriptedKeys().push_back(0x0161);  // 'a': must stay unread
   KeyWord last = 0xBEEF;
   const std::uint8_t command = tui::MatchCommand(table, NextScriptedKey, last);
-  const std::size_t left = scriptedKeys.size() - 1;
-  scriptedKeys.clear();
+  const std::size_t left = ScriptedKeys().size() - 1;
+  ScriptedKeys().clear();
   return {command, last, left};
 }
 

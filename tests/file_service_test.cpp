@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include "test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,17 +21,8 @@ using platform::FileFaultsForTesting;
 // Each test runs in a fresh temporary directory of its own, as the current directory.
 class FileServiceTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "file-service-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
   void TearDown() override {
     FileFaultsForTesting() = {};
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
   }
 
   static void Write(const std::string& name, const std::string& bytes) {
@@ -46,7 +39,8 @@ class FileServiceTest : public testing::Test {
     return names;
   }
 
-  fs::path dir_, previous_;
+  testsupport::TempDir tempDir_;
+  const fs::path& dir_ = tempDir_.path();
 };
 
 std::uint16_t OpenCode(const std::string& name) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/memory_service.h"
+#include "test_support.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
 
@@ -137,11 +138,6 @@ constexpr playfile::ViewerColours kColours{0x0E, 0x03, 0x2E, 0x1E, 0x0B, 0x0B, 0
 class PlayFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "play-file-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
     if (const char* path = std::getenv("PATH")) savedPath_ = path;
   }
   void TearDown() override {
@@ -149,8 +145,6 @@ class PlayFileTest : public testing::Test {
     playfile::ClearTopicListContext();
     platform::SetMemoryLimit(SIZE_MAX);
     if (savedPath_) ::setenv("PATH", savedPath_->c_str(), 1);
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
   }
 
   static void Write(const fs::path& name, const Bytes& bytes) {
@@ -177,7 +171,8 @@ class PlayFileTest : public testing::Test {
     return code;
   }
 
-  fs::path dir_, previous_;
+  testsupport::TempDir tempDir_;
+  const fs::path& dir_ = tempDir_.path();
   std::optional<std::string> savedPath_;
   PlayFile* file_ = nullptr;
 };

@@ -198,13 +198,9 @@ TEST_F(ReadPlayTest, ViewerKeysAreRebound) {
   console.AddKeys({kEsc});
   app::ReadPlay();
   tui::KeyWord last = 0;
-  static std::vector<KeyWord> keys;
-  keys = {kF1, 0x6800};
-  static std::size_t next = 0;
-  next = 0;
-  auto source = []() -> KeyWord { return keys[next++]; };
-  EXPECT_EQ(tui::MatchCommand(playfile::ViewerKeyTable.data(), source, last), playfile::kGoBack);
-  EXPECT_EQ(tui::MatchCommand(playfile::ViewerKeyTable.data(), source, last), playfile::kNoCommand);
+  testsupport::ScriptedKeys() = {kF1, 0x6800};
+  EXPECT_EQ(tui::MatchCommand(playfile::ViewerKeyTable.data(), testsupport::NextScriptedKey, last), playfile::kGoBack);
+  EXPECT_EQ(tui::MatchCommand(playfile::ViewerKeyTable.data(), testsupport::NextScriptedKey, last), playfile::kNoCommand);
 }
 
 }  // namespace

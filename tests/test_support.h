@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +17,23 @@
 #include "tui/window_box.h"
 
 namespace testsupport {
+
+// A key source for MatchCommand, which takes a plain function: the script of
+// keys lives in a static queue.
+inline std::deque<platform::KeyWord>& ScriptedKeys() {
+  static std::deque<platform::KeyWord> keys;
+  return keys;
+}
+inline platform::KeyWord NextScriptedKey() {
+  auto& keys = ScriptedKeys();
+  if (keys.empty()) {
+    ADD_FAILURE() << "read past the scripted keys";
+    return 0x011B;
+  }
+  const platform::KeyWord key = keys.front();
+  keys.pop_front();
+  return key;
+}
 
 // Makes a fresh directory and makes it the current one for the test's life.
 class TempDir {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tui/command_keys.h"
+#include "test_support.h"
 
 namespace {
 
@@ -40,26 +41,17 @@ Table DefaultTable() {
   return table;
 }
 
-std::deque<KeyWord> scriptedKeys;
-
-KeyWord NextScriptedKey() {
-  if (scriptedKeys.empty()) {
-    ADD_FAILURE() << "read past the scripted keys";
-    return 0x011B;
-  }
-  const KeyWord key = scriptedKeys.front();
-  scriptedKeys.pop_front();
-  return key;
-}
+using testsupport::NextScriptedKey;
+using testsupport::ScriptedKeys;
 
 // The command the viewer reads for the keys, all of which must be consumed.
 std::uint8_t ViewerCommandFor(std::vector<KeyWord> keys) {
-  scriptedKeys.assign(keys.begin(), keys.end());
+  ScriptedKeys().assign(keys.begin(), keys.end());
   KeyWord last = 0;
   const std::uint8_t command =
       tui::MatchCommand(playfile::ViewerKeyTable.data(), NextScriptedKey, last);
-  EXPECT_TRUE(scriptedKeys.empty());
-  scriptedKeys.clear();
+  EXPECT_TRUE(ScriptedKeys().empty());
+  ScriptedKeys().clear();
   return command;
 }
 
