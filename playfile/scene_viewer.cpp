@@ -66,6 +66,10 @@ bool ShowTopic(ViewerState& v, std::uint16_t t) {
   if (t == 0 || t > playFile.header.topicCount || !LoadTopic(playFile, t)) return false;
   LayOutTopic(playFile, v.layout);
   SetViewerHeader(v, TopicTitle(playFile, t));
+  // The redraw rule never draws a topic without pages (going back to one sets
+  // its recorded page 0, which equals drawnPage), so its text area is emptied
+  // here rather than keeping the text of the topic before.
+  if (v.layout.pageCount == 0) tui::ClearScreen();
   return true;
 }
 

@@ -339,6 +339,14 @@ TEST_F(SceneViewerTest, ATopicOfOnlyTheEndCodeShowsAnEmptyTextArea) {
   EXPECT_EQ(DrainHistory(), (std::vector<HistoryEntry>{{4, 0, 0}}));
 }
 
+TEST_F(SceneViewerTest, GoingBackToATopicWithoutPagesEmptiesTheTextArea) {
+  EXPECT_TRUE(View(4, {kEsc}));
+  EXPECT_TRUE(View(1, {kF1, kEsc}));
+  EXPECT_EQ(Header(After(1)), FrameLine(" Empty "));
+  for (int row = 2; row < kBottom; ++row)
+    EXPECT_EQ(RowText(After(1), row, 2, 39), std::string(38, ' ')) << row;
+}
+
 TEST_F(SceneViewerTest, ATopicWithAnEmptyNameHasNoHeader) {
   EXPECT_TRUE(View(3, {kEsc}));
   EXPECT_EQ(Header(After(0)), "╒══════════════════════════════════════╕");
