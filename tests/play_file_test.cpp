@@ -137,6 +137,18 @@ constexpr playfile::ViewerColours kColours{0x0E, 0x03, 0x2E, 0x1E, 0x0B, 0x0B, 0
 
 class PlayFileTest : public testing::Test {
  protected:
+  // The name table and the topic list of the open file, read as the picker
+  // reads them; the caller releases both blocks with their sizes.
+  bool LoadTables(std::uint8_t*& names, std::uint16_t& namesSize, std::uint8_t*& list,
+                  std::uint16_t& listSize) {
+    const auto& h = file_->header;
+    return playfile::LoadPlayFileBlock(*file_, names, 28,
+                                       static_cast<std::uint16_t>(playfile::NameTableSize(h)),
+                                       namesSize) &&
+           playfile::LoadPlayFileBlock(*file_, list, playfile::TopicListOffset(h),
+                                       static_cast<std::uint16_t>(playfile::TopicListSize(h)),
+                                       listSize);
+  }
   void SetUp() override {
     if (const char* path = std::getenv("PATH")) savedPath_ = path;
   }
@@ -331,11 +343,7 @@ TEST_F(PlayFileTest, TopicListItems) {
   std::uint8_t* names = nullptr;
   std::uint8_t* list = nullptr;
   std::uint16_t namesSize = 0, listSize = 0;
-  ASSERT_TRUE(playfile::LoadPlayFileBlock(
-      *file_, names, 28, static_cast<std::uint16_t>(playfile::NameTableSize(h)), namesSize));
-  ASSERT_TRUE(playfile::LoadPlayFileBlock(*file_, list, playfile::TopicListOffset(h),
-                                          static_cast<std::uint16_t>(playfile::TopicListSize(h)),
-                                          listSize));
+  ASSERT_TRUE(LoadTables(names, namesSize, list, listSize));
   playfile::SetTopicListContext(names, namesSize, list, listSize, h.nameSize);
   EXPECT_EQ(playfile::TopicListItem(1), " Epilogue");
   EXPECT_EQ(playfile::TopicListItem(2), " Act I, Scene 1");
@@ -503,11 +511,7 @@ TEST_F(PlayFileTest, DamagedTopicListGivesEmptyItems) {
   std::uint8_t* names = nullptr;
   std::uint8_t* list = nullptr;
   std::uint16_t namesSize = 0, listSize = 0;
-  ASSERT_TRUE(playfile::LoadPlayFileBlock(
-      *file_, names, 28, static_cast<std::uint16_t>(playfile::NameTableSize(h)), namesSize));
-  ASSERT_TRUE(playfile::LoadPlayFileBlock(*file_, list, playfile::TopicListOffset(h),
-                                          static_cast<std::uint16_t>(playfile::TopicListSize(h)),
-                                          listSize));
+  ASSERT_TRUE(LoadTables(names, namesSize, list, listSize));
   playfile::SetTopicListContext(names, namesSize, list, listSize, h.nameSize);
   EXPECT_EQ(playfile::TopicListItem(1), " ");
   EXPECT_EQ(playfile::TopicListItem(2), " ");
