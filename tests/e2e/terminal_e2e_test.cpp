@@ -202,6 +202,9 @@ char ProcessState(pid_t pid) {
 TEST_F(TerminalE2eTest, ContinuedInTheBackgroundLeavesTheTerminalToTheShell) {
   // A job-control shell: the program stopped with kill and sent on with bg
   // must not take the terminal from the shell; fg gives it back.
+  std::string out, err;
+  if (RunCommand({"bash", "-c", "exit 0"}, out, err) != 0) GTEST_SKIP() << "bash is not installed";
+  if (!std::filesystem::exists("/proc/self/stat")) GTEST_SKIP() << "no /proc to see process states";
   SessionOptions options;
   options.environment = {"PS1=$ "};
   TmuxSession s({"bash", "--norc", "--noprofile", "-i"}, options);
