@@ -52,8 +52,8 @@ struct Sequence {
 };
 
 // Everything the signal handlers need, set up before any handler is
-// installed and not changed while one may run (but `active` and
-// `shapeChanged`, which are safe to touch from a handler).
+// installed and not changed while one may run (but `active`, `shapeChanged`
+// and `givenUp`, which are safe to touch from a handler).
 struct TtyState {
   int inFd = STDIN_FILENO;
   int outFd = STDOUT_FILENO;
@@ -63,6 +63,9 @@ struct TtyState {
   Sequence restore[2];  // [1] also gives the cursor the terminal's own shape back
   volatile std::sig_atomic_t shapeChanged = 0;
   std::atomic<int> active{0};  // raw mode and the alternate screen are in effect
+  // Given back for a stop and not taken again yet: the program was continued
+  // in the background, where the terminal belongs to the shell.
+  volatile std::sig_atomic_t givenUp = 0;
   int wakeRead = -1;
   int wakeWrite = -1;
   struct sigaction previous[NSIG] = {};
@@ -139,6 +142,10 @@ bool EnterTerminal() {
   return true;
 }
 
+// Async-signal-safe (tcgetpgrp, getpgrp): whether the program's process
+// group is the terminal's foreground, so that the terminal is its to use.
+bool InForeground() { return tcgetpgrp(tty.inFd) == getpgrp(); }
+
 // Async-signal-safe: one write() to the non-blocking self-pipe, errno kept.
 void Wake(char why) {
   int savedErrno = errno;
@@ -162,9 +169,11 @@ void OnEndingSignal(int sig) {
 }
 
 // SIGTSTP handler. Must stay async-signal-safe: RestoreTerminal,
-// EnterTerminal, sigaction, sigprocmask, raise and Wake only. Gives the
-// terminal back, stops, and on continuing takes it again and asks the main
-// loop for a full repaint.
+// EnterTerminal, InForeground, sigaction, sigprocmask, raise and Wake only.
+// Gives the terminal back, stops, and on continuing in the foreground takes
+// it again and asks the main loop for a full repaint. Continued in the
+// background (bg), it leaves the terminal to the shell; the main loop takes
+// it once the program is in the foreground again (fg).
 void OnStopSignal(int) {
   int savedErrno = errno;
   bool wasActive = RestoreTerminal(false);
@@ -180,7 +189,12 @@ void OnStopSignal(int) {
   raise(SIGTSTP);  // the process stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
-  if (wasActive && EnterTerminal()) Wake('c');
+  if (wasActive) {
+    if (InForeground() && EnterTerminal())
+      Wake('c');
+    else
+      tty.givenUp = 1;
+  }
   errno = savedErrno;
 }
 
@@ -285,9 +299,13 @@ class TerminalConsole final : public Console {
   KeyWord ReadKey() override {
     std::vector<KeyWord> decoded;
     while (keys_.empty()) {
+      if (tty.givenUp != 0) TakeTerminalBack();
       Present();
       int timeout = decoder_.WaitMs(NowMs());
-      pollfd fds[2] = {{tty.inFd, POLLIN, 0}, {tty.wakeRead, POLLIN, 0}};
+      // Without the terminal (sent to the background) nothing is read, but
+      // a hangup still shows.
+      short inEvents = tty.active.load() != 0 ? POLLIN : 0;
+      pollfd fds[2] = {{tty.inFd, inEvents, 0}, {tty.wakeRead, POLLIN, 0}};
       int ready = poll(fds, 2, timeout);
       if (ready < 0) {
         if (errno == EINTR) continue;
@@ -330,6 +348,7 @@ class TerminalConsole final : public Console {
 
  private:
   void Present() {
+    if (tty.active.load() == 0) return;  // the terminal is not the program's now
     if (resized_) {
       resized_ = false;
       renderer_.Invalidate(QuerySize());
@@ -339,6 +358,24 @@ class TerminalConsole final : public Console {
     // Before the bytes go out, so that a signal in between restores the shape too.
     if (renderer_.CursorShapeSent()) tty.shapeChanged = 1;
     WriteAll(tty.outFd, out.data(), out.size(), true);
+  }
+
+  // Continued in the background after a stop: the terminal is the shell's.
+  // Stops again, as a program that reads its terminal from the background
+  // does (the shell's fg continues it), and takes the terminal once it is in
+  // the foreground.
+  void TakeTerminalBack() {
+    if (tcgetpgrp(tty.inFd) == -1) TerminalLost();  // no longer this session's terminal
+    if (!InForeground()) {
+      kill(0, SIGTTIN);
+      if (!InForeground()) return;
+    }
+    tty.givenUp = 0;
+    if (!EnterTerminal()) {
+      tty.givenUp = 1;
+      return;
+    }
+    resized_ = true;
   }
 
   void TakeWakeups() {
@@ -419,6 +456,7 @@ void BuildSequences() {
     s.Append(kRestoreEnd);
   }
   tty.shapeChanged = 0;
+  tty.givenUp = 0;
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // alternate screen. Every way the process ends puts the terminal back as it
 // was: EndProgram, exit(), an uncaught exception, SIGTERM, SIGHUP, SIGINT and
 // SIGQUIT from kill, and the fatal signals. SIGTSTP gives the terminal back
-// while the program is stopped; SIGCONT takes it again and repaints.
+// while the program is stopped; SIGCONT in the foreground takes it again and
+// repaints, while in the background the program stops again until fg.
 //
 // Only one terminal console can be open in a process.
 #pragma once

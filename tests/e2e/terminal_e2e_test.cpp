@@ -191,6 +191,63 @@ TEST_F(TerminalE2eTest, StopGivesTheTerminalBackAndContinueRepaints) {
   EXPECT_EQ(s->Display(kModes), kRestored);
 }
 
+// The state letter of a process (R running, S sleeping, T stopped, ...), or 0.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+TEST_F(TerminalE2eTest, ContinuedInTheBackgroundLeavesTheTerminalToTheShell) {
+  // A job-control shell: the program stopped with kill and sent on with bg
+  // must not take the terminal from the shell; fg gives it back.
+  std::string out, err;
+  if (RunCommand({"bash", "-c", "exit 0"}, out, err) != 0) GTEST_SKIP() << "bash is not installed";
+  if (!std::filesystem::exists("/proc/self/stat")) GTEST_SKIP() << "no /proc to see process states";
+  SessionOptions options;
+  options.environment = {"PS1=$ "};
+  TmuxSession s({"bash", "--norc", "--noprofile", "-i"}, options);
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForText("$")) << s.ScreenText();
+  std::string pidFile =
+      (std::filesystem::temp_directory_path() / ("prtest-bgpid-" + std::to_string(getpid())))
+          .string();
+  ASSERT_TRUE(s.SendText("sh -c 'echo $$ > " + pidFile + "; exec " + kDemo + "'"));
+  ASSERT_TRUE(s.SendKeys({"Enter"}));
+  ASSERT_TRUE(s.WaitForText("Terminal demo")) << s.ScreenText();
+  pid_t demo = 0;
+  ASSERT_TRUE(s.WaitUntil([&] {
+    std::ifstream in(pidFile);
+    return static_cast<bool>(in >> demo) && demo > 0;
+  }));
+  std::filesystem::remove(pidFile);
+
+  ASSERT_EQ(kill(demo, SIGTSTP), 0);
+  ASSERT_TRUE(s.WaitForText("Stopped")) << s.ScreenText();
+  ASSERT_TRUE(s.SendText("bg"));
+  ASSERT_TRUE(s.SendKeys({"Enter"}));
+  ASSERT_TRUE(s.SendText("echo ok-$((6*7))"));
+  ASSERT_TRUE(s.SendKeys({"Enter"}));
+  EXPECT_TRUE(s.WaitForText("ok-42")) << s.ScreenText();
+  // Once the program has dealt with being continued (it sleeps or stopped
+  // again), the shell still has the terminal as it was.
+  EXPECT_TRUE(s.WaitUntil([&] {
+    char state = ProcessState(demo);
+    return state == 'S' || state == 'T';
+  }));
+  EXPECT_EQ(s.Display(kModes), kRestored);
+  EXPECT_EQ(s.ScreenText().find("Terminal demo"), std::string::npos) << s.ScreenText();
+
+  ASSERT_TRUE(s.SendText("fg"));
+  ASSERT_TRUE(s.SendKeys({"Enter"}));
+  EXPECT_TRUE(s.WaitForText("Terminal demo")) << s.ScreenText();
+  EXPECT_EQ(s.Display("#{alternate_on} #{mouse_any_flag}"), "1 0");
+  ExpectKeyWord(s, {"C-c"}, "0003");  // raw mode again
+  ASSERT_TRUE(s.SendKeys({"x"}));
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Display(kModes) == kRestored; })) << s.Display(kModes);
+}
+
 TEST(TerminalOpenTest, RefusesWithoutATerminalAndLeavesItAlone) {
   std::string out, err;
   EXPECT_EQ(RunCommand({kDemo}, out, err), 64);
