@@ -58,6 +58,15 @@ void SetViewerHeader(const ViewerState& v, std::string_view text) {
                  v.playFile->colours.headerAttr, text);
 }
 
+// Makes the command loop draw the page on view again (drawnPage 0). A topic
+// without pages never meets that rule, since its page, 0, equals drawnPage
+// (also after going back to a place recorded on it), so its text area is
+// emptied here rather than keeping what was drawn there before.
+void RequireRedraw(ViewerState& v) {
+  v.layout.drawnPage = 0;
+  if (v.layout.pageCount == 0) tui::ClearScreen();
+}
+
 // Loads and lays out topic t and puts its name into the frame. False, with
 // the screen unchanged, for a topic outside 1..topicCount or one that cannot
 // be loaded.
@@ -66,10 +75,7 @@ bool ShowTopic(ViewerState& v, std::uint16_t t) {
   if (t == 0 || t > playFile.header.topicCount || !LoadTopic(playFile, t)) return false;
   LayOutTopic(playFile, v.layout);
   SetViewerHeader(v, TopicTitle(playFile, t));
-  // The redraw rule never draws a topic without pages (going back to one sets
-  // its recorded page 0, which equals drawnPage), so its text area is emptied
-  // here rather than keeping the text of the topic before.
-  if (v.layout.pageCount == 0) tui::ClearScreen();
+  RequireRedraw(v);
   return true;
 }
 
@@ -128,10 +134,8 @@ void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
     AfterShowTopic(v, ShowTopic(v, v.topic));
   } else if (tui::PickCommand == kIndexGoBack) {
     SetViewerHeader(v, TopicTitle(playFile, v.topic));
-    v.layout.drawnPage = 0;
     v.pendingCrossRef = static_cast<std::uint8_t>(v.layout.selectedCrossRef);
-    // A topic without pages is never redrawn; its text area must not keep the list.
-    if (v.layout.currentPage == 0) tui::ClearScreen();
+    RequireRedraw(v);
   } else {
     v.result = true;
     v.done = true;

@@ -138,16 +138,20 @@ constexpr playfile::ViewerColours kColours{0x0E, 0x03, 0x2E, 0x1E, 0x0B, 0x0B, 0
 class PlayFileTest : public testing::Test {
  protected:
   // The name table and the topic list of the open file, read as the picker
-  // reads them; the caller releases both blocks with their sizes.
+  // reads them and installed as the topic-list context; the caller releases
+  // both blocks with their sizes.
   bool LoadTables(std::uint8_t*& names, std::uint16_t& namesSize, std::uint8_t*& list,
                   std::uint16_t& listSize) {
     const auto& h = file_->header;
-    return playfile::LoadPlayFileBlock(*file_, names, 28,
-                                       static_cast<std::uint16_t>(playfile::NameTableSize(h)),
-                                       namesSize) &&
-           playfile::LoadPlayFileBlock(*file_, list, playfile::TopicListOffset(h),
-                                       static_cast<std::uint16_t>(playfile::TopicListSize(h)),
-                                       listSize);
+    if (!playfile::LoadPlayFileBlock(*file_, names, 28,
+                                     static_cast<std::uint16_t>(playfile::NameTableSize(h)),
+                                     namesSize) ||
+        !playfile::LoadPlayFileBlock(*file_, list, playfile::TopicListOffset(h),
+                                     static_cast<std::uint16_t>(playfile::TopicListSize(h)),
+                                     listSize))
+      return false;
+    playfile::SetTopicListContext(names, namesSize, list, listSize, h.nameSize);
+    return true;
   }
   void SetUp() override {
     if (const char* path = std::getenv("PATH")) savedPath_ = path;
@@ -339,12 +343,10 @@ TEST_F(PlayFileTest, LoadPlayFileBlock) {
 TEST_F(PlayFileTest, TopicListItems) {
   EXPECT_EQ(playfile::TopicListItem(1), " ");  // no context
   ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
-  const auto& h = file_->header;
   std::uint8_t* names = nullptr;
   std::uint8_t* list = nullptr;
   std::uint16_t namesSize = 0, listSize = 0;
   ASSERT_TRUE(LoadTables(names, namesSize, list, listSize));
-  playfile::SetTopicListContext(names, namesSize, list, listSize, h.nameSize);
   EXPECT_EQ(playfile::TopicListItem(1), " Epilogue");
   EXPECT_EQ(playfile::TopicListItem(2), " Act I, Scene 1");
   EXPECT_EQ(playfile::TopicListItem(3), " ");  // an empty name
@@ -507,19 +509,17 @@ TEST_F(PlayFileTest, DamagedTopicListGivesEmptyItems) {
   f[kSlot1] = 100;           // topic 1's length byte past its slot
   PutU16(f, kList1 + 4, 1);  // entry 3 names topic 1
   ASSERT_EQ(OpenBytes(f), 0);
-  const auto& h = file_->header;
   std::uint8_t* names = nullptr;
   std::uint8_t* list = nullptr;
   std::uint16_t namesSize = 0, listSize = 0;
   ASSERT_TRUE(LoadTables(names, namesSize, list, listSize));
-  playfile::SetTopicListContext(names, namesSize, list, listSize, h.nameSize);
   EXPECT_EQ(playfile::TopicListItem(1), " ");
   EXPECT_EQ(playfile::TopicListItem(2), " ");
   EXPECT_EQ(playfile::TopicListItem(3), " Act I, Scene 1" + std::string(6, '\0'));
   // A name table loaded short: slots not wholly inside it give empty items.
-  playfile::SetTopicListContext(names, 30, list, listSize, h.nameSize);
+  playfile::SetTopicListContext(names, 30, list, listSize, file_->header.nameSize);
   EXPECT_EQ(playfile::TopicListItem(3), " Act I, Scene 1" + std::string(6, '\0'));
-  playfile::SetTopicListContext(names, 20, list, listSize, h.nameSize);
+  playfile::SetTopicListContext(names, 20, list, listSize, file_->header.nameSize);
   EXPECT_EQ(playfile::TopicListItem(3), " ");
   playfile::ClearTopicListContext();
   platform::ReleaseMemory(names, namesSize);
