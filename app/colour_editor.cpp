@@ -91,7 +91,8 @@ void ShowColourEditorHelp() {
 void DrawColourPreview(const ColourEditorCopy& copy) {
   UseColours(copy, 1);
   WriteAtCursor(45, 10, "\xC9" + std::string(23, '\xCD') + "\xBB");
-  for (int row = 11; row <= 17; ++row) WriteAtCursor(45, row, "\xBA" + std::string(23, ' ') + "\xBA");
+  for (int row = 11; row <= 17; ++row)
+    WriteAtCursor(45, row, "\xBA" + std::string(23, ' ') + "\xBA");
   WriteAtCursor(45, 18, "\xC8" + std::string(23, '\xCD') + "\xBC");
   UseColours(copy, 2);
   WriteAtCursor(53, 10, " Heading ");

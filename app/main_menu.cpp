@@ -13,12 +13,17 @@ namespace app {
 
 tui::Menu* BuildMainMenu() {
   const int n = foundCount;
-  const tui::MenuColours colours = {ColourSet.frameColour,        ColourSet.headingColour,
-                                   ColourSet.textColour,         ColourSet.selectedWordColour,
-                                   ColourSet.unselectedWordColour, ColourSet.headingColour,
-                                   0,                            0};
+  const tui::MenuColours colours = {ColourSet.frameColour,
+                                    ColourSet.headingColour,
+                                    ColourSet.textColour,
+                                    ColourSet.selectedWordColour,
+                                    ColourSet.unselectedWordColour,
+                                    ColourSet.headingColour,
+                                    0,
+                                    0};
   tui::Menu* menu = tui::CreateMenu(tui::MenuKeySet{}, nullptr);
-  tui::OpenMenuBox(27, 3, 1, tui::kMenuVertical, tui::kDoubleLineFrameChars, colours, " Plays Available ");
+  tui::OpenMenuBox(27, 3, 1, tui::kMenuVertical, tui::kDoubleLineFrameChars, colours,
+                   " Plays Available ");
   tui::SetMenuBoxRows(n + 2);
   tui::AddMenuEntry("Exit To DOS", 1, 0, 1, MainMenuHelpLine);
   for (int i = 1; i <= n; ++i)

@@ -16,17 +16,19 @@ namespace app {
 
 void ReadPlay() {
   const playfile::ViewerColours colours{
-      ColourSet.frameColour,        ColourSet.textColour,         ColourSet.headingColour,
+      ColourSet.frameColour,        ColourSet.textColour,           ColourSet.headingColour,
       ColourSet.selectedWordColour, ColourSet.unselectedWordColour, ColourSet.emphasisColour,
       ColourSet.emphasisColour,     ColourSet.emphasisColour};
   // Alt+F1 does nothing in the viewer; F1 goes back to the last place.
-  if (!playfile::RebindViewerKey(playfile::kNoCommand, 1, 0x6800, 0)) tui::WriteLine("Key Error !!!");
+  if (!playfile::RebindViewerKey(playfile::kNoCommand, 1, 0x6800, 0))
+    tui::WriteLine("Key Error !!!");
   if (!playfile::RebindViewerKey(playfile::kGoBack, 1, 0x3B00, 0)) tui::WriteLine("Key error !!!");
   tui::ExplodeWindows = false;
   tui::ClearScreen();
 
   playfile::PlayFile* play = nullptr;
-  const std::uint16_t status = playfile::OpenPlayFile(CurrentPlay.fileName, 1, 1, 25, 80, colours, play);
+  const std::uint16_t status =
+      playfile::OpenPlayFile(CurrentPlay.fileName, 1, 1, 25, 80, colours, play);
   if (status != 0) {
     ResetScreen();
     if (status == 2) {

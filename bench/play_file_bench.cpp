@@ -52,7 +52,8 @@ Bytes MakeSceneText(std::size_t size) {
     }
     if (line % 5 == 2) AddCrossRef(text, static_cast<std::uint16_t>(13 + line % 19), "causeway");
     std::size_t length = 50 + static_cast<std::size_t>(line * 7) % 21;
-    for (std::size_t i = 0; i < length; ++i, ++at) text.push_back(static_cast<std::uint8_t>(kProse[at % kProse.size()]));
+    for (std::size_t i = 0; i < length; ++i, ++at)
+      text.push_back(static_cast<std::uint8_t>(kProse[at % kProse.size()]));
     if (line % 9 == 4) text.push_back(0x82);
     if (line % 13 == 6) text.push_back(0x8A);
     text.push_back(pf::kLineEnd);
@@ -104,12 +105,14 @@ void BM_DecodeTopicText(benchmark::State& state) {
   }
   Bytes output(text.size() + 1);
   for (auto _ : state) {
-    pf::DecodeResult result = pf::DecodeTopicText(table.data(), static_cast<std::uint16_t>(block.size()),
-                                                  block.data(), output.data(), output.size());
+    pf::DecodeResult result =
+        pf::DecodeTopicText(table.data(), static_cast<std::uint16_t>(block.size()), block.data(),
+                            output.data(), output.size());
     benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
   }
-  if (!std::equal(text.begin(), text.end(), output.begin())) state.SkipWithError("decoded text differs");
+  if (!std::equal(text.begin(), text.end(), output.begin()))
+    state.SkipWithError("decoded text differs");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(text.size()));
   state.counters["block_bytes"] = static_cast<double>(block.size());
@@ -130,13 +133,15 @@ Bytes MakeLargestTopic() {
   std::size_t at = 0;
   int refs = 0;
   for (int line = 0; line < kLines; ++line) {
-    std::size_t length = contentBytes / kLines + (static_cast<std::size_t>(line) < contentBytes % kLines ? 1 : 0);
+    std::size_t length =
+        contentBytes / kLines + (static_cast<std::size_t>(line) < contentBytes % kLines ? 1 : 0);
     std::size_t lineStart = text.size();
     if (line % 18 == 3 && refs < pf::kMaxCrossRefs) {
       AddCrossRef(text, static_cast<std::uint16_t>(2 + refs), "lantern");
       ++refs;
     }
-    while (text.size() - lineStart < length) text.push_back(static_cast<std::uint8_t>(kProse[at++ % kProse.size()]));
+    while (text.size() - lineStart < length)
+      text.push_back(static_cast<std::uint8_t>(kProse[at++ % kProse.size()]));
     text.push_back(pf::kLineEnd);
   }
   text.push_back(pf::kEndOfText);

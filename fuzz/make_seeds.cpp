@@ -100,10 +100,12 @@ Bytes Build(const SeedPlay& play) {
     PutU16(out, entry + 4, static_cast<std::uint16_t>(block.size()));
     out.insert(out.end(), block.begin(), block.end());
     // Room for the whole output, filler included, and for decoding in place.
-    std::size_t need = 2 * block.size() > topic.text->size() + 1 ? 2 * block.size() : topic.text->size() + 1;
+    std::size_t need =
+        2 * block.size() > topic.text->size() + 1 ? 2 * block.size() : topic.text->size() + 1;
     if (need > bufferSize) bufferSize = need;
   }
-  PutU16(out, pf::kBufferSizeOffset, static_cast<std::uint16_t>(bufferSize > 0xFFFF ? 0xFFFF : bufferSize));
+  PutU16(out, pf::kBufferSizeOffset,
+         static_cast<std::uint16_t>(bufferSize > 0xFFFF ? 0xFFFF : bufferSize));
   for (std::size_t k = 0; k < n; ++k)
     PutU16(out, listAt + k * 2, k < play.list.size() ? play.list[k] : 1);
   return out;
@@ -136,7 +138,13 @@ SeedPlay SmallPlay() {
   Text scene;
   scene.Code(pf::kEmphasis1).Line("ACT ONE").Code(pf::kEmphasis1).Line();
   scene.Add("In the ").Ref(2, "harbour").Add(" at dawn, by the ").Ref(3, "old mill").Line(".");
-  scene.Add("  ").Ref(3, "wheel").Add(" and ").Code(pf::kEmphasis2).Add("rope").Code(pf::kEmphasis2).Line();
+  scene.Add("  ")
+      .Ref(3, "wheel")
+      .Add(" and ")
+      .Code(pf::kEmphasis2)
+      .Add("rope")
+      .Code(pf::kEmphasis2)
+      .Line();
   scene.Add("Back to the ").Ref(0, "list").Line(".").Code(pf::kPageBreak);
   scene.Line("Second page: the ").Code(pf::kEmphasis3).Add("end").Code(pf::kEmphasis3).Line(".");
   Text harbour;
@@ -174,7 +182,8 @@ SeedPlay LongPlay() {
 // up and down.
 SeedPlay GridPlay() {
   Text text;
-  const int columns[][4] = {{3, 30, 0, 0}, {5, 12, 40, 0}, {5, 12, 0, 0}, {60, 0, 0, 0}, {1, 20, 30, 50}};
+  const int columns[][4] = {
+      {3, 30, 0, 0}, {5, 12, 40, 0}, {5, 12, 0, 0}, {60, 0, 0, 0}, {1, 20, 30, 50}};
   for (const auto& row : columns) {
     int at = 2;
     for (int c : row) {
@@ -198,7 +207,11 @@ SeedPlay GridPlay() {
 
 SeedPlay NarrowPlay(std::uint8_t width, std::uint8_t nameSize) {
   Text text;
-  text.Line("narrow window text that runs on").Ref(1, "self").Line().Code(pf::kPageBreak).Line("p2");
+  text.Line("narrow window text that runs on")
+      .Ref(1, "self")
+      .Line()
+      .Code(pf::kPageBreak)
+      .Line("p2");
   for (int i = 0; i < 30; ++i) text.Line("x");
   SeedPlay play;
   play.windowWidth = width;
@@ -238,14 +251,10 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   std::vector<std::pair<std::string, Bytes>> seeds = {
-      {"small.SCR", Build(SmallPlay())},
-      {"long.SCR", Build(LongPlay())},
-      {"grid.SCR", Build(GridPlay())},
-      {"narrow17.SCR", Build(NarrowPlay(17, 2))},
-      {"narrow3.SCR", Build(NarrowPlay(3, 1))},
-      {"wide.SCR", Build(NarrowPlay(81, 0))},
-      {"escape.SCR", Build(EscapePlay())},
-      {"empty.SCR", {}},
+      {"small.SCR", Build(SmallPlay())},        {"long.SCR", Build(LongPlay())},
+      {"grid.SCR", Build(GridPlay())},          {"narrow17.SCR", Build(NarrowPlay(17, 2))},
+      {"narrow3.SCR", Build(NarrowPlay(3, 1))}, {"wide.SCR", Build(NarrowPlay(81, 0))},
+      {"escape.SCR", Build(EscapePlay())},      {"empty.SCR", {}},
       {"magic-only.SCR", {'T', 'P', 'H', '2'}},
   };
   // Damaged tables: a list entry past the topics, a name length past its

@@ -50,13 +50,13 @@ constexpr std::uint8_t kWindowTop = 1;
 constexpr std::uint8_t kWindowBottom = 25;
 constexpr std::uint8_t kListColumns = 80;
 
-#define FUZZ_CHECK(condition)                                                          \
-  do {                                                                                 \
-    if (!(condition)) {                                                                \
+#define FUZZ_CHECK(condition)                                                           \
+  do {                                                                                  \
+    if (!(condition)) {                                                                 \
       std::fprintf(stderr, "play_file_fuzzer: check failed at line %d: %s\n", __LINE__, \
-                   #condition);                                                        \
-      std::abort();                                                                    \
-    }                                                                                  \
+                   #condition);                                                         \
+      std::abort();                                                                     \
+    }                                                                                   \
   } while (false)
 
 // The temporary file, made once per process and removed at its exit.
@@ -80,8 +80,8 @@ void ReleaseConsole() {
 
 void SetUpOnce() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : P_tmpdir) +
-                        "/play-file-fuzz-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : P_tmpdir) + "/play-file-fuzz-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("play_file_fuzzer: mkdtemp");
     std::exit(2);
@@ -144,7 +144,8 @@ void ReadNames(const PlayFile& playFile) {
     }
   }
   FUZZ_CHECK(playfile::TopicName(playFile, 0).empty());
-  FUZZ_CHECK(playfile::TopicName(playFile, static_cast<std::uint16_t>(header.topicCount + 1)).empty());
+  FUZZ_CHECK(
+      playfile::TopicName(playFile, static_cast<std::uint16_t>(header.topicCount + 1)).empty());
 }
 
 // As the topic picker does: both tables as blocks, then the topic-list context.
@@ -158,12 +159,14 @@ void ReadTopicList(const PlayFile& playFile) {
   std::uint8_t* topicList = nullptr;
   std::uint16_t nameAcquired = 0;
   std::uint16_t listAcquired = 0;
-  bool read = playfile::LoadPlayFileBlock(playFile, nameTable, playfile::kNameTableOffset,
-                                          static_cast<std::uint16_t>(nameTableSize), nameAcquired) &&
-              playfile::LoadPlayFileBlock(playFile, topicList, playfile::TopicListOffset(header),
-                                          static_cast<std::uint16_t>(topicListSize), listAcquired);
+  bool read =
+      playfile::LoadPlayFileBlock(playFile, nameTable, playfile::kNameTableOffset,
+                                  static_cast<std::uint16_t>(nameTableSize), nameAcquired) &&
+      playfile::LoadPlayFileBlock(playFile, topicList, playfile::TopicListOffset(header),
+                                  static_cast<std::uint16_t>(topicListSize), listAcquired);
   if (read) {
-    playfile::SetTopicListContext(nameTable, nameAcquired, topicList, listAcquired, header.nameSize);
+    playfile::SetTopicListContext(nameTable, nameAcquired, topicList, listAcquired,
+                                  header.nameSize);
     int count = header.listCount < kMaxListItems ? header.listCount : kMaxListItems;
     // One past the offered entries too: an item outside the list is still an item.
     for (int k = 1; k <= count + 1; ++k) {

@@ -35,7 +35,8 @@ inline constexpr int kListEntrySize = 2;
 inline constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
 
 // Nibble codes of a topic block.
-inline constexpr std::uint8_t kEscapeNibble = 15;  // the next two nibbles are a literal byte, low first
+// The next two nibbles are a literal byte, low first.
+inline constexpr std::uint8_t kEscapeNibble = 15;
 
 // Control codes of a decoded topic text.
 inline constexpr std::uint8_t kEndOfText = 0;

@@ -32,7 +32,8 @@ TEST_F(ColourEditorTest, DrawsTheHelpPageAndThePreview) {
   console.AddKeys({kAltF2});
   app::RunColourEditor();
   const auto& page = AtRead(0);
-  EXPECT_EQ(RowText(page, 1, 1, 72), " Press the appropriate  function  key to  change the colour of the Text,");
+  EXPECT_EQ(RowText(page, 1, 1, 72),
+            " Press the appropriate  function  key to  change the colour of the Text,");
   EXPECT_EQ(RowText(page, 9, 1, 38), "             BackGround    ForeGround ");
   EXPECT_EQ(RowText(page, 10, 1, 33), "                 ┌────┐    ┌────┐");
   EXPECT_EQ(RowText(page, 11, 1, 33), "        Text     │ F1 │    │ F2 │");

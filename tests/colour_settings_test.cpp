@@ -43,7 +43,9 @@ TEST_F(ColourSettingsTest, LoadsTheFirstFiveBytesUnchecked) {
   };
   const Case cases[] = {
       {"\x03\x0E\x2E\x1E\x0B", 0x03, 0x0B},
-      {"\x9E\x0E\x2E\x1E\x4C" "extra", 0x9E, 0x4C},  // bit 7 kept; bytes after five ignored
+      {"\x9E\x0E\x2E\x1E\x4C"
+       "extra",
+       0x9E, 0x4C},  // bit 7 kept; bytes after five ignored
   };
   for (const auto& c : cases) {
     testsupport::WriteFile(dir.path() / "Config.qlm", c.file);
@@ -95,7 +97,8 @@ TEST_F(ColourSettingsTest, SaveReplacesTheFileFoundInAnotherCase) {
   testsupport::WriteFile(dir.path() / "config.QLM", "old!!");
   ColourSet = app::kDefaultColours;
   app::SaveColourSettings();
-  EXPECT_EQ(testsupport::ReadFileBytes(dir.path() / "config.QLM"), std::string("\x03\x0E\x2E\x1E\x0B"));
+  EXPECT_EQ(testsupport::ReadFileBytes(dir.path() / "config.QLM"),
+            std::string("\x03\x0E\x2E\x1E\x0B"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "Config.qlm") &&
                !std::filesystem::equivalent(dir.path() / "Config.qlm", dir.path() / "config.QLM"));
 }

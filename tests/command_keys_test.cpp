@@ -1,5 +1,4 @@
 #include "tui/command_keys.h"
-#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 #include <vector>
+
+#include "test_support.h"
 
 namespace {
 

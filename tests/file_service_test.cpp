@@ -21,9 +21,7 @@ using platform::FileFaultsForTesting;
 // Each test runs in a fresh temporary directory of its own, as the current directory.
 class FileServiceTest : public testing::Test {
  protected:
-  void TearDown() override {
-    FileFaultsForTesting() = {};
-  }
+  void TearDown() override { FileFaultsForTesting() = {}; }
 
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;

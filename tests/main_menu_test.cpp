@@ -49,7 +49,8 @@ TEST_F(MainMenuTest, ListsThePlaysFoundInCatalogueOrder) {
   console.AddKeys({kDown, kDown, kEnter});
   ASSERT_EQ(Run(), -1);
   const auto& menu = AtRead(0);
-  EXPECT_EQ(RowText(menu, 1, 1, 80), std::string(app::MainMenuHelpLine) + std::string(80 - sizeof app::MainMenuHelpLine + 1, ' '));
+  EXPECT_EQ(RowText(menu, 1, 1, 80), std::string(app::MainMenuHelpLine) +
+                                         std::string(80 - sizeof app::MainMenuHelpLine + 1, ' '));
   EXPECT_EQ(RowText(menu, 3, 27, 52), "╔═══ Plays Available ════╗");
   EXPECT_EQ(RowText(menu, 4, 27, 52), "║ Exit To DOS            ║");
   EXPECT_EQ(RowText(menu, 5, 27, 52), "║ THE SILVER LANTERN     ║");
@@ -94,7 +95,8 @@ TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
   const auto& s = platform::Screen();
   EXPECT_EQ(RowText(s, 1, 1, 41), "!!!! No .SCR (Play) files were found ....");
   EXPECT_EQ(RowText(s, 2, 1, 5), "     ");
-  EXPECT_EQ(RowText(s, 3, 1, 65), "The program file and the .SCR files must be in the same directory");
+  EXPECT_EQ(RowText(s, 3, 1, 65),
+            "The program file and the .SCR files must be in the same directory");
   EXPECT_EQ(console.KeysRead(), 0);
 }
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/memory_service.h"
-#include "test_support.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
+#include "test_support.h"
 
 namespace {
 
@@ -143,9 +143,8 @@ class PlayFileTest : public testing::Test {
   bool LoadTables(std::uint8_t*& names, std::uint16_t& namesSize, std::uint8_t*& list,
                   std::uint16_t& listSize) {
     const auto& h = file_->header;
-    if (!playfile::LoadPlayFileBlock(*file_, names, 28,
-                                     static_cast<std::uint16_t>(playfile::NameTableSize(h)),
-                                     namesSize) ||
+    if (!playfile::LoadPlayFileBlock(
+            *file_, names, 28, static_cast<std::uint16_t>(playfile::NameTableSize(h)), namesSize) ||
         !playfile::LoadPlayFileBlock(*file_, list, playfile::TopicListOffset(h),
                                      static_cast<std::uint16_t>(playfile::TopicListSize(h)),
                                      listSize))

@@ -173,7 +173,8 @@ TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
   for (const auto& c : cases) {
     std::filesystem::remove(dir.path() / "LANTERN.SCR");
     const std::string what = c.what;
-    if (what == "not a play") testsupport::WriteFile(dir.path() / "LANTERN.SCR", std::string(40, 'x'));
+    if (what == "not a play")
+      testsupport::WriteFile(dir.path() / "LANTERN.SCR", std::string(40, 'x'));
     if (what == "short") testsupport::WriteFile(dir.path() / "LANTERN.SCR", "TPH2");
     if (what == "memory") {
       WritePlay(LanternLikeSource());
@@ -199,8 +200,10 @@ TEST_F(ReadPlayTest, ViewerKeysAreRebound) {
   app::ReadPlay();
   tui::KeyWord last = 0;
   testsupport::ScriptedKeys() = {kF1, 0x6800};
-  EXPECT_EQ(tui::MatchCommand(playfile::ViewerKeyTable.data(), testsupport::NextScriptedKey, last), playfile::kGoBack);
-  EXPECT_EQ(tui::MatchCommand(playfile::ViewerKeyTable.data(), testsupport::NextScriptedKey, last), playfile::kNoCommand);
+  EXPECT_EQ(tui::MatchCommand(playfile::ViewerKeyTable.data(), testsupport::NextScriptedKey, last),
+            playfile::kGoBack);
+  EXPECT_EQ(tui::MatchCommand(playfile::ViewerKeyTable.data(), testsupport::NextScriptedKey, last),
+            playfile::kNoCommand);
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ TEST_F(ScreenServiceTest, ColoursFollowThePcRules) {
     std::uint8_t attr;
   };
   const Case cases[] = {
-      {0, 15, 0x0F}, {1, 14, 0x1E}, {7, 0, 0x70}, {9, 3, 0x13},  // background AND 7
-      {2, 16 + 14, 0xAE},                                        // 16 or more: blink bit
-      {2, 14, 0x2E},                                             // below 16 clears it again
+      {0, 15, 0x0F},      {1, 14, 0x1E}, {7, 0, 0x70}, {9, 3, 0x13},  // background AND 7
+      {2, 16 + 14, 0xAE},                                             // 16 or more: blink bit
+      {2, 14, 0x2E},                                                  // below 16 clears it again
   };
   for (const auto& c : cases) {
     tui::SetBackColour(c.back);
@@ -112,7 +112,8 @@ TEST_F(ScreenServiceTest, ReadKeyCodeSplitsExtendedKeys) {
 }
 
 TEST_F(ScreenServiceTest, WindowBoxesGiveBackTheScreenBeneathThem) {
-  for (int r = 1; r <= 25; ++r) tui::WriteAt(std::string(80, static_cast<char>('A' + r % 26)), r, 1, 0x17);
+  for (int r = 1; r <= 25; ++r)
+    tui::WriteAt(std::string(80, static_cast<char>('A' + r % 26)), r, 1, 0x17);
   tui::SetTextWindow(1, 1, 80, 25);
   tui::MoveCursor(7, 9);
   tui::CurrentAttr = 0x1F;
@@ -121,7 +122,8 @@ TEST_F(ScreenServiceTest, WindowBoxesGiveBackTheScreenBeneathThem) {
 
   tui::WindowBox* outer = nullptr;
   tui::WindowBox* inner = nullptr;
-  ASSERT_TRUE(tui::CreateWindowBox(outer, 5, 3, 30, 12, true, true, false, 0x03, 0x0E, 0x2E, " Outer "));
+  ASSERT_TRUE(
+      tui::CreateWindowBox(outer, 5, 3, 30, 12, true, true, false, 0x03, 0x0E, 0x2E, " Outer "));
   ASSERT_TRUE(tui::ShowWindowBox(outer));
   EXPECT_EQ(RowText(Screen(), 3, 5, 30), "╒════════ Outer ═════════╕");
   EXPECT_EQ(RowText(Screen(), 4, 5, 8), "│   ");

@@ -39,7 +39,8 @@ inline platform::KeyWord NextScriptedKey() {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "playreader-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "playreader-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) std::abort();

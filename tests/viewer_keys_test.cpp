@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tui/command_keys.h"
 #include "test_support.h"
+#include "tui/command_keys.h"
 
 namespace {
 

@@ -71,7 +71,8 @@ bool CreateWindowBox(WindowBox*& box, int left, int top_, int right, int bottom,
   b->frameAttr = frameAttr;
   b->headerAttr = headerAttr;
   b->frameChars = FrameChars;
-  b->headerLength = static_cast<std::uint8_t>(std::min<std::size_t>(header.size(), sizeof b->header));
+  b->headerLength =
+      static_cast<std::uint8_t>(std::min<std::size_t>(header.size(), sizeof b->header));
   std::memcpy(b->header, header.data(), b->headerLength);
   box = b;
   return true;
@@ -145,8 +146,8 @@ void FreeWindowBox(WindowBox*& box) {
 }
 
 WindowBoxInfo GetWindowBoxInfo(const WindowBox* box) {
-  return {box->left,     box->top,       box->right,     box->bottom,    box->framed,
-          box->shown,    box->textAttr,  box->frameAttr, box->headerAttr, box->frameChars};
+  return {box->left,  box->top,      box->right,     box->bottom,     box->framed,
+          box->shown, box->textAttr, box->frameAttr, box->headerAttr, box->frameChars};
 }
 
 WindowBox* TopWindowBox() { return top; }
