@@ -1,5 +1,6 @@
 #include "app/colour_settings.h"
 
+#include <iterator>
 #include <string>
 
 #include "app/program.h"
@@ -88,7 +89,7 @@ void SaveColourSettings() {
                                  ColourSet.headingColour, ColourSet.selectedWordColour,
                                  ColourSet.unselectedWordColour};
   std::uint16_t error = 0;
-  for (std::size_t i = 0; error == 0 && i < 5; ++i)
+  for (std::size_t i = 0; error == 0 && i < std::size(bytes); ++i)
     error = platform::WriteReplacementByte(file, bytes[i]);
   if (error == 0) error = platform::FinishReplacementFile(file);
   if (error != 0) {
