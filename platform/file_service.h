@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,10 @@ std::uint16_t BeginReplaceFile(std::string_view name, ReplacementFile*& out);
 // 0 or an error code. After a failed write every later write and the finish
 // fail with the same code, so a partly written file can never replace the old one.
 std::uint16_t WriteReplacementByte(ReplacementFile* file, std::uint8_t byte);
+// Writes all of `bytes` as WriteReplacementByte would write them one by one,
+// under the same rule on failure; no bytes write nothing and give the earlier
+// failure, if any. 0 or an error code.
+std::uint16_t WriteReplacementBytes(ReplacementFile* file, std::span<const std::uint8_t> bytes);
 // Flushes the bytes to the disk and closes the new file: 0 or the error code
 // of writing them out (the first failed write's, if any). Done once.
 std::uint16_t FinishReplacementFile(ReplacementFile* file);
