@@ -11,17 +11,18 @@ namespace app {
 // the program ends through one of its exits.
 [[noreturn]] void RunProgram();
 
-// Start-up colours, cleared screen, normal cursor, blinking on.
+// Start-up colours, cleared text window, normal cursor, blinking on.
 void ResetScreen();
 // The whole screen as the text window, then ResetScreen.
 void ResetFullScreen();
-// Resets the screen, writes "Insufficient Memory" and ends with exit code 1;
+// Resets the whole screen, writes "Insufficient Memory" and ends with exit code 1;
 // `what` names what the memory was wanted for in the reason on stderr.
 [[noreturn]] void StopForMemory(std::string_view what);
 
-// True when the operating system reports attributes for exactly this name
-// (a directory counts). An empty name does not exist. Opens nothing; a bare
-// name is looked for in the current directory only.
+// True when the operating system reports attributes for the name, or for a
+// name in the same directory that differs only in letter case (a directory
+// counts). An empty name does not exist. Opens nothing; a bare name is looked
+// for in the current directory only.
 bool FileExists(std::string_view name);
 
 // Ends the program with the exit code. keepScreenText: the lines written

@@ -20,11 +20,10 @@ class Console {
   virtual KeyWord ReadKey() = 0;
 
   // Ends the program with the exit code. The terminal is restored first.
-  // When keepScreenText is set, the text on the screen (the lines written
-  // after the screen was last reset) stays readable in the terminal after the
-  // program has ended; otherwise nothing of the program's is left behind.
-  // A message that is not empty is written after all that as one line on
-  // standard error.
+  // When keepScreenText is set, the screen's text (PlainScreenText) is then
+  // written to the terminal, so that it stays readable after the end;
+  // otherwise nothing of the program's is left behind. A message that is not
+  // empty is written after all that as one line on standard error.
   [[noreturn]] virtual void EndProgram(int exitCode, bool keepScreenText,
                                        std::string_view message) = 0;
 

@@ -4,10 +4,11 @@
 //
 // Error codes are those the program knows from DOS: 2 not found, 3 path not
 // found, 4 too many open files, 5 access denied (also anything but a regular
-// file: a directory, FIFO, socket or device), 100 a short read, 150 a read-only
-// file system (write-protected), 152 a device that is not ready or an I/O
-// error; any other cause by its errno. Each failure also leaves its reason in
-// plain words (LastFileFailureReason).
+// file: a directory, FIFO, socket or device), 150 a read-only file system
+// (write-protected), 152 a device that is not ready or an I/O error; any other
+// cause by its errno. Each failure also leaves its reason in plain words
+// (LastFileFailureReason). kShortRead (100), a read that ended early, is
+// never returned here: ReadFileAt reports how many bytes came instead.
 //
 // Letter case: a name is looked for as written first, then as a name in the
 // same directory that differs only in letter case (the program's file names
@@ -33,8 +34,9 @@ inline constexpr std::uint16_t kDriveNotReady = 152;
 // Maps an errno value onto the codes above.
 std::uint16_t FileErrorCode(int errnoValue);
 
-// The name under which `name` exists: as written, or else the one entry of its
-// directory whose name differs only in letter case. Nothing when neither exists.
+// The name under which `name` exists: as written, or else the entry of its
+// directory whose name differs only in letter case (of several, the first in
+// byte order). Nothing when neither exists.
 std::optional<std::string> ResolveNameCase(std::string_view name);
 
 // True when the operating system reports attributes for the name (a directory
@@ -72,8 +74,8 @@ std::optional<std::uint32_t> FreeSpaceOfCurrentDirectory();
 // the new one is removed; so it is when a signal ends the program (see
 // RemovePendingReplacementFile).
 struct ReplacementFile;
-// Creates the new file, after removing leftovers of that name form (from a
-// process killed while it saved). Refused with kAccessDenied, before anything
+// Creates the new file, after removing leftover new files of the same name
+// (from a process killed while it saved). Refused with kAccessDenied, before anything
 // is written, when the old file is not a regular file or has no write
 // permission bit at all (read-only for every user, the superuser too).
 // 0 or an error code.
@@ -86,7 +88,8 @@ std::uint16_t WriteReplacementByte(ReplacementFile* file, std::uint8_t byte);
 // failure, if any. 0 or an error code.
 std::uint16_t WriteReplacementBytes(ReplacementFile* file, std::span<const std::uint8_t> bytes);
 // Flushes the bytes to the disk and closes the new file: 0 or the error code
-// of writing them out (the first failed write's, if any). Done once.
+// of writing them out (the first failed write's, if any). A second call only
+// gives that result again.
 std::uint16_t FinishReplacementFile(ReplacementFile* file);
 // Puts the new file in place of the old one (finishing it first, if that was
 // not done). 0 or an error code; the handle is null afterwards either way.

@@ -23,7 +23,7 @@ struct ProgramEnded {
 class HeadlessConsole : public Console {
  public:
   explicit HeadlessConsole(std::vector<KeyWord> keys = {});
-  ~HeadlessConsole() override;  // uninstalls itself if it is the active console
+  ~HeadlessConsole() override;  // leaves no active console, whichever was installed
 
   // Appends keys to the script.
   void AddKeys(const std::vector<KeyWord>& keys);

@@ -59,9 +59,10 @@ void SetViewerHeader(const ViewerState& v, std::string_view text) {
 }
 
 // Makes the command loop draw the page on view again (drawnPage 0). A topic
-// without pages never meets that rule, since its page, 0, equals drawnPage
-// (also after going back to a place recorded on it), so its text area is
-// emptied here rather than keeping what was drawn there before.
+// without pages on its page 0 (as ViewTopic opens one, and as going back to a
+// place recorded on it gives) never meets that rule, since 0 equals
+// drawnPage, so its text area is emptied here rather than keeping what was
+// drawn there before.
 void RequireRedraw(ViewerState& v) {
   v.layout.drawnPage = 0;
   if (v.layout.pageCount == 0) tui::ClearScreen();

@@ -17,10 +17,11 @@ bool BuildPlayFile(std::string_view source, std::string_view sourceName,
                    std::vector<std::uint8_t>& out, std::vector<std::string>& errors);
 
 // Writes `bytes` to `path` through the file service's replacement file: a new
-// file in the same directory, flushed to disk and then renamed over `path`
-// (the name found by the letter-case rule), so that `path` is either the old
-// file or the whole new one. A replaced file keeps its permissions. On failure
-// `error` says why and nothing is left.
+// file beside the old one, flushed to disk and then renamed over it (the name
+// found by the letter-case rule, a symbolic link followed), so that `path` is
+// either the old file or the whole new one. A replaced file keeps its
+// permissions; a read-only one, or one that is not a regular file, is refused.
+// On failure `error` says why and nothing is left.
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string& error);
 

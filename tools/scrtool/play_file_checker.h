@@ -2,9 +2,9 @@
 // opening it, offering its topics or showing them, for an index that other
 // readers of the format would address wrongly, and for what the reader would
 // quietly never show. Reads the bytes through PlayFileImage only. Texts are
-// looked at as the reader's own layout takes them, up to the page after the
-// 49th; the cross-references whose targets are checked are those it lets the
-// reader select: the first 60 on the pages it shows.
+// laid out by the reader's own layout, in the viewer the reader opens; the
+// cross-references whose targets are checked are those it lets the reader
+// select: the first 60 on the 49 pages it shows.
 #pragma once
 
 #include <cstddef>
