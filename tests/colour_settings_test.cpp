@@ -10,6 +10,7 @@
 namespace {
 
 using app::ColourSet;
+using platform::kKeyF1;
 using platform::ProgramEnded;
 using platform::RowText;
 
@@ -72,7 +73,7 @@ TEST_F(ColourSettingsTest, UnreadableFileIsReportedAndGivesAllDefaults) {
     if (kind == 2) std::filesystem::create_directory(dir.path() / "Config.qlm");
     ColourSet = {1, 2, 3, 4, 5, 6};
     const int readsBefore = console.KeysRead();
-    console.AddKeys({0x3B00});  // an extended key, read whole
+    console.AddKeys({kKeyF1});  // an extended key, read whole
     app::LoadColourSettings();
     EXPECT_EQ(console.KeysRead(), readsBefore + 1) << kind;
     const auto& shown = console.Presented().back();

@@ -10,18 +10,24 @@
 
 namespace {
 
-using platform::ExtendedKey;
+using platform::CtrlKey;
 using platform::HeadlessConsole;
 using platform::KeyWord;
+using platform::kKeyDown;
+using platform::kKeyEnd;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kKeyF1;
+using platform::kKeyF2;
+using platform::kKeyHome;
+using platform::kKeyLeft;
+using platform::kKeyPgDn;
+using platform::kKeyRight;
+using platform::kKeyUp;
 using platform::RowAttrs;
 using platform::RowText;
 using platform::Screen;
 using platform::ScreenBuffer;
-
-constexpr KeyWord kUp = ExtendedKey(72), kDown = ExtendedKey(80), kLeft = ExtendedKey(75),
-                  kRight = ExtendedKey(77), kPgDn = ExtendedKey(81), kHome = ExtendedKey(71),
-                  kEnd = ExtendedKey(79), kF1 = ExtendedKey(59), kEsc = 27, kEnter = 13,
-                  kCtrlQ = 17, kCtrlC = 3;
 
 // frameColour, headingColour, textColour, selectedWordColour,
 // unselectedWordColour, headingColour, 0, 0: as the main menu passes them.
@@ -82,11 +88,11 @@ class MenuTest : public ::testing::Test {
 TEST_F(MenuTest, MainMenuWithOnePlay) {
   const ScreenBuffer before = Screen();
   const std::size_t memory = platform::MemoryInUse();
-  console.AddKeys({kEnter});
+  console.AddKeys({kKeyEnter});
   tui::Menu* menu = BuildMainMenu({"FIRST FROST"});
   std::uint8_t endKey = 0xFF;
   EXPECT_EQ(tui::RunMenu(menu, endKey), 1u);
-  EXPECT_EQ(endKey, 13);
+  EXPECT_EQ(endKey, kKeyEnter);
 
   // Columns 27 to 26 + 22 ("How To Use The Program") + 4; rows 3 to 8: the
   // four entries pass the three rows asked for.
@@ -120,11 +126,11 @@ TEST_F(MenuTest, MainMenuWithOnePlay) {
 }
 
 TEST_F(MenuTest, MainMenuWithTwelvePlays) {
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   tui::Menu* menu = BuildMainMenu(kTwelveTitles);
   std::uint8_t endKey = 0;
   EXPECT_EQ(tui::RunMenu(menu, endKey), 1u);
-  EXPECT_EQ(endKey, 27);
+  EXPECT_EQ(endKey, kKeyEsc);
   // Columns 27 to 30 + 25 (the longest title), rows 3 to 19: fifteen entries
   // pass the fourteen rows asked for.
   const ScreenBuffer& s = console.Presented()[0];
@@ -146,22 +152,26 @@ TEST_F(MenuTest, KeysMoveTheHighlightRoundTheEntries) {
     int row;  // of the highlight afterwards
   };
   const Step steps[] = {
-      {{kUp}, 18},   // from the first entry to the last
-      {{kDown}, 4},  // and back round
-      {{kDown}, 5},        {{kEnd}, 18},
-      {{kHome}, 4},        {{kCtrlQ, kCtrlC}, 18},  // Ctrl+Q Ctrl+C: last
-      {{kCtrlQ, 'r'}, 4},                           // Ctrl+Q R: first
-      {{kDown, kDown}, 6}, {{kLeft}, 6},            // nothing in a single box
-      {{kRight}, 6},       {{kF1}, 6},              // no help hook
-      {{'t'}, 6},                                   // no select letters
-      {{kPgDn}, 6},                                 // not bound in the menu
-      {{kUp}, 5},
+      {{kKeyUp}, 18},   // from the first entry to the last
+      {{kKeyDown}, 4},  // and back round
+      {{kKeyDown}, 5},
+      {{kKeyEnd}, 18},
+      {{kKeyHome}, 4},
+      {{CtrlKey('Q'), CtrlKey('C')}, 18},  // Ctrl+Q Ctrl+C: last
+      {{CtrlKey('Q'), 'r'}, 4},            // Ctrl+Q R: first
+      {{kKeyDown, kKeyDown}, 6},
+      {{kKeyLeft}, 6},  // nothing in a single box
+      {{kKeyRight}, 6},
+      {{kKeyF1}, 6},    // no help hook
+      {{'t'}, 6},       // no select letters
+      {{kKeyPgDn}, 6},  // not bound in the menu
+      {{kKeyUp}, 5},
   };
   for (const Step& step : steps) console.AddKeys(step.keys);
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   std::uint8_t endKey = 0;
   EXPECT_EQ(tui::RunMenu(menu, endKey), 2u);  // the first play's key
-  EXPECT_EQ(endKey, 27);
+  EXPECT_EQ(endKey, kKeyEsc);
   int read = 0;
   for (const Step& step : steps) {
     read += static_cast<int>(step.keys.size());
@@ -178,16 +188,16 @@ TEST_F(MenuTest, KeysMoveTheHighlightRoundTheEntries) {
   // Run again: the menu is still shown and the highlight where it was; the
   // current entry is drawn again over what the caller wrote there.
   tui::WriteAt("XXXX", 5, 28, 0x02);
-  console.AddKeys({kDown, kEnter});
+  console.AddKeys({kKeyDown, kKeyEnter});
   EXPECT_EQ(tui::RunMenu(menu, endKey), 3u);
-  EXPECT_EQ(endKey, 13);
+  EXPECT_EQ(endKey, kKeyEnter);
   const ScreenBuffer& again = console.Presented()[static_cast<std::size_t>(read) + 1];
   EXPECT_EQ(HighlightedRow(again), 5);
   EXPECT_EQ(RowText(again, 5, 28, 46), " THE SILVER LANTERN");
 
   // After hiding with restart the next run starts afresh on the first entry.
   tui::HideMenu(menu, true);
-  console.AddKeys({kEnter});
+  console.AddKeys({kKeyEnter});
   EXPECT_EQ(tui::RunMenu(menu, endKey), 1u);
   tui::HideMenu(menu, false);
   tui::FreeMenu(menu);
@@ -203,7 +213,7 @@ TEST_F(MenuTest, EndKeyIsTheCharacterOrTheScanCodePlus128) {
   tui::AddMenuEntry("two", 2, 0, 22, "");
   tui::CloseMenuBox();
   tui::RestartMenu(menu);
-  console.AddKeys({kDown, 'x', ExtendedKey(0x3C)});
+  console.AddKeys({kKeyDown, 'x', kKeyF2});
   std::uint8_t endKey = 0;
   EXPECT_EQ(tui::RunMenu(menu, endKey), 22u);
   EXPECT_EQ(endKey, 'x');
@@ -222,7 +232,7 @@ TEST_F(MenuTest, HeaderAndEntriesAreCutToTheBoxAndTheScreen) {
   tui::AddMenuEntry("ab", 1, 0, 1, "help not shown: no help row");
   tui::CloseMenuBox();
   tui::RestartMenu(menu);
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   std::uint8_t endKey = 0;
   EXPECT_EQ(tui::RunMenu(menu, endKey), 1u);
   const ScreenBuffer& s = console.Presented()[0];
@@ -239,7 +249,7 @@ TEST_F(MenuTest, HeaderAndEntriesAreCutToTheBoxAndTheScreen) {
   tui::OpenMenuBox(70, 14, 0, tui::kMenuVertical, tui::kDoubleLineFrameChars, kColours, "");
   tui::AddMenuEntry("Long entry name", 1, 0, 2, "");
   tui::CloseMenuBox();
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   EXPECT_EQ(tui::RunMenu(menu, endKey), 2u);
   const ScreenBuffer& t = console.Presented()[1];
   EXPECT_EQ(RowText(t, 14, 69, 80), "o╔═════════╗");
@@ -254,7 +264,7 @@ TEST_F(MenuTest, HeaderAndEntriesAreCutToTheBoxAndTheScreen) {
 TEST_F(MenuTest, AThousandShowingsHoldMemoryFlat) {
   const ScreenBuffer before = Screen();
   const std::size_t memory = platform::MemoryInUse();
-  for (int k = 0; k < 1000; ++k) console.AddKeys({kDown, kEsc});
+  for (int k = 0; k < 1000; ++k) console.AddKeys({kKeyDown, kKeyEsc});
   for (int k = 0; k < 1000; ++k) {
     tui::Menu* menu = BuildMainMenu(kTwelveTitles);
     ASSERT_NE(menu, nullptr) << k;
@@ -271,7 +281,7 @@ TEST_F(MenuTest, AThousandShowingsHoldMemoryFlat) {
 TEST_F(MenuTest, AFailedAllocationSetsTheErrorFlag) {
   const ScreenBuffer before = Screen();
   const std::size_t memory = platform::MemoryInUse();
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   // Raise the limit step by step: first the building fails, later only the
   // screen save buffers of the display, at last everything fits.
   int buildFailures = 0, displayFailures = 0;
@@ -318,7 +328,7 @@ TEST_F(MenuTest, AnErrorStopsAMenuBuiltBeforeIt) {
   platform::SetMemoryLimit(SIZE_MAX);
   EXPECT_EQ(other, nullptr);
   EXPECT_TRUE(tui::MenuError());
-  console.AddKeys({kEnter});
+  console.AddKeys({kKeyEnter});
   std::uint8_t endKey = 0xFF;
   EXPECT_EQ(tui::RunMenu(menu, endKey), 0u);
   EXPECT_EQ(endKey, 0);
