@@ -286,15 +286,23 @@ TEST_F(PickListTest, LeavingRunPickListKeepsOrRemovesTheHighlightAndPutsBackTheC
   EXPECT_EQ(HighlightedText(Screen()), Padded("i2", 18));  // left in place
   EXPECT_EQ(RowText(Screen(), kBoxBottom, kBoxLeft, kBoxRight), "+------------------+");
   EXPECT_EQ(RowAttrs(Screen(), kBoxBottom, kLegend, kBoxLeft + 5, kBoxRight - 1), "ffffffffffffff");
-  EXPECT_EQ(Screen().cursorShape, platform::CursorShape::Underline);
-  EXPECT_EQ(Screen().cursorColumn, 3);
-  EXPECT_EQ(Screen().cursorRow, 20);
-  EXPECT_TRUE(tui::BreakCheck);
+  const auto expectCursorAndBreakCheckBack = [] {
+    EXPECT_EQ(Screen().cursorShape, platform::CursorShape::Underline);
+    EXPECT_EQ(Screen().cursorColumn, 3);
+    EXPECT_EQ(Screen().cursorRow, 20);
+    EXPECT_TRUE(tui::BreakCheck);
+  };
+  expectCursorAndBreakCheckBack();
 
   tui::RunPickList(own.box, NumberedItem, 20, kColours, true, choice, firstRow);
   EXPECT_EQ(choice, 3);
   EXPECT_EQ(HighlightedText(Screen()), "");  // unhighlighted at the end
   EXPECT_EQ(RowText(Screen(), kBoxTop + 3, kBoxLeft + 1, kBoxLeft + 2), "i3");
+
+  // Also when the headless console ends the run by throwing, its keys used up.
+  EXPECT_THROW(tui::RunPickList(own.box, NumberedItem, 20, kColours, true, choice, firstRow),
+               platform::ScriptExhausted);
+  expectCursorAndBreakCheckBack();
 }
 
 TEST_F(PickListTest, InitialPositionComesFromTheChoice) {

@@ -405,6 +405,46 @@ TEST_F(SceneViewerTest, StartFailuresLeaveTheScreenAndTheSettingsAsTheyWere) {
   EXPECT_TRUE(playfile::HistoryEmpty(*play));
 }
 
+// The headless console ends a run by throwing when its keys run out. The
+// settings the viewer and the picker change for their duration come back
+// while the exception passes, and once the boxes the run left on the screen
+// are taken down nothing is held.
+TEST_F(SceneViewerTest, SettingsComeBackWhenTheKeysRunOut) {
+  tui::FrameChars = tui::kDoubleLineFrameChars;  // the play keeps the default ones
+  tui::PickColumns = 7;
+  tui::ShowMouse();
+  struct Case {
+    const char* what;
+    std::vector<platform::KeyWord> keys;
+    bool picker;  // else the viewer on topic 1
+  };
+  const Case cases[] = {
+      {"the viewer", {kKeyPgDn}, false},
+      {"the topic index in the viewer", {kKeyPgDn, kKeyRight, kKeyEnter, kKeyRight}, false},
+      {"the topic picker", {kKeyRight}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t memory = platform::MemoryInUse();
+    console.AddKeys(c.keys);
+    if (c.picker) {
+      EXPECT_THROW(playfile::ChooseTopic(play, 1, 1, kBottom, 2), platform::ScriptExhausted);
+    } else {
+      EXPECT_THROW(ViewTopic(play, 1), platform::ScriptExhausted);
+    }
+    EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
+    EXPECT_EQ(tui::PickColumns, 7);
+    EXPECT_TRUE(tui::MouseShown());
+    EXPECT_EQ(playfile::TopicListItem(1), " ");  // no topic-list context
+    std::uint8_t count = 0;
+    platform::KeyWord k1 = 0, k2 = 0;
+    tui::FindCommandKeys(tui::PickKeyTable.data(), 17, count, k1, k2);
+    EXPECT_EQ(count, 0);  // the index's binding of GoBack is gone
+    while (tui::WindowBox* box = tui::HideTopWindowBox()) tui::FreeWindowBox(box);
+    EXPECT_EQ(platform::MemoryInUse(), memory);
+  }
+}
+
 TEST_F(SceneViewerTest, TheMousePointerIsHiddenWhileTheViewerRuns) {
   tui::ShowMouse();
   bool hiddenMeanwhile = false;
