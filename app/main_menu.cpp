@@ -1,6 +1,8 @@
 #include "app/main_menu.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "app/colour_editor.h"
 #include "app/colour_settings.h"
@@ -44,7 +46,10 @@ void RunMainMenu() {
     tui::WriteLine("!!!! No .SCR (Play) files were found ....");
     tui::WriteLine();
     tui::WriteLine("The program file and the .SCR files must be in the same directory");
-    EndProgram(1, true);
+    std::error_code unknown;
+    EndProgram(
+        1, true,
+        "no play file of the catalogue in " + std::filesystem::current_path(unknown).string());
   }
   const std::uint32_t n = static_cast<std::uint32_t>(foundCount);
   std::uint32_t key;
@@ -67,7 +72,7 @@ void RunMainMenu() {
     } else {
       // No entry carries any other key; a menu that could not be built
       // (memory short) gives 0. Leaving then is the only way that cannot loop.
-      StopForMemory();
+      StopForMemory("the main menu");
     }
   } while (key > n + 1);
 }

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "app/colour_settings.h"
 #include "app/main_menu.h"
@@ -52,11 +53,11 @@ void ResetFullScreen() {
   ResetScreen();
 }
 
-void StopForMemory() {
+void StopForMemory(std::string_view what) {
   tui::SetTextWindow(1, 1, tui::ScreenColumns, tui::ScreenRows);
   ResetScreen();
   tui::WriteLine("Insufficient Memory");
-  EndProgram(1, true);
+  EndProgram(1, true, "not enough memory for " + std::string(what));
 }
 
 bool FileExists(std::string_view name) {
@@ -64,9 +65,10 @@ bool FileExists(std::string_view name) {
   return platform::FileAttributesExist(name);
 }
 
-void EndProgram(int exitCode, bool keepScreenText) {
+void EndProgram(int exitCode, bool keepScreenText, std::string_view reason) {
   platform::ActiveConsole().ResetMouse();
-  platform::ActiveConsole().EndProgram(exitCode, keepScreenText);
+  const std::string message = reason.empty() ? std::string() : "playreader: " + std::string(reason);
+  platform::ActiveConsole().EndProgram(exitCode, keepScreenText, message);
   std::abort();  // a console's EndProgram never returns
 }
 

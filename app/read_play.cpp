@@ -6,6 +6,7 @@
 #include "app/colour_settings.h"
 #include "app/play_catalogue.h"
 #include "app/program.h"
+#include "platform/file_service.h"
 #include "platform/key_word.h"
 #include "playfile/play_file.h"
 #include "playfile/play_file_format.h"
@@ -15,6 +16,32 @@
 #include "tui/screen_service.h"
 
 namespace app {
+namespace {
+
+// "NAME: what went wrong (error N)", for the line on stderr.
+std::string OpenFailureReason(std::uint16_t status) {
+  std::string why;
+  switch (status) {
+    case playfile::kPlayFileNotFound:
+      why = "file not found";
+      break;
+    case playfile::kPlayFileShortHeader:
+      why = "too short for a play file";
+      break;
+    case playfile::kNotAPlayFile:
+      why = "not a play file";
+      break;
+    case playfile::kPlayFileNoMemory:
+      why = "not enough memory to open it";
+      break;
+    default:  // the file layer's code, for which it keeps the reason
+      why = platform::LastFileFailureReason();
+      if (why.empty()) why = "could not be opened";
+  }
+  return std::string(CurrentPlay.fileName) + ": " + why + " (error " + std::to_string(status) + ")";
+}
+
+}  // namespace
 
 void ReadPlay() {
   const playfile::ViewerColours colours{
@@ -43,7 +70,7 @@ void ReadPlay() {
     } else {
       tui::WriteLine("!!!! Error - " + std::to_string(status));
     }
-    EndProgram(0, true);
+    EndProgram(1, true, OpenFailureReason(status));
   }
   tui::ShadowWindows = false;
   playfile::TopicListHeader = (std::string(" ") + CurrentPlay.title + "-Quillmoor ")

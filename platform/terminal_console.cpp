@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/colour_map.h"
+#include "platform/file_service.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
 
@@ -79,8 +80,10 @@ std::terminate_handler previousTerminate = nullptr;
 
 // Signals whose default action ends the process. Those ignored at start
 // (nohup, a background job's SIGINT) stay ignored.
+// SIGXFSZ is not among them: it is ignored, so that a write past the file
+// size limit fails with EFBIG and takes the program's own path for a failed write.
 constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+                                  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
 
 // Room for the handlers when the fault is a stack overflow.
@@ -155,11 +158,12 @@ void Wake(char why) {
 }
 
 // Handler of the signals that end the process. Must stay async-signal-safe:
-// RestoreTerminal, sigaction and raise only. The signal is raised again
-// with the disposition found at start (the default, or a sanitizer's), so
-// the process ends with the status the signal gives.
+// RemovePendingReplacementFile, RestoreTerminal, sigaction and raise only.
+// The signal is raised again with the disposition found at start (the
+// default, or a sanitizer's), so the process ends with the status the signal gives.
 void OnEndingSignal(int sig) {
   int savedErrno = errno;
+  RemovePendingReplacementFile();
   RestoreTerminal(sig == SIGHUP);
   struct sigaction again = tty.previous[sig];
   if ((again.sa_flags & SA_SIGINFO) == 0 && again.sa_handler == SIG_IGN) again.sa_handler = SIG_DFL;
@@ -201,7 +205,10 @@ void OnStopSignal(int) {
 // SIGCONT and SIGWINCH handler. Must stay async-signal-safe: Wake only.
 void OnWakeSignal(int sig) { Wake(sig == SIGWINCH ? 'w' : 'c'); }
 
-void RestoreAtExit() { RestoreTerminal(false); }
+void RestoreAtExit() {
+  RemovePendingReplacementFile();
+  RestoreTerminal(false);
+}
 
 void OnTerminate() {
   RestoreTerminal(false);
@@ -232,6 +239,7 @@ void InstallHandlers() {
     sigaltstack(&ours, nullptr);
   }
   for (int sig : kEndingSignals) Install(sig, OnEndingSignal, true, false);
+  Install(SIGXFSZ, SIG_IGN, false, false);
   for (int sig : kFatalSignals) Install(sig, OnEndingSignal, false, true);
   Install(SIGTSTP, OnStopSignal, true, false);
   Install(SIGCONT, OnWakeSignal, false, false);
@@ -335,10 +343,16 @@ class TerminalConsole final : public Console {
     return key;
   }
 
-  [[noreturn]] void EndProgram(int exitCode, bool keepScreenText) override {
+  [[noreturn]] void EndProgram(int exitCode, bool keepScreenText,
+                               std::string_view message) override {
     std::string text = keepScreenText ? PlainScreenText(Screen()) : std::string();
     RestoreTerminal(false);
     if (!text.empty()) WriteAll(tty.outFd, text.data(), text.size(), true);
+    if (!message.empty()) {
+      std::string line(message);
+      line += '\n';
+      WriteAll(STDERR_FILENO, line.data(), line.size(), true);
+    }
     std::exit(exitCode);
   }
 

@@ -5,7 +5,9 @@
 // no echo: Ctrl+C, Ctrl+S, Ctrl+Q and Ctrl+Z arrive as keys) and shows the
 // alternate screen. Every way the process ends puts the terminal back as it
 // was: EndProgram, exit(), an uncaught exception, SIGTERM, SIGHUP, SIGINT and
-// SIGQUIT from kill, and the fatal signals. SIGTSTP gives the terminal back
+// SIGQUIT from kill, and the fatal signals; each also removes the new file of
+// a file replacement under way. SIGXFSZ is ignored: a write past the file
+// size limit fails instead of ending the process. SIGTSTP gives the terminal back
 // while the program is stopped; SIGCONT in the foreground takes it again and
 // repaints, while in the background the program stops again until fg.
 //

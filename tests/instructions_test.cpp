@@ -59,6 +59,7 @@ TEST_F(InstructionsTest, ShortMemoryEndsWithInsufficientMemory) {
   } catch (const platform::ProgramEnded& end) {
     EXPECT_EQ(end.exitCode, 1);
     EXPECT_TRUE(end.keepScreenText);
+    EXPECT_EQ(end.message, "playreader: not enough memory for the instructions screen");
   }
   platform::SetMemoryLimit(SIZE_MAX);
   EXPECT_EQ(RowText(platform::Screen(), 1, 1, 20), "Insufficient Memory ");

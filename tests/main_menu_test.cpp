@@ -82,6 +82,7 @@ TEST_F(MainMenuTest, EscAtOnceExitsAndEscOnAPlayOpensIt) {
   tui::HideCursor();
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(ended.keepScreenText);
+  EXPECT_EQ(ended.message, "");  // an orderly end says nothing on stderr
   const auto& s = platform::Screen();
   EXPECT_EQ(RowText(s, 4, 1, 80), std::string(80, ' '));
   EXPECT_EQ(s.At(1, 1).attr, 0x07);
@@ -94,6 +95,8 @@ TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
   testsupport::WriteFile(dir.path() / "sub" / "FROST.SCR", "TPH2");  // elsewhere: not listed
   EXPECT_EQ(Run(), 1);
   EXPECT_TRUE(ended.keepScreenText);
+  EXPECT_EQ(ended.message, "playreader: no play file of the catalogue in " +
+                               std::filesystem::current_path().string());
   const auto& s = platform::Screen();
   EXPECT_EQ(RowText(s, 1, 1, 41), "!!!! No .SCR (Play) files were found ....");
   EXPECT_EQ(RowText(s, 2, 1, 5), "     ");

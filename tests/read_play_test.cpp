@@ -1,7 +1,9 @@
 #include "app/read_play.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -162,19 +164,25 @@ TEST_F(ReadPlayTest, ATopicThatCannotBeShownIsReported) {
   EXPECT_TRUE(reported);
 }
 
+// A failure, with exit code 1: the message on the screen, and the reason in
+// words for stderr.
 TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
   struct Case {
     const char* what;
     std::string expected;
+    std::string reason;
   };
   const Case cases[] = {
-      {"missing", "!!!! ERROR - LANTERN.SCR file not found"},
-      {"not a play", "!!!! Error - 106"},
-      {"short", "!!!! Error - 100"},
-      {"memory", "!!!! ERROR - Insufficient heap space."},
+      {"missing", "!!!! ERROR - LANTERN.SCR file not found", "file not found (error 2)"},
+      {"not a play", "!!!! Error - 106", "not a play file (error 106)"},
+      {"short", "!!!! Error - 100", "too short for a play file (error 100)"},
+      {"memory", "!!!! ERROR - Insufficient heap space.",
+       "not enough memory to open it (error 203)"},
+      {"fifo", "!!!! Error - 5", "is a FIFO, not a regular file (error 5)"},
+      {"directory", "!!!! Error - 5", "is a directory, not a regular file (error 5)"},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(dir.path() / "LANTERN.SCR");
+    std::filesystem::remove_all(dir.path() / "LANTERN.SCR");
     const std::string what = c.what;
     if (what == "not a play")
       testsupport::WriteFile(dir.path() / "LANTERN.SCR", std::string(40, 'x'));
@@ -183,12 +191,18 @@ TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
       WritePlay(LanternLikeSource());
       platform::SetMemoryLimit(platform::MemoryInUse());
     }
+    if (what == "fifo" && ::mkfifo((dir.path() / "LANTERN.SCR").c_str(), 0644) != 0) {
+      std::cout << "note: no FIFO on this file system, that case is not tried\n";
+      continue;
+    }
+    if (what == "directory") std::filesystem::create_directory(dir.path() / "LANTERN.SCR");
     try {
       app::ReadPlay();
       ADD_FAILURE() << c.what;
     } catch (const ProgramEnded& end) {
-      EXPECT_EQ(end.exitCode, 0) << c.what;
+      EXPECT_EQ(end.exitCode, 1) << c.what;
       EXPECT_TRUE(end.keepScreenText);
+      EXPECT_EQ(end.message, "playreader: LANTERN.SCR: " + c.reason);
     }
     platform::SetMemoryLimit(SIZE_MAX);
     EXPECT_EQ(RowText(platform::Screen(), 1, 1, static_cast<int>(c.expected.size()) + 1),

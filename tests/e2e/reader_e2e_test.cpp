@@ -1,14 +1,18 @@
 // The whole reader on a real terminal (tmux at 80 x 25): a reading from the
 // main menu to "Exit To DOS", the colour editor and its configuration file,
 // the instructions and the frames they leave, the ways the program ends with
-// a message, Ctrl+C, and the terminal given back after every end.
+// a message and a reason, FIFOs in place of files, a save past the file size
+// limit, Ctrl+C, and the terminal given back after every end.
 //
 // Each test runs the built reader in a fresh temporary folder of its own,
 // holding copies of the sample plays or fixtures built with scrtool, and
 // reads the screen, colours included, with capture-pane.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -538,6 +542,8 @@ TEST_F(ReaderE2eTest, InstructionsLeaveDoubleFramesForThePlaysOpenedAfter) {
   EXPECT_EQ(s->Display(kModes), kRestored);
 }
 
+// A failure's message stays on the normal screen; below it, once the
+// terminal is restored, its reason in words from stderr.
 TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
   {
     SCOPED_TRACE("no play file of the catalogue");
@@ -550,7 +556,9 @@ TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
     EXPECT_TRUE(ShowsRow(*s, 1, ""));
     EXPECT_TRUE(
         ShowsRow(*s, 2, "The program file and the .SCR files must be in the same directory"));
-    EXPECT_TRUE(ShowsRow(*s, 3, ""));
+    EXPECT_TRUE(ShowsRow(
+        *s, 3, "playreader: no play file of the catalogue in " + fs::canonical(folder_).string()));
+    EXPECT_TRUE(ShowsRow(*s, 4, ""));
     fs::remove(folder_ / "OTHER.SCR");
   }
   {
@@ -568,11 +576,67 @@ TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
     ASSERT_TRUE(s->SendKeys({"Down"}));
     ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
     ASSERT_TRUE(s->SendKeys({"Enter"}));
-    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 1);
     EXPECT_EQ(s->Display(kModes), kRestored);
     EXPECT_TRUE(ShowsRow(*s, 0, "!!!! Error - 106"));
-    EXPECT_TRUE(ShowsRow(*s, 1, ""));
+    EXPECT_TRUE(ShowsRow(*s, 1, "playreader: LANTERN.SCR: not a play file (error 106)"));
+    EXPECT_TRUE(ShowsRow(*s, 2, ""));
   }
+}
+
+// FIFOs where the files should be: nothing waits on them. Config.qlm is
+// taken for a damaged file; the play cannot be opened, which ends the
+// program with 1 and the reason.
+TEST_F(ReaderE2eTest, FifosNeverBlockTheReader) {
+  fs::copy_file(kSamplePlays / "KESTREL.SCR", folder_ / "KESTREL.SCR");
+  if (mkfifo((folder_ / "LANTERN.SCR").c_str(), 0644) != 0 ||
+      mkfifo((folder_ / "Config.qlm").c_str(), 0644) != 0)
+    GTEST_SKIP() << "no FIFO can be made in " << folder_;
+  auto s = StartReader();
+  ASSERT_TRUE(s->WaitForText("The CONFIG.QLM file is an incorrect format.", kWaitMs))
+      << s->ScreenText();
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(ShowsRow(*s, kLanternRow, kMainMenu[kLanternRow]));
+  ASSERT_TRUE(s->SendKeys({"Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 1);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+  EXPECT_TRUE(ShowsRow(*s, 0, "!!!! Error - 5"));
+  EXPECT_TRUE(ShowsRow(*s, 1, "playreader: LANTERN.SCR: is a FIFO, not a regular file (error 5)"));
+  EXPECT_TRUE(ShowsRow(*s, 2, ""));
+  EXPECT_EQ(fs::status(folder_ / "Config.qlm").type(), fs::file_type::fifo);
+}
+
+// Under a file size limit of 0 the save's write fails instead of the limit's
+// signal ending the program: it ends with the error code (EFBIG), the
+// terminal restored, nothing of its screen left but the reason, and the old
+// file whole with no new file beside it.
+TEST_F(ReaderE2eTest, SavingPastTheFileSizeLimitEndsWithTheErrorCode) {
+  CopySamplePlays();
+  std::ofstream(folder_ / "Config.qlm", std::ios::binary) << "\x03\x0E\x2E\x1E\x0B";
+  SessionOptions options;
+  options.directory = folder_.string();
+  options.before = "ulimit -c 0";
+  // The limit for the reader alone: the wrapper still writes its status file.
+  TmuxSession s({"sh", "-c", "ulimit -f 0 && exec \"$0\"", kReader}, options);
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(ShowsMainMenu(s));
+  ASSERT_TRUE(s.SendKeys({"Up", "Enter"}));
+  ASSERT_TRUE(s.WaitForText("Alt+F2 to EXIT WITHOUT SAVING", kWaitMs)) << s.ScreenText();
+  ASSERT_TRUE(s.SendKeys({"F1"}));
+  ASSERT_TRUE(ShowsAttr(s, "This is Text.", 11, 0x13));
+  ASSERT_TRUE(s.SendKeys({"M-F1"}));
+  EXPECT_EQ(s.WaitForExit(kWaitMs), EFBIG);
+  EXPECT_EQ(s.Display(kModes), kRestored);
+  EXPECT_TRUE(ShowsRow(s, 0, "playreader: Config.qlm: could not be written: File too large"));
+  EXPECT_TRUE(ShowsRow(s, 1, ""));
+  EXPECT_EQ(Config(), "\x03\x0E\x2E\x1E\x0B");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Config.qlm", "KESTREL.SCR", "LANTERN.SCR"}));
 }
 
 TEST_F(ReaderE2eTest, CtrlCNeverEndsTheReaderAndSigtermGivesTheTerminalBack) {
