@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -154,6 +155,41 @@ TEST_F(TerminalE2eTest, MonochromeWithNoColor) {
   EXPECT_TRUE(std::regex_search(std::string("\x1b[5;97m"), colour));  // the pattern itself works
   ASSERT_TRUE(s->SendKeys({"x"}));
   EXPECT_EQ(s->WaitForExit(), 3);
+}
+
+TEST_F(TerminalE2eTest, WithoutAUtf8LocaleOnlyAsciiAndTheLineDrawingSetAreSent) {
+  const std::string output =
+      (std::filesystem::temp_directory_path() / ("prtest-output-" + std::to_string(getpid())))
+          .string();
+  std::filesystem::remove(output);
+  SessionOptions options;
+  options.environment = {"LC_ALL=C"};
+  options.outputFile = output;
+  auto s = StartDemo(options);
+  // tmux shows the cells of the line-drawing set between ^N and ^O.
+  EXPECT_TRUE(s->WaitUntil([&] {
+    return s->ScreenText(true).find(
+               "? \x0e"
+               "aaa\x0f \x0elqk\x0f ete") != std::string::npos;
+  })) << s->ScreenText(true);
+  // The line kept after the end, too, is drawn with it, and leaves ASCII on.
+  ASSERT_TRUE(s->SendKeys({"q"}));
+  EXPECT_EQ(s->WaitForExit(), 0);
+  EXPECT_TRUE(s->WaitForText("!!!! Demo ended q kept line")) << s->ScreenText();
+  EXPECT_NE(s->ScreenText(true).find("ended \x0eq\x0f kept"), std::string::npos);
+  const auto recorded = [&] {
+    std::ifstream in(output, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_TRUE(s->WaitUntil([&] { return recorded().find("kept line\r") != std::string::npos; }))
+      << testing::PrintToString(recorded());
+  const std::string bytes = recorded();
+  EXPECT_EQ(std::count_if(bytes.begin(), bytes.end(),
+                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; }),
+            0);
+  EXPECT_NE(bytes.find("ended \x1b(0q\x1b(B kept line"), std::string::npos)
+      << testing::PrintToString(bytes);
+  std::filesystem::remove(output);
 }
 
 struct WayOut {
