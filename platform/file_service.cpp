@@ -204,15 +204,21 @@ std::uint16_t BeginReplaceFile(std::string_view name, ReplacementFile*& out) {
 }
 
 std::uint16_t WriteReplacementByte(ReplacementFile* file, std::uint8_t byte) {
+  return WriteReplacementBytes(file, std::span(&byte, 1));
+}
+
+std::uint16_t WriteReplacementBytes(ReplacementFile* file, std::span<const std::uint8_t> bytes) {
   if (file == nullptr) return FileErrorCode(EBADF);
-  if (file->failure != 0) return file->failure;
+  if (file->failure != 0 || bytes.empty()) return file->failure;
   if (faults.writeErrno != 0) return file->failure = FileErrorCode(faults.writeErrno);
-  for (;;) {
-    const ssize_t n = ::write(file->fd, &byte, 1);
-    if (n == 1) return 0;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(file->fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    return file->failure = (n < 0 ? LastErrorCode() : FileErrorCode(ENOSPC));
+    // A write that takes nothing means a full disk.
+    if (n <= 0) return file->failure = (n < 0 ? LastErrorCode() : FileErrorCode(ENOSPC));
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
   }
+  return 0;
 }
 
 std::uint16_t CommitReplaceFile(ReplacementFile*& file) {

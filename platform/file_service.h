@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,10 @@ std::uint16_t BeginReplaceFile(std::string_view name, ReplacementFile*& out);
 // 0 or an error code. After a failed write every later write and the commit
 // fail with the same code, so a partly written file can never replace the old one.
 std::uint16_t WriteReplacementByte(ReplacementFile* file, std::uint8_t byte);
+// Writes all of `bytes` as WriteReplacementByte would write them one by one,
+// under the same rule on failure; no bytes write nothing and give the earlier
+// failure, if any. 0 or an error code.
+std::uint16_t WriteReplacementBytes(ReplacementFile* file, std::span<const std::uint8_t> bytes);
 // Flushes, closes and renames over the old file. 0 or an error code; the
 // handle is null afterwards either way.
 std::uint16_t CommitReplaceFile(ReplacementFile*& file);

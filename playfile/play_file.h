@@ -104,9 +104,15 @@ std::uint16_t OpenPlayFile(std::string_view name, std::uint8_t left, std::uint8_
 std::uint16_t ReadPlayFileHeader(std::span<const std::uint8_t> bytes, PlayFileHeader& header);
 
 // Closes the file and releases topicText and the record; the handle is null
-// afterwards. Nothing happens for a null handle or a record whose magic is
-// not "TPH2".
+// afterwards. Nothing happens for a record that IsOpenPlayFile refuses.
 void ClosePlayFile(PlayFile*& playFile);
+
+// True for a record, not null, whose header begins with "TPH2".
+bool IsOpenPlayFile(const PlayFile* playFile);
+
+// The characters of a name slot: as many as its length byte says, cut to what
+// the slot holds after that byte; empty for an empty slot.
+std::span<const std::uint8_t> SlotName(std::span<const std::uint8_t> slot);
 
 // The name in the topic's slot; empty for a topic outside 1..topicCount, a
 // nameSize of 0, or a failed read. A length byte above nameSize - 1 is cut to

@@ -1,10 +1,10 @@
 #include "playfile/topic_picker.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "platform/memory_service.h"
+#include "playfile/byte_cursor.h"
 #include "playfile/play_file_format.h"
 #include "playfile/scene_viewer.h"
 #include "tui/pick_list.h"
@@ -25,11 +25,6 @@ bool LoadBlock(const PlayFile& playFile, std::uint32_t offset, std::uint32_t siz
 }
 
 }  // namespace
-
-bool IsOpenPlayFile(const PlayFile* playFile) {
-  return playFile != nullptr &&
-         std::memcmp(playFile->header.magic.data(), kMagic, sizeof kMagic) == 0;
-}
 
 bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks) {
   const PlayFileHeader& header = playFile.header;
@@ -55,9 +50,9 @@ void InstallTopicListContext(const PlayFile& playFile, const TopicListBlocks& bl
 
 std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k) {
   if (k < 1 || blocks.topicList == nullptr) return 0;
-  const std::size_t at = (std::size_t{k} - 1) * kListEntrySize;
-  if (at + kListEntrySize > blocks.topicListAcquired) return 0;
-  return static_cast<std::uint16_t>(blocks.topicList[at] | (blocks.topicList[at + 1] << 8));
+  ByteCursor list(blocks.topicList, blocks.topicListAcquired);
+  if (!list.Seek((std::size_t{k} - 1) * kListEntrySize)) return 0;
+  return list.U16Le().value_or(0);
 }
 
 std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t top,

@@ -47,7 +47,4 @@ void InstallTopicListContext(const PlayFile& playFile, const TopicListBlocks& bl
 // Entry k (from 1) of the loaded topic list; 0 when it lies outside the block.
 std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k);
 
-// True for a record that carries the play file identification in its header.
-bool IsOpenPlayFile(const PlayFile* playFile);
-
 }  // namespace playfile

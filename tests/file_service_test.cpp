@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 
 #include "test_support.h"
@@ -190,6 +191,35 @@ TEST_F(FileServiceTest, ReplacementKeepsTheOldFileOnFailure) {
     EXPECT_EQ(Names(), std::set<std::string>{"Config.qlm"})
         << c.what << ": the new file is removed";
   }
+}
+
+TEST_F(FileServiceTest, BulkWritesKeepTheRulesOfSingleBytes) {
+  // Every byte value, more than a pipe or a page holds, so that the bulk write
+  // may take several system calls.
+  std::string big;
+  for (int i = 0; i < 300000; ++i) big += static_cast<char>(i * 7);
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(big.data()),
+                                            big.size());
+  Write("Config.qlm", "old");
+  platform::ReplacementFile* file = nullptr;
+  ASSERT_EQ(platform::BeginReplaceFile("Config.qlm", file), 0);
+  EXPECT_EQ(platform::WriteReplacementBytes(file, bytes), 0);
+  EXPECT_EQ(platform::WriteReplacementBytes(file, {}), 0);
+  EXPECT_EQ(platform::WriteReplacementByte(file, '!'), 0);
+  ASSERT_EQ(platform::CommitReplaceFile(file), 0);
+  EXPECT_EQ(Read("Config.qlm"), big + "!");
+
+  // A failed bulk write fails every later write and the commit.
+  ASSERT_EQ(platform::BeginReplaceFile("Config.qlm", file), 0);
+  FileFaultsForTesting().writeErrno = ENOSPC;
+  EXPECT_EQ(platform::WriteReplacementBytes(file, bytes), ENOSPC);
+  FileFaultsForTesting() = {};
+  EXPECT_EQ(platform::WriteReplacementBytes(file, bytes), ENOSPC);
+  EXPECT_EQ(platform::WriteReplacementBytes(file, {}), ENOSPC);
+  EXPECT_EQ(platform::WriteReplacementByte(file, 'x'), ENOSPC);
+  EXPECT_EQ(platform::CommitReplaceFile(file), ENOSPC);
+  EXPECT_EQ(Read("Config.qlm"), big + "!");
+  EXPECT_EQ(Names(), std::set<std::string>{"Config.qlm"});
 }
 
 TEST_F(FileServiceTest, ReplacementOverADirectoryFails) {

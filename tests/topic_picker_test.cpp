@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/scrtool/play_file_image.h"
+#include "tools/scrtool/play_file_writer.h"
 #include "viewer_test_support.h"
 
 namespace {
@@ -118,10 +120,8 @@ TEST_F(TopicPickerTest, AListEntryOutsideTheTopicsShowsAnEmptyItem) {
   std::vector<std::string> errors;
   ASSERT_TRUE(BuildPlayFile(PickerPlay(16), "picker.play", bytes, errors));
   // Damage entry 2 of the topic list: topic 999 of 400.
-  const std::size_t n = bytes[4] | (bytes[5] << 8);
-  const std::size_t list = 28 + n * (bytes[10] + 6u);
-  bytes[list + 2] = 999 & 0xFF;
-  bytes[list + 3] = 999 >> 8;
+  const auto list = static_cast<std::size_t>(scrtool::PlayFileImage(bytes).ListOffset());
+  scrtool::PutU16(bytes, list + 2, 999);
   PlayFile* p = OpenBytes(bytes);
   EXPECT_EQ(Choose(p, {kRight, kEnter}), 999);
   EXPECT_EQ(RowText(After(0), 2, 19, 35), std::string(17, ' '));

@@ -199,21 +199,27 @@ void Checker::CheckHeader() {
 void Checker::CheckTables() {
   const playfile::PlayFileHeader& h = image_.Header();
   const std::uint64_t n = h.topicCount;
-  // The reader computes these in 16 bits.
+  // The reader loads the name table and the topic list as one block each, of
+  // at most 65,535 bytes, to show the topic list.
   if (n * h.nameSize > kMax16) {
     Add(CheckIssue::kTableTooLarge, "name table",
         std::to_string(n) + " slots of " + std::to_string(h.nameSize) + " bytes make " +
-            std::to_string(n * h.nameSize) + " bytes, more than 65535");
+            std::to_string(n * h.nameSize) +
+            " bytes, more than the 65535 the reader loads as one block");
   }
   if (n * kListEntrySize > kMax16) {
     Add(CheckIssue::kTableTooLarge, "topic list",
         std::to_string(n) + " entries make " + std::to_string(n * kListEntrySize) +
-            " bytes, more than 65535");
+            " bytes, more than the 65535 the reader loads as one block");
   }
+  // This reader computes the index offset in 32 bits; other readers of this
+  // format compute (n - 1) * 6 in 16 bits and would read another entry.
   if (n > 0 && (n - 1) * kIndexEntrySize > kMax16) {
     Add(CheckIssue::kTableTooLarge, "topic index",
         "the entry of topic " + std::to_string(n) + " lies " +
-            std::to_string((n - 1) * kIndexEntrySize) + " bytes into the index, past 65535");
+            std::to_string((n - 1) * kIndexEntrySize) +
+            " bytes into the index, past 65535: other readers of this format compute "
+            "that offset in 16 bits, so the file is not portable");
   }
   struct Table {
     const char* name;
@@ -331,7 +337,7 @@ void Checker::CheckList() {
     if (!offered) continue;
     if (*t == playfile::kNextScenePseudoTopic) {
       std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(*t);
-      if (slot && SlotName(*slot).empty()) {
+      if (slot && playfile::SlotName(*slot).empty()) {
         Add(CheckIssue::kNextSceneWithoutName, where,
             "a next-scene entry without its name (topic 400)");
       }
