@@ -7,7 +7,9 @@
 #include "app/play_catalogue.h"
 #include "app/program.h"
 #include "platform/file_service.h"
+#include "platform/key_word.h"
 #include "playfile/play_file.h"
+#include "playfile/play_file_format.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/topic_picker.h"
 #include "playfile/viewer_keys.h"
@@ -47,20 +49,23 @@ void ReadPlay() {
       ColourSet.selectedWordColour, ColourSet.unselectedWordColour, ColourSet.emphasisColour,
       ColourSet.emphasisColour,     ColourSet.emphasisColour};
   // Alt+F1 does nothing in the viewer; F1 goes back to the last place.
-  if (!playfile::RebindViewerKey(playfile::kNoCommand, 1, 0x6800, 0))
+  if (!playfile::RebindViewerKey(playfile::kNoCommand, 1, platform::kKeyAltF1, 0))
     tui::WriteLine("Key Error !!!");
-  if (!playfile::RebindViewerKey(playfile::kGoBack, 1, 0x3B00, 0)) tui::WriteLine("Key error !!!");
+  if (!playfile::RebindViewerKey(playfile::kGoBack, 1, platform::kKeyF1, 0))
+    tui::WriteLine("Key error !!!");
   tui::ExplodeWindows = false;
   tui::ClearScreen();
 
   playfile::PlayFile* play = nullptr;
+  const playfile::PlayWindow& window = playfile::kReaderPlayWindow;
   const std::uint16_t status =
-      playfile::OpenPlayFile(CurrentPlay.fileName, 1, 1, 25, 80, colours, play);
-  if (status != 0) {
+      playfile::OpenPlayFile(CurrentPlay.fileName, window.left, window.top, window.bottom,
+                             window.maxColumns, colours, play);
+  if (status != playfile::kPlayFileOpened) {
     ResetScreen();
-    if (status == 2) {
+    if (status == playfile::kPlayFileNotFound) {
       tui::WriteLine(std::string("!!!! ERROR - ") + CurrentPlay.fileName + " file not found");
-    } else if (status == 203) {
+    } else if (status == playfile::kPlayFileNoMemory) {
       tui::WriteLine("!!!! ERROR - Insufficient heap space.");
     } else {
       tui::WriteLine("!!!! Error - " + std::to_string(status));
@@ -68,14 +73,15 @@ void ReadPlay() {
     EndProgram(1, true, OpenFailureReason(status));
   }
   tui::ShadowWindows = false;
-  playfile::TopicListHeader = (std::string(" ") + CurrentPlay.title + "-Quillmoor ").substr(0, 39);
+  playfile::TopicListHeader = (std::string(" ") + CurrentPlay.title + "-Quillmoor ")
+                                  .substr(0, playfile::kTopicListHeaderLength);
   tui::WriteLine("  Working - Please Wait .............");
 
   const std::uint16_t lastTextTopic = CurrentPlay.lastSceneTopic;
   std::uint16_t lastSceneRead = 0;
   for (;;) {
     const std::uint16_t t = playfile::ChooseTopic(play, 1, 1, 14, 4);
-    if (t == NextScenePseudoTopic) {
+    if (t == playfile::kNextScenePseudoTopic) {
       lastSceneRead = std::min<std::uint16_t>(lastSceneRead + 1, lastTextTopic);
       if (!playfile::ViewTopic(play, lastSceneRead))
         tui::WriteLine("Unable to display " + std::to_string(lastSceneRead));

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@ struct ReplacementFile {
   std::string tempName;
   std::string targetName;
   std::uint16_t failure = 0;  // the first write or finish error; Commit then refuses
+  int lockFd = -1;            // holds the new file's lock until it is renamed or removed
 };
 
 namespace {
@@ -263,10 +265,22 @@ void RemoveLeftoverReplacements(const std::string& target) {
     leftovers.push_back(std::string(prefix) + std::string(entryName));
   }
   ::closedir(dir);
+  // A new file whose lock can be taken has no living writer: another save
+  // beside this one, in this process or another, keeps its own.
   for (const std::string& leftover : leftovers) {
+    const int fd = ::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
     struct stat st;
-    if (::lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(leftover.c_str());
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(leftover.c_str());
+    ::close(fd);
   }
+}
+
+// Lets other saves take the new file for a leftover once it is gone.
+void ReleaseReplacementLock(ReplacementFile* file) {
+  if (file->lockFd >= 0) ::close(file->lockFd);
+  file->lockFd = -1;
 }
 
 void ForgetPendingReplacement() { pendingSet = 0; }
@@ -305,6 +319,10 @@ std::uint16_t BeginReplaceFile(std::string_view name, ReplacementFile*& out) {
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (fd < 0) return FailWithErrno(savedErrno);
+  // The lock lives in a second descriptor, which stays open after the file
+  // is closed for the rename.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   // mkstemp makes the file private; the replacement keeps the old file's
   // permissions, or gets those of a newly created file.
   mode_t mode;
@@ -316,9 +334,10 @@ std::uint16_t BeginReplaceFile(std::string_view name, ReplacementFile*& out) {
     mode = 0666 & ~mask;
   }
   ::fchmod(fd, mode);
-  out = new (std::nothrow) ReplacementFile{fd, temp, std::move(target), 0};
+  out = new (std::nothrow) ReplacementFile{fd, temp, std::move(target), 0, lockFd};
   if (out == nullptr) {
     ::close(fd);
+    if (lockFd >= 0) ::close(lockFd);
     ::unlink(temp.c_str());
     ForgetPendingReplacement();
     return FailWithErrno(ENOMEM);
@@ -362,6 +381,7 @@ std::uint16_t CommitReplaceFile(ReplacementFile*& file) {
   if (code == 0 && ::rename(file->tempName.c_str(), file->targetName.c_str()) != 0)
     code = LastErrorCode();
   if (code != 0) ::unlink(file->tempName.c_str());
+  ReleaseReplacementLock(file);
   ForgetPendingReplacement();
   delete file;
   file = nullptr;
@@ -372,6 +392,7 @@ void AbandonReplaceFile(ReplacementFile*& file) {
   if (file == nullptr) return;
   if (file->fd >= 0) ::close(file->fd);
   ::unlink(file->tempName.c_str());
+  ReleaseReplacementLock(file);
   ForgetPendingReplacement();
   delete file;
   file = nullptr;

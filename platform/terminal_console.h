@@ -11,6 +11,9 @@
 // while the program is stopped; SIGCONT in the foreground takes it again and
 // repaints, while in the background the program stops again until fg.
 //
+// While the terminal is smaller than the screen, a notice of the size needed
+// is shown in its place (SizeNotice).
+//
 // Only one terminal console can be open in a process.
 #pragma once
 
@@ -22,10 +25,13 @@
 namespace platform {
 
 // Opens the console. Returns null and a one-line reason in `error` when
-// standard input or output is not a terminal, or the terminal cannot be set
-// up; the terminal is then left untouched. NO_COLOR set and not empty makes
-// the display monochrome (SetMonochromeDisplay). PLAYREADER_KEYTRACE=file
-// appends the raw input bytes and the keys decoded from them to that file.
+// standard input or output is not a terminal, TERM is unset, empty or
+// "dumb", or the terminal cannot be set up; the terminal is then left
+// untouched. NO_COLOR set and not empty makes the display monochrome
+// (SetMonochromeDisplay). A locale whose character set is not UTF-8 makes
+// the output ASCII with the line-drawing set (GlyphEncoder).
+// PLAYREADER_KEYTRACE=file appends the raw input bytes and the keys decoded
+// from them to that file.
 std::unique_ptr<Console> OpenTerminalConsole(std::string& error);
 
 }  // namespace platform

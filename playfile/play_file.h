@@ -79,7 +79,7 @@ struct PlayFile {
 
 // Status codes of OpenPlayFile besides those of the file layer.
 inline constexpr std::uint16_t kPlayFileOpened = 0;
-inline constexpr std::uint16_t kPlayFileNotFound = 2;
+inline constexpr std::uint16_t kPlayFileNotFound = platform::kFileNotFound;
 inline constexpr std::uint16_t kPlayFileShortHeader = 100;
 inline constexpr std::uint16_t kNotAPlayFile = 106;
 inline constexpr std::uint16_t kPlayFileNoMemory = 203;
@@ -96,6 +96,14 @@ inline constexpr std::uint16_t kPlayFileNoMemory = 203;
 std::uint16_t OpenPlayFile(std::string_view name, std::uint8_t left, std::uint8_t top,
                            std::uint8_t bottom, std::uint8_t maxColumns,
                            const ViewerColours& colours, PlayFile*& out);
+
+// OpenPlayFile's window arguments.
+struct PlayWindow {
+  std::uint8_t left, top, bottom, maxColumns;
+};
+// The window the reader reads every play in: the whole 80 x 25 screen, and at
+// most 80 topic-list columns, as many as the screen is wide.
+inline constexpr PlayWindow kReaderPlayWindow{1, 1, 25, 80};
 
 // The header rules OpenPlayFile applies to the bytes it read from the start
 // of the file: kPlayFileShortHeader for fewer than 28, kNotAPlayFile when

@@ -15,6 +15,7 @@
 namespace {
 
 using app::ColourSet;
+using platform::kKeyF1;
 using platform::ProgramEnded;
 using platform::RowText;
 
@@ -96,7 +97,7 @@ TEST_F(ColourSettingsTest, UnreadableFileIsReportedAndGivesAllDefaults) {
     }
     ColourSet = {1, 2, 3, 4, 5, 6};
     const int readsBefore = console.KeysRead();
-    console.AddKeys({0x3B00});  // an extended key, read whole
+    console.AddKeys({kKeyF1});  // an extended key, read whole
     app::LoadColourSettings();
     EXPECT_EQ(console.KeysRead(), readsBefore + 1) << kind;
     const auto& shown = console.Presented().back();

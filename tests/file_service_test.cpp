@@ -364,6 +364,23 @@ TEST_F(FileServiceTest, ReplacementRemovesLeftoversOfItsOwnNameForm) {
   EXPECT_EQ(Read("Config.qlm"), "NEW!!");
 }
 
+// A save that is still writing is not a leftover: a second save beside it
+// (here in the same process, as from another) leaves its new file alone.
+TEST_F(FileServiceTest, ReplacementLeavesTheNewFileOfASaveInProgress) {
+  Write("Config.qlm", "old!!");
+  platform::ReplacementFile* first = nullptr;
+  ASSERT_EQ(platform::BeginReplaceFile("Config.qlm", first), 0);
+  ASSERT_EQ(
+      platform::WriteReplacementBytes(
+          first, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("one!!"), 5)),
+      0);
+  EXPECT_EQ(Replace("Config.qlm", "two!!"), 0);
+  EXPECT_EQ(Names().size(), 2u);  // Config.qlm and the first save's new file
+  EXPECT_EQ(platform::CommitReplaceFile(first), 0);
+  EXPECT_EQ(Read("Config.qlm"), "one!!");
+  EXPECT_EQ(Names(), (std::set<std::string>{"Config.qlm"}));
+}
+
 // A real file size limit, with SIGXFSZ ignored as the terminal console does:
 // the write fails with its own code and reason, and the old file stays.
 TEST_F(FileServiceTest, ReplacementUnderAFileSizeLimit) {

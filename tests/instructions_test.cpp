@@ -8,6 +8,7 @@
 
 namespace {
 
+using platform::kKeyPgDn;
 using platform::RowText;
 
 class InstructionsTest : public testsupport::HeadlessScreenTest {
@@ -20,7 +21,7 @@ class InstructionsTest : public testsupport::HeadlessScreenTest {
 
 TEST_F(InstructionsTest, ShowsTheGuideInADoubleFramedWindowUntilAKey) {
   app::ColourSet.textColour = 0x97;  // bit 7: a bright background here, not blinking
-  console.AddKeys({0x5100});         // an extended key, taken whole
+  console.AddKeys({kKeyPgDn});       // an extended key, taken whole
   app::ShowInstructions();
   ASSERT_EQ(console.KeysRead(), 1);
   const auto& shown = AtRead(0);

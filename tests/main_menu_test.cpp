@@ -11,13 +11,15 @@
 
 namespace {
 
-using platform::ExtendedKey;
 using platform::KeyWord;
+using platform::kKeyAltF2;
+using platform::kKeyDown;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kKeyF1;
+using platform::kKeyUp;
 using platform::ProgramEnded;
 using platform::RowText;
-
-constexpr KeyWord kUp = ExtendedKey(72), kDown = ExtendedKey(80), kEsc = 27, kEnter = 13;
-constexpr KeyWord kAltF2 = 0x6900;
 
 class MainMenuTest : public testsupport::HeadlessScreenTest {
  protected:
@@ -46,7 +48,7 @@ TEST_F(MainMenuTest, ListsThePlaysFoundInCatalogueOrder) {
   AddPlay("FROST.SCR");
   AddPlay("lantern.scr");  // any letter case
   AddPlay("NOTINCAT.SCR");
-  console.AddKeys({kDown, kDown, kEnter});
+  console.AddKeys({kKeyDown, kKeyDown, kKeyEnter});
   ASSERT_EQ(Run(), -1);
   const auto& menu = AtRead(0);
   EXPECT_EQ(RowText(menu, 1, 1, 80), std::string(app::MainMenuHelpLine) +
@@ -71,11 +73,11 @@ TEST_F(MainMenuTest, ListsThePlaysFoundInCatalogueOrder) {
 
 TEST_F(MainMenuTest, EscAtOnceExitsAndEscOnAPlayOpensIt) {
   AddPlay("KESTREL.SCR");
-  console.AddKeys({kDown, kEsc});
+  console.AddKeys({kKeyDown, kKeyEsc});
   ASSERT_EQ(Run(), -1);
   EXPECT_STREQ(app::CurrentPlay.title, "THE KESTREL AND THE CROWN");
 
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   tui::SetTextColour(14);
   tui::HideCursor();
   EXPECT_EQ(Run(), 0);
@@ -106,9 +108,9 @@ TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
 TEST_F(MainMenuTest, MenuComesBackAfterTheOtherScreensInTheCurrentColours) {
   AddPlay("FROST.SCR");
   // Change Colour: F1 then Alt+F2 leaves the colours; then How To Use; then the play.
-  console.AddKeys({kUp, kEnter, ExtendedKey(59), kAltF2});
-  console.AddKeys({kUp, kUp, kEnter, 'x'});
-  console.AddKeys({kDown, kEnter});
+  console.AddKeys({kKeyUp, kKeyEnter, kKeyF1, kKeyAltF2});
+  console.AddKeys({kKeyUp, kKeyUp, kKeyEnter, 'x'});
+  console.AddKeys({kKeyDown, kKeyEnter});
   ASSERT_EQ(Run(), -1);
   // Reads: 0 menu, 1 Up, 2 Enter -> editor F1, 3 Alt+F2 -> menu (4th read) ...
   const auto& afterEditor = AtRead(4);
@@ -123,7 +125,7 @@ TEST_F(MainMenuTest, MenuComesBackAfterTheOtherScreensInTheCurrentColours) {
 TEST_F(MainMenuTest, NewColoursShowInTheNextMenu) {
   AddPlay("FROST.SCR");
   app::ColourSet.textColour = 0x13;
-  console.AddKeys({kDown, kEnter});
+  console.AddKeys({kKeyDown, kKeyEnter});
   ASSERT_EQ(Run(), -1);
   EXPECT_EQ(AtRead(0).At(28, 5).attr, 0x13);
 }
@@ -131,8 +133,8 @@ TEST_F(MainMenuTest, NewColoursShowInTheNextMenu) {
 TEST_F(MainMenuTest, ShowingTheMenuAgainAndAgainHoldsMemoryFlat) {
   AddPlay("FROST.SCR");
   const std::size_t before = platform::MemoryInUse();
-  for (int i = 0; i < 300; ++i) console.AddKeys({kUp, kEnter, kAltF2});
-  console.AddKeys({kDown, kEnter});
+  for (int i = 0; i < 300; ++i) console.AddKeys({kKeyUp, kKeyEnter, kKeyAltF2});
+  console.AddKeys({kKeyDown, kKeyEnter});
   ASSERT_EQ(Run(), -1);
   EXPECT_EQ(platform::MemoryInUse(), before);
   EXPECT_EQ(console.KeysLeft(), 0u);

@@ -49,11 +49,12 @@ TEST_F(TopicPickerTest, TheChosenEntryGivesTheTopicTheListHolds) {
     std::uint16_t topic;
   };
   const Case cases[] = {
-      {{kEnter}, 3},                    // entry 1
-      {{kRight, kRight, kEnter}, 400},  // entry 3: the next-scene entry, returned like any other
-      {{kEnd, kEnter}, 2},              // the last entry
-      {{kRight, kEsc}, 0},              // left without choosing
-      {{kEnter}, 3},                    // the highlight starts on entry 1 again
+      {{kKeyEnter}, 3},  // entry 1
+      {{kKeyRight, kKeyRight, kKeyEnter},
+       400},                      // entry 3: the next-scene entry, returned like any other
+      {{kKeyEnd, kKeyEnter}, 2},  // the last entry
+      {{kKeyRight, kKeyEsc}, 0},  // left without choosing
+      {{kKeyEnter}, 3},           // the highlight starts on entry 1 again
   };
   const std::size_t memory = platform::MemoryInUse();
   for (const Case& c : cases) {
@@ -69,7 +70,7 @@ TEST_F(TopicPickerTest, TheListShowsTheNamesUnderTheHeaderInThePlaysFrame) {
   PlayFile* p = Open(PickerPlay(16));
   tui::FrameChars = tui::kDefaultFrameChars;
   tui::PickColumns = 3;
-  EXPECT_EQ(Choose(p, {kEsc}), 0);
+  EXPECT_EQ(Choose(p, {kKeyEsc}), 0);
   const ScreenBuffer& list = After(0);
   // Four columns of 17 in a window from column 1 to 1 + 4 * 17 + 1 = 70,
   // one row of names tall.
@@ -90,7 +91,7 @@ TEST_F(TopicPickerTest, TheListShowsTheNamesUnderTheHeaderInThePlaysFrame) {
 
 TEST_F(TopicPickerTest, TheRightColumnStopsAtTheScreensEdge) {
   PlayFile* p = Open(PickerPlay(20));  // 1 + 4 * 21 + 1 = 86
-  EXPECT_EQ(Choose(p, {kEsc}), 0);
+  EXPECT_EQ(Choose(p, {kKeyEsc}), 0);
   EXPECT_EQ(RowText(After(0), 1, 80, 80), "╕");
   EXPECT_EQ(RowText(After(0), 2, 80, 80), "│");
 }
@@ -123,7 +124,7 @@ TEST_F(TopicPickerTest, AListEntryOutsideTheTopicsShowsAnEmptyItem) {
   const auto list = static_cast<std::size_t>(scrtool::PlayFileImage(bytes).ListOffset());
   scrtool::PutU16(bytes, list + 2, 999);
   PlayFile* p = OpenBytes(bytes);
-  EXPECT_EQ(Choose(p, {kRight, kEnter}), 999);
+  EXPECT_EQ(Choose(p, {kKeyRight, kKeyEnter}), 999);
   EXPECT_EQ(RowText(After(0), 2, 19, 35), std::string(17, ' '));
 }
 

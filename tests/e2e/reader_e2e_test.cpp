@@ -226,6 +226,37 @@ std::string ReadBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The rows of `capture-pane -e` as the terminal draws them: the characters
+// between ^N and ^O (the line-drawing set, which carries on from one row to
+// the next) as the lines they stand for, the colour sequences left out.
+std::vector<std::string> DrawnRows(const std::vector<std::string>& rowsWithEscapes) {
+  static const std::pair<char, const char*> kLines[] = {
+      {'j', "┘"}, {'k', "┐"}, {'l', "┌"}, {'m', "└"}, {'n', "┼"}, {'q', "─"},
+      {'t', "├"}, {'u', "┤"}, {'v', "┴"}, {'w', "┬"}, {'x', "│"}, {'a', "▒"},
+  };
+  std::vector<std::string> drawn;
+  bool lines = false;
+  for (const std::string& row : rowsWithEscapes) {
+    std::string text;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const char c = row[i];
+      if (c == '\x0e' || c == '\x0f') {
+        lines = c == '\x0e';
+      } else if (c == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+        i = row.find_first_of("ABCDEFGHJKSTfmhlsu", i + 2);
+        if (i == std::string::npos) break;
+      } else {
+        const char* glyph = nullptr;
+        for (const auto& [ch, line] : kLines)
+          if (lines && ch == c) glyph = line;
+        text += glyph != nullptr ? std::string(glyph) : std::string(1, c);
+      }
+    }
+    drawn.push_back(std::move(text));
+  }
+  return drawn;
+}
+
 bool ScreenIsBlank(TmuxSession& s) {
   return s.ScreenText().find_first_not_of('\n') == std::string::npos;
 }
@@ -276,12 +307,13 @@ class ReaderE2eTest : public testing::Test {
         << err;
   }
 
-  // Starts the reader in the folder, with a trace of the keys it decodes.
-  std::unique_ptr<TmuxSession> StartReader() {
-    SessionOptions options;
+  // Starts the reader in the folder, with a trace of the keys it decodes;
+  // `options` may add to its environment and to what runs before it.
+  std::unique_ptr<TmuxSession> StartReader(SessionOptions options = {}) {
     options.directory = folder_.string();
-    options.environment = {"PLAYREADER_KEYTRACE=" + Trace().string()};
-    options.before = "ulimit -c 0";
+    options.environment.insert(options.environment.begin(),
+                               "PLAYREADER_KEYTRACE=" + Trace().string());
+    options.before = "ulimit -c 0; " + options.before;
     auto s = std::make_unique<TmuxSession>(std::vector<std::string>{kReader}, options);
     EXPECT_TRUE(s->Started()) << s->Error();
     return s;
@@ -692,6 +724,138 @@ TEST_F(ReaderE2eTest, CtrlCNeverEndsTheReaderAndSigtermGivesTheTerminalBack) {
       },
       kWaitMs))
       << s->ScreenText();
+}
+
+TEST_F(ReaderE2eTest, RefusesATerminalWithoutCursorMovesAndLeavesItAlone) {
+  CopySamplePlays();
+  struct Case {
+    const char* before;
+    const char* environment;
+    const char* line;
+  };
+  const Case kCases[] = {
+      {"unset TERM", "", "playreader: needs a full-screen terminal, but TERM is not set"},
+      {"", "TERM=", "playreader: needs a full-screen terminal, but TERM is empty"},
+      {"", "TERM=dumb", "playreader: needs a full-screen terminal, but TERM is \"dumb\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const fs::path output = root_ / "output";
+    fs::remove(output);
+    SessionOptions options;
+    options.before = c.before;
+    if (*c.environment != '\0') options.environment = {c.environment};
+    options.outputFile = output.string();
+    auto s = StartReader(options);
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 64);
+    // The line on standard error is all that reached the terminal.
+    const std::string expected = std::string(c.line) + "\r\n";
+    EXPECT_TRUE(s->WaitUntil([&] { return ReadBytes(output) == expected; }, kWaitMs))
+        << testing::PrintToString(ReadBytes(output));
+  }
+}
+
+TEST_F(ReaderE2eTest, WithoutAUtf8LocaleDrawsLinesWithTheLineDrawingSetAndNoOtherByte) {
+  CopySamplePlays();
+  const fs::path output = root_ / "output";
+  SessionOptions options;
+  options.environment = {"LC_ALL=C"};
+  options.outputFile = output.string();
+  auto s = StartReader(options);
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  const auto showsDrawn = [&](int row, const std::string& text) {
+    std::string seen;
+    if (s->WaitUntil(
+            [&] {
+              const std::vector<std::string> rows = DrawnRows(s->Capture(true));
+              seen = row < static_cast<int>(rows.size()) ? rows[row] : "";
+              return seen == text;
+            },
+            kWaitMs))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "row " << row << " draws \"" << seen << "\"\n"
+                                       << s->ScreenText(true);
+  };
+  // Double lines are drawn as single ones.
+  EXPECT_TRUE(showsDrawn(2, "                          ┌───── Plays Available ─────┐"));
+  EXPECT_TRUE(showsDrawn(3, "                          │ Exit To DOS               │"));
+  EXPECT_TRUE(showsDrawn(8, "                          └───────────────────────────┘"));
+  EXPECT_TRUE(ShowsAttr(*s, " Plays Available ", 2, kHeadingColour));
+
+  ASSERT_TRUE(s->SendKeys({"Down", "Enter"}));
+  EXPECT_TRUE(
+      showsDrawn(0, "┌───────────────────── THE SILVER LANTERN-Quillmoor ─────────────────────┐"));
+  EXPECT_TRUE(
+      showsDrawn(1, "│ Cast & Prologue   Act II, Scene 1   Act III, Scene 1  Next Act/Scene   │"));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  EXPECT_TRUE(showsDrawn(
+      24, "└────────────────────────────────────────────────────────────────────── PgDn ──┘"));
+  ASSERT_TRUE(s->SendKeys({"NPage"}));
+  EXPECT_TRUE(showsDrawn(
+      24, "└───────────────────────────────────────────────────────────────── PgUp ───────┘"));
+
+  PressEscape(*s);
+  PressEscape(*s);
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Escape"}));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+
+  // Everything the reader sent: no byte above 0x7F, and ASCII in effect at the end.
+  const std::string restored = "\x1b[?1049l";
+  ASSERT_TRUE(s->WaitUntil([&] { return ReadBytes(output).ends_with(restored); }, kWaitMs));
+  const std::string bytes = ReadBytes(output);
+  std::size_t high = 0;
+  for (char c : bytes) high += static_cast<unsigned char>(c) >= 0x80 ? 1 : 0;
+  EXPECT_EQ(high, 0u);
+  const std::size_t lines = bytes.rfind("\x1b(0");
+  ASSERT_NE(lines, std::string::npos);
+  EXPECT_NE(bytes.find("\x1b(B", lines), std::string::npos);
+}
+
+TEST_F(ReaderE2eTest, ATooSmallWindowShowsTheSizeNeededAndTheWholeScreenOnceLargeEnough) {
+  CopySamplePlays();
+  auto s = StartReader();
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  // The screen after Down, to compare with once Down was pressed unseen.
+  ASSERT_TRUE(s->SendKeys({"Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
+  const std::string afterDown = s->ScreenText(true);
+  ASSERT_TRUE(s->SendKeys({"Up"}));
+  ASSERT_TRUE(ShowsMainMenu(*s));
+
+  struct Size {
+    int columns, rows;
+  };
+  for (Size size : {Size{79, 25}, Size{80, 24}, Size{60, 20}}) {
+    const std::string notice = "This window is " + std::to_string(size.columns) + " x " +
+                               std::to_string(size.rows) + "; playreader needs 80 x 25.";
+    SCOPED_TRACE(notice);
+    ASSERT_TRUE(s->Resize(size.columns, size.rows)) << s->Error();
+    // The notice alone, in the middle of the window.
+    std::string seen;
+    EXPECT_TRUE(s->WaitUntil(
+        [&] {
+          const std::vector<std::string> rows = s->Capture();
+          seen.clear();
+          for (std::size_t r = 0; r < rows.size(); ++r)
+            if (!rows[r].empty()) seen += std::to_string(r) + ":" + rows[r] + "\n";
+          const std::string line = std::string((size.columns - notice.size()) / 2, ' ') + notice;
+          return seen == std::to_string((size.rows - 1) / 2) + ":" + line + "\n";
+        },
+        kWaitMs))
+        << seen;
+  }
+  // A key behind the notice works as always; with room again, the screen
+  // is whole and exactly as the key left it.
+  ASSERT_TRUE(s->SendKeys({"Down"}));
+  ASSERT_TRUE(s->Resize(80, 25)) << s->Error();
+  EXPECT_TRUE(s->WaitUntil([&] { return s->ScreenText(true) == afterDown; }, kWaitMs))
+      << s->ScreenText(true);
+  ASSERT_TRUE(s->SendKeys({"Up"}));
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Escape"}));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
 }
 
 }  // namespace

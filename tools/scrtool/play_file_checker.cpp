@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "playfile/play_file.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
 #include "playfile/topic_text_decoder.h"
@@ -20,9 +21,10 @@ using playfile::kListEntrySize;
 constexpr std::uint64_t kMax16 = 0xFFFF;
 constexpr unsigned kMinWindowWidth = 4;
 constexpr unsigned kPageMarksWindowWidth = 17;  // the bottom frame line's page marks need this much
-// The reading loop opens the viewer on screen rows 1 to 25; its frame takes
-// two of them.
-constexpr std::uint8_t kViewerWindowHeight = 25;
+// The rows of the window the reader opens the viewer in; its frame takes two
+// of them.
+constexpr std::uint8_t kViewerWindowHeight = static_cast<std::uint8_t>(
+    playfile::kReaderPlayWindow.bottom - playfile::kReaderPlayWindow.top + 1);
 // The most bytes a topic buffer, and so a layout, can hold.
 constexpr std::size_t kMaxLayoutBytes = 0xFFFF;
 
