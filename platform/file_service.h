@@ -75,10 +75,11 @@ std::optional<std::uint32_t> FreeSpaceOfCurrentDirectory();
 // RemovePendingReplacementFile).
 struct ReplacementFile;
 // Creates the new file, after removing leftover new files of the same name
-// (from a process killed while it saved). Refused with kAccessDenied, before anything
-// is written, when the old file is not a regular file or has no write
-// permission bit at all (read-only for every user, the superuser too).
-// 0 or an error code.
+// that no save holds (a save under way keeps a lock on its new file; a
+// leftover is from a process killed while it saved). Refused with
+// kAccessDenied, before anything is written, when the old file is not a
+// regular file or has no write permission bit at all (read-only for every
+// user, the superuser too). 0 or an error code.
 std::uint16_t BeginReplaceFile(std::string_view name, ReplacementFile*& out);
 // 0 or an error code. After a failed write every later write and the finish
 // fail with the same code, so a partly written file can never replace the old one.
