@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_console.h"
 #include "platform/memory_service.h"
+#include "test_support.h"
 
 namespace {
 
 using platform::CtrlKey;
-using platform::HeadlessConsole;
 using platform::KeyWord;
 using platform::kKeyDown;
 using platform::kKeyEnd;
@@ -72,20 +71,31 @@ int HighlightedRow(const ScreenBuffer& s) {
   return 0;
 }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
-    platform::SetActiveConsole(&console);
-    tui::InitScreenService();
+    HeadlessScreenTest::SetUp();
     tui::InitMenuService();
-    // Something to cover, so that giving it back shows.
-    for (int r = 1; r <= platform::ScreenRows; ++r)
-      tui::WriteAt(std::string(platform::ScreenColumns, static_cast<char>('a' + r)), r, 1, 0x02);
-    Screen().cursorColumn = 5;
-    Screen().cursorRow = 22;
+    testsupport::FillRowsWithLetters('a');
+    Screen().cursorColumn = kCursorColumn;
+    Screen().cursorRow = kCursorRow;
   }
   void TearDown() override { platform::SetMemoryLimit(SIZE_MAX); }
-  HeadlessConsole console;
+
+  // Hides and frees the menu; the screen, the cursor as SetUp left it and the
+  // memory in use are then as they were before the menu was built.
+  static void ExpectAllGivenBack(tui::Menu*& menu, const ScreenBuffer& before, std::size_t memory) {
+    EXPECT_EQ(Screen().cursorShape, platform::CursorShape::Underline);
+    EXPECT_EQ(Screen().cursorColumn, kCursorColumn);
+    EXPECT_EQ(Screen().cursorRow, kCursorRow);
+    tui::HideMenu(menu, false);
+    EXPECT_EQ(Screen(), before);
+    tui::FreeMenu(menu);
+    EXPECT_EQ(menu, nullptr);
+    EXPECT_EQ(platform::MemoryInUse(), memory);
+  }
+
+  static constexpr int kCursorColumn = 5, kCursorRow = 22;
 };
 
 TEST_F(MenuTest, TheBoxGrowsToItsEntriesAndASelectLetterChooses) {
@@ -127,14 +137,7 @@ TEST_F(MenuTest, TheBoxGrowsToItsEntriesAndASelectLetterChooses) {
   EXPECT_EQ(RowAttrs(Screen(), 7, kLegend, 8, 21), "ftLttttttttttf");
   EXPECT_EQ(RowText(Screen(), 24), HelpRow("Honey: by the window"));
   // Cursor as before, the menu still on the screen until hidden.
-  EXPECT_EQ(Screen().cursorShape, platform::CursorShape::Underline);
-  EXPECT_EQ(Screen().cursorColumn, 5);
-  EXPECT_EQ(Screen().cursorRow, 22);
-  tui::HideMenu(menu, false);
-  EXPECT_EQ(Screen(), before);
-  tui::FreeMenu(menu);
-  EXPECT_EQ(menu, nullptr);
-  EXPECT_EQ(platform::MemoryInUse(), memory);
+  ExpectAllGivenBack(menu, before, memory);
 }
 
 TEST_F(MenuTest, TheBoxKeepsTheRowsAskedForWhenItsEntriesNeedFewer) {
@@ -225,13 +228,7 @@ TEST_F(MenuTest, ARunEndedByTheScriptRunningOutPutsBackTheCursor) {
   console.AddKeys({kKeyDown});
   std::uint8_t endKey = 0;
   EXPECT_THROW(tui::RunMenu(menu, endKey), platform::ScriptExhausted);
-  EXPECT_EQ(Screen().cursorShape, platform::CursorShape::Underline);
-  EXPECT_EQ(Screen().cursorColumn, 5);
-  EXPECT_EQ(Screen().cursorRow, 22);
-  tui::HideMenu(menu, false);
-  EXPECT_EQ(Screen(), before);
-  tui::FreeMenu(menu);
-  EXPECT_EQ(platform::MemoryInUse(), memory);
+  ExpectAllGivenBack(menu, before, memory);
 }
 
 TEST_F(MenuTest, EndKeyIsTheCharacterOrTheScanCodePlus128) {

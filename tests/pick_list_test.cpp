@@ -7,6 +7,7 @@
 
 #include "platform/headless_console.h"
 #include "platform/memory_service.h"
+#include "test_support.h"
 #include "tui/window_box.h"
 
 namespace {
@@ -55,23 +56,19 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
-class PickListTest : public ::testing::Test {
+class PickListTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
-    platform::SetActiveConsole(&console);
-    tui::InitScreenService();
-    tui::InitWindowService();
+    HeadlessScreenTest::SetUp();
     tui::InitPickList();
     tui::ResetPickKeyTable();
-    for (int r = 1; r <= platform::ScreenRows; ++r)
-      tui::WriteAt(std::string(platform::ScreenColumns, static_cast<char>('A' + r)), r, 1, 0x02);
+    testsupport::FillRowsWithLetters('A');
   }
   void TearDown() override {
     tui::ResetPickKeyTable();
     tui::InitPickList();
     platform::SetMemoryLimit(SIZE_MAX);
   }
-  HeadlessConsole console;
 };
 
 // Nine items in four columns, in a window with room for twelve rows: the

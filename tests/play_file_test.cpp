@@ -15,6 +15,7 @@
 #include "playfile/byte_cursor.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
+#include "playfile/topic_picker.h"
 #include "test_support.h"
 #include "tools/scrtool/play_file_writer.h"
 
@@ -79,21 +80,6 @@ constexpr playfile::ViewerColours kColours{0x0E, 0x03, 0x2E, 0x1E, 0x0B, 0x0B, 0
 
 class PlayFileTest : public testing::Test {
  protected:
-  // The name table and the topic list of the open file, read as the picker
-  // reads them and installed as the topic-list context; the caller releases
-  // both blocks with their sizes.
-  bool LoadTables(std::uint8_t*& names, std::uint16_t& namesSize, std::uint8_t*& list,
-                  std::uint16_t& listSize) {
-    const auto& h = file_->header;
-    if (!playfile::LoadPlayFileBlock(
-            *file_, names, 28, static_cast<std::uint16_t>(playfile::NameTableSize(h)), namesSize) ||
-        !playfile::LoadPlayFileBlock(*file_, list, playfile::TopicListOffset(h),
-                                     static_cast<std::uint16_t>(playfile::TopicListSize(h)),
-                                     listSize))
-      return false;
-    playfile::SetTopicListContext(names, namesSize, list, listSize, h.nameSize);
-    return true;
-  }
   void SetUp() override {
     if (const char* path = std::getenv("PATH")) savedPath_ = path;
   }
@@ -284,19 +270,17 @@ TEST_F(PlayFileTest, LoadPlayFileBlock) {
 TEST_F(PlayFileTest, TopicListItems) {
   EXPECT_EQ(playfile::TopicListItem(1), " ");  // no context
   ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
-  std::uint8_t* names = nullptr;
-  std::uint8_t* list = nullptr;
-  std::uint16_t namesSize = 0, listSize = 0;
-  ASSERT_TRUE(LoadTables(names, namesSize, list, listSize));
-  EXPECT_EQ(playfile::TopicListItem(1), " Epilogue");
-  EXPECT_EQ(playfile::TopicListItem(2), " Act I, Scene 1");
-  EXPECT_EQ(playfile::TopicListItem(3), " ");  // an empty name
-  EXPECT_EQ(playfile::TopicListItem(0), " ");
-  EXPECT_EQ(playfile::TopicListItem(4), " ");  // past the list
-  playfile::ClearTopicListContext();
-  EXPECT_EQ(playfile::TopicListItem(1), " ");
-  platform::ReleaseMemory(names, namesSize);
-  platform::ReleaseMemory(list, listSize);
+  playfile::TopicListBlocks tables;
+  ASSERT_TRUE(playfile::LoadTopicListBlocks(*file_, tables));
+  {
+    const playfile::ScopedTopicListContext context(*file_, tables);
+    EXPECT_EQ(playfile::TopicListItem(1), " Epilogue");
+    EXPECT_EQ(playfile::TopicListItem(2), " Act I, Scene 1");
+    EXPECT_EQ(playfile::TopicListItem(3), " ");  // an empty name
+    EXPECT_EQ(playfile::TopicListItem(0), " ");
+    EXPECT_EQ(playfile::TopicListItem(4), " ");  // past the list
+  }
+  EXPECT_EQ(playfile::TopicListItem(1), " ");  // the context went with its guard
 }
 
 TEST_F(PlayFileTest, HistoryRing) {
@@ -450,21 +434,20 @@ TEST_F(PlayFileTest, DamagedTopicListGivesEmptyItems) {
   f[kSlot1] = 100;           // topic 1's length byte past its slot
   PutU16(f, kList1 + 4, 1);  // entry 3 names topic 1
   ASSERT_EQ(OpenBytes(f), 0);
-  std::uint8_t* names = nullptr;
-  std::uint8_t* list = nullptr;
-  std::uint16_t namesSize = 0, listSize = 0;
-  ASSERT_TRUE(LoadTables(names, namesSize, list, listSize));
+  playfile::TopicListBlocks tables;
+  ASSERT_TRUE(playfile::LoadTopicListBlocks(*file_, tables));
+  const playfile::ScopedTopicListContext context(*file_, tables);
   EXPECT_EQ(playfile::TopicListItem(1), " ");
   EXPECT_EQ(playfile::TopicListItem(2), " ");
   EXPECT_EQ(playfile::TopicListItem(3), " Act I, Scene 1" + std::string(6, '\0'));
   // A name table loaded short: slots not wholly inside it give empty items.
-  playfile::SetTopicListContext(names, 30, list, listSize, file_->header.nameSize);
+  const std::uint8_t nameSize = file_->header.nameSize;
+  playfile::SetTopicListContext(tables.nameTable, 30, tables.topicList, tables.topicListAcquired,
+                                nameSize);
   EXPECT_EQ(playfile::TopicListItem(3), " Act I, Scene 1" + std::string(6, '\0'));
-  playfile::SetTopicListContext(names, 20, list, listSize, file_->header.nameSize);
+  playfile::SetTopicListContext(tables.nameTable, 20, tables.topicList, tables.topicListAcquired,
+                                nameSize);
   EXPECT_EQ(playfile::TopicListItem(3), " ");
-  playfile::ClearTopicListContext();
-  platform::ReleaseMemory(names, namesSize);
-  platform::ReleaseMemory(list, listSize);
 }
 
 // Table offsets that would pass 16 bits are computed in 32: a product wrapped

@@ -94,7 +94,7 @@ class SceneViewerTest : public PlayTest {
     return ViewTopic(play, topic);
   }
   // The screen presented after the n-th key of the last View (0: before any key).
-  const ScreenBuffer& After(int n) const { return Shown(console, first + n); }
+  const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
   int ChangedAfter(int n) const { return console.CellsChanged().at(std::size_t(first + n)); }
   std::vector<HistoryEntry> DrainHistory() {
     std::vector<HistoryEntry> places;
@@ -478,11 +478,12 @@ TEST_F(PlayTest, NarrowAndTinyWindowsWriteNothingOutsideThemselves) {
       for (int r = 1; r <= platform::ScreenRows; ++r)
         for (int col = 1; col <= platform::ScreenColumns; ++col)
           if (r < c.top || r > c.bottom || col < 3 || col > right) {
-            ASSERT_EQ(Shown(console, read).At(col, r), before.At(col, r)) << col << "," << r;
+            ASSERT_EQ(AtRead(std::size_t(read)).At(col, r), before.At(col, r)) << col << "," << r;
           }
     if (c.width == 16) {
       // Two pages but too narrow for the marks: the bottom line stays frame.
-      EXPECT_EQ(RowText(Shown(console, firstRead + 3), c.bottom, 3, right), "╘══════════════╛");
+      EXPECT_EQ(RowText(AtRead(std::size_t(firstRead + 3)), c.bottom, 3, right),
+                "╘══════════════╛");
     }
     EXPECT_TRUE(SameCells(Screen(), before));
   }

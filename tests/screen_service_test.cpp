@@ -2,27 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_console.h"
 #include "platform/memory_service.h"
+#include "test_support.h"
 #include "tui/window_box.h"
 
 namespace {
 
-using platform::HeadlessConsole;
 using platform::kKeyAltF1;
 using platform::kKeyF1;
 using platform::RowText;
 using platform::Screen;
 
-class ScreenServiceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::SetActiveConsole(&console);
-    tui::InitScreenService();
-    tui::InitWindowService();
-  }
-  HeadlessConsole console;
-};
+using ScreenServiceTest = testsupport::HeadlessScreenTest;
 
 TEST_F(ScreenServiceTest, ColoursFollowThePcRules) {
   struct Case {

@@ -38,7 +38,7 @@ class TopicPickerTest : public PlayTest {
     first = console.KeysRead();
     return ChooseTopic(p, 1, 1, 14, 4);
   }
-  const ScreenBuffer& After(int n) const { return Shown(console, first + n); }
+  const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
   int first = 0;
 };
 

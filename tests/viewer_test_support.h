@@ -20,6 +20,7 @@
 #include "playfile/play_file.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/viewer_keys.h"
+#include "test_support.h"
 #include "tools/scrtool/play_file_builder.h"
 #include "tui/command_keys.h"
 #include "tui/pick_list.h"
@@ -67,13 +68,11 @@ using platform::kKeyUp;
 // A fixture with the screen, window, pick list and key services freshly set
 // up, a temporary directory for play files, and the play files it opened
 // closed again at the end.
-class PlayTest : public ::testing::Test {
+class PlayTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
-    platform::SetActiveConsole(&console);
     platform::Screen() = platform::ScreenBuffer{};
-    tui::InitScreenService();
-    tui::InitWindowService();
+    HeadlessScreenTest::SetUp();
     tui::InitPickList();
     tui::ResetPickKeyTable();
     playfile::ResetViewerKeyTable();
@@ -116,13 +115,8 @@ class PlayTest : public ::testing::Test {
     return p;
   }
 
-  platform::HeadlessConsole console;
   std::filesystem::path directory;
   std::vector<playfile::PlayFile*> opened;
 };
-
-inline const platform::ScreenBuffer& Shown(const platform::HeadlessConsole& c, int read) {
-  return c.Presented().at(static_cast<std::size_t>(read));
-}
 
 }  // namespace viewertest
