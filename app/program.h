@@ -4,12 +4,20 @@
 
 #include <string_view>
 
+#include "app/play_catalogue.h"
+
 namespace app {
 
 // Sets up every service in order, loads the colours and runs the main loop:
 // main menu, then the chosen play, then the main menu again. Never returns:
 // the program ends through one of its exits.
 [[noreturn]] void RunProgram();
+
+// Sets up as RunProgram does, then reads the one play as if it had been
+// chosen in the main menu (its file under any name, with the title and last
+// scene given), and ends with exit code 0 once the reader leaves its topic
+// list. The entry's texts must live until the program ends.
+[[noreturn]] void RunPreview(const PlayEntry& play);
 
 // Start-up colours, cleared screen, normal cursor, blinking on.
 void ResetScreen();
