@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "app/colour_settings.h"
 #include "app/main_menu.h"
@@ -83,6 +84,11 @@ void EndProgram(int exitCode, bool keepScreenText) {
   platform::ActiveConsole().ResetMouse();
   platform::ActiveConsole().EndProgram(exitCode, keepScreenText);
   std::abort();  // a console's EndProgram never returns
+}
+
+void EndProgram(int exitCode, bool keepScreenText, std::string reason) {
+  platform::ActiveConsole().SetExitLine(std::move(reason));
+  EndProgram(exitCode, keepScreenText);
 }
 
 void WaitForKeystroke() {

@@ -2,6 +2,7 @@
 // routines the reader's screens call before they write plain messages or end.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "app/play_catalogue.h"
@@ -34,6 +35,9 @@ bool FileExists(std::string_view name);
 // Ends the program with the exit code. keepScreenText: the lines written
 // after the last ResetScreen stay readable in the terminal.
 [[noreturn]] void EndProgram(int exitCode, bool keepScreenText);
+// The same, and then `reason` as a line on standard error, once the terminal
+// is given back.
+[[noreturn]] void EndProgram(int exitCode, bool keepScreenText, std::string reason);
 
 // Reads one keystroke whole: a second read takes the scan code of an extended key.
 void WaitForKeystroke();

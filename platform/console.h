@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/key_word.h"
 #include "platform/screen_buffer.h"
@@ -26,6 +27,14 @@ class Console {
 
   // Mouse driver stand-in: reset at start and exit, never enabled.
   virtual void ResetMouse() {}
+
+  // A line for standard error that EndProgram writes once the terminal is
+  // given back, after the kept screen text; empty: none.
+  void SetExitLine(std::string line) { exitLine_ = std::move(line); }
+  const std::string& ExitLine() const { return exitLine_; }
+
+ private:
+  std::string exitLine_;
 };
 
 // The console in use. The program's entry installs one before anything draws.

@@ -40,7 +40,7 @@ KeyWord HeadlessConsole::ReadKey() {
 }
 
 void HeadlessConsole::EndProgram(int exitCode, bool keepScreenText) {
-  throw ProgramEnded{exitCode, keepScreenText};
+  throw ProgramEnded{exitCode, keepScreenText, ExitLine()};
 }
 
 std::string RowText(const ScreenBuffer& screen, int row, int first, int last) {

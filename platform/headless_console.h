@@ -17,6 +17,7 @@ struct ScriptExhausted {};
 struct ProgramEnded {
   int exitCode;
   bool keepScreenText;
+  std::string exitLine;  // the console's ExitLine at the end
 };
 
 class HeadlessConsole : public Console {

@@ -339,6 +339,10 @@ class TerminalConsole final : public Console {
     std::string text = keepScreenText ? PlainScreenText(Screen()) : std::string();
     RestoreTerminal(false);
     if (!text.empty()) WriteAll(tty.outFd, text.data(), text.size(), true);
+    if (!ExitLine().empty()) {
+      const std::string line = ExitLine() + "\n";
+      WriteAll(STDERR_FILENO, line.data(), line.size(), true);
+    }
     std::exit(exitCode);
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/colour_settings.h"
+#include "app/installed_plays.h"
 #include "app/play_catalogue.h"
 #include "platform/memory_service.h"
 #include "test_support.h"
@@ -80,6 +81,7 @@ TEST_F(MainMenuTest, EscAtOnceExitsAndEscOnAPlayOpensIt) {
   tui::HideCursor();
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(ended.keepScreenText);
+  EXPECT_EQ(ended.exitLine, "");  // an orderly end says nothing on stderr
   const auto& s = platform::Screen();
   EXPECT_EQ(RowText(s, 4, 1, 80), std::string(80, ' '));
   EXPECT_EQ(s.At(1, 1).attr, 0x07);
@@ -98,6 +100,11 @@ TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
   EXPECT_EQ(RowText(s, 3, 1, 65),
             "The program file and the .SCR files must be in the same directory");
   EXPECT_EQ(console.KeysRead(), 0);
+  // On stderr: the folder, and the installed sample plays where there are any.
+  const std::string line =
+      "playreader: no play file of the catalogue in " + std::filesystem::current_path().string();
+  const std::string hint = std::string("; the sample plays are in ") + app::InstalledPlaysFolder();
+  EXPECT_TRUE(ended.exitLine == line || ended.exitLine == line + hint) << ended.exitLine;
 }
 
 TEST_F(MainMenuTest, MenuComesBackAfterTheOtherScreensInTheCurrentColours) {

@@ -550,7 +550,10 @@ TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
     EXPECT_TRUE(ShowsRow(*s, 1, ""));
     EXPECT_TRUE(
         ShowsRow(*s, 2, "The program file and the .SCR files must be in the same directory"));
-    EXPECT_TRUE(ShowsRow(*s, 3, ""));
+    // Then the reason on stderr (with the installed sample plays, if any).
+    const std::string reason =
+        "playreader: no play file of the catalogue in " + fs::canonical(folder_).string();
+    EXPECT_EQ(Grab(*s).Text(3).substr(0, reason.size()), reason) << s->ScreenText();
     fs::remove(folder_ / "OTHER.SCR");
   }
   {
