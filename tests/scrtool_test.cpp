@@ -22,6 +22,7 @@
 #include "tools/scrtool/play_file_dumper.h"
 #include "tools/scrtool/play_file_image.h"
 #include "tools/scrtool/play_file_writer.h"
+#include "tools/scrtool/play_preview.h"
 
 namespace {
 
@@ -701,6 +702,39 @@ TEST(ScrtoolCheck, NoShorterFileIsGood) {
                      .Passed())
         << size;
   }
+}
+
+// ---------------------------------------------------------------- view
+
+TEST(ScrtoolView, TitleAndLastSceneComeFromTheCatalogueElseFromTheFile) {
+  const struct {
+    const char* path;
+    const char* title;
+  } kTitles[] = {
+      {"plays/lantern.scr", "THE SILVER LANTERN"},  // the catalogue, in any letter case
+      {"FOX&HARE.SCR", "THE FOX AND THE HARE"},
+      {"drafts/Draft.scr", "DRAFT"},
+      {"act.two.scr", "ACT.TWO"},
+      {"noextension", "NOEXTENSION"},
+      {".scr", ".SCR"},
+      {"lantern.scr.bak", "LANTERN.SCR"},
+      {"a-very-long-file-name-for-a-draft-of-a-play-in-five-acts.scr",
+       "A-VERY-LONG-FILE-NAME-FOR-A-DRAFT-OF-A-P"},
+  };
+  for (const auto& c : kTitles) EXPECT_EQ(scrtool::PreviewTitle(c.path), c.title) << c.path;
+
+  // Offered: 2, 5 (no text), 3; topic 7 has a text but is not offered.
+  const Bytes file = MustBuild(
+      "@list 2 5 3 7\n@offer 3\n@topic 2 B\nb\n@topic 3 C\nc\n@name 5 E\n@topic 7 G\ng\n");
+  EXPECT_EQ(scrtool::PreviewLastScene("draft.scr", file), 3);
+  EXPECT_EQ(scrtool::PreviewLastScene("dir/KESTREL.scr", file), 15);
+  EXPECT_EQ(scrtool::PreviewLastScene("draft.scr", MustBuild("@topic 1 A\na\n")), 0);
+  EXPECT_EQ(scrtool::PreviewLastScene("draft.scr", ToBytes("TPH3")), 0);
+
+  EXPECT_EQ(scrtool::TitleInCp437("Caf\xC3\xA9 \xE2\x95\x90"), "Caf\x82 \xCD");
+  EXPECT_EQ(scrtool::TitleInCp437(std::string(41, 'x')), std::string(40, 'x'));
+  EXPECT_EQ(scrtool::TitleInCp437("tab\there"), std::nullopt);
+  EXPECT_EQ(scrtool::TitleInCp437("\xC3"), std::nullopt);
 }
 
 // ---------------------------------------------------------------- files
