@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
 #include "app/colour_settings.h"
 #include "app/installed_plays.h"
 #include "app/play_catalogue.h"
@@ -140,6 +146,25 @@ TEST_F(MainMenuTest, ShowingTheMenuAgainAndAgainHoldsMemoryFlat) {
   ASSERT_EQ(Run(), -1);
   EXPECT_EQ(platform::MemoryInUse(), before);
   EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+// The catalogue is written out for authors in three documents; each row there
+// must be the program's own.
+TEST(PlayCatalogueDocs, EveryDocumentGivesTheCatalogueAsTheProgramHasIt) {
+  const std::filesystem::path docs = std::filesystem::path(PLAYREADER_SOURCE_DIR) / "docs";
+  for (const char* name : {"play-source-format.md", "playreader.1", "scrtool.1"}) {
+    std::ifstream in(docs / name);
+    ASSERT_TRUE(in) << name;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool markdown = std::string_view(name).ends_with(".md");
+    for (const app::PlayEntry& row : app::PlayCatalogue) {
+      const std::string last = std::to_string(row.lastSceneTopic);
+      const std::string line =
+          markdown ? "| `" + std::string(row.fileName) + "` | " + row.title + " | " + last + " |\n"
+                   : std::string(row.fileName) + "\t" + row.title + "\t" + last + "\n";
+      EXPECT_NE(text.find(line), std::string::npos) << name << ": " << line;
+    }
+  }
 }
 
 }  // namespace
