@@ -29,8 +29,9 @@ inline constexpr char kConfigFileName[] = "Config.qlm";
 // Fills ColourSet from the file, or with the defaults (silently when there is
 // no file; after a message and a keystroke when it cannot be read whole).
 void LoadColourSettings();
-// Writes the five bytes, reporting failures on the screen. An I/O error after
-// the file was created ends the program with the error code.
+// Writes the five bytes, reporting failures on the screen: the file cannot be
+// made or put in place of the old one (which then stays as it was). An I/O
+// error while writing it ends the program with the error code.
 void SaveColourSettings();
 
 }  // namespace app

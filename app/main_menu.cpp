@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/colour_editor.h"
 #include "app/colour_settings.h"
@@ -15,12 +16,11 @@
 namespace app {
 namespace {
 
-// The line on standard error for a folder without play files.
+// The reason on standard error for a folder without play files.
 std::string NoPlayFileReason() {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  return "playreader: no play file of the catalogue in " + (error ? "." : here.string()) +
-         SamplePlaysHint();
+  return "no play file of the catalogue in " + (error ? "." : here.string()) + SamplePlaysHint();
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void RunMainMenu() {
     } else {
       // No entry carries any other key; a menu that could not be built
       // (memory short) gives 0. Leaving then is the only way that cannot loop.
-      StopForMemory();
+      StopForMemory("the main menu");
     }
   } while (key > n + 1);
 }

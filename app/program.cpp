@@ -1,7 +1,7 @@
 #include "app/program.h"
 
 #include <cstdlib>
-#include <utility>
+#include <string>
 
 #include "app/colour_settings.h"
 #include "app/main_menu.h"
@@ -68,11 +68,11 @@ void ResetFullScreen() {
   ResetScreen();
 }
 
-void StopForMemory() {
+void StopForMemory(std::string_view what) {
   tui::SetTextWindow(1, 1, tui::ScreenColumns, tui::ScreenRows);
   ResetScreen();
   tui::WriteLine("Insufficient Memory");
-  EndProgram(1, true);
+  EndProgram(1, true, "not enough memory for " + std::string(what));
 }
 
 bool FileExists(std::string_view name) {
@@ -80,15 +80,11 @@ bool FileExists(std::string_view name) {
   return platform::FileAttributesExist(name);
 }
 
-void EndProgram(int exitCode, bool keepScreenText) {
+void EndProgram(int exitCode, bool keepScreenText, std::string_view reason) {
   platform::ActiveConsole().ResetMouse();
-  platform::ActiveConsole().EndProgram(exitCode, keepScreenText);
+  const std::string message = reason.empty() ? std::string() : "playreader: " + std::string(reason);
+  platform::ActiveConsole().EndProgram(exitCode, keepScreenText, message);
   std::abort();  // a console's EndProgram never returns
-}
-
-void EndProgram(int exitCode, bool keepScreenText, std::string reason) {
-  platform::ActiveConsole().SetExitLine(std::move(reason));
-  EndProgram(exitCode, keepScreenText);
 }
 
 void WaitForKeystroke() {

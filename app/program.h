@@ -24,8 +24,9 @@ namespace app {
 void ResetScreen();
 // The whole screen as the text window, then ResetScreen.
 void ResetFullScreen();
-// Resets the screen, writes "Insufficient Memory" and ends with exit code 1.
-[[noreturn]] void StopForMemory();
+// Resets the screen, writes "Insufficient Memory" and ends with exit code 1;
+// `what` names what the memory was wanted for in the reason on stderr.
+[[noreturn]] void StopForMemory(std::string_view what);
 
 // True when the operating system reports attributes for exactly this name
 // (a directory counts). An empty name does not exist. Opens nothing; a bare
@@ -33,11 +34,11 @@ void ResetFullScreen();
 bool FileExists(std::string_view name);
 
 // Ends the program with the exit code. keepScreenText: the lines written
-// after the last ResetScreen stay readable in the terminal.
-[[noreturn]] void EndProgram(int exitCode, bool keepScreenText);
-// The same, and then `reason` as a line on standard error, once the terminal
-// is given back.
-[[noreturn]] void EndProgram(int exitCode, bool keepScreenText, std::string reason);
+// after the last ResetScreen stay readable in the terminal. A failure gives
+// its reason in plain words ("LANTERN.SCR: not a play file (error 106)"),
+// written as "playreader: REASON" on stderr once the terminal is restored;
+// an orderly end gives none.
+[[noreturn]] void EndProgram(int exitCode, bool keepScreenText, std::string_view reason = {});
 
 // Reads one keystroke whole: a second read takes the scan code of an extended key.
 void WaitForKeystroke();

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "platform/key_word.h"
 #include "platform/screen_buffer.h"
@@ -23,18 +23,13 @@ class Console {
   // When keepScreenText is set, the text on the screen (the lines written
   // after the screen was last reset) stays readable in the terminal after the
   // program has ended; otherwise nothing of the program's is left behind.
-  [[noreturn]] virtual void EndProgram(int exitCode, bool keepScreenText) = 0;
+  // A message that is not empty is written after all that as one line on
+  // standard error.
+  [[noreturn]] virtual void EndProgram(int exitCode, bool keepScreenText,
+                                       std::string_view message) = 0;
 
   // Mouse driver stand-in: reset at start and exit, never enabled.
   virtual void ResetMouse() {}
-
-  // A line for standard error that EndProgram writes once the terminal is
-  // given back, after the kept screen text; empty: none.
-  void SetExitLine(std::string line) { exitLine_ = std::move(line); }
-  const std::string& ExitLine() const { return exitLine_; }
-
- private:
-  std::string exitLine_;
 };
 
 // The console in use. The program's entry installs one before anything draws.

@@ -17,7 +17,7 @@ struct ScriptExhausted {};
 struct ProgramEnded {
   int exitCode;
   bool keepScreenText;
-  std::string exitLine;  // the console's ExitLine at the end
+  std::string message;
 };
 
 class HeadlessConsole : public Console {
@@ -31,7 +31,8 @@ class HeadlessConsole : public Console {
   void AddText(std::string_view text);
 
   KeyWord ReadKey() override;
-  [[noreturn]] void EndProgram(int exitCode, bool keepScreenText) override;
+  [[noreturn]] void EndProgram(int exitCode, bool keepScreenText,
+                               std::string_view message) override;
 
   // Called at every key read, after the screen was presented, with the number
   // of the read (from 0). Tests use it to look at the screen mid-run.

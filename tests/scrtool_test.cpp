@@ -43,19 +43,8 @@ Bytes MustBuild(std::string_view source) {
   return file;
 }
 
-std::uint16_t U16At(const Bytes& f, std::size_t at) {
-  return static_cast<std::uint16_t>(f[at] | (f[at + 1] << 8));
-}
-
-void PutU16(Bytes& f, std::size_t at, std::uint16_t v) {
-  f[at] = static_cast<std::uint8_t>(v & 0xFF);
-  f[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(Bytes& f, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k)
-    f[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
-}
+using scrtool::PutU16;
+using scrtool::PutU32;
 
 // The text of topic t as the reader's decoder gives it, with the header's
 // bufferSize as capacity; empty when the topic has no text.
@@ -84,7 +73,7 @@ std::string NameOf(const Bytes& file, std::uint16_t t) {
   scrtool::PlayFileImage image(file);
   std::optional<std::span<const std::uint8_t>> slot = image.NameSlot(t);
   if (!slot) return "<unreadable>";
-  std::span<const std::uint8_t> name = scrtool::SlotName(*slot);
+  std::span<const std::uint8_t> name = playfile::SlotName(*slot);
   return std::string(name.begin(), name.end());
 }
 
@@ -139,8 +128,9 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
       {"topic list entry 0", "@list 1 0\n@topic 1 A\n", 1, "not '0'"},
       {"topic list longer than the play", "@list 1 1 1\n@topic 2 A\n", 1, "more than the 2 topics"},
       {"no topics", "@-- nothing\n", 1, "defines no topics"},
-      {"too many topics for 16-bit offsets", "@name 10924\n", 1,
-       "topics; the topic index and list hold at most"},
+      {"too many topics for other readers' 16-bit offsets", "@name 10924\n", 1,
+       "10924 topics, more than 10923: other readers of this format compute topic index "
+       "offsets in 16 bits"},
       {"name table above 64K", "@namesize 100\n@name 700 A\n", 1,
        "make a name table of 70000 bytes"},
       {"text too long for a 16-bit buffer", "@topic 1 A\n" + longText + "\n", 1, "more than 65535"},
@@ -231,7 +221,7 @@ TEST(ScrtoolBuild, TextsDecodeBackExactly) {
   EXPECT_EQ(TextThroughEnd(DecodedText(file, 2)), (Bytes{'@', ' ', 'a', 't', 13, 0}));
   EXPECT_EQ(NameOf(file, 1), std::string("Caf\x82 \0\\", 7));
   EXPECT_EQ(file[playfile::kNameSizeOffset], 8);  // the longest name, 7, plus its length byte
-  EXPECT_EQ(U16At(file, playfile::kListCountOffset), 1);
+  EXPECT_EQ(scrtool::PlayFileImage(file).Header().listCount, 1);
   EXPECT_EQ(file[playfile::kWindowWidthOffset], 80);
 }
 
@@ -239,7 +229,7 @@ TEST(ScrtoolBuild, BufferSizeIsTheSmallestThatHoldsEveryTopic) {
   // 30 letters of the table pack into 15 bytes: the buffer needs 2 * 15.
   // 11 escaped bytes (33 nibbles, 17 bytes with the filler) need 2 * 17.
   const Bytes file = MustBuild("@topic 1 A\naaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\\n@topic 2 B\n");
-  EXPECT_EQ(U16At(file, playfile::kBufferSizeOffset), 30);
+  EXPECT_EQ(scrtool::PlayFileImage(file).Header().bufferSize, 30);
   const Bytes wide = MustBuild(
       "@list 1 2\n"
       "@topic 1 A\n"
@@ -523,7 +513,7 @@ TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
        CheckIssue::kBlockAboveBufferSize},
       {"decoded text above bufferSize",
        [&](Bytes& f, auto& im) {
-         PutU16(f, playfile::kBufferSizeOffset, U16At(f, index(im, 1) + 4));
+         PutU16(f, playfile::kBufferSizeOffset, im.IndexEntry(1)->length);
        },
        CheckIssue::kDecodedAboveBufferSize},
       {"texts without an end code",
@@ -748,6 +738,16 @@ TEST(ScrtoolFiles, WriteFileAtomicallyLeavesOnlyTheFile) {
   ASSERT_TRUE(scrtool::WriteFileAtomically(path, Bytes{4, 5}, error)) << error;
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), (Bytes{4, 5}));
+  // A new file gets the mode of a newly created file; a replaced one keeps its own.
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(scrtool::WriteFileAtomically(path, Bytes{6}, error)) << error;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
   std::vector<std::string> names;
   DIR* d = opendir(dir);
   ASSERT_NE(d, nullptr);

@@ -1,5 +1,6 @@
 // Checking a play file for everything that would keep the reader from
-// opening it, offering its topics or showing them, and for what it would
+// opening it, offering its topics or showing them, for an index that other
+// readers of the format would address wrongly, and for what the reader would
 // quietly never show. Reads the bytes through PlayFileImage only. Texts are
 // looked at as the reader's own layout takes them, up to the page after the
 // 49th; the cross-references whose targets are checked are those it lets the
@@ -20,7 +21,8 @@ enum class CheckIssue {
   kBadMagic,                 // not "TPH2": the reader's status 106
   kNameSizeTooSmall,         // nameSize 0 or 1
   kWindowTooNarrow,          // windowWidth below 4
-  kTableTooLarge,            // N*S or 2*N above 65535, or (N-1)*6 above 65535
+  kTableTooLarge,            // N*S or 2*N above 65535 (more than one block), or (N-1)*6 above
+                             // 65535 (other readers compute it in 16 bits: not portable)
   kTablePastEnd,             // the name table, topic index or topic list passes the end of the file
   kNameTooLong,              // a name length byte above nameSize - 1
   kListCountTooLarge,        // listCount above topicCount
