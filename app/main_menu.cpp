@@ -1,17 +1,29 @@
 #include "app/main_menu.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
 #include "app/colour_editor.h"
 #include "app/colour_settings.h"
+#include "app/installed_plays.h"
 #include "app/instructions.h"
 #include "app/play_catalogue.h"
 #include "app/program.h"
 #include "tui/screen_service.h"
 
 namespace app {
+namespace {
+
+// The reason on standard error for a folder without play files.
+std::string NoPlayFileReason() {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return "no play file of the catalogue in " + (error ? "." : here.string()) + SamplePlaysHint();
+}
+
+}  // namespace
 
 tui::Menu* BuildMainMenu() {
   const int n = foundCount;
@@ -46,10 +58,7 @@ void RunMainMenu() {
     tui::WriteLine("!!!! No .SCR (Play) files were found ....");
     tui::WriteLine();
     tui::WriteLine("The program file and the .SCR files must be in the same directory");
-    std::error_code unknown;
-    EndProgram(
-        1, true,
-        "no play file of the catalogue in " + std::filesystem::current_path(unknown).string());
+    EndProgram(1, true, NoPlayFileReason());
   }
   const std::uint32_t n = static_cast<std::uint32_t>(foundCount);
   std::uint32_t key;

@@ -16,7 +16,9 @@
 
 namespace app {
 
-void RunProgram() {
+namespace {
+
+void StartUp() {
   // The services set up their own state, each relying on those before it.
   tui::InitScreenService();
   platform::ActiveConsole().ResetMouse();
@@ -32,13 +34,26 @@ void RunProgram() {
   tui::SetTextColour(15);
   tui::ClearScreen();
   LoadColourSettings();
+}
 
+}  // namespace
+
+void RunProgram() {
+  StartUp();
   // The loop has no exit of its own: "Exit To DOS" and the fatal conditions
   // end the program from inside.
   for (;;) {
     RunMainMenu();
     ReadPlay();
   }
+}
+
+void RunPreview(const PlayEntry& play) {
+  StartUp();
+  CurrentPlay = play;
+  ReadPlay();
+  ResetScreen();
+  EndProgram(0, false);
 }
 
 void ResetScreen() {

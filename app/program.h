@@ -2,7 +2,10 @@
 // routines the reader's screens call before they write plain messages or end.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "app/play_catalogue.h"
 
 namespace app {
 
@@ -10,6 +13,12 @@ namespace app {
 // main menu, then the chosen play, then the main menu again. Never returns:
 // the program ends through one of its exits.
 [[noreturn]] void RunProgram();
+
+// Sets up as RunProgram does, then reads the one play as if it had been
+// chosen in the main menu (its file under any name, with the title and last
+// scene given), and ends with exit code 0 once the reader leaves its topic
+// list. The entry's texts must live until the program ends.
+[[noreturn]] void RunPreview(const PlayEntry& play);
 
 // Start-up colours, cleared text window, normal cursor, blinking on.
 void ResetScreen();

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
 #include "app/colour_settings.h"
+#include "app/installed_plays.h"
 #include "app/play_catalogue.h"
 #include "platform/memory_service.h"
 #include "test_support.h"
@@ -95,14 +102,17 @@ TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
   testsupport::WriteFile(dir.path() / "sub" / "FROST.SCR", "TPH2");  // elsewhere: not listed
   EXPECT_EQ(Run(), 1);
   EXPECT_TRUE(ended.keepScreenText);
-  EXPECT_EQ(ended.message, "playreader: no play file of the catalogue in " +
-                               std::filesystem::current_path().string());
   const auto& s = platform::Screen();
   EXPECT_EQ(RowText(s, 1, 1, 41), "!!!! No .SCR (Play) files were found ....");
   EXPECT_EQ(RowText(s, 2, 1, 5), "     ");
   EXPECT_EQ(RowText(s, 3, 1, 65),
             "The program file and the .SCR files must be in the same directory");
   EXPECT_EQ(console.KeysRead(), 0);
+  // On stderr: the folder, and the installed sample plays where there are any.
+  const std::string line =
+      "playreader: no play file of the catalogue in " + std::filesystem::current_path().string();
+  const std::string hint = std::string("; the sample plays are in ") + app::InstalledPlaysFolder();
+  EXPECT_TRUE(ended.message == line || ended.message == line + hint) << ended.message;
 }
 
 TEST_F(MainMenuTest, MenuComesBackAfterTheOtherScreensInTheCurrentColours) {
@@ -138,6 +148,25 @@ TEST_F(MainMenuTest, ShowingTheMenuAgainAndAgainHoldsMemoryFlat) {
   ASSERT_EQ(Run(), -1);
   EXPECT_EQ(platform::MemoryInUse(), before);
   EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+// The catalogue is written out for authors in three documents; each row there
+// must be the program's own.
+TEST(PlayCatalogueDocs, EveryDocumentGivesTheCatalogueAsTheProgramHasIt) {
+  const std::filesystem::path docs = std::filesystem::path(PLAYREADER_SOURCE_DIR) / "docs";
+  for (const char* name : {"play-source-format.md", "playreader.1", "scrtool.1"}) {
+    std::ifstream in(docs / name);
+    ASSERT_TRUE(in) << name;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool markdown = std::string_view(name).ends_with(".md");
+    for (const app::PlayEntry& row : app::PlayCatalogue) {
+      const std::string last = std::to_string(row.lastSceneTopic);
+      const std::string line =
+          markdown ? "| `" + std::string(row.fileName) + "` | " + row.title + " | " + last + " |\n"
+                   : std::string(row.fileName) + "\t" + row.title + "\t" + last + "\n";
+      EXPECT_NE(text.find(line), std::string::npos) << name << ": " << line;
+    }
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tools/scrtool/play_file_dumper.h"
 #include "tools/scrtool/play_file_image.h"
 #include "tools/scrtool/play_file_writer.h"
+#include "tools/scrtool/play_preview.h"
 
 namespace {
 
@@ -230,6 +231,7 @@ TEST(ScrtoolBuild, BufferSizeIsTheSmallestThatHoldsEveryTopic) {
   const Bytes file = MustBuild("@topic 1 A\naaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\\n@topic 2 B\n");
   EXPECT_EQ(scrtool::PlayFileImage(file).Header().bufferSize, 30);
   const Bytes wide = MustBuild(
+      "@list 1 2\n"
       "@topic 1 A\n"
       "abcdefghijklmnopqrstuvwxyz0123456789\\\n"
       "@topic 2 B\n"
@@ -532,7 +534,9 @@ TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
        [](Bytes& f, auto&) {
          PutU16(f, playfile::kTopicCountOffset, 0), PutU16(f, playfile::kListCountOffset, 0);
        },
-       CheckIssue::kNoTopics},
+       CheckIssue::kNothingOffered},
+      {"listCount 0", [](Bytes& f, auto&) { PutU16(f, playfile::kListCountOffset, 0); },
+       CheckIssue::kNothingOffered},
   };
   const Bytes good = MustBuild(kCheckSource);
   const scrtool::PlayFileImage image(good);
@@ -564,26 +568,32 @@ struct CheckSourceCase {
 
 TEST(ScrtoolCheck, FindsWhatBuildAccepts) {
   using scrtool::CheckIssue;
-  std::string fiftyPages = "@topic 1 Long\n";
+  std::string fiftyPages = "@list 1\n@topic 1 Long\n";
   for (int k = 0; k < 50; ++k) fiftyPages += "page\n@page\n";
-  std::string manyRefs = "@topic 1 Refs\n";
+  std::string manyRefs = "@list 1\n@topic 1 Refs\n";
   for (int k = 0; k < 61; ++k) manyRefs += "[[r|0]]\n";
   const CheckSourceCase kCases[] = {
-      {"cross-reference to a topic without text", "@topic 1 A\n[[x|3]]\n@name 3 C\n",
+      {"cross-reference to a topic without text", "@list 1\n@topic 1 A\n[[x|3]]\n@name 3 C\n",
        CheckIssue::kCrossRefToTopicWithoutText},
-      {"cross-reference to an undefined topic", "@topic 1 A\n[[x|2]]\n@name 3 C\n",
+      {"cross-reference to an undefined topic", "@list 1\n@topic 1 A\n[[x|2]]\n@name 3 C\n",
        CheckIssue::kCrossRefToTopicWithoutText},
-      {"cross-reference above topicCount", "@topic 1 A\n[[x|999]]\n",
+      {"cross-reference above topicCount", "@list 1\n@topic 1 A\n[[x|999]]\n",
        CheckIssue::kCrossRefAboveTopicCount},
-      {"code 4 at the end of the text", "@topic 1 A\nword\\x04\\\n", CheckIssue::kCrossRefCut},
-      {"code 4 with one topic byte", "@topic 1 A\n\\x04\\x07\\\n", CheckIssue::kCrossRefCut},
-      {"list offers a topic without text", "@list 1 3\n@topic 1 A\n@name 3 C\n",
+      {"code 4 at the end of the text", "@list 2\n@topic 1 A\nword\\x04\\\n@topic 2 B\nx\n",
+       CheckIssue::kCrossRefCut},
+      {"code 4 with one topic byte", "@list 2\n@topic 1 A\n\\x04\\x07\\\n@topic 2 B\nx\n",
+       CheckIssue::kCrossRefCut},
+      {"list offers a topic without text", "@list 1 3\n@topic 1 A\nx\n@name 3 C\n",
        CheckIssue::kListedTopicWithoutText},
-      {"next-scene entry without its name", "@list 1 400\n@topic 1 A\n@name 400\n",
+      {"next-scene entry without its name", "@list 1 400\n@topic 1 A\nx\n@name 400\n",
        CheckIssue::kNextSceneWithoutName},
       {"more than 49 pages", fiftyPages, CheckIssue::kTooManyPages},
       {"more than 60 cross-references", manyRefs, CheckIssue::kTooManyCrossRefs},
-      {"window too narrow for page marks", "@width 16\n@topic 1 A\n", CheckIssue::kNoPageMarks},
+      {"window too narrow for page marks", "@width 16\n@list 1\n@topic 1 A\nx\n",
+       CheckIssue::kNoPageMarks},
+      // What makes the reader show nothing of a play, or an empty page.
+      {"a topic list that offers nothing", "@topic 1 A\nline\n", CheckIssue::kNothingOffered},
+      {"an empty text", "@list 1 2\n@topic 1 A\nx\n@topic 2 B\n", CheckIssue::kEmptyText},
   };
   for (const CheckSourceCase& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -595,10 +605,10 @@ TEST(ScrtoolCheck, FindsWhatBuildAccepts) {
     EXPECT_EQ(report.Passed(), scrtool::IsWarning(c.issue)) << listing;
   }
   // The limits themselves are fine: 49 pages and 60 cross-references.
-  std::string fortyNine = "@topic 1 Long\n";
+  std::string fortyNine = "@list 1\n@topic 1 Long\n";
   for (int k = 0; k < 49; ++k) fortyNine += "page\n@page\n";
   EXPECT_TRUE(scrtool::CheckPlayFile(MustBuild(fortyNine)).findings.empty());
-  std::string sixty = "@topic 1 Refs\n";
+  std::string sixty = "@list 1\n@topic 1 Refs\n";
   for (int k = 0; k < 60; ++k) sixty += "[[r|0]]\n";
   EXPECT_TRUE(scrtool::CheckPlayFile(MustBuild(sixty)).findings.empty());
 }
@@ -628,7 +638,7 @@ TEST(ScrtoolCheck, ChecksTheCrossReferencesTheReaderCanSelect) {
   // The reader's layout records the first 60 cross-references: a bad target
   // after them cannot be followed, so only the warning about them remains.
   auto findings = [](int before) {
-    std::string s = "@topic 1 Refs\n";
+    std::string s = "@list 1\n@topic 1 Refs\n";
     for (int k = 0; k < before; ++k) s += "[[r|0]]\n";
     s += "[[far|999]]\n";
     std::vector<scrtool::CheckIssue> issues;
@@ -639,7 +649,7 @@ TEST(ScrtoolCheck, ChecksTheCrossReferencesTheReaderCanSelect) {
   EXPECT_EQ(findings(59), std::vector<CheckIssue>{CheckIssue::kCrossRefAboveTopicCount});
   EXPECT_EQ(findings(60), std::vector<CheckIssue>{CheckIssue::kTooManyCrossRefs});
   // Nor is one on the page after the 49th, which is never shown.
-  std::string s = "@topic 1 Long\n";
+  std::string s = "@list 1\n@topic 1 Long\n";
   for (int k = 0; k < 49; ++k) s += "page\n@page\n";
   s += "[[far|999]]\n";
   const scrtool::CheckReport report = scrtool::CheckPlayFile(MustBuild(s));
@@ -682,6 +692,39 @@ TEST(ScrtoolCheck, NoShorterFileIsGood) {
                      .Passed())
         << size;
   }
+}
+
+// ---------------------------------------------------------------- view
+
+TEST(ScrtoolView, TitleAndLastSceneComeFromTheCatalogueElseFromTheFile) {
+  const struct {
+    const char* path;
+    const char* title;
+  } kTitles[] = {
+      {"plays/lantern.scr", "THE SILVER LANTERN"},  // the catalogue, in any letter case
+      {"FOX&HARE.SCR", "THE FOX AND THE HARE"},
+      {"drafts/Draft.scr", "DRAFT"},
+      {"act.two.scr", "ACT.TWO"},
+      {"noextension", "NOEXTENSION"},
+      {".scr", ".SCR"},
+      {"lantern.scr.bak", "LANTERN.SCR"},
+      {"a-very-long-file-name-for-a-draft-of-a-play-in-five-acts.scr",
+       "A-VERY-LONG-FILE-NAME-FOR-A-DRAFT-OF-A-P"},
+  };
+  for (const auto& c : kTitles) EXPECT_EQ(scrtool::PreviewTitle(c.path), c.title) << c.path;
+
+  // Offered: 2, 5 (no text), 3; topic 7 has a text but is not offered.
+  const Bytes file = MustBuild(
+      "@list 2 5 3 7\n@offer 3\n@topic 2 B\nb\n@topic 3 C\nc\n@name 5 E\n@topic 7 G\ng\n");
+  EXPECT_EQ(scrtool::PreviewLastScene("draft.scr", file), 3);
+  EXPECT_EQ(scrtool::PreviewLastScene("dir/KESTREL.scr", file), 15);
+  EXPECT_EQ(scrtool::PreviewLastScene("draft.scr", MustBuild("@topic 1 A\na\n")), 0);
+  EXPECT_EQ(scrtool::PreviewLastScene("draft.scr", ToBytes("TPH3")), 0);
+
+  EXPECT_EQ(scrtool::TitleInCp437("Caf\xC3\xA9 \xE2\x95\x90"), "Caf\x82 \xCD");
+  EXPECT_EQ(scrtool::TitleInCp437(std::string(41, 'x')), std::string(40, 'x'));
+  EXPECT_EQ(scrtool::TitleInCp437("tab\there"), std::nullopt);
+  EXPECT_EQ(scrtool::TitleInCp437("\xC3"), std::nullopt);
 }
 
 // ---------------------------------------------------------------- files

@@ -307,14 +307,16 @@ class ReaderE2eTest : public testing::Test {
         << err;
   }
 
-  // Starts the reader in the folder, with a trace of the keys it decodes;
-  // `options` may add to its environment and to what runs before it.
-  std::unique_ptr<TmuxSession> StartReader(SessionOptions options = {}) {
+  // Starts the reader (or another program: argv) in the folder, with a trace
+  // of the keys it decodes; `options` may add to its environment and to what
+  // runs before it.
+  std::unique_ptr<TmuxSession> StartReader(SessionOptions options = {},
+                                           std::vector<std::string> argv = {kReader}) {
     options.directory = folder_.string();
     options.environment.insert(options.environment.begin(),
                                "PLAYREADER_KEYTRACE=" + Trace().string());
     options.before = "ulimit -c 0; " + options.before;
-    auto s = std::make_unique<TmuxSession>(std::vector<std::string>{kReader}, options);
+    auto s = std::make_unique<TmuxSession>(argv, options);
     EXPECT_TRUE(s->Started()) << s->Error();
     return s;
   }
@@ -588,8 +590,10 @@ TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
     EXPECT_TRUE(ShowsRow(*s, 1, ""));
     EXPECT_TRUE(
         ShowsRow(*s, 2, "The program file and the .SCR files must be in the same directory"));
-    EXPECT_TRUE(ShowsRow(
-        *s, 3, "playreader: no play file of the catalogue in " + fs::canonical(folder_).string()));
+    // Then the reason on stderr (with the installed sample plays, if any).
+    const std::string reason =
+        "playreader: no play file of the catalogue in " + fs::canonical(folder_).string();
+    EXPECT_EQ(Grab(*s).Text(3).substr(0, reason.size()), reason) << s->ScreenText();
     EXPECT_TRUE(ShowsRow(*s, 4, ""));
     fs::remove(folder_ / "OTHER.SCR");
   }
@@ -613,6 +617,49 @@ TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
     EXPECT_TRUE(ShowsRow(*s, 0, "!!!! Error - 106"));
     EXPECT_TRUE(ShowsRow(*s, 1, "playreader: LANTERN.SCR: not a play file (error 106)"));
     EXPECT_TRUE(ShowsRow(*s, 2, ""));
+  }
+}
+
+TEST_F(ReaderE2eTest, ScrtoolViewShowsAFileOutsideTheCatalogueInTheReadersScreens) {
+  BuildPlay(
+      "@list 1 2 3 400\n"
+      "@topic 1 Scene One\nThe first scene.\n"
+      "@topic 2 Scene Two\nThe second scene.\n"
+      "@topic 3 Scene Three\nThe third scene.\n"
+      "@name 400 Next Act/Scene\n",
+      "draft_play.scr");
+  // Next Act/Scene from the topic list; the viewer shows the scene's name.
+  auto next = [&](TmuxSession& s, const std::string& header, const std::string& scene) {
+    ASSERT_TRUE(s.SendKeys({"End"}));
+    ASSERT_TRUE(ShowsAttr(s, " Next Act/Scene ", 1, kSelectedColour));
+    ASSERT_TRUE(s.SendKeys({"Enter"}));
+    ASSERT_TRUE(ShowsAttr(s, " " + scene + " ", 0, kHeadingColour));
+    PressEscape(s);
+    ASSERT_TRUE(ShowsAttr(s, header, 0, kHeadingColour));
+  };
+  {
+    SCOPED_TRACE("the title from the file name, the last scene from the topic list");
+    auto s = StartReader({}, {kScrtool, "view", "draft_play.scr"});
+    const std::string header = " DRAFT_PLAY-Quillmoor ";
+    ASSERT_TRUE(ShowsAttr(*s, header, 0, kHeadingColour));
+    EXPECT_TRUE(ShowsAttr(*s, " Scene One  ", 1, kSelectedColour));
+    for (const char* scene : {"Scene One", "Scene Two", "Scene Three", "Scene Three"})
+      next(*s, header, scene);
+    PressEscape(*s);  // Esc in the topic list ends the preview
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+    EXPECT_EQ(s->Display(kModes), kRestored);
+  }
+  {
+    SCOPED_TRACE("--title and --last");
+    auto s = StartReader(
+        {}, {kScrtool, "view", "draft_play.scr", "--title", "Ein Entwurf", "--last", "1"});
+    const std::string header = " Ein Entwurf-Quillmoor ";
+    ASSERT_TRUE(ShowsAttr(*s, header, 0, kHeadingColour));
+    next(*s, header, "Scene One");
+    next(*s, header, "Scene One");
+    PressEscape(*s);
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+    EXPECT_EQ(s->Display(kModes), kRestored);
   }
 }
 

@@ -176,8 +176,6 @@ CheckReport Checker::Run() {
 
 void Checker::CheckHeader() {
   const playfile::PlayFileHeader& h = image_.Header();
-  if (h.topicCount == 0)
-    Add(CheckIssue::kNoTopics, "header", "topicCount is 0: the play has no topics");
   if (h.nameSize < 2) {
     Add(CheckIssue::kNameSizeTooSmall, "header",
         "nameSize " + std::to_string(h.nameSize) +
@@ -195,6 +193,13 @@ void Checker::CheckHeader() {
     Add(CheckIssue::kListCountTooLarge, "header",
         "listCount " + std::to_string(h.listCount) + " is above topicCount " +
             std::to_string(h.topicCount));
+  }
+  // The reader's topic list then goes back to the main menu without a word.
+  if (h.listCount == 0) {
+    Add(CheckIssue::kNothingOffered, "header",
+        "listCount is 0: the topic list offers no entry, so the reader shows nothing of the "
+        "play" +
+            std::string(h.topicCount == 0 ? " (it has no topics)" : ""));
   }
 }
 
@@ -290,6 +295,8 @@ void Checker::CheckTopic(std::uint16_t t) {
       ok = false;
     }
   }
+  if (!text.empty() && text.front() == kEndOfText)
+    Add(CheckIssue::kEmptyText, where, "the text is empty: the viewer shows an empty page");
   TextScan scan = ScanText(text, h.windowWidth);
   if (scan.cutCrossRef) {
     Add(CheckIssue::kCrossRefCut, where + ", text offset " + std::to_string(*scan.cutCrossRef),
@@ -383,11 +390,11 @@ void Checker::CheckCrossRefs() {
 
 bool IsWarning(CheckIssue issue) {
   switch (issue) {
-    case CheckIssue::kNoTopics:
     case CheckIssue::kNoPageMarks:
     case CheckIssue::kUnofferedListEntryOutOfRange:
     case CheckIssue::kTooManyPages:
     case CheckIssue::kTooManyCrossRefs:
+    case CheckIssue::kEmptyText:
       return true;
     default:
       return false;

@@ -26,6 +26,7 @@ enum class CheckIssue {
   kTablePastEnd,             // the name table, topic index or topic list passes the end of the file
   kNameTooLong,              // a name length byte above nameSize - 1
   kListCountTooLarge,        // listCount above topicCount
+  kNothingOffered,           // listCount 0: the topic list offers nothing, the play shows nothing
   kListEntryOutOfRange,      // an offered topic-list entry outside 1..topicCount
   kListedTopicWithoutText,   // an offered topic that has no text (the next-scene entry aside)
   kListedTopicUnloadable,    // an offered topic whose text cannot be loaded
@@ -41,11 +42,11 @@ enum class CheckIssue {
   kCrossRefToTopicWithoutText,  // a cross-reference to a topic without text
   kCrossRefToUnloadableTopic,   // a cross-reference to a topic whose text cannot be loaded
   // Warnings: the reader works, but shows less than the file holds.
-  kNoTopics,                      // topicCount 0: the topic list is empty
   kNoPageMarks,                   // windowWidth 4 to 16: the viewer draws no page marks
   kUnofferedListEntryOutOfRange,  // a topic-list entry after listCount outside 1..topicCount
   kTooManyPages,                  // a text of more than 49 pages: the rest is never shown
   kTooManyCrossRefs,              // more than 60 on the pages shown: the rest cannot be selected
+  kEmptyText,                     // a text that ends at once: the viewer shows an empty page
 };
 
 bool IsWarning(CheckIssue issue);
