@@ -281,8 +281,8 @@ TerminalSize QuerySize() {
 
 class TerminalConsole final : public Console {
  public:
-  TerminalConsole(bool monochrome, int traceFd)
-      : renderer_(monochrome, QuerySize()), traceFd_(traceFd) {
+  TerminalConsole(bool monochrome, EraseFill erase, int traceFd)
+      : renderer_(monochrome, QuerySize(), erase), traceFd_(traceFd) {
     renderer_.Invalidate(renderer_.Size());
   }
 
@@ -342,9 +342,9 @@ class TerminalConsole final : public Console {
     std::exit(exitCode);
   }
 
-  void ResetMouse() override {
-    if (tty.active.load() != 0) WriteAll(tty.outFd, kMouseOff.data(), kMouseOff.size(), true);
-  }
+  // The mouse is never switched on here, and its reporting is switched off
+  // each time the terminal is taken and given back: nothing more to send.
+  void ResetMouse() override {}
 
  private:
   void Present() {
@@ -489,6 +489,9 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
   const char* noColor = std::getenv("NO_COLOR");
   bool monochrome = noColor != nullptr && *noColor != '\0';
   SetMonochromeDisplay(monochrome);
+  const char* term = std::getenv("TERM");
+  const char* tmux = std::getenv("TMUX");
+  EraseFill erase = EraseFillFor(term != nullptr ? term : "", tmux != nullptr && *tmux != '\0');
 
   tty.open = true;
   InstallHandlers();
@@ -502,7 +505,7 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
     error = std::string("cannot put the terminal in raw mode: ") + std::strerror(savedErrno);
     return nullptr;
   }
-  return std::make_unique<TerminalConsole>(monochrome, traceFd);
+  return std::make_unique<TerminalConsole>(monochrome, erase, traceFd);
 }
 
 }  // namespace platform

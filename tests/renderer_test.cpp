@@ -13,8 +13,10 @@ namespace platform {
 namespace {
 
 // A tiny terminal: enough of ANSI to apply what the renderer sends (CUP, CUF,
-// SGR, ED 2, DECTCEM, DECSCUSR, UTF-8 text with pending wrap) and to notice
-// anything else, a scroll, or a write off the screen.
+// SGR, ED, EL, ECH, DECTCEM, DECSCUSR, UTF-8 text with pending wrap) and to
+// notice anything else, a scroll, or a write off the screen. Erased cells
+// take the current background (or, with bce off, the default colours) and
+// nothing else of the pen, as tmux and xterm do.
 struct Term {
   struct Cell {
     char32_t ch = ' ';
@@ -29,6 +31,7 @@ struct Term {
   bool cursorVisible = true;
   int cursorShape = 0;
   int scrolls = 0;
+  bool bce = true;  // erases in the current background
   bool sawColour = false;
   std::vector<std::string> unknown;
 
@@ -140,14 +143,29 @@ struct Term {
       std::vector<int> p;
       for (std::size_t k = 0; k < n.size(); ++k) p.push_back(arg(k, 0));
       Sgr(p);
-    } else if (!priv && final == 'J' && arg(0, 0) == 2) {
-      Cell blank;
-      blank.bg = pen.bg;  // the erase takes the current background, as tmux does
-      for (auto& row : grid)
-        for (auto& cell : row) cell = blank;
+    } else if (!priv && (final == 'J' || final == 'K' || final == 'X')) {
+      if (pendingWrap) unknown.push_back("erase at a pending wrap");
+      const int mode = final == 'X' ? 0 : arg(0, 0);
+      if (mode == 2 && final == 'J') {
+        for (int r = 0; r < rows; ++r) Erase(r, 0, columns);
+      } else if (mode != 0) {
+        unknown.push_back("CSI " + params + final);
+      } else if (final == 'X') {
+        Erase(y, x, std::min(columns, x + arg(0, 1)));
+      } else {
+        Erase(y, x, columns);
+        if (final == 'J')
+          for (int r = y + 1; r < rows; ++r) Erase(r, 0, columns);
+      }
     } else {
       unknown.push_back("CSI " + params + final);
     }
+  }
+
+  void Erase(int row, int from, int to) {
+    Cell blank;
+    if (bce) blank.bg = pen.bg;
+    for (int c = from; c < to; ++c) grid[row][c] = blank;
   }
 
   std::string Row(int r, int first = 0, int count = -1) const {
@@ -172,7 +190,9 @@ ColourLook ExpectedColour(std::uint8_t attr, bool blinkOn) {
           bit7 && blinkOn};
 }
 
-// Checks the terminal shows every cell of the screen in the 80x25 area that fits.
+// Checks the terminal shows every cell of the screen in the 80x25 area that
+// fits. Of a blank only what shows is compared: its background, and in
+// monochrome its underline and reverse.
 void ExpectShows(const Term& term, const ScreenBuffer& screen, bool monochrome) {
   for (int r = 0; r < std::min(term.rows, ScreenRows); ++r)
     for (int c = 0; c < std::min(term.columns, ScreenColumns); ++c) {
@@ -182,16 +202,19 @@ void ExpectShows(const Term& term, const ScreenBuffer& screen, bool monochrome) 
       bool invisible = monochrome && (mono & 0x7F) == 0;
       char32_t glyph = invisible ? U' ' : Cp437ToUnicode(cell.ch);
       ASSERT_EQ(shown.ch, glyph) << "row " << r + 1 << " column " << c + 1;
+      const bool blank = glyph == U' ';
       if (monochrome) {
         std::uint8_t base = mono & 0x7F;
-        EXPECT_EQ(shown.bold, base == 0x0F || base == 0x09) << r + 1 << "," << c + 1;
-        EXPECT_EQ(shown.underline, base == 0x01 || base == 0x09) << r + 1 << "," << c + 1;
-        EXPECT_EQ(shown.reverse, base == 0x70) << r + 1 << "," << c + 1;
-        EXPECT_EQ(shown.blink, !invisible && (mono & 0x80) != 0 && screen.blinkOn);
+        ASSERT_EQ(shown.underline, base == 0x01 || base == 0x09) << r + 1 << "," << c + 1;
+        ASSERT_EQ(shown.reverse, base == 0x70) << r + 1 << "," << c + 1;
+        if (blank) continue;
+        ASSERT_EQ(shown.bold, base == 0x0F || base == 0x09) << r + 1 << "," << c + 1;
+        ASSERT_EQ(shown.blink, (mono & 0x80) != 0 && screen.blinkOn) << r + 1 << "," << c + 1;
       } else {
         ColourLook want = ExpectedColour(cell.attr, screen.blinkOn);
-        ASSERT_EQ(shown.fg, want.fg) << "row " << r + 1 << " column " << c + 1;
         ASSERT_EQ(shown.bg, want.bg) << "row " << r + 1 << " column " << c + 1;
+        if (blank) continue;
+        ASSERT_EQ(shown.fg, want.fg) << "row " << r + 1 << " column " << c + 1;
         ASSERT_EQ(shown.blink, want.blink) << "row " << r + 1 << " column " << c + 1;
       }
     }
