@@ -9,6 +9,13 @@
 // while the program is stopped; SIGCONT in the foreground takes it again and
 // repaints, while in the background the program stops again until fg.
 //
+// At start the console asks whether the terminal speaks the keyboard
+// enhancement protocol, without waiting for the answer. If it does, the
+// console asks it for flag 1, "disambiguate escape codes", so that Esc comes
+// without the Esc timeout; the flag is given back on every way out and
+// while the program is stopped, and asked for again when it continues.
+// Elsewhere (tmux, GNU screen, xterm) nothing changes.
+//
 // Only one terminal console can be open in a process.
 #pragma once
 
