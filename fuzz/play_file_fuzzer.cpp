@@ -1,6 +1,6 @@
 // libFuzzer target: any byte string, read as a play file the way the reader
 // reads one. The bytes are written to a temporary file, which is opened with
-// the reader's window (left 1, top 1, bottom 25, 80 topic-list columns); then
+// the reader's window (playfile::kReaderPlayWindow); then
 // every name is read, the name table and topic list are loaded as the topic
 // picker loads them and every list item is read, and every topic is loaded,
 // laid out and shown in a window box of the viewer's geometry on the headless
@@ -44,11 +44,7 @@ constexpr int kMaxListItems = 4096;
 constexpr int kMaxTopics = 256;
 constexpr int kMaxSelectionSteps = 60;
 
-// The reader's window and topic-list width.
-constexpr std::uint8_t kWindowLeft = 1;
-constexpr std::uint8_t kWindowTop = 1;
-constexpr std::uint8_t kWindowBottom = 25;
-constexpr std::uint8_t kListColumns = 80;
+constexpr playfile::PlayWindow kWindow = playfile::kReaderPlayWindow;
 
 #define FUZZ_CHECK(condition)                                                           \
   do {                                                                                  \
@@ -340,11 +336,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::size_t memoryBefore = platform::MemoryInUse();
   PlayFile* playFile = nullptr;
-  std::uint16_t status = playfile::OpenPlayFile(tempFile, kWindowLeft, kWindowTop, kWindowBottom,
-                                                kListColumns, ColoursFor(data, size), playFile);
+  std::uint16_t status =
+      playfile::OpenPlayFile(tempFile, kWindow.left, kWindow.top, kWindow.bottom,
+                             kWindow.maxColumns, ColoursFor(data, size), playFile);
   FUZZ_CHECK((status == playfile::kPlayFileOpened) == (playFile != nullptr));
   if (playFile != nullptr) {
-    FUZZ_CHECK(playFile->windowHeight == kWindowBottom - kWindowTop + 1);
+    FUZZ_CHECK(playFile->windowHeight == kWindow.bottom - kWindow.top + 1);
     ReadNames(*playFile);
     ReadTopicList(*playFile);
     ReadTopics(*playFile);

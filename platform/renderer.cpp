@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/colour_map.h"
-#include "platform/cp437.h"
 
 namespace platform {
 namespace {
@@ -33,8 +32,6 @@ void AppendParam(std::string& params, int value) {
   params += std::to_string(value);
 }
 
-void AppendGlyph(std::string& out, std::uint8_t glyph) { AppendUtf8(out, Cp437ToUnicode(glyph)); }
-
 bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
 
 }  // namespace
@@ -44,7 +41,7 @@ EraseFill EraseFillFor(std::string_view term, bool insideTmux) {
                                                    : EraseFill::CurrentBackground;
 }
 
-std::string PlainScreenText(const ScreenBuffer& screen) {
+std::string PlainScreenText(const ScreenBuffer& screen, bool utf8) {
   int lastRow = 0;
   int lastColumn[ScreenRows] = {};
   for (int r = 0; r < ScreenRows; ++r)
@@ -54,21 +51,24 @@ std::string PlainScreenText(const ScreenBuffer& screen) {
         lastRow = r + 1;
       }
   std::string text;
+  GlyphEncoder glyphs(utf8);
   for (int r = 0; r < lastRow; ++r) {
-    for (int c = 0; c < lastColumn[r]; ++c) AppendGlyph(text, screen.cells[r][c].ch);
+    for (int c = 0; c < lastColumn[r]; ++c) glyphs.Append(text, screen.cells[r][c].ch);
     text += "\r\n";
   }
+  glyphs.EndLineDrawing(text);
   return text;
 }
 
-Renderer::Renderer(bool monochrome, TerminalSize size, EraseFill erase)
-    : monochrome_(monochrome), size_(size), erase_(erase) {}
+Renderer::Renderer(bool monochrome, TerminalSize size, bool utf8, EraseFill erase)
+    : monochrome_(monochrome), size_(size), erase_(erase), w_{Pen{}, Place{}, GlyphEncoder(utf8)} {}
 
 void Renderer::Invalidate(TerminalSize size) {
   size_ = size;
   valid_ = false;
-  pen_ = Pen{};
-  at_ = Place{};
+  w_.pen = Pen{};
+  w_.at = Place{};
+  w_.glyphs.Forget();
   cursorVisible_ = -1;
   shapeSent_ = false;
 }
@@ -187,10 +187,10 @@ void Renderer::AppendStyle(std::string& out, Pen& pen, std::uint16_t style) cons
   pen.known = true;
 }
 
-void Renderer::AppendCell(std::string& out, Pen& pen, Place& at, const Look& look,
-                          const Look* ahead) const {
-  AppendStyle(out, pen, PenFor(look, pen, ahead));
-  AppendGlyph(out, look.glyph);
+void Renderer::AppendCell(std::string& out, Writer& w, const Look& look, const Look* ahead) const {
+  AppendStyle(out, w.pen, PenFor(look, w.pen, ahead));
+  w.glyphs.Append(out, look.glyph);
+  Place& at = w.at;
   // After the terminal's last column the cursor waits to wrap; where it then
   // is differs between terminals, so it counts as unknown.
   if (at.column == size_.columns || at.column == 0)
@@ -200,8 +200,12 @@ void Renderer::AppendCell(std::string& out, Pen& pen, Place& at, const Look& loo
 }
 
 // Moves the cursor with the shortest of CUP and CUF, or by rewriting the
-// unchanged cells of a short gap on the row.
-void Renderer::AppendMoveTo(std::string& out, Pen& pen, Place& at, int column, int row) const {
+// unchanged cells of a short gap on the row. With the cell to be written
+// there (`target`), the costs compared include writing it, since a rewrite
+// may leave the look or the character set it needs in force.
+void Renderer::AppendMoveTo(std::string& out, Writer& w, int column, int row,
+                            const Look* target) const {
+  Place& at = w.at;
   if (at.column == column && at.row == row) return;
   std::string move = "\x1b[";
   if (row != 1 || column != 1) {
@@ -217,13 +221,24 @@ void Renderer::AppendMoveTo(std::string& out, Pen& pen, Place& at, int column, i
   }
   if (forward && column - at.column < kMaxRewriteGap) {
     std::string rewrite;
-    Pen written = pen;
-    Place end = at;
+    Writer written = w;
     for (int g = at.column - 1; g < column - 1; ++g)
-      AppendCell(rewrite, written, end, shown_[row - 1][g], nullptr);
-    if (rewrite.size() < move.size()) {
+      AppendCell(rewrite, written, shown_[row - 1][g], nullptr);
+    std::size_t rewriteCost = rewrite.size(), moveCost = move.size();
+    if (target != nullptr) {
+      std::string cell;
+      Writer after = written;
+      AppendCell(cell, after, *target, nullptr);
+      rewriteCost += cell.size();
+      cell.clear();
+      after = w;
+      after.at = Place{column, row};
+      AppendCell(cell, after, *target, nullptr);
+      moveCost += cell.size();
+    }
+    if (rewriteCost < moveCost) {
       out += rewrite;
-      pen = written;
+      w = written;
       at = Place{column, row};
       return;
     }
@@ -240,7 +255,7 @@ void Renderer::Clear(std::string& out, const Grid& want) {
   const int rows = std::min(ScreenRows, size_.rows);
   const int columns = std::min(ScreenColumns, size_.columns);
   const bool fits = size_.columns <= ScreenColumns && size_.rows <= ScreenRows;
-  pen_ = Pen{};
+  w_.pen = Pen{};
   Look cleared{kSpace, monochrome_ ? std::uint16_t{0} : kDefaultColours};
   if (!monochrome_ && erase_ == EraseFill::CurrentBackground && fits) {
     std::array<int, 16> count{};
@@ -259,10 +274,10 @@ void Renderer::Clear(std::string& out, const Grid& want) {
           pen = want[r][c].style;
           found = true;
         }
-    AppendStyle(out, pen_, pen);
+    AppendStyle(out, w_.pen, pen);
   } else {
     out += "\x1b[0m";
-    pen_ = Pen{monochrome_ ? std::uint16_t{0} : kDefaultColours, true};
+    w_.pen = Pen{monochrome_ ? std::uint16_t{0} : kDefaultColours, true};
   }
   out += "\x1b[2J";
   for (auto& row : shown_) row.fill(cleared);
@@ -285,16 +300,14 @@ int Renderer::DrawBlankRun(std::string& out, const Grid& want, int row, int colu
   const Look* ahead = end < columns ? &want[row][end] : nullptr;
 
   std::string spaces;
-  Pen spacesPen = pen_;
-  Place spacesEnd = at_;
-  for (int c = column; c <= last; ++c) AppendCell(spaces, spacesPen, spacesEnd, blank, ahead);
+  Writer afterSpaces = w_;
+  for (int c = column; c <= last; ++c) AppendCell(spaces, afterSpaces, blank, ahead);
   for (int c = column; c <= last; ++c) shown[c] = blank;
 
-  std::optional<std::uint16_t> eraser = end - column > 1 ? EraserFor(blank, pen_) : std::nullopt;
+  std::optional<std::uint16_t> eraser = end - column > 1 ? EraserFor(blank, w_.pen) : std::nullopt;
   if (!eraser) {
     out += spaces;
-    pen_ = spacesPen;
-    at_ = spacesEnd;
+    w_ = afterSpaces;
     return last + 1;
   }
   // EL and ED reach the terminal's edge: only where that is the screen's.
@@ -310,8 +323,8 @@ int Renderer::DrawBlankRun(std::string& out, const Grid& want, int row, int colu
       if (shown_[r][c] != blank) changesBelow = true;
     }
   std::string erase;
-  Pen erasePen = pen_;
-  AppendStyle(erase, erasePen, *eraser);
+  Writer afterErase = w_;
+  AppendStyle(erase, afterErase.pen, *eraser);
   if (toScreenEnd)
     erase += "\x1b[J";
   else if (toRowEnd)
@@ -327,25 +340,22 @@ int Renderer::DrawBlankRun(std::string& out, const Grid& want, int row, int colu
     while (next < columns && want[row][next] == shown[next]) ++next;
     if (next < columns) {
       std::string move;
-      Pen pen = spacesPen;
-      Place at = spacesEnd;
-      AppendMoveTo(move, pen, at, next + 1, row + 1);
+      Writer w = afterSpaces;
+      AppendMoveTo(move, w, next + 1, row + 1, &want[row][next]);
       spacesCost += move.size();
       move.clear();
-      pen = erasePen;
-      at = at_;
-      AppendMoveTo(move, pen, at, next + 1, row + 1);
+      w = afterErase;
+      AppendMoveTo(move, w, next + 1, row + 1, &want[row][next]);
       eraseCost += move.size();
     }
   }
   if (eraseCost >= spacesCost && !(toScreenEnd && changesBelow)) {
     out += spaces;
-    pen_ = spacesPen;
-    at_ = spacesEnd;
+    w_ = afterSpaces;
     return last + 1;
   }
   out += erase;
-  pen_ = erasePen;
+  w_ = afterErase;
   if (!toRowEnd) return last + 1;
   for (int c = column; c < columns; ++c) shown[c] = blank;
   if (toScreenEnd)
@@ -368,21 +378,22 @@ std::string Renderer::Render(const ScreenBuffer& next) {
         ++c;
         continue;
       }
-      AppendMoveTo(out, pen_, at_, c + 1, r + 1);
+      AppendMoveTo(out, w_, c + 1, r + 1, &want[r][c]);
       if (want[r][c].glyph == kSpace) {
         c = DrawBlankRun(out, want, r, c);
         continue;
       }
-      AppendCell(out, pen_, at_, want[r][c], nullptr);
+      AppendCell(out, w_, want[r][c], nullptr);
       shown_[r][c] = want[r][c];
       ++c;
     }
   }
+  w_.glyphs.EndLineDrawing(out);
 
   bool visible = next.cursorShape == CursorShape::Underline && next.cursorColumn >= 1 &&
                  next.cursorColumn <= columns && next.cursorRow >= 1 && next.cursorRow <= rows;
   if (visible) {
-    AppendMoveTo(out, pen_, at_, next.cursorColumn, next.cursorRow);
+    AppendMoveTo(out, w_, next.cursorColumn, next.cursorRow, nullptr);
     if (!shapeSent_) {
       out += "\x1b[3 q";  // blinking underline, the PC's cursor
       shapeSent_ = shapeEverSent_ = true;

@@ -3,7 +3,8 @@
 //
 // The renderer is pure: it keeps what the terminal shows (as far as its own
 // output made it so) and returns bytes; it never writes them. Output:
-// - each cell as its CP437 glyph in UTF-8 (0x00 as a blank), in one combined
+// - each cell as its CP437 glyph in UTF-8 (0x00 as a blank), or without
+//   UTF-8 in ASCII and the line-drawing set (GlyphEncoder), in one combined
 //   SGR per change of look: PC colour i as ANSI {0,4,2,6,1,5,3,7}[i & 7],
 //   bright foregrounds as 90-97, backgrounds as 40-47; attribute bit 7 as
 //   blink (SGR 5) while blinkOn, else as a bright background (100-107);
@@ -12,7 +13,8 @@
 // - the cursor hidden (CSI ?25l) or as an underline (DECSCUSR) at its place;
 // - the 80x25 screen at the terminal's top left: on a larger terminal the
 //   rest stays blank in the terminal's default colours, on a smaller one only
-//   the part that fits is drawn.
+//   the part that fits is drawn;
+// - without UTF-8, every output ending with ASCII in effect again.
 // Bytes are kept few. A blank cell only shows its background (and, in
 // monochrome, underline and reverse), so its foreground is whatever is in
 // force. A repaint clears the terminal with the commonest background of the
@@ -31,6 +33,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/glyph_encoding.h"
 #include "platform/screen_buffer.h"
 
 namespace platform {
@@ -53,14 +56,15 @@ EraseFill EraseFillFor(std::string_view term, bool insideTmux);
 
 // The text of the screen as plain UTF-8 lines without colours, each ended by
 // CR LF: the rows from the top down to the last one that is not blank, each
-// without its trailing blanks. Empty when the whole screen is blank.
-std::string PlainScreenText(const ScreenBuffer& screen);
+// without its trailing blanks. Empty when the whole screen is blank. Without
+// UTF-8 the glyphs are encoded as the renderer's are, ending in ASCII.
+std::string PlainScreenText(const ScreenBuffer& screen, bool utf8 = true);
 
 class Renderer {
  public:
   static constexpr int kMaxRewriteGap = 8;
 
-  explicit Renderer(bool monochrome = false, TerminalSize size = {},
+  explicit Renderer(bool monochrome = false, TerminalSize size = {}, bool utf8 = true,
                     EraseFill erase = EraseFill::CurrentBackground);
 
   // Forgets what the terminal shows, so that the next Render repaints all of
@@ -78,6 +82,7 @@ class Renderer {
 
   TerminalSize Size() const { return size_; }
   bool Monochrome() const { return monochrome_; }
+  bool Utf8() const { return w_.glyphs.Utf8(); }
 
  private:
   // How a cell looks on the terminal: the glyph byte and an encoded style.
@@ -99,14 +104,22 @@ class Renderer {
     int column = 0;
     int row = 0;
   };
+  // What the terminal draws with and where: its look, its cursor, and (also)
+  // which character set is in effect. A copy carries it along for output
+  // that may be used or thrown away.
+  struct Writer {
+    Pen pen;
+    Place at;
+    GlyphEncoder glyphs;
+  };
 
   Look LookOf(const Cell& cell, bool blinkOn) const;
   bool Draws(std::uint16_t pen, const Look& blank) const;
   std::uint16_t PenFor(const Look& look, const Pen& pen, const Look* ahead) const;
   std::optional<std::uint16_t> EraserFor(const Look& blank, const Pen& pen) const;
   void AppendStyle(std::string& out, Pen& pen, std::uint16_t style) const;
-  void AppendCell(std::string& out, Pen& pen, Place& at, const Look& look, const Look* ahead) const;
-  void AppendMoveTo(std::string& out, Pen& pen, Place& at, int column, int row) const;
+  void AppendCell(std::string& out, Writer& w, const Look& look, const Look* ahead) const;
+  void AppendMoveTo(std::string& out, Writer& w, int column, int row, const Look* target) const;
   void Clear(std::string& out, const Grid& want);
   int DrawBlankRun(std::string& out, const Grid& want, int row, int column);
 
@@ -115,8 +128,7 @@ class Renderer {
   EraseFill erase_;
   bool valid_ = false;  // false: the terminal's contents are unknown
   Grid shown_{};
-  Pen pen_;
-  Place at_;
+  Writer w_;
   int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   bool shapeSent_ = false;  // the underline shape is in effect
   bool shapeEverSent_ = false;

@@ -1,5 +1,7 @@
 # Sourced by ./run and ./test: says which Debian package is missing and how to
-# install it, and fails when one is.
+# install it, and fails when one is. ./run builds the reader alone and needs
+# the compiler and the build tools; ./test also builds and runs the tests,
+# which need GoogleTest and tmux.
 check_deps() {
   local missing=()
   command -v cmake >/dev/null 2>&1 || missing+=(cmake)

@@ -9,6 +9,8 @@
 namespace {
 
 using platform::HeadlessConsole;
+using platform::kKeyAltF1;
+using platform::kKeyF1;
 using platform::RowText;
 using platform::Screen;
 
@@ -101,13 +103,13 @@ TEST_F(ScreenServiceTest, FrameHeaderIsCutAndCentred) {
 }
 
 TEST_F(ScreenServiceTest, ReadKeyCodeSplitsExtendedKeys) {
-  console.AddKeys({0x3B00, 'a', 0x6800});
+  console.AddKeys({kKeyF1, 'a', kKeyAltF1});
   EXPECT_EQ(tui::ReadKeyCode(), 0);
   EXPECT_EQ(tui::ReadKeyCode(), 0x3B);
   EXPECT_EQ(tui::ReadKeyCode(), 'a');
   EXPECT_EQ(tui::ReadKeyCode(), 0);
   // A scan code half left behind comes first, as the whole key.
-  EXPECT_EQ(tui::ReadKeyWord(), 0x6800);
+  EXPECT_EQ(tui::ReadKeyWord(), kKeyAltF1);
   EXPECT_THROW(tui::ReadKeyWord(), platform::ScriptExhausted);
 }
 

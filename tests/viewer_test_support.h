@@ -50,10 +50,19 @@ inline const platform::AttrLegend kLegend{{{0x1B, 'f'},
                                            {0x1D, '2'},
                                            {0x1A, '3'}}};
 
-// Keys.
-inline constexpr platform::KeyWord kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00,
-                                   kPgUp = 0x4900, kPgDn = 0x5100, kHome = 0x4700, kEnd = 0x4F00,
-                                   kF1 = 0x3B00, kAltF1 = 0x6800, kEsc = 0x1B, kEnter = 0x0D;
+// The keys the viewer and picker tests press.
+using platform::kKeyAltF1;
+using platform::kKeyDown;
+using platform::kKeyEnd;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kKeyF1;
+using platform::kKeyHome;
+using platform::kKeyLeft;
+using platform::kKeyPgDn;
+using platform::kKeyPgUp;
+using platform::kKeyRight;
+using platform::kKeyUp;
 
 // A fixture with the screen, window, pick list and key services freshly set
 // up, a temporary directory for play files, and the play files it opened
@@ -82,8 +91,8 @@ class PlayTest : public ::testing::Test {
 
   // The two rebindings that reading a play makes: Alt+F1 nothing, F1 back.
   static void RebindAsReadingAPlay() {
-    ASSERT_TRUE(playfile::RebindViewerKey(0, 1, kAltF1, 0));
-    ASSERT_TRUE(playfile::RebindViewerKey(playfile::kGoBack, 1, kF1, 0));
+    ASSERT_TRUE(playfile::RebindViewerKey(0, 1, kKeyAltF1, 0));
+    ASSERT_TRUE(playfile::RebindViewerKey(playfile::kGoBack, 1, kKeyF1, 0));
   }
 
   // Builds the source and opens it with the viewer window from (1, top) to
