@@ -80,7 +80,7 @@ platform::EraseFill FillOf(const benchmark::State& state) {
 // Renders `to` on a terminal that shows `from` (or is fresh, from < 0).
 void RunTransition(benchmark::State& state, int from, Shot to) {
   if (!ShotsAsExpected(state)) return;
-  Renderer shown(false, {}, FillOf(state));
+  Renderer shown(false, {}, true, FillOf(state));
   if (from >= 0) shown.Render(Shots()[from]);
   std::size_t bytes = 0;
   for (auto _ : state) {
