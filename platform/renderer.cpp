@@ -34,6 +34,9 @@ void AppendParam(std::string& params, int value) {
 
 bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
 
+// Decimal digits of a count or position of the screen (1 to 999).
+std::size_t Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
 }  // namespace
 
 EraseFill EraseFillFor(std::string_view term, bool insideTmux) {
@@ -61,7 +64,11 @@ std::string PlainScreenText(const ScreenBuffer& screen, bool utf8) {
 }
 
 Renderer::Renderer(bool monochrome, TerminalSize size, bool utf8, EraseFill erase)
-    : monochrome_(monochrome), size_(size), erase_(erase), w_{Pen{}, Place{}, GlyphEncoder(utf8)} {}
+    : monochrome_(monochrome), size_(size), erase_(erase), w_{Pen{}, Place{}, GlyphEncoder(utf8)} {
+  for (int blink = 0; blink < 2; ++blink)
+    for (int attr = 0; attr < 256; ++attr)
+      styles_[blink][attr] = StyleOf(static_cast<std::uint8_t>(attr), blink != 0);
+}
 
 void Renderer::Invalidate(TerminalSize size) {
   size_ = size;
@@ -73,48 +80,46 @@ void Renderer::Invalidate(TerminalSize size) {
   shapeSent_ = false;
 }
 
-Renderer::Look Renderer::LookOf(const Cell& cell, bool blinkOn) const {
-  Look look;
-  look.glyph = cell.ch == 0 ? kSpace : cell.ch;
+std::uint16_t Renderer::StyleOf(std::uint8_t attr, bool blinkOn) const {
+  std::uint16_t style = 0;
   if (monochrome_) {
-    std::uint8_t mono = MapColour(cell.attr, true);
+    std::uint8_t mono = MapColour(attr, true);
     // Without blinking, bit 7 would brighten the background, which a
     // monochrome display does not have.
-    if ((mono & 0x80) != 0 && blinkOn) look.style |= kBlink;
+    if ((mono & 0x80) != 0 && blinkOn) style |= kBlink;
     switch (mono & 0x7F) {
       case 0x00:
-        look.glyph = kSpace;
-        look.style = 0;
-        break;  // invisible: a blank
+        return kHiddenStyle;  // invisible: a blank
       case 0x0F:
-        look.style |= kBold;
-        break;
+        return style | kBold;
       case 0x01:
-        look.style |= kUnderline;
-        break;
+        return style | kUnderline;
       case 0x09:
-        look.style |= kBold | kUnderline;
-        break;
+        return style | kBold | kUnderline;
       case 0x70:
-        look.style |= kReverse;
-        break;
+        return style | kReverse;
       default:
-        break;  // 0x07, normal
+        return style;  // 0x07, normal
     }
-    if (look.glyph == kSpace) look.style &= kShownOnBlank;
-    return look;
   }
-  int fg = cell.attr & 0x0F;
-  int bg = (cell.attr >> 4) & 0x07;
-  if ((cell.attr & 0x80) != 0) {
+  int fg = attr & 0x0F;
+  int bg = (attr >> 4) & 0x07;
+  if ((attr & 0x80) != 0) {
     if (blinkOn)
-      look.style |= kBlink;
+      style |= kBlink;
     else
       bg |= 0x08;
   }
-  look.style |= static_cast<std::uint16_t>(fg | (bg << 4));
-  if (look.glyph == kSpace) look.style &= kBackground;
-  return look;
+  return static_cast<std::uint16_t>(style | fg | (bg << 4));
+}
+
+// Runs for every cell of every frame: the styles come from the table.
+Renderer::Look Renderer::LookOf(const Cell& cell, bool blinkOn) const {
+  const std::uint16_t style = styles_[blinkOn ? 1 : 0][cell.attr];
+  if (cell.ch == 0 || cell.ch == kSpace || (style & kHiddenStyle) != 0)
+    return Look{kSpace,
+                static_cast<std::uint16_t>(style & (monochrome_ ? kShownOnBlank : kBackground))};
+  return Look{cell.ch, style};
 }
 
 // Whether a space written in the pen's style shows as the blank.
@@ -207,24 +212,19 @@ void Renderer::AppendMoveTo(std::string& out, Writer& w, int column, int row,
                             const Look* target) const {
   Place& at = w.at;
   if (at.column == column && at.row == row) return;
-  std::string move = "\x1b[";
-  if (row != 1 || column != 1) {
-    move += std::to_string(row);
-    if (column != 1) move += ';' + std::to_string(column);
-  }
-  move += 'H';
+  // CUP, without the parameters that are 1; CUF, without a count of 1.
+  std::size_t moveCost = 3;
+  if (row != 1 || column != 1) moveCost += Digits(row) + (column != 1 ? 1 + Digits(column) : 0);
   const bool forward = at.row == row && at.column != 0 && at.column < column;
-  if (forward) {
-    int n = column - at.column;
-    std::string cuf = "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + "C";
-    if (cuf.size() < move.size()) move = cuf;
-  }
-  if (forward && column - at.column < kMaxRewriteGap) {
+  const int gap = forward ? column - at.column : 0;
+  const bool cuf = forward && 3u + (gap == 1 ? 0 : Digits(gap)) < moveCost;
+  if (cuf) moveCost = 3 + (gap == 1 ? 0 : Digits(gap));
+  if (forward && gap < kMaxRewriteGap) {
     std::string rewrite;
     Writer written = w;
     for (int g = at.column - 1; g < column - 1; ++g)
       AppendCell(rewrite, written, shown_[row - 1][g], nullptr);
-    std::size_t rewriteCost = rewrite.size(), moveCost = move.size();
+    std::size_t rewriteCost = rewrite.size();
     if (target != nullptr) {
       std::string cell;
       Writer after = written;
@@ -243,7 +243,20 @@ void Renderer::AppendMoveTo(std::string& out, Writer& w, int column, int row,
       return;
     }
   }
-  out += move;
+  out += "\x1b[";
+  if (cuf) {
+    if (gap != 1) out += std::to_string(gap);
+    out += 'C';
+  } else {
+    if (row != 1 || column != 1) {
+      out += std::to_string(row);
+      if (column != 1) {
+        out += ';';
+        out += std::to_string(column);
+      }
+    }
+    out += 'H';
+  }
   at = Place{column, row};
 }
 

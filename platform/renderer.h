@@ -113,6 +113,11 @@ class Renderer {
     GlyphEncoder glyphs;
   };
 
+  // The style of a cell that is not blank, per attribute, with blinking
+  // off [0] and on [1]; kHiddenStyle marks an attribute that shows no glyph.
+  static constexpr std::uint16_t kHiddenStyle = 1 << 15;
+  using StyleTable = std::array<std::array<std::uint16_t, 256>, 2>;
+  std::uint16_t StyleOf(std::uint8_t attr, bool blinkOn) const;
   Look LookOf(const Cell& cell, bool blinkOn) const;
   bool Draws(std::uint16_t pen, const Look& blank) const;
   std::uint16_t PenFor(const Look& look, const Pen& pen, const Look* ahead) const;
@@ -124,6 +129,7 @@ class Renderer {
   int DrawBlankRun(std::string& out, const Grid& want, int row, int column);
 
   bool monochrome_;
+  StyleTable styles_;
   TerminalSize size_;
   EraseFill erase_;
   bool valid_ = false;  // false: the terminal's contents are unknown
