@@ -445,6 +445,7 @@ bool KeyDecoder::FinishReply(std::uint8_t final, std::vector<KeyWord>& keys) {
   if (alt) Emit(keys, kEscKey);
   if (protocol_ == Protocol::Unknown)
     protocol_ = final == 'u' ? Protocol::Spoken : Protocol::NotSpoken;
+  if (final == 'c') attributesSeen_ = true;
   return true;
 }
 

@@ -67,6 +67,8 @@ class KeyDecoder {
   bool KeyboardProtocol() const { return protocol_ == Protocol::Spoken; }
   // Whether either reply came, so that the question is settled.
   bool KeyboardProtocolKnown() const { return protocol_ != Protocol::Unknown; }
+  // Whether the device attributes came, the reply that ends the queries.
+  bool DeviceAttributesSeen() const { return attributesSeen_; }
 
  private:
   enum class State : std::uint8_t { Ground, Esc, Csi, CsiBracket, Ss3, Utf8 };
@@ -96,6 +98,7 @@ class KeyDecoder {
   char32_t utf8Min_ = 0;
   std::int64_t lastByteMs_ = 0;
   Protocol protocol_ = Protocol::Unknown;
+  bool attributesSeen_ = false;
 };
 
 }  // namespace platform

@@ -48,6 +48,8 @@ constexpr std::string_view kRestoreEnd = "\x1b[?25h\x1b[H\x1b[2J\x1b[?1049l";
 // then the device attributes, which every terminal answers. The replies are
 // never waited for; the key decoder takes them as they come.
 constexpr std::string_view kKeyboardQuery = "\x1b[?u\x1b[c";
+// How long an orderly end waits for the replies that have not come yet.
+constexpr int kQueryReplyWaitMs = 500;
 // Flag 1, "disambiguate escape codes", pushed on the alternate screen's own
 // stack, and popped again before the alternate screen is left.
 constexpr std::string_view kKeyboardPush = "\x1b[>1u";
@@ -371,6 +373,7 @@ class TerminalConsole final : public Console {
       sigfillset(&all);
       sigprocmask(SIG_BLOCK, &all, nullptr);
     }
+    AwaitQueryReplies();
     RestoreTerminal(false);
     if (!text.empty()) WriteAll(tty.outFd, text.data(), text.size(), true);
     if (!message.empty()) {
@@ -386,6 +389,28 @@ class TerminalConsole final : public Console {
   void ResetMouse() override {}
 
  private:
+  // A reply to the start-up queries that came after the end would reach the
+  // shell as typed text. So an orderly end waits, for a bounded time, for the
+  // device attributes, the last of the replies; what comes is read and dropped.
+  void AwaitQueryReplies() {
+    if (tty.active.load() == 0) return;
+    std::vector<KeyWord> dropped;
+    for (const std::int64_t deadline = NowMs() + kQueryReplyWaitMs;
+         !decoder_.DeviceAttributesSeen();) {
+      const std::int64_t left = deadline - NowMs();
+      if (left <= 0) return;
+      pollfd fd = {tty.inFd, POLLIN, 0};
+      const int ready = poll(&fd, 1, static_cast<int>(left));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0 || (fd.revents & POLLIN) == 0) return;
+      char bytes[256];
+      const ssize_t n = read(tty.inFd, bytes, sizeof bytes);
+      if (n <= 0) return;
+      decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), NowMs(), dropped);
+      dropped.clear();
+    }
+  }
+
   void Present() {
     if (tty.active.load() == 0) return;  // the terminal is not the program's now
     if (resized_) {

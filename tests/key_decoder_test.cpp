@@ -260,19 +260,20 @@ TEST(KeyDecoderTest, RepliesAreSwallowedAndTheFirstDecides) {
     std::string bytes;
     Keys keys;
     bool known, spoken;
+    bool attributes;  // the device attributes came, which end the replies
   };
   const ReplyCase kCases[] = {
-      {kFlags + kShortDa, {}, true, true},
-      {kFlags + kLongDa, {}, true, true},
-      {kShortDa, {}, true, false},
-      {kLongDa + kFlags, {}, true, false},  // device attributes first: not spoken
-      {"a" + kFlags + "b" + kShortDa + "c", {'a', 'b', 'c'}, true, true},
-      {"\x1b[A" + kShortDa + "\x1b[27u", {0x4800, 27}, true, false},
-      {"\x1b" + kFlags + "\x1b[?15u" + kShortDa, {27}, true, true},  // after a lone Esc
-      {"\x1b\x1b" + kShortDa, {27, 27}, true, false},                // after Esc twice
-      {"\x1b" + kShortDa + "x", {27, 'x'}, true, false},
-      {"\x1b[?u" + std::string("q"), {'q'}, true, true},
-      {"\x1b[?1;2", {}, false, false},  // cut by the timeout: nothing known
+      {kFlags + kShortDa, {}, true, true, true},
+      {kFlags + kLongDa, {}, true, true, true},
+      {kShortDa, {}, true, false, true},
+      {kLongDa + kFlags, {}, true, false, true},  // device attributes first: not spoken
+      {"a" + kFlags + "b" + kShortDa + "c", {'a', 'b', 'c'}, true, true, true},
+      {"\x1b[A" + kShortDa + "\x1b[27u", {0x4800, 27}, true, false, true},
+      {"\x1b" + kFlags + "\x1b[?15u" + kShortDa, {27}, true, true, true},  // after a lone Esc
+      {"\x1b\x1b" + kShortDa, {27, 27}, true, false, true},                // after Esc twice
+      {"\x1b" + kShortDa + "x", {27, 'x'}, true, false, true},
+      {"\x1b[?u" + std::string("q"), {'q'}, true, true, false},
+      {"\x1b[?1;2", {}, false, false, false},  // cut by the timeout: nothing known
   };
   for (const ReplyCase& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -286,6 +287,7 @@ TEST(KeyDecoderTest, RepliesAreSwallowedAndTheFirstDecides) {
       ASSERT_EQ(Hex(keys), Hex(c.keys)) << "cut at " << cut;
       ASSERT_EQ(decoder.KeyboardProtocolKnown(), c.known) << "cut at " << cut;
       ASSERT_EQ(decoder.KeyboardProtocol(), c.spoken) << "cut at " << cut;
+      ASSERT_EQ(decoder.DeviceAttributesSeen(), c.attributes) << "cut at " << cut;
     }
   }
 }

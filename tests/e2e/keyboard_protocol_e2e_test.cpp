@@ -143,5 +143,30 @@ TEST_F(KeyboardProtocolE2eTest, ReaderSavesColoursOnEscThenF1AndLeavesOnEsc) {
   EXPECT_EQ(CountOf(out, kMouseOff), 2);  // once at start, once at exit
 }
 
+// A terminal whose reply to the device attributes query comes only when the
+// reader is already at its end (no play file: at once). The reader waits for
+// the reply and takes it, so that none of it reaches the shell as typed text.
+TEST_F(KeyboardProtocolE2eTest, AnEndWaitsForALateReplySoThatTheShellNeverGetsIt) {
+  PtyOptions options;
+  options.answersDeviceAttributes = false;
+  options.directory = root_.string();
+  // After the reader, whatever is left to read on the terminal, in hex.
+  const std::vector<std::string> argv = {
+      "/bin/sh", "-c",
+      "\"$0\"; echo \"status $?\"; stty -icanon -echo min 0 time 5; od -An -tx1; echo end-of-input",
+      PLAYREADER_PATH};
+  PtySession s(argv, options);
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForOutput(kQuery, kWaitMs)) << testing::PrintToString(s.Output());
+  // The reply comes a little later (a slow line), well within the reader's wait.
+  s.WaitUntil([] { return false; }, 150);
+  ASSERT_TRUE(s.Send("\x1b[?62;22c"));
+  ASSERT_TRUE(s.WaitForOutput("end-of-input", kWaitMs)) << testing::PrintToString(s.Output());
+  const std::string& out = s.Output();
+  const std::size_t status = out.find("status 1");
+  ASSERT_NE(status, std::string::npos) << testing::PrintToString(out);
+  EXPECT_EQ(out.find("1b", status), std::string::npos) << testing::PrintToString(out);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -142,7 +142,7 @@ void PtySession::Answer() {
       if (options_.speaksKeyboardProtocol) Send(kKeyboardFlags);
       from = kb + kKeyboardQuery.size();
     } else {
-      Send(kDeviceAttributes);
+      if (options_.answersDeviceAttributes) Send(kDeviceAttributes);
       from = da + kDeviceAttributesQuery.size();
     }
   }

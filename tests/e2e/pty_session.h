@@ -21,6 +21,7 @@ namespace e2e {
 
 struct PtyOptions {
   bool speaksKeyboardProtocol = false;
+  bool answersDeviceAttributes = true;   // false: the test sends the reply itself
   std::vector<std::string> environment;  // NAME=value pairs added for the program
   std::string directory;                 // the program's working directory; empty: the test's
 };

@@ -366,6 +366,25 @@ class ReaderE2eTest : public testing::Test {
 
   // Sends Esc alone and waits until the reader has taken it as a lone Esc,
   // so that the next key cannot join it into an Alt key.
+  // From the main menu, THE SILVER LANTERN (in the menu's row `row`)
+  // highlighted, then chosen.
+  void ChooseLantern(TmuxSession& s, int row = kLanternRow) {
+    ASSERT_TRUE(s.SendKeys({"Down"}));
+    ASSERT_TRUE(ShowsAttr(s, "THE SILVER LANTERN", row, kSelectedColour));
+    ASSERT_TRUE(s.SendKeys({"Enter"}));
+  }
+
+  // The end of a play that could not be opened: exit code 1, the terminal
+  // restored, the message kept on the normal screen and the reason under it.
+  void ExpectOpenFailureExit(TmuxSession& s, const std::string& message,
+                             const std::string& reason) {
+    EXPECT_EQ(s.WaitForExit(kWaitMs), 1);
+    EXPECT_EQ(s.Display(kModes), kRestored);
+    EXPECT_TRUE(ShowsRow(s, 0, message));
+    EXPECT_TRUE(ShowsRow(s, 1, reason));
+    EXPECT_TRUE(ShowsRow(s, 2, ""));
+  }
+
   void PressEscape(TmuxSession& s) {
     const auto count = [&] {
       const std::string trace = ReadBytes(Trace());
@@ -400,9 +419,7 @@ TEST_F(ReaderE2eTest, AWholeReadingFromTheMainMenuToExitToDos) {
   EXPECT_TRUE(ShowsAttr(*s, "Use the ARROW KEYS", 0, kHeadingColour));
 
   // The play: its topic list in the default frame, the first entry highlighted.
-  ASSERT_TRUE(s->SendKeys({"Down"}));
-  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
-  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s));
   ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
   EXPECT_TRUE(ShowsRow(
       *s, 1, "│ Cast & Prologue   Act II, Scene 1   Act III, Scene 1  Next Act/Scene   │"));
@@ -555,9 +572,7 @@ TEST_F(ReaderE2eTest, InstructionsLeaveDoubleFramesForThePlaysOpenedAfter) {
   EXPECT_TRUE(ShowsRow(*s, howToRow, "                          ║ How To Use The Program ║"));
 
   // Before the instructions: the topic list and the viewer in the default frame.
-  ASSERT_TRUE(s->SendKeys({"Down"}));
-  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", playRow, kSelectedColour));
-  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s, playRow));
   ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
   EXPECT_TRUE(ShowsRow(
       *s, 0, "╒═════════════════════ THE SILVER LANTERN-Quillmoor ═════════════════════╕"));
@@ -591,9 +606,7 @@ TEST_F(ReaderE2eTest, InstructionsLeaveDoubleFramesForThePlaysOpenedAfter) {
       << s->ScreenText();
 
   // After the instructions: the topic list and the viewer in double lines.
-  ASSERT_TRUE(s->SendKeys({"Down"}));
-  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", playRow, kSelectedColour));
-  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s, playRow));
   ASSERT_TRUE(ShowsRow(
       *s, 0, "╔═════════════════════ THE SILVER LANTERN-Quillmoor ═════════════════════╗"));
   EXPECT_TRUE(ShowsRow(
@@ -645,14 +658,9 @@ TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
 
     auto s = StartReader();
     ASSERT_TRUE(ShowsMainMenu(*s));
-    ASSERT_TRUE(s->SendKeys({"Down"}));
-    ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
-    ASSERT_TRUE(s->SendKeys({"Enter"}));
-    EXPECT_EQ(s->WaitForExit(kWaitMs), 1);
-    EXPECT_EQ(s->Display(kModes), kRestored);
-    EXPECT_TRUE(ShowsRow(*s, 0, "!!!! Error - 106"));
-    EXPECT_TRUE(ShowsRow(*s, 1, "playreader: LANTERN.SCR: not a play file (error 106)"));
-    EXPECT_TRUE(ShowsRow(*s, 2, ""));
+    ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s));
+    ExpectOpenFailureExit(*s, "!!!! Error - 106",
+                          "playreader: LANTERN.SCR: not a play file (error 106)");
   }
 }
 
@@ -713,14 +721,9 @@ TEST_F(ReaderE2eTest, FifosNeverBlockTheReader) {
   ASSERT_TRUE(s->SendKeys({"Enter"}));
   ASSERT_TRUE(ShowsMainMenu(*s));
   ASSERT_TRUE(ShowsRow(*s, kLanternRow, kMainMenu[kLanternRow]));
-  ASSERT_TRUE(s->SendKeys({"Down"}));
-  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
-  ASSERT_TRUE(s->SendKeys({"Enter"}));
-  EXPECT_EQ(s->WaitForExit(kWaitMs), 1);
-  EXPECT_EQ(s->Display(kModes), kRestored);
-  EXPECT_TRUE(ShowsRow(*s, 0, "!!!! Error - 5"));
-  EXPECT_TRUE(ShowsRow(*s, 1, "playreader: LANTERN.SCR: is a FIFO, not a regular file (error 5)"));
-  EXPECT_TRUE(ShowsRow(*s, 2, ""));
+  ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s));
+  ExpectOpenFailureExit(*s, "!!!! Error - 5",
+                        "playreader: LANTERN.SCR: is a FIFO, not a regular file (error 5)");
   EXPECT_EQ(fs::status(folder_ / "Config.qlm").type(), fs::file_type::fifo);
 }
 
