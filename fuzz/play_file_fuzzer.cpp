@@ -92,13 +92,22 @@ playfile::ViewerColours ColoursFor(const std::uint8_t* data, std::size_t size) {
   return distinct;
 }
 
-void ReadNames(const PlayFile& playFile) {
+// `fileSize` is the length of the input: a slot that does not lie wholly in
+// the file gives no name, wherever an offset computed too narrowly would land.
+void ReadNames(const PlayFile& playFile, std::size_t fileSize) {
   const auto& header = playFile.header;
   int count = header.topicCount < kMaxNames ? header.topicCount : kMaxNames;
   for (int t = 1; t <= count; ++t) {
     std::string name = playfile::TopicName(playFile, static_cast<std::uint16_t>(t));
     // A name never passes its slot.
     FUZZ_CHECK(name.size() + 1 <= header.nameSize || name.empty());
+    const std::uint64_t slotEnd =
+        playfile::kNameTableOffset + std::uint64_t{static_cast<unsigned>(t)} * header.nameSize;
+    if (slotEnd > fileSize) {
+      FUZZ_CHECK(name.empty());
+      // Every later slot lies past the end too: of those only the farthest is read.
+      if (t < count - 1) t = count - 1;
+    }
     // Every shown topic reads its title again (ShowTopic); here only the
     // relation to the name, for the first few.
     if (t <= kMaxTitles) {
@@ -132,11 +141,18 @@ void ReadTopicList(const PlayFile& playFile) {
     playfile::SetTopicListContext(nameTable, nameAcquired, topicList, listAcquired,
                                   header.nameSize);
     int count = header.listCount < kMaxListItems ? header.listCount : kMaxListItems;
+    const int entries = listAcquired / playfile::kListEntrySize;
     // One past the offered entries too: an item outside the list is still an item.
     for (int k = 1; k <= count + 1; ++k) {
       std::string item = playfile::TopicListItem(static_cast<std::uint16_t>(k));
       FUZZ_CHECK(!item.empty() && item[0] == ' ');
       FUZZ_CHECK(item.size() <= header.nameSize || item.size() == 1);
+      if (k > entries) {
+        // Past the loaded list: no topic, an empty name. Every later entry is
+        // past it too; of those only the last is read.
+        FUZZ_CHECK(item == " ");
+        if (k < count) k = count;
+      }
     }
     playfile::ClearTopicListContext();
   }
@@ -345,7 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK((status == playfile::kPlayFileOpened) == (playFile != nullptr));
   if (playFile != nullptr) {
     FUZZ_CHECK(playFile->windowHeight == kWindowBottom - kWindowTop + 1);
-    ReadNames(*playFile);
+    ReadNames(*playFile, size);
     ReadTopicList(*playFile);
     ReadTopics(*playFile);
     playfile::ClosePlayFile(playFile);
