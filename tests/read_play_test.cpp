@@ -22,8 +22,7 @@ using platform::KeyWord;
 using platform::ProgramEnded;
 using platform::RowText;
 
-constexpr KeyWord kDown = 0x5000, kRight = 0x4D00, kEnd = 0x4F00, kF1 = 0x3B00, kPgDn = 0x5100,
-                  kEsc = 27, kEnter = 13;
+constexpr KeyWord kDown = 0x5000, kRight = 0x4D00, kF1 = 0x3B00, kEsc = 27, kEnter = 13;
 
 // A play laid out as a catalogue play: topics 1 to 12 the scenes ("Scene n",
 // one page each saying which scene it is, with a cross-reference to the
