@@ -78,8 +78,10 @@ void SetTextWindow(int left, int top, int right, int bottom) {
 
 void ClearScreen() {
   auto& s = Scr();
-  for (int r = window.top; r <= window.bottom; ++r)
-    for (int c = window.left; c <= window.right; ++c) s.At(c, r) = {' ', CurrentAttr};
+  if (window.left <= window.right)
+    for (int r = window.top; r <= window.bottom; ++r)
+      std::fill(&s.At(window.left, r), &s.At(window.right, r) + 1,
+                platform::Cell{' ', CurrentAttr});
   s.cursorColumn = window.left;
   s.cursorRow = window.top;
 }
@@ -240,14 +242,15 @@ std::size_t ScreenCellBytes(int left, int top, int right, int bottom) {
 
 void SaveScreenCells(int left, int top, int right, int bottom, platform::Cell* to) {
   auto& s = Scr();
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) *to++ = s.At(c, r);
+  if (left > right) return;
+  for (int r = top; r <= bottom; ++r) to = std::copy(&s.At(left, r), &s.At(right, r) + 1, to);
 }
 
 void RestoreScreenCells(int left, int top, int right, int bottom, const platform::Cell* from) {
   auto& s = Scr();
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) s.At(c, r) = *from++;
+  if (left > right) return;
+  const std::size_t width = static_cast<std::size_t>(right - left + 1);
+  for (int r = top; r <= bottom; ++r, from += width) std::copy(from, from + width, &s.At(left, r));
 }
 void SetBlinkMode(bool on) { Scr().blinkOn = on; }
 
