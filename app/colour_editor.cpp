@@ -3,16 +3,17 @@
 #include <string>
 
 #include "app/colour_settings.h"
+#include "platform/key_word.h"
 #include "tui/screen_service.h"
 
 namespace app {
 namespace {
 
-constexpr std::uint8_t kScanF1 = 0x3B;
-constexpr std::uint8_t kScanF10 = 0x44;
-constexpr std::uint8_t kScanAltF1 = 0x68;
-constexpr std::uint8_t kScanAltF2 = 0x69;
-constexpr std::uint8_t kEsc = 27;
+using platform::kKeyEsc;
+using platform::kScanAltF1;
+using platform::kScanAltF2;
+using platform::kScanF1;
+using platform::kScanF10;
 
 std::uint8_t* ColourSlot(int i) {
   std::uint8_t* slots[5] = {&ColourSet.textColour, &ColourSet.frameColour, &ColourSet.headingColour,
@@ -125,7 +126,7 @@ void RunColourEditor() {
   while (running) {
     const std::uint8_t ch = tui::ReadKeyCode();
     if (ch != 0) {
-      afterEsc = ch == kEsc;
+      afterEsc = ch == kKeyEsc;
       continue;
     }
     std::uint8_t scan = tui::ReadKeyCode();

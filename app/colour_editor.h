@@ -13,8 +13,13 @@ struct ColourEditorCopy {
   std::uint8_t foreground[5];
 };
 
+// Runs the editor on a copy of ColourSet until Alt+F2 (ColourSet unchanged)
+// or Alt+F1 (the copy, without blink bits, goes into ColourSet and is saved);
+// clears the screen at the end.
 void RunColourEditor();
+// The editor's page of key boxes and instructions, without the sample box.
 void ShowColourEditorHelp();
+// The sample box, each part in its colours from the copy.
 void DrawColourPreview(const ColourEditorCopy& copy);
 
 }  // namespace app

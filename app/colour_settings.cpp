@@ -1,5 +1,8 @@
 #include "app/colour_settings.h"
 
+#include <iterator>
+#include <string>
+
 #include "app/program.h"
 #include "platform/file_service.h"
 #include "tui/screen_service.h"
@@ -85,13 +88,21 @@ void SaveColourSettings() {
   const std::uint8_t bytes[5] = {ColourSet.textColour, ColourSet.frameColour,
                                  ColourSet.headingColour, ColourSet.selectedWordColour,
                                  ColourSet.unselectedWordColour};
-  for (std::uint8_t b : bytes) {
-    if (std::uint16_t error = platform::WriteReplacementByte(file, b); error != 0) {
-      platform::AbandonReplaceFile(file);
-      EndProgram(error, false);
-    }
+  std::uint16_t error = 0;
+  for (std::size_t i = 0; error == 0 && i < std::size(bytes); ++i)
+    error = platform::WriteReplacementByte(file, bytes[i]);
+  if (error == 0) error = platform::FinishReplacementFile(file);
+  if (error != 0) {
+    const std::string reason = std::string(kConfigFileName) +
+                               ": could not be written: " + platform::LastFileFailureReason();
+    platform::AbandonReplaceFile(file);
+    EndProgram(error, false, reason);
   }
-  if (std::uint16_t error = platform::CommitReplaceFile(file); error != 0) EndProgram(error, false);
+  // Written whole but not put in place: as if it could not be made.
+  if (error = platform::CommitReplaceFile(file); error != 0) {
+    ReportUnwritableConfig(error, false);
+    return;
+  }
   tui::ClearScreen();
 }
 

@@ -27,10 +27,13 @@ extern ColourSetValues ColourSet;
 inline constexpr char kConfigFileName[] = "Config.qlm";
 
 // Fills ColourSet from the file, or with the defaults (silently when there is
-// no file; after a message and a keystroke when it cannot be read whole).
+// no file; after a message and a keystroke when it cannot be read whole), and
+// sets emphasisColour.
 void LoadColourSettings();
-// Writes the five bytes, reporting failures on the screen. An I/O error after
-// the file was created ends the program with the error code.
+// Writes the five bytes. With 10 bytes of free space or less, or when the file
+// cannot be made or put in place of the old one, it says so on the screen and
+// the old file stays as it was. An error while writing or flushing the new file
+// ends the program with the error code.
 void SaveColourSettings();
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/instructions.h"
 
+#include <string_view>
+
 #include "app/colour_settings.h"
 #include "app/program.h"
 #include "tui/screen_service.h"
@@ -8,6 +10,7 @@
 namespace app {
 
 void ShowInstructions() {
+  static constexpr std::string_view kWhat = "the instructions screen";
   // These settings stay in force after this screen.
   tui::BreakCheck = false;
   tui::ExplodeWindows = false;
@@ -19,10 +22,10 @@ void ShowInstructions() {
   if (!tui::CreateWindowBox(box, 1, 1, tui::ScreenColumns, tui::ScreenRows, true, true, false,
                             ColourSet.textColour, ColourSet.frameColour, ColourSet.headingColour,
                             " Using the Program."))
-    StopForMemory();
+    StopForMemory(kWhat);
   if (!tui::ShowWindowBox(box)) {
     tui::FreeWindowBox(box);
-    StopForMemory();
+    StopForMemory(kWhat);
   }
   tui::ClearScreen();
   static constexpr const char* kLines[] = {

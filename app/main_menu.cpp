@@ -1,15 +1,29 @@
 #include "app/main_menu.h"
 
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/colour_editor.h"
 #include "app/colour_settings.h"
+#include "app/installed_plays.h"
 #include "app/instructions.h"
 #include "app/play_catalogue.h"
 #include "app/program.h"
 #include "tui/screen_service.h"
 
 namespace app {
+namespace {
+
+// The reason on standard error for a folder without play files.
+std::string NoPlayFileReason() {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return "no play file of the catalogue in " + (error ? "." : here.string()) + SamplePlaysHint();
+}
+
+}  // namespace
 
 tui::Menu* BuildMainMenu() {
   const int n = foundCount;
@@ -44,7 +58,7 @@ void RunMainMenu() {
     tui::WriteLine("!!!! No .SCR (Play) files were found ....");
     tui::WriteLine();
     tui::WriteLine("The program file and the .SCR files must be in the same directory");
-    EndProgram(1, true);
+    EndProgram(1, true, NoPlayFileReason());
   }
   const std::uint32_t n = static_cast<std::uint32_t>(foundCount);
   std::uint32_t key;
@@ -67,7 +81,7 @@ void RunMainMenu() {
     } else {
       // No entry carries any other key; a menu that could not be built
       // (memory short) gives 0. Leaving then is the only way that cannot loop.
-      StopForMemory();
+      StopForMemory("the main menu");
     }
   } while (key > n + 1);
 }

@@ -10,9 +10,12 @@ inline constexpr char MainMenuHelpLine[] =
     "                 Use the ARROW KEYS to Move and RETURN to select";
 
 // Returns once a play has been chosen, with CurrentPlay set; ends the program
-// when no play file exists or "Exit To DOS" is chosen.
+// when no play file exists, "Exit To DOS" is chosen or the menu cannot be
+// built for want of memory.
 void RunMainMenu();
-// A new main menu in the current colours, its highlight on "Exit To DOS".
+// A new main menu of the plays found, in the current colours, its highlight on
+// "Exit To DOS". When memory is short it is null or incomplete, with the menu
+// service's error flag set.
 tui::Menu* BuildMainMenu();
 
 }  // namespace app

@@ -11,7 +11,7 @@ struct PlayEntry {
   const char* fileName;  // without a directory, up to 12 characters
   const char* title;     // up to 40 characters
   // N: topics 1 to N of the play file hold the play's text in reading order.
-  std::uint8_t lastSceneTopic;
+  std::uint16_t lastSceneTopic;
 };
 
 // In menu order.

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "app/colour_settings.h"
 #include "app/main_menu.h"
@@ -15,7 +16,9 @@
 
 namespace app {
 
-void RunProgram() {
+namespace {
+
+void StartUp() {
   // The services set up their own state, each relying on those before it.
   tui::InitScreenService();
   platform::ActiveConsole().ResetMouse();
@@ -31,13 +34,26 @@ void RunProgram() {
   tui::SetTextColour(15);
   tui::ClearScreen();
   LoadColourSettings();
+}
 
+}  // namespace
+
+void RunProgram() {
+  StartUp();
   // The loop has no exit of its own: "Exit To DOS" and the fatal conditions
   // end the program from inside.
   for (;;) {
     RunMainMenu();
     ReadPlay();
   }
+}
+
+void RunPreview(const PlayEntry& play) {
+  StartUp();
+  CurrentPlay = play;
+  ReadPlay();
+  ResetScreen();
+  EndProgram(0, false);
 }
 
 void ResetScreen() {
@@ -52,11 +68,11 @@ void ResetFullScreen() {
   ResetScreen();
 }
 
-void StopForMemory() {
+void StopForMemory(std::string_view what) {
   tui::SetTextWindow(1, 1, tui::ScreenColumns, tui::ScreenRows);
   ResetScreen();
   tui::WriteLine("Insufficient Memory");
-  EndProgram(1, true);
+  EndProgram(1, true, "not enough memory for " + std::string(what));
 }
 
 bool FileExists(std::string_view name) {
@@ -64,9 +80,10 @@ bool FileExists(std::string_view name) {
   return platform::FileAttributesExist(name);
 }
 
-void EndProgram(int exitCode, bool keepScreenText) {
+void EndProgram(int exitCode, bool keepScreenText, std::string_view reason) {
   platform::ActiveConsole().ResetMouse();
-  platform::ActiveConsole().EndProgram(exitCode, keepScreenText);
+  const std::string message = reason.empty() ? std::string() : "playreader: " + std::string(reason);
+  platform::ActiveConsole().EndProgram(exitCode, keepScreenText, message);
   std::abort();  // a console's EndProgram never returns
 }
 

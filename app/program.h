@@ -2,7 +2,10 @@
 // routines the reader's screens call before they write plain messages or end.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "app/play_catalogue.h"
 
 namespace app {
 
@@ -11,21 +14,32 @@ namespace app {
 // the program ends through one of its exits.
 [[noreturn]] void RunProgram();
 
-// Start-up colours, cleared screen, normal cursor, blinking on.
+// Sets up as RunProgram does, then reads the one play as if it had been
+// chosen in the main menu (its file under any name, with the title and last
+// scene given), and ends with exit code 0 once the reader leaves its topic
+// list. The entry's texts must live until the program ends.
+[[noreturn]] void RunPreview(const PlayEntry& play);
+
+// Start-up colours, cleared text window, normal cursor, blinking on.
 void ResetScreen();
 // The whole screen as the text window, then ResetScreen.
 void ResetFullScreen();
-// Resets the screen, writes "Insufficient Memory" and ends with exit code 1.
-[[noreturn]] void StopForMemory();
+// Resets the whole screen, writes "Insufficient Memory" and ends with exit code 1;
+// `what` names what the memory was wanted for in the reason on stderr.
+[[noreturn]] void StopForMemory(std::string_view what);
 
-// True when the operating system reports attributes for exactly this name
-// (a directory counts). An empty name does not exist. Opens nothing; a bare
-// name is looked for in the current directory only.
+// True when the operating system reports attributes for the name, or for a
+// name in the same directory that differs only in letter case (a directory
+// counts). An empty name does not exist. Opens nothing; a bare name is looked
+// for in the current directory only.
 bool FileExists(std::string_view name);
 
 // Ends the program with the exit code. keepScreenText: the lines written
-// after the last ResetScreen stay readable in the terminal.
-[[noreturn]] void EndProgram(int exitCode, bool keepScreenText);
+// after the last ResetScreen stay readable in the terminal. A failure gives
+// its reason in plain words ("LANTERN.SCR: not a play file (error 106)"),
+// written as "playreader: REASON" on stderr once the terminal is restored;
+// an orderly end gives none.
+[[noreturn]] void EndProgram(int exitCode, bool keepScreenText, std::string_view reason = {});
 
 // Reads one keystroke whole: a second read takes the scan code of an extended key.
 void WaitForKeystroke();

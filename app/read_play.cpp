@@ -6,13 +6,42 @@
 #include "app/colour_settings.h"
 #include "app/play_catalogue.h"
 #include "app/program.h"
+#include "platform/file_service.h"
+#include "platform/key_word.h"
 #include "playfile/play_file.h"
+#include "playfile/play_file_format.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/topic_picker.h"
 #include "playfile/viewer_keys.h"
 #include "tui/screen_service.h"
 
 namespace app {
+namespace {
+
+// "NAME: what went wrong (error N)", for the line on stderr.
+std::string OpenFailureReason(std::uint16_t status) {
+  std::string why;
+  switch (status) {
+    case playfile::kPlayFileNotFound:
+      why = "file not found";
+      break;
+    case playfile::kPlayFileShortHeader:
+      why = "too short for a play file";
+      break;
+    case playfile::kNotAPlayFile:
+      why = "not a play file";
+      break;
+    case playfile::kPlayFileNoMemory:
+      why = "not enough memory to open it";
+      break;
+    default:  // the file layer's code, for which it keeps the reason
+      why = platform::LastFileFailureReason();
+      if (why.empty()) why = "could not be opened";
+  }
+  return std::string(CurrentPlay.fileName) + ": " + why + " (error " + std::to_string(status) + ")";
+}
+
+}  // namespace
 
 void ReadPlay() {
   const playfile::ViewerColours colours{
@@ -20,35 +49,39 @@ void ReadPlay() {
       ColourSet.selectedWordColour, ColourSet.unselectedWordColour, ColourSet.emphasisColour,
       ColourSet.emphasisColour,     ColourSet.emphasisColour};
   // Alt+F1 does nothing in the viewer; F1 goes back to the last place.
-  if (!playfile::RebindViewerKey(playfile::kNoCommand, 1, 0x6800, 0))
+  if (!playfile::RebindViewerKey(playfile::kNoCommand, 1, platform::kKeyAltF1, 0))
     tui::WriteLine("Key Error !!!");
-  if (!playfile::RebindViewerKey(playfile::kGoBack, 1, 0x3B00, 0)) tui::WriteLine("Key error !!!");
+  if (!playfile::RebindViewerKey(playfile::kGoBack, 1, platform::kKeyF1, 0))
+    tui::WriteLine("Key error !!!");
   tui::ExplodeWindows = false;
   tui::ClearScreen();
 
   playfile::PlayFile* play = nullptr;
+  const playfile::PlayWindow& window = playfile::kReaderPlayWindow;
   const std::uint16_t status =
-      playfile::OpenPlayFile(CurrentPlay.fileName, 1, 1, 25, 80, colours, play);
-  if (status != 0) {
+      playfile::OpenPlayFile(CurrentPlay.fileName, window.left, window.top, window.bottom,
+                             window.maxColumns, colours, play);
+  if (status != playfile::kPlayFileOpened) {
     ResetScreen();
-    if (status == 2) {
+    if (status == playfile::kPlayFileNotFound) {
       tui::WriteLine(std::string("!!!! ERROR - ") + CurrentPlay.fileName + " file not found");
-    } else if (status == 203) {
+    } else if (status == playfile::kPlayFileNoMemory) {
       tui::WriteLine("!!!! ERROR - Insufficient heap space.");
     } else {
       tui::WriteLine("!!!! Error - " + std::to_string(status));
     }
-    EndProgram(0, true);
+    EndProgram(1, true, OpenFailureReason(status));
   }
   tui::ShadowWindows = false;
-  playfile::TopicListHeader = (std::string(" ") + CurrentPlay.title + "-Quillmoor ").substr(0, 39);
+  playfile::TopicListHeader = (std::string(" ") + CurrentPlay.title + "-Quillmoor ")
+                                  .substr(0, playfile::kTopicListHeaderLength);
   tui::WriteLine("  Working - Please Wait .............");
 
   const std::uint16_t lastTextTopic = CurrentPlay.lastSceneTopic;
   std::uint16_t lastSceneRead = 0;
   for (;;) {
     const std::uint16_t t = playfile::ChooseTopic(play, 1, 1, 14, 4);
-    if (t == NextScenePseudoTopic) {
+    if (t == playfile::kNextScenePseudoTopic) {
       lastSceneRead = std::min<std::uint16_t>(lastSceneRead + 1, lastTextTopic);
       if (!playfile::ViewTopic(play, lastSceneRead))
         tui::WriteLine("Unable to display " + std::to_string(lastSceneRead));

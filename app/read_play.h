@@ -3,12 +3,7 @@
 // next-scene step, until the reader leaves the topic list.
 #pragma once
 
-#include <cstdint>
-
 namespace app {
-
-// The topic number a play lists to offer the scene after the one read last.
-inline constexpr std::uint16_t NextScenePseudoTopic = 400;
 
 // Returns when the reader leaves the topic list; ends the program if the
 // play cannot be opened.

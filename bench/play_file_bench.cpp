@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
 #include "playfile/topic_text_decoder.h"
+#include "tools/scrtool/play_file_writer.h"
 #include "tui/screen_service.h"
 #include "tui/window_box.h"
 
@@ -62,43 +62,15 @@ Bytes MakeSceneText(std::size_t size) {
   return text;
 }
 
-// The 15 most frequent bytes of the text, most frequent first: what an
-// authoring tool would choose as the character table.
-std::array<std::uint8_t, pf::kCharTableSize> FrequencyTable(const Bytes& text) {
-  std::array<std::size_t, 256> counts{};
-  for (std::uint8_t b : text) ++counts[b];
-  std::array<int, 256> order{};
-  for (int i = 0; i < 256; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
-  std::array<std::uint8_t, pf::kCharTableSize> table{};
-  for (int i = 0; i < pf::kCharTableSize; ++i) table[i] = static_cast<std::uint8_t>(order[i]);
-  return table;
-}
-
-Bytes Encode(const Bytes& text, const std::array<std::uint8_t, pf::kCharTableSize>& table) {
-  Bytes nibbles;
-  for (std::uint8_t b : text) {
-    auto found = std::find(table.begin(), table.end(), b);
-    if (found != table.end()) {
-      nibbles.push_back(static_cast<std::uint8_t>(found - table.begin()));
-    } else {
-      nibbles.insert(nibbles.end(), {pf::kEscapeNibble, static_cast<std::uint8_t>(b & 0x0F),
-                                     static_cast<std::uint8_t>(b >> 4)});
-    }
-  }
-  if (nibbles.size() % 2 != 0) nibbles.push_back(0);
-  Bytes block;
-  for (std::size_t i = 0; i < nibbles.size(); i += 2)
-    block.push_back(static_cast<std::uint8_t>(nibbles[i] | (nibbles[i + 1] << 4)));
-  return block;
-}
-
 // Throughput of DecodeTopicText in decoded bytes per second, over a block of
 // the given text size (the last is near the largest block a file can hold).
 void BM_DecodeTopicText(benchmark::State& state) {
   const Bytes text = MakeSceneText(static_cast<std::size_t>(state.range(0)));
-  const auto table = FrequencyTable(text);
-  const Bytes block = Encode(text, table);
+  // The character table and the block as scrtool writes them.
+  scrtool::PlayDefinition play;
+  play.topics.push_back({"Scene", true, text});
+  const scrtool::CharTable table = scrtool::ChooseCharTable(play);
+  const Bytes block = scrtool::EncodeTopicText(text, table).block;
   if (block.size() > 0xFFFF) {
     state.SkipWithError("block too long for one topic");
     return;

@@ -3,7 +3,7 @@
 # the topic list of THE SILVER LANTERN, and a scene page with its page marks.
 # docs/screens.txt is this script's output:
 #
-#   docs/capture-screens.sh build/app/playreader build/plays > docs/screens.txt
+#   docs/capture-screens.sh build-run/app/playreader build-run/plays > docs/screens.txt
 #
 # It builds nothing. The reader runs in tmux at 80 x 25 (a private server, no
 # configuration) in a temporary folder holding copies of the play files, with

@@ -5,110 +5,59 @@
 // nibbles, damaged tables), and a few that are no play file at all.
 #include <cstdint>
 #include <cstdio>
-#include <optional>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "playfile/byte_cursor.h"
 #include "playfile/play_file_format.h"
+#include "tools/scrtool/play_file_writer.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace pf = playfile;
 
-struct SeedTopic {
-  std::string name;
-  std::optional<Bytes> text;  // the decoded text, end code included; none: no text
-};
-
-struct SeedPlay {
-  std::uint8_t nameSize = 16;
-  std::uint8_t windowWidth = 80;
-  std::vector<SeedTopic> topics;
-  std::vector<std::uint16_t> list;  // padded with topic 1 to topicCount entries
-  std::uint16_t listCount = 0;
-  std::string charTable = " etaoinsrhld\r.";  // padded with the end code to 15 bytes
-};
-
-void PutU16(Bytes& out, std::size_t at, std::uint16_t v) {
-  out[at] = static_cast<std::uint8_t>(v & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(Bytes& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// Packs a text into nibbles: a table character takes one, any other byte an
-// escape and two (low half first).
-Bytes Encode(const Bytes& text, const std::uint8_t* table) {
-  std::vector<std::uint8_t> nibbles;
-  for (std::uint8_t byte : text) {
-    int code = -1;
-    for (int i = 0; i < pf::kCharTableSize; ++i)
-      if (table[i] == byte) {
-        code = i;
-        break;
-      }
-    if (code >= 0) {
-      nibbles.push_back(static_cast<std::uint8_t>(code));
-    } else {
-      nibbles.push_back(pf::kEscapeNibble);
-      nibbles.push_back(byte & 0x0F);
-      nibbles.push_back(byte >> 4);
-    }
+// The play as scrtool writes it; a seed that cannot be written stops the program.
+Bytes Build(const scrtool::PlayDefinition& play) {
+  Bytes out;
+  std::vector<std::string> errors;
+  if (!scrtool::WritePlayFile(play, "seed", out, errors)) {
+    for (const std::string& e : errors) std::fprintf(stderr, "make_seeds: %s\n", e.c_str());
+    std::exit(1);
   }
-  if (nibbles.size() % 2 != 0) nibbles.push_back(0);  // filler, decoded past the end code
-  Bytes block;
-  for (std::size_t i = 0; i < nibbles.size(); i += 2)
-    block.push_back(static_cast<std::uint8_t>(nibbles[i] | (nibbles[i + 1] << 4)));
-  return block;
-}
-
-Bytes Build(const SeedPlay& play) {
-  const std::size_t n = play.topics.size();
-  const std::size_t s = play.nameSize;
-  Bytes out(pf::kHeaderSize + n * (s + pf::kIndexEntrySize + pf::kListEntrySize), 0);
-  for (int i = 0; i < 4; ++i) out[pf::kMagicOffset + i] = static_cast<std::uint8_t>(pf::kMagic[i]);
-  PutU16(out, pf::kTopicCountOffset, static_cast<std::uint16_t>(n));
-  PutU16(out, pf::kListCountOffset, play.listCount);
-  out[pf::kNameSizeOffset] = play.nameSize;
-  out[pf::kWindowWidthOffset] = play.windowWidth;
-  std::string table = play.charTable;
-  table.resize(pf::kCharTableSize, '\0');
-  for (int i = 0; i < pf::kCharTableSize; ++i)
-    out[pf::kCharTableOffset + i] = static_cast<std::uint8_t>(table[i]);
-
-  std::size_t bufferSize = 2;
-  const std::size_t indexAt = pf::kHeaderSize + n * s;
-  const std::size_t listAt = indexAt + n * pf::kIndexEntrySize;
-  for (std::size_t t = 0; t < n; ++t) {
-    const SeedTopic& topic = play.topics[t];
-    if (s > 0) {
-      std::size_t length = topic.name.size() < s ? topic.name.size() : s - 1;
-      out[pf::kHeaderSize + t * s] = static_cast<std::uint8_t>(length);
-      for (std::size_t i = 0; i < length; ++i)
-        out[pf::kHeaderSize + t * s + 1 + i] = static_cast<std::uint8_t>(topic.name[i]);
-    }
-    const std::size_t entry = indexAt + t * pf::kIndexEntrySize;
-    if (!topic.text) {
-      PutU32(out, entry, pf::kNoText);
-      continue;
-    }
-    Bytes block = Encode(*topic.text, &out[pf::kCharTableOffset]);
-    PutU32(out, entry, static_cast<std::uint32_t>(out.size()));
-    PutU16(out, entry + 4, static_cast<std::uint16_t>(block.size()));
-    out.insert(out.end(), block.begin(), block.end());
-    // Room for the whole output, filler included, and for decoding in place.
-    std::size_t need =
-        2 * block.size() > topic.text->size() + 1 ? 2 * block.size() : topic.text->size() + 1;
-    if (need > bufferSize) bufferSize = need;
-  }
-  PutU16(out, pf::kBufferSizeOffset,
-         static_cast<std::uint16_t>(bufferSize > 0xFFFF ? 0xFFFF : bufferSize));
-  for (std::size_t k = 0; k < n; ++k)
-    PutU16(out, listAt + k * 2, k < play.list.size() ? play.list[k] : 1);
   return out;
+}
+
+// A play in name slots of 16 bytes and a window of `width` columns.
+scrtool::PlayDefinition SeedPlay(std::vector<scrtool::TopicDefinition> topics,
+                                 std::vector<std::uint16_t> list, std::uint8_t width = 80) {
+  scrtool::PlayDefinition play;
+  play.nameSize = 16;
+  play.windowWidth = width;
+  play.listCount = static_cast<std::uint16_t>(list.size());
+  play.topics = std::move(topics);
+  play.topicList = std::move(list);
+  return play;
+}
+
+// A file written with name slots of one byte, taken down to slots of none:
+// the name table is dropped, and the index, the list and the blocks move up.
+Bytes WithoutNameTable(Bytes file) {
+  pf::ByteCursor header(file);
+  header.Seek(pf::kTopicCountOffset);
+  const std::size_t n = *header.U16Le();
+  file.erase(file.begin() + pf::kNameTableOffset,
+             file.begin() + pf::kNameTableOffset + static_cast<std::ptrdiff_t>(n));
+  file[pf::kNameSizeOffset] = 0;
+  for (std::size_t t = 0; t < n; ++t) {
+    const std::size_t entry = pf::kNameTableOffset + t * pf::kIndexEntrySize;
+    pf::ByteCursor at(file);
+    at.Seek(entry);
+    const std::uint32_t offset = *at.U32Le();
+    if (offset != pf::kNoText) scrtool::PutU32(file, entry, offset - static_cast<std::uint32_t>(n));
+  }
+  return file;
 }
 
 // Text helpers: control codes and cross-references as bytes.
@@ -134,7 +83,7 @@ struct Text {
   }
 };
 
-SeedPlay SmallPlay() {
+scrtool::PlayDefinition SmallPlay() {
   Text scene;
   scene.Code(pf::kEmphasis1).Line("ACT ONE").Code(pf::kEmphasis1).Line();
   scene.Add("In the ").Ref(2, "harbour").Add(" at dawn, by the ").Ref(3, "old mill").Line(".");
@@ -149,16 +98,14 @@ SeedPlay SmallPlay() {
   scene.Line("Second page: the ").Code(pf::kEmphasis3).Add("end").Code(pf::kEmphasis3).Line(".");
   Text harbour;
   harbour.Line("A harbour.").Add("See ").Ref(1, "the scene").Line(".");
-  SeedPlay play;
-  play.topics = {{"Act One", scene.End()}, {"Harbour", harbour.End()}, {"Mill", std::nullopt}};
-  play.list = {1, 2, 3};
-  play.listCount = 3;
-  return play;
+  return SeedPlay(
+      {{"Act One", true, scene.End()}, {"Harbour", true, harbour.End()}, {"Mill", false, {}}},
+      {1, 2, 3});
 }
 
 // More than 49 pages, more than 60 cross-references, seven nested switches,
 // a page that begins inside a switched-on passage, lines past the last column.
-SeedPlay LongPlay() {
+scrtool::PlayDefinition LongPlay() {
   Text text;
   text.Code(1).Code(2).Code(3).Code(1).Code(2).Code(3).Code(1).Line("deep");
   text.Code(1).Code(3).Code(2).Code(1).Code(3).Code(2).Line("shallow");
@@ -171,16 +118,15 @@ SeedPlay LongPlay() {
     if (line == 400) text.Code(2);
     if (line == 600) text.Code(pf::kPageBreak).Code(pf::kPageBreak);
   }
-  SeedPlay play;
-  play.topics = {{"Long", text.End()}, {"Two", Text().Line("two").End()}, {"", Text().End()}};
-  play.list = {1, 2, 3};
-  play.listCount = 3;
-  return play;
+  return SeedPlay({{"Long", true, text.End()},
+                   {"Two", true, Text().Line("two").End()},
+                   {"", true, Text().End()}},
+                  {1, 2, 3});
 }
 
 // Cross-references scattered over lines and columns, for moving the selection
 // up and down.
-SeedPlay GridPlay() {
+scrtool::PlayDefinition GridPlay() {
   Text text;
   const int columns[][4] = {
       {3, 30, 0, 0}, {5, 12, 40, 0}, {5, 12, 0, 0}, {60, 0, 0, 0}, {1, 20, 30, 50}};
@@ -197,15 +143,10 @@ SeedPlay GridPlay() {
     }
     text.Line();
   }
-  SeedPlay play;
-  play.windowWidth = 70;
-  play.topics = {{"Grid", text.End()}};
-  play.list = {1};
-  play.listCount = 1;
-  return play;
+  return SeedPlay({{"Grid", true, text.End()}}, {1}, 70);
 }
 
-SeedPlay NarrowPlay(std::uint8_t width, std::uint8_t nameSize) {
+scrtool::PlayDefinition NarrowPlay(std::uint8_t width, std::uint8_t nameSize) {
   Text text;
   text.Line("narrow window text that runs on")
       .Ref(1, "self")
@@ -213,26 +154,20 @@ SeedPlay NarrowPlay(std::uint8_t width, std::uint8_t nameSize) {
       .Code(pf::kPageBreak)
       .Line("p2");
   for (int i = 0; i < 30; ++i) text.Line("x");
-  SeedPlay play;
-  play.windowWidth = width;
+  scrtool::PlayDefinition play =
+      SeedPlay({{nameSize > 1 ? "N" : "", true, text.End()}, {}}, {1, 2}, width);
   play.nameSize = nameSize;
-  play.topics = {{"N", text.End()}, {"", std::nullopt}};
-  play.list = {1, 2};
-  play.listCount = 2;
   return play;
 }
 
-// Escapes everywhere: a table without the letters used, literal control
-// codes and the byte 0xFF.
-SeedPlay EscapePlay() {
+// Escapes everywhere: the first line's fourteen letters, three times each,
+// and the line end fill the character table, so that every other byte is
+// escaped: letters, literal control codes, the byte 0xFF and the end code.
+scrtool::PlayDefinition EscapePlay() {
   Text text;
+  text.Line("abcdefghijklmnabcdefghijklmnabcdefghijklmn");
   text.Add("ZZ\xFF\x7F").Line("QX").Code(14).Code(6).Code(11).Line("\x01\x01");
-  SeedPlay play;
-  play.charTable = "abc";
-  play.topics = {{"Esc", text.End()}};
-  play.list = {1};
-  play.listCount = 1;
-  return play;
+  return SeedPlay({{"Esc", true, text.End()}}, {1});
 }
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {
@@ -251,10 +186,14 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   std::vector<std::pair<std::string, Bytes>> seeds = {
-      {"small.SCR", Build(SmallPlay())},        {"long.SCR", Build(LongPlay())},
-      {"grid.SCR", Build(GridPlay())},          {"narrow17.SCR", Build(NarrowPlay(17, 2))},
-      {"narrow3.SCR", Build(NarrowPlay(3, 1))}, {"wide.SCR", Build(NarrowPlay(81, 0))},
-      {"escape.SCR", Build(EscapePlay())},      {"empty.SCR", {}},
+      {"small.SCR", Build(SmallPlay())},
+      {"long.SCR", Build(LongPlay())},
+      {"grid.SCR", Build(GridPlay())},
+      {"narrow17.SCR", Build(NarrowPlay(17, 2))},
+      {"narrow3.SCR", Build(NarrowPlay(3, 1))},
+      {"wide.SCR", WithoutNameTable(Build(NarrowPlay(81, 1)))},
+      {"escape.SCR", Build(EscapePlay())},
+      {"empty.SCR", {}},
       {"magic-only.SCR", {'T', 'P', 'H', '2'}},
   };
   // Damaged tables: a list entry past the topics, a name length past its
@@ -263,12 +202,12 @@ int main(int argc, char** argv) {
   {
     const std::size_t n = 3, s = 16;
     const std::size_t listAt = pf::kHeaderSize + n * (s + pf::kIndexEntrySize);
-    PutU16(damaged, listAt + 2, 900);
+    scrtool::PutU16(damaged, listAt + 2, 900);
     damaged[pf::kHeaderSize + s] = 200;
     const std::size_t index = pf::kHeaderSize + n * s;
-    PutU16(damaged, index + 4, 0xFFFF);
-    PutU32(damaged, index + pf::kIndexEntrySize, 0x7FFFFFF0u);
-    PutU16(damaged, pf::kListCountOffset, 7);
+    scrtool::PutU16(damaged, index + 4, 0xFFFF);
+    scrtool::PutU32(damaged, index + pf::kIndexEntrySize, 0x7FFFFFF0u);
+    scrtool::PutU16(damaged, pf::kListCountOffset, 7);
   }
   seeds.push_back({"damaged.SCR", damaged});
   Bytes badMagic = Build(SmallPlay());

@@ -1,7 +1,7 @@
 // libFuzzer target: any byte string, read as a play file the way the reader
 // reads one. The bytes are opened as a file in memory (the file service's
 // read-only file over a byte span, read as a file on disk is) with the
-// reader's window (left 1, top 1, bottom 25, 80 topic-list columns); then
+// reader's window (playfile::kReaderPlayWindow); then
 // every name is read, the name table and topic list are loaded as the topic
 // picker loads them and every list item is read, and every topic is loaded,
 // laid out and shown in a window box of the viewer's geometry on the headless
@@ -46,11 +46,7 @@ constexpr int kMaxListItems = 4096;
 constexpr int kMaxTopics = 256;
 constexpr int kMaxSelectionSteps = 60;
 
-// The reader's window and topic-list width.
-constexpr std::uint8_t kWindowLeft = 1;
-constexpr std::uint8_t kWindowTop = 1;
-constexpr std::uint8_t kWindowBottom = 25;
-constexpr std::uint8_t kListColumns = 80;
+constexpr playfile::PlayWindow kWindow = playfile::kReaderPlayWindow;
 
 #define FUZZ_CHECK(condition)                                                           \
   do {                                                                                  \
@@ -355,12 +351,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::ReadFile* file = nullptr;
   FUZZ_CHECK(platform::OpenMemoryReadFile(std::span(data, size), file) == 0);
   PlayFile* playFile = nullptr;
-  std::uint16_t status = playfile::OpenPlayFileFrom(file, kWindowLeft, kWindowTop, kWindowBottom,
-                                                    kListColumns, ColoursFor(data, size), playFile);
+  std::uint16_t status =
+      playfile::OpenPlayFileFrom(file, kWindow.left, kWindow.top, kWindow.bottom,
+                                 kWindow.maxColumns, ColoursFor(data, size), playFile);
   FUZZ_CHECK(file == nullptr);
   FUZZ_CHECK((status == playfile::kPlayFileOpened) == (playFile != nullptr));
   if (playFile != nullptr) {
-    FUZZ_CHECK(playFile->windowHeight == kWindowBottom - kWindowTop + 1);
+    FUZZ_CHECK(playFile->windowHeight == kWindow.bottom - kWindow.top + 1);
     ReadNames(*playFile, size);
     ReadTopicList(*playFile);
     ReadTopics(*playFile);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/key_word.h"
 #include "platform/screen_buffer.h"
@@ -19,10 +20,12 @@ class Console {
   virtual KeyWord ReadKey() = 0;
 
   // Ends the program with the exit code. The terminal is restored first.
-  // When keepScreenText is set, the text on the screen (the lines written
-  // after the screen was last reset) stays readable in the terminal after the
-  // program has ended; otherwise nothing of the program's is left behind.
-  [[noreturn]] virtual void EndProgram(int exitCode, bool keepScreenText) = 0;
+  // When keepScreenText is set, the screen's text (PlainScreenText) is then
+  // written to the terminal, so that it stays readable after the end;
+  // otherwise nothing of the program's is left behind. A message that is not
+  // empty is written after all that as one line on standard error.
+  [[noreturn]] virtual void EndProgram(int exitCode, bool keepScreenText,
+                                       std::string_view message) = 0;
 
   // Mouse driver stand-in: reset at start and exit, never enabled.
   virtual void ResetMouse() {}

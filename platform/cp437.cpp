@@ -50,7 +50,7 @@ struct ReverseEntry {
   std::uint8_t byte;
 };
 
-// Sorted by code point, for Utf8ToCp437-style lookups.
+// Sorted by code point, for the binary search of UnicodeToCp437.
 std::array<ReverseEntry, 256> BuildReverse() {
   std::array<ReverseEntry, 256> r{};
   for (int i = 0; i < 256; ++i) r[i] = {kCp437[i], static_cast<std::uint8_t>(i)};

@@ -8,9 +8,11 @@
 
 namespace platform {
 
-// The glyph of a screen byte (0x01-0x1F and 0x7F as the PC shows them).
+// The glyph of a screen byte (0x01-0x1F and 0x7F as the PC shows them, 0x00
+// as a blank).
 char32_t Cp437ToUnicode(std::uint8_t byte);
-// The byte whose glyph is the code point; nothing when CP437 has no such glyph.
+// The byte whose glyph is the code point (U+0020 gives 0x20, not 0x00);
+// nothing when CP437 has no such glyph.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
 void AppendUtf8(std::string& out, char32_t codePoint);
 // Every byte as its glyph, in UTF-8.

@@ -39,8 +39,8 @@ KeyWord HeadlessConsole::ReadKey() {
   return keys_[next_++];
 }
 
-void HeadlessConsole::EndProgram(int exitCode, bool keepScreenText) {
-  throw ProgramEnded{exitCode, keepScreenText};
+void HeadlessConsole::EndProgram(int exitCode, bool keepScreenText, std::string_view message) {
+  throw ProgramEnded{exitCode, keepScreenText, std::string(message)};
 }
 
 std::string RowText(const ScreenBuffer& screen, int row, int first, int last) {

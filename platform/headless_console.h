@@ -17,12 +17,13 @@ struct ScriptExhausted {};
 struct ProgramEnded {
   int exitCode;
   bool keepScreenText;
+  std::string message;
 };
 
 class HeadlessConsole : public Console {
  public:
   explicit HeadlessConsole(std::vector<KeyWord> keys = {});
-  ~HeadlessConsole() override;  // uninstalls itself if it is the active console
+  ~HeadlessConsole() override;  // leaves no active console, whichever was installed
 
   // Appends keys to the script.
   void AddKeys(const std::vector<KeyWord>& keys);
@@ -30,7 +31,8 @@ class HeadlessConsole : public Console {
   void AddText(std::string_view text);
 
   KeyWord ReadKey() override;
-  [[noreturn]] void EndProgram(int exitCode, bool keepScreenText) override;
+  [[noreturn]] void EndProgram(int exitCode, bool keepScreenText,
+                               std::string_view message) override;
 
   // Called at every key read, after the screen was presented, with the number
   // of the read (from 0). Tests use it to look at the screen mid-run.

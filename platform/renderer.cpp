@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/colour_map.h"
-#include "platform/cp437.h"
 
 namespace platform {
 namespace {
@@ -24,13 +23,11 @@ void AppendParam(std::string& params, int value) {
   params += std::to_string(value);
 }
 
-void AppendGlyph(std::string& out, std::uint8_t glyph) { AppendUtf8(out, Cp437ToUnicode(glyph)); }
-
 bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
 
 }  // namespace
 
-std::string PlainScreenText(const ScreenBuffer& screen) {
+std::string PlainScreenText(const ScreenBuffer& screen, bool utf8) {
   int lastRow = 0;
   int lastColumn[ScreenRows] = {};
   for (int r = 0; r < ScreenRows; ++r)
@@ -40,14 +37,17 @@ std::string PlainScreenText(const ScreenBuffer& screen) {
         lastRow = r + 1;
       }
   std::string text;
+  GlyphEncoder glyphs(utf8);
   for (int r = 0; r < lastRow; ++r) {
-    for (int c = 0; c < lastColumn[r]; ++c) AppendGlyph(text, screen.cells[r][c].ch);
+    for (int c = 0; c < lastColumn[r]; ++c) glyphs.Append(text, screen.cells[r][c].ch);
     text += "\r\n";
   }
+  glyphs.EndLineDrawing(text);
   return text;
 }
 
-Renderer::Renderer(bool monochrome, TerminalSize size) : monochrome_(monochrome), size_(size) {}
+Renderer::Renderer(bool monochrome, TerminalSize size, bool utf8)
+    : monochrome_(monochrome), size_(size), glyphs_(utf8) {}
 
 void Renderer::Invalidate(TerminalSize size) {
   size_ = size;
@@ -56,6 +56,7 @@ void Renderer::Invalidate(TerminalSize size) {
   cursorColumn_ = cursorRow_ = 0;
   cursorVisible_ = -1;
   shapeSent_ = false;
+  glyphs_.Forget();
 }
 
 Renderer::Look Renderer::LookOf(const Cell& cell, bool blinkOn) const {
@@ -173,9 +174,10 @@ std::string Renderer::Render(const ScreenBuffer& next) {
         std::string rewrite;
         std::uint16_t sgr = sgr_;
         bool known = sgrKnown_;
+        GlyphEncoder glyphs = glyphs_;
         for (int g = cursorColumn_ - 1; g < c; ++g) {
           AppendStyle(rewrite, sgr, known, shown_[r][g].style);
-          AppendGlyph(rewrite, shown_[r][g].glyph);
+          glyphs.Append(rewrite, shown_[r][g].glyph);
         }
         std::string move;
         AppendMove(move, column, row);
@@ -183,6 +185,7 @@ std::string Renderer::Render(const ScreenBuffer& next) {
           out += rewrite;
           sgr_ = sgr;
           sgrKnown_ = known;
+          glyphs_ = glyphs;
         } else {
           out += move;
         }
@@ -190,7 +193,7 @@ std::string Renderer::Render(const ScreenBuffer& next) {
         AppendMove(out, column, row);
       }
       AppendStyle(out, sgr_, sgrKnown_, look.style);
-      AppendGlyph(out, look.glyph);
+      glyphs_.Append(out, look.glyph);
       shown_[r][c] = look;
       // After the terminal's last column the cursor waits to wrap; where it
       // then is differs between terminals, so it counts as unknown.
@@ -199,6 +202,7 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     }
   }
   valid_ = true;
+  glyphs_.EndLineDrawing(out);
 
   bool visible = next.cursorShape == CursorShape::Underline && next.cursorColumn >= 1 &&
                  next.cursorColumn <= columns && next.cursorRow >= 1 && next.cursorRow <= rows;

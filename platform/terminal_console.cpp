@@ -20,8 +20,11 @@
 #include <vector>
 
 #include "platform/colour_map.h"
+#include "platform/file_service.h"
+#include "platform/glyph_encoding.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
+#include "platform/size_notice.h"
 
 namespace platform {
 namespace {
@@ -31,11 +34,13 @@ constexpr std::string_view kMouseOff =
     "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
 // Alternate screen on; Alt+key as ESC key on xterm.
 constexpr std::string_view kEnterModes = "\x1b[?1049h\x1b[?1036h";
-// In order: default colours, mouse off, Alt handling back, the cursor's own
-// shape (only if the program set one), the cursor shown, the alternate
-// screen cleared (a terminal without one, such as the Linux console, then
-// keeps no picture of the program) and left.
+// In order: default colours (and ASCII as the character set, where the
+// line-drawing set may have been in use), mouse off, Alt handling back, the
+// cursor's own shape (only if the program set one), the cursor shown, the
+// alternate screen cleared (a terminal without one, such as the Linux
+// console, then keeps no picture of the program) and left.
 constexpr std::string_view kRestoreStart = "\x1b[0m";
+constexpr std::string_view kAsciiSet = "\x1b(B";
 constexpr std::string_view kRestoreModes = "\x1b[?1036l";
 constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
 constexpr std::string_view kRestoreEnd = "\x1b[?25h\x1b[H\x1b[2J\x1b[?1049l";
@@ -79,8 +84,10 @@ std::terminate_handler previousTerminate = nullptr;
 
 // Signals whose default action ends the process. Those ignored at start
 // (nohup, a background job's SIGINT) stay ignored.
+// SIGXFSZ is not among them: it is ignored, so that a write past the file
+// size limit fails with EFBIG and takes the program's own path for a failed write.
 constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+                                  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
 
 // Room for the handlers when the fault is a stack overflow.
@@ -155,11 +162,12 @@ void Wake(char why) {
 }
 
 // Handler of the signals that end the process. Must stay async-signal-safe:
-// RestoreTerminal, sigaction and raise only. The signal is raised again
-// with the disposition found at start (the default, or a sanitizer's), so
-// the process ends with the status the signal gives.
+// RemovePendingReplacementFile, RestoreTerminal, sigaction and raise only.
+// The signal is raised again with the disposition found at start (the
+// default, or a sanitizer's), so the process ends with the status the signal gives.
 void OnEndingSignal(int sig) {
   int savedErrno = errno;
+  RemovePendingReplacementFile();
   RestoreTerminal(sig == SIGHUP);
   struct sigaction again = tty.previous[sig];
   if ((again.sa_flags & SA_SIGINFO) == 0 && again.sa_handler == SIG_IGN) again.sa_handler = SIG_DFL;
@@ -201,7 +209,10 @@ void OnStopSignal(int) {
 // SIGCONT and SIGWINCH handler. Must stay async-signal-safe: Wake only.
 void OnWakeSignal(int sig) { Wake(sig == SIGWINCH ? 'w' : 'c'); }
 
-void RestoreAtExit() { RestoreTerminal(false); }
+void RestoreAtExit() {
+  RemovePendingReplacementFile();
+  RestoreTerminal(false);
+}
 
 void OnTerminate() {
   RestoreTerminal(false);
@@ -232,6 +243,7 @@ void InstallHandlers() {
     sigaltstack(&ours, nullptr);
   }
   for (int sig : kEndingSignals) Install(sig, OnEndingSignal, true, false);
+  Install(SIGXFSZ, SIG_IGN, false, false);
   for (int sig : kFatalSignals) Install(sig, OnEndingSignal, false, true);
   Install(SIGTSTP, OnStopSignal, true, false);
   Install(SIGCONT, OnWakeSignal, false, false);
@@ -281,8 +293,8 @@ TerminalSize QuerySize() {
 
 class TerminalConsole final : public Console {
  public:
-  TerminalConsole(bool monochrome, int traceFd)
-      : renderer_(monochrome, QuerySize()), traceFd_(traceFd) {
+  TerminalConsole(bool monochrome, bool utf8, int traceFd)
+      : renderer_(monochrome, QuerySize(), utf8), traceFd_(traceFd) {
     renderer_.Invalidate(renderer_.Size());
   }
 
@@ -335,10 +347,24 @@ class TerminalConsole final : public Console {
     return key;
   }
 
-  [[noreturn]] void EndProgram(int exitCode, bool keepScreenText) override {
-    std::string text = keepScreenText ? PlainScreenText(Screen()) : std::string();
+  [[noreturn]] void EndProgram(int exitCode, bool keepScreenText,
+                               std::string_view message) override {
+    const bool utf8 = renderer_.Utf8();
+    std::string text = keepScreenText ? PlainScreenText(Screen(), utf8) : std::string();
+    if (!text.empty() && !utf8) {
+      // The text may switch to the line-drawing set and back, and the
+      // terminal is no longer restored by a signal: none may come between.
+      sigset_t all;
+      sigfillset(&all);
+      sigprocmask(SIG_BLOCK, &all, nullptr);
+    }
     RestoreTerminal(false);
     if (!text.empty()) WriteAll(tty.outFd, text.data(), text.size(), true);
+    if (!message.empty()) {
+      std::string line(message);
+      line += '\n';
+      WriteAll(STDERR_FILENO, line.data(), line.size(), true);
+    }
     std::exit(exitCode);
   }
 
@@ -353,7 +379,11 @@ class TerminalConsole final : public Console {
       resized_ = false;
       renderer_.Invalidate(QuerySize());
     }
-    std::string out = renderer_.Render(Screen());
+    // On a terminal too small for the screen, a notice of the size it needs
+    // stands in for it; the resize that makes room repaints the screen whole.
+    const TerminalSize size = renderer_.Size();
+    std::string out =
+        FitsScreen(size) ? renderer_.Render(Screen()) : renderer_.Render(SizeNotice(size));
     if (out.empty()) return;
     // Before the bytes go out, so that a signal in between restores the shape too.
     if (renderer_.CursorShapeSent()) tty.shapeChanged = 1;
@@ -442,7 +472,7 @@ bool MakeWakePipe() {
   return true;
 }
 
-void BuildSequences() {
+void BuildSequences(bool utf8) {
   tty.enter = Sequence{};
   tty.enter.Append(kEnterModes);
   tty.enter.Append(kMouseOff);
@@ -450,6 +480,7 @@ void BuildSequences() {
     Sequence& s = tty.restore[withShape];
     s = Sequence{};
     s.Append(kRestoreStart);
+    if (!utf8) s.Append(kAsciiSet);
     s.Append(kMouseOff);
     s.Append(kRestoreModes);
     if (withShape) s.Append(kCursorShapeDefault);
@@ -470,6 +501,14 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
     error = "standard input and output must be a terminal";
     return nullptr;
   }
+  // A terminal that TERM does not name, or names as one that cannot move its
+  // cursor, cannot show the screen: drawn line by line it would be garbled.
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) {
+    const char* what = term == nullptr ? "not set" : *term == '\0' ? "empty" : "\"dumb\"";
+    error = std::string("needs a full-screen terminal, but TERM is ") + what;
+    return nullptr;
+  }
   if (tcgetattr(STDIN_FILENO, &tty.saved) == -1) {
     error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
     return nullptr;
@@ -481,7 +520,8 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
   tty.inFd = STDIN_FILENO;
   tty.outFd = STDOUT_FILENO;
   tty.raw = RawMode(tty.saved);
-  BuildSequences();
+  const bool utf8 = LocaleIsUtf8();
+  BuildSequences(utf8);
 
   int traceFd = -1;
   if (const char* trace = std::getenv("PLAYREADER_KEYTRACE"); trace != nullptr && *trace != '\0')
@@ -502,7 +542,7 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
     error = std::string("cannot put the terminal in raw mode: ") + std::strerror(savedErrno);
     return nullptr;
   }
-  return std::make_unique<TerminalConsole>(monochrome, traceFd);
+  return std::make_unique<TerminalConsole>(monochrome, utf8, traceFd);
 }
 
 }  // namespace platform

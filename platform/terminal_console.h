@@ -5,9 +5,14 @@
 // no echo: Ctrl+C, Ctrl+S, Ctrl+Q and Ctrl+Z arrive as keys) and shows the
 // alternate screen. Every way the process ends puts the terminal back as it
 // was: EndProgram, exit(), an uncaught exception, SIGTERM, SIGHUP, SIGINT and
-// SIGQUIT from kill, and the fatal signals. SIGTSTP gives the terminal back
+// SIGQUIT from kill, and the fatal signals; each also removes the new file of
+// a file replacement under way. SIGXFSZ is ignored: a write past the file
+// size limit fails instead of ending the process. SIGTSTP gives the terminal back
 // while the program is stopped; SIGCONT in the foreground takes it again and
 // repaints, while in the background the program stops again until fg.
+//
+// While the terminal is smaller than the screen, a notice of the size needed
+// is shown in its place (SizeNotice).
 //
 // Only one terminal console can be open in a process.
 #pragma once
@@ -20,10 +25,13 @@
 namespace platform {
 
 // Opens the console. Returns null and a one-line reason in `error` when
-// standard input or output is not a terminal, or the terminal cannot be set
-// up; the terminal is then left untouched. NO_COLOR set and not empty makes
-// the display monochrome (SetMonochromeDisplay). PLAYREADER_KEYTRACE=file
-// appends the raw input bytes and the keys decoded from them to that file.
+// standard input or output is not a terminal, TERM is unset, empty or
+// "dumb", or the terminal cannot be set up; the terminal is then left
+// untouched. NO_COLOR set and not empty makes the display monochrome
+// (SetMonochromeDisplay). A locale whose character set is not UTF-8 makes
+// the output ASCII with the line-drawing set (GlyphEncoder).
+// PLAYREADER_KEYTRACE=file appends the raw input bytes and the keys decoded
+// from them to that file.
 std::unique_ptr<Console> OpenTerminalConsole(std::string& error);
 
 }  // namespace platform

@@ -45,14 +45,9 @@ PlayFileHeader ParseHeader(std::span<const std::uint8_t, kHeaderSize> bytes) {
   return header;
 }
 
-// The name in a slot of `slotSize` bytes: the length byte, cut to the slot.
 std::string NameFromSlot(std::span<const std::uint8_t> slot) {
-  ByteCursor in(slot);
-  const auto length = in.U8();
-  if (!length) return {};
-  const std::size_t kept = std::min<std::size_t>(*length, in.Remaining());
-  const auto chars = in.Bytes(kept);
-  return std::string(chars->begin(), chars->end());
+  const std::span<const std::uint8_t> chars = SlotName(slot);
+  return std::string(chars.begin(), chars.end());
 }
 
 // Reads exactly `size` bytes at `offset`; false on any error or a short read.
@@ -86,6 +81,17 @@ std::string JoinDirectory(std::string_view directory, std::string_view name) {
 }
 
 }  // namespace
+
+bool IsOpenPlayFile(const PlayFile* playFile) {
+  return playFile != nullptr && HasMagic(playFile->header);
+}
+
+std::span<const std::uint8_t> SlotName(std::span<const std::uint8_t> slot) {
+  ByteCursor in(slot);
+  const auto length = in.U8();
+  if (!length) return {};
+  return *in.Bytes(std::min<std::size_t>(*length, in.Remaining()));
+}
 
 std::uint32_t NameTableSize(const PlayFileHeader& header) {
   return std::uint32_t{header.topicCount} * header.nameSize;
@@ -226,7 +232,7 @@ std::uint16_t OpenPlayFileFrom(platform::ReadFile*& file, std::uint8_t left, std
 }
 
 void ClosePlayFile(PlayFile*& playFile) {
-  if (playFile == nullptr || !HasMagic(playFile->header)) return;
+  if (!IsOpenPlayFile(playFile)) return;
   platform::CloseReadFile(playFile->file);  // an error from closing is ignored
   platform::ReleaseMemory(playFile->topicText, playFile->header.bufferSize);
   playFile->~PlayFile();

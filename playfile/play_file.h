@@ -79,7 +79,7 @@ struct PlayFile {
 
 // Status codes of OpenPlayFile besides those of the file layer.
 inline constexpr std::uint16_t kPlayFileOpened = 0;
-inline constexpr std::uint16_t kPlayFileNotFound = 2;
+inline constexpr std::uint16_t kPlayFileNotFound = platform::kFileNotFound;
 inline constexpr std::uint16_t kPlayFileShortHeader = 100;
 inline constexpr std::uint16_t kNotAPlayFile = 106;
 inline constexpr std::uint16_t kPlayFileNoMemory = 203;
@@ -105,6 +105,14 @@ std::uint16_t OpenPlayFileFrom(platform::ReadFile*& file, std::uint8_t left, std
                                std::uint8_t bottom, std::uint8_t maxColumns,
                                const ViewerColours& colours, PlayFile*& out);
 
+// OpenPlayFile's window arguments.
+struct PlayWindow {
+  std::uint8_t left, top, bottom, maxColumns;
+};
+// The window the reader reads every play in: the whole 80 x 25 screen, and at
+// most 80 topic-list columns, as many as the screen is wide.
+inline constexpr PlayWindow kReaderPlayWindow{1, 1, 25, 80};
+
 // The header rules OpenPlayFile applies to the bytes it read from the start
 // of the file: kPlayFileShortHeader for fewer than 28, kNotAPlayFile when
 // they do not begin with "TPH2", else kPlayFileOpened. `header` is filled in
@@ -112,9 +120,15 @@ std::uint16_t OpenPlayFileFrom(platform::ReadFile*& file, std::uint8_t left, std
 std::uint16_t ReadPlayFileHeader(std::span<const std::uint8_t> bytes, PlayFileHeader& header);
 
 // Closes the file and releases topicText and the record; the handle is null
-// afterwards. Nothing happens for a null handle or a record whose magic is
-// not "TPH2".
+// afterwards. Nothing happens for a record that IsOpenPlayFile refuses.
 void ClosePlayFile(PlayFile*& playFile);
+
+// True for a record, not null, whose header begins with "TPH2".
+bool IsOpenPlayFile(const PlayFile* playFile);
+
+// The characters of a name slot: as many as its length byte says, cut to what
+// the slot holds after that byte; empty for an empty slot.
+std::span<const std::uint8_t> SlotName(std::span<const std::uint8_t> slot);
 
 // The name in the topic's slot; empty for a topic outside 1..topicCount, a
 // nameSize of 0, or a failed read. A length byte above nameSize - 1 is cut to

@@ -8,6 +8,7 @@
 #include "playfile/topic_picker.h"
 #include "playfile/viewer_keys.h"
 #include "tui/pick_list.h"
+#include "tui/scoped_settings.h"
 #include "tui/screen_service.h"
 #include "tui/window_box.h"
 
@@ -37,8 +38,7 @@ struct ViewerState {
   std::uint8_t pendingCrossRef = 0;  // to select at the next redraw; 0: the page's first
   bool done = false;
   bool result = false;
-  tui::FrameCharSet savedFrameChars{};
-  TopicListBlocks indexTables;  // read on the topic index's first use, kept to the end
+  TopicListBlocks indexTables;  // read on the topic index's first use, held to the end
 };
 
 struct Rectangle {
@@ -59,9 +59,10 @@ void SetViewerHeader(const ViewerState& v, std::string_view text) {
 }
 
 // Makes the command loop draw the page on view again (drawnPage 0). A topic
-// without pages never meets that rule, since its page, 0, equals drawnPage
-// (also after going back to a place recorded on it), so its text area is
-// emptied here rather than keeping what was drawn there before.
+// without pages on its page 0 (as ViewTopic opens one, and as going back to a
+// place recorded on it gives) never meets that rule, since 0 equals
+// drawnPage, so its text area is emptied here rather than keeping what was
+// drawn there before.
 void RequireRedraw(ViewerState& v) {
   v.layout.drawnPage = 0;
   if (v.layout.pageCount == 0) tui::ClearScreen();
@@ -93,24 +94,12 @@ void PushPlace(ViewerState& v) {
                             static_cast<std::uint8_t>(v.layout.selectedCrossRef)});
 }
 
-void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
-  PlayFile& playFile = *v.playFile;
-  if (playFile.header.listCount == 0 || playFile.listColumns == 0) return;
-
-  std::uint8_t keyCount = 0;
-  KeyWord key1 = 0;
-  KeyWord key2 = 0;
-  tui::FindCommandKeys(ViewerKeyTable.data(), kGoBack, keyCount, key1, key2);
-  if (keyCount == 0) return;
-  if (!tui::RebindPickKey(kIndexGoBack, keyCount, key1, key2)) return;
-
-  if (v.indexTables.nameTable == nullptr && !LoadTopicListBlocks(playFile, v.indexTables)) {
-    tui::RebindPickKey(0, keyCount, key1, key2);
-    return;
-  }
-
-  const std::uint8_t savedColumns = tui::PickColumns;
-  tui::PickColumns = playFile.listColumns;
+// Shows the topic index in the viewer's window, from its first entry, and
+// runs it. Returns the entry highlighted at the end; tui::PickCommand holds
+// the command that ended it.
+std::uint16_t RunTopicIndex(ViewerState& v) {
+  const PlayFile& playFile = *v.playFile;
+  const tui::ScopedSetting pickColumns(tui::PickColumns, playFile.listColumns);
   SetViewerHeader(v, std::string_view(TopicListHeader).substr(0, kTopicListHeaderLength));
   tui::ClearScreen();
 
@@ -120,13 +109,28 @@ void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
                                  c.textAttr,   c.selectedCrossRefAttr};
   std::uint16_t choice = 1;
   std::uint16_t firstRow = 1;
-  InstallTopicListContext(playFile, v.indexTables);
+  const ScopedTopicListContext context(playFile, v.indexTables);
   tui::DrawPickList(v.box, TopicListItem, playFile.header.listCount, colours, choice, firstRow);
   tui::RunPickList(v.box, TopicListItem, playFile.header.listCount, colours, false, choice,
                    firstRow);
-  ClearTopicListContext();
-  tui::PickColumns = savedColumns;
+  return choice;
+}
 
+void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
+  PlayFile& playFile = *v.playFile;
+  if (playFile.header.listCount == 0 || playFile.listColumns == 0) return;
+
+  std::uint8_t keyCount = 0;
+  KeyWord key1 = 0;
+  KeyWord key2 = 0;
+  tui::FindCommandKeys(ViewerKeyTable.data(), kGoBack, keyCount, key1, key2);
+  if (keyCount == 0) return;
+  const tui::ScopedPickKeyBinding indexGoBack(kIndexGoBack, keyCount, key1, key2);
+  if (!indexGoBack.Bound()) return;
+
+  if (v.indexTables.nameTable == nullptr && !LoadTopicListBlocks(playFile, v.indexTables)) return;
+
+  const std::uint16_t choice = RunTopicIndex(v);
   if (tui::PickCommand == tui::kSelect) {
     // Following a cross-reference has recorded this place already.
     if (!fromCrossRef) PushPlace(v);
@@ -140,7 +144,6 @@ void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
     v.result = true;
     v.done = true;
   }
-  tui::RebindPickKey(0, keyCount, key1, key2);
 }
 
 // Draws the page on view when it is not the one drawn last, choosing the
@@ -235,16 +238,14 @@ bool ViewTopic(PlayFile* playFile, std::uint16_t topic) {
   v.topic = topic;
   const ViewerColours& colours = playFile->colours;
   v.layout.codeAttr = {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3};
-  v.savedFrameChars = tui::FrameChars;
 
   if (!LoadTopic(*playFile, topic)) return false;
   LayOutTopic(*playFile, v.layout);
   v.layout.currentPage = std::min<std::int8_t>(1, v.layout.pageCount);
   v.marksShown = v.layout.pageCount > 1;
 
-  const bool mouseWasShown = tui::MouseShown();
-  if (mouseWasShown) tui::HideMouse();
-  tui::FrameChars = playFile->frameChars;
+  const tui::ScopedHiddenMouse mouse;
+  const tui::ScopedSetting frameChars(tui::FrameChars, playFile->frameChars);
 
   const Rectangle r = WindowRectangle(*playFile);
   const bool opened = tui::CreateWindowBox(v.box, r.left, r.top, r.right, r.bottom, true, true,
@@ -253,8 +254,6 @@ bool ViewTopic(PlayFile* playFile, std::uint16_t topic) {
                       tui::ShowWindowBox(v.box);
   if (!opened) {
     tui::FreeWindowBox(v.box);
-    tui::FrameChars = v.savedFrameChars;
-    if (mouseWasShown) tui::ShowMouse();
     return false;
   }
   tui::HideCursor();
@@ -265,11 +264,8 @@ bool ViewTopic(PlayFile* playFile, std::uint16_t topic) {
     CarryOut(v, tui::MatchCommand(ViewerKeyTable.data(), ViewerKeySource, lastKey));
   }
 
-  ReleaseTopicListBlocks(v.indexTables);
   tui::WindowBox* hidden = tui::HideTopWindowBox();
   tui::FreeWindowBox(hidden);
-  if (mouseWasShown) tui::ShowMouse();
-  tui::FrameChars = v.savedFrameChars;
   return v.result;
 }
 

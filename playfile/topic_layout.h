@@ -46,8 +46,8 @@ struct TopicLayout {
   std::int8_t currentPage;
   std::int8_t pageCount;  // 0..49
   // pageStart[k]: offset of page k's first byte; pageStart[pageCount + 1]:
-  // one past the byte that ended the last page (the buffer's size when the
-  // text ran to the buffer's end without an end code).
+  // one past the last page's last byte (the line end, page break or end code
+  // that closed it included).
   std::array<std::uint16_t, kMaxPages + 2> pageStart;
   std::array<AttrStack, kMaxPages + 1> pageState;  // colours in force at page k's first byte
   std::int8_t selectedCrossRef;                    // 0: none

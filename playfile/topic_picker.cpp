@@ -1,13 +1,14 @@
 #include "playfile/topic_picker.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "platform/memory_service.h"
+#include "playfile/byte_cursor.h"
 #include "playfile/play_file_format.h"
 #include "playfile/scene_viewer.h"
 #include "tui/pick_list.h"
+#include "tui/scoped_settings.h"
 #include "tui/screen_service.h"
 
 namespace playfile {
@@ -26,11 +27,6 @@ bool LoadBlock(const PlayFile& playFile, std::uint32_t offset, std::uint32_t siz
 
 }  // namespace
 
-bool IsOpenPlayFile(const PlayFile* playFile) {
-  return playFile != nullptr &&
-         std::memcmp(playFile->header.magic.data(), kMagic, sizeof kMagic) == 0;
-}
-
 bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks) {
   const PlayFileHeader& header = playFile.header;
   const bool loaded = LoadBlock(playFile, kNameTableOffset, NameTableSize(header), blocks.nameTable,
@@ -45,55 +41,55 @@ void ReleaseTopicListBlocks(TopicListBlocks& blocks) {
   // A block of 0 bytes is still a block to give back.
   platform::ReleaseMemory(blocks.nameTable, blocks.nameTableAcquired);
   platform::ReleaseMemory(blocks.topicList, blocks.topicListAcquired);
-  blocks = {};
+  blocks.nameTable = nullptr;
+  blocks.nameTableAcquired = 0;
+  blocks.topicList = nullptr;
+  blocks.topicListAcquired = 0;
 }
 
-void InstallTopicListContext(const PlayFile& playFile, const TopicListBlocks& blocks) {
+TopicListBlocks::~TopicListBlocks() { ReleaseTopicListBlocks(*this); }
+
+ScopedTopicListContext::ScopedTopicListContext(const PlayFile& playFile,
+                                               const TopicListBlocks& blocks) {
   SetTopicListContext(blocks.nameTable, blocks.nameTableAcquired, blocks.topicList,
                       blocks.topicListAcquired, playFile.header.nameSize);
 }
 
+ScopedTopicListContext::~ScopedTopicListContext() { ClearTopicListContext(); }
+
 std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k) {
   if (k < 1 || blocks.topicList == nullptr) return 0;
-  const std::size_t at = (std::size_t{k} - 1) * kListEntrySize;
-  if (at + kListEntrySize > blocks.topicListAcquired) return 0;
-  return static_cast<std::uint16_t>(blocks.topicList[at] | (blocks.topicList[at + 1] << 8));
+  ByteCursor list(blocks.topicList, blocks.topicListAcquired);
+  if (!list.Seek((std::size_t{k} - 1) * kListEntrySize)) return 0;
+  return list.U16Le().value_or(0);
 }
 
 std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t top,
                           std::uint8_t bottom, std::uint8_t columns) {
   std::uint16_t result = 0;
   if (!IsOpenPlayFile(playFile)) return result;
-  TopicListBlocks blocks;
+  TopicListBlocks blocks;  // released on the way out, after the context below is cleared
   if (!LoadTopicListBlocks(*playFile, blocks)) return result;
 
   const ViewerColours& c = playFile->colours;
   const tui::PickColours colours{c.textAttr,   c.frameAttr,
                                  c.headerAttr, c.selectedCrossRefAttr,
                                  c.textAttr,   c.selectedCrossRefAttr};
-  const tui::FrameCharSet savedFrameChars = tui::FrameChars;
-  const std::uint8_t savedColumns = tui::PickColumns;
-
   // Each row holds `columns` names in columns of nameSize + 1 characters,
   // with one frame column on either side.
   const int right =
       std::min(left + columns * (playFile->header.nameSize + 1) + 1, tui::ScreenColumns);
-
-  tui::FrameChars = playFile->frameChars;
-  tui::PickColumns = columns;
-  std::uint16_t choice = 1;
   const std::string_view header =
       std::string_view(TopicListHeader).substr(0, kTopicListHeaderLength);
-  InstallTopicListContext(*playFile, blocks);
+
+  const tui::ScopedSetting frameChars(tui::FrameChars, playFile->frameChars);
+  const tui::ScopedSetting pickColumns(tui::PickColumns, columns);
+  const ScopedTopicListContext context(*playFile, blocks);
+  std::uint16_t choice = 1;
   if (tui::PickFromList(TopicListItem, playFile->header.listCount, left, top, right, bottom, true,
                         colours, header, choice) &&
       tui::PickCommand == tui::kSelect)
     result = TopicListEntry(blocks, choice);
-  ClearTopicListContext();
-  tui::FrameChars = savedFrameChars;
-  tui::PickColumns = savedColumns;
-
-  ReleaseTopicListBlocks(blocks);
   return result;
 }
 

@@ -28,12 +28,17 @@ std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t to
 // The name table and the topic list of a play file, read as two blocks for
 // one showing of a topic list. A block is held while its pointer is not
 // null, and `*Acquired` is its size in bytes (a table of 0 bytes is still a
-// block to give back).
+// block to give back). Whatever is still held goes when the record does.
 struct TopicListBlocks {
   std::uint8_t* nameTable = nullptr;
   std::uint16_t nameTableAcquired = 0;
   std::uint8_t* topicList = nullptr;
   std::uint16_t topicListAcquired = 0;
+
+  TopicListBlocks() = default;
+  ~TopicListBlocks();
+  TopicListBlocks(const TopicListBlocks&) = delete;
+  TopicListBlocks& operator=(const TopicListBlocks&) = delete;
 };
 
 // Reads both tables. On failure (not enough memory, a read error, a table
@@ -42,12 +47,19 @@ struct TopicListBlocks {
 bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks);
 // Releases whatever is held; safe on empty blocks.
 void ReleaseTopicListBlocks(TopicListBlocks& blocks);
-// Makes the blocks the program's topic-list context for TopicListItem.
-void InstallTopicListContext(const PlayFile& playFile, const TopicListBlocks& blocks);
+
+// The blocks as the program's topic-list context for TopicListItem for the
+// guard's life; the context is cleared when it ends, on every way out of its
+// scope. The blocks must outlive the guard.
+class ScopedTopicListContext {
+ public:
+  ScopedTopicListContext(const PlayFile& playFile, const TopicListBlocks& blocks);
+  ~ScopedTopicListContext();
+  ScopedTopicListContext(const ScopedTopicListContext&) = delete;
+  ScopedTopicListContext& operator=(const ScopedTopicListContext&) = delete;
+};
+
 // Entry k (from 1) of the loaded topic list; 0 when it lies outside the block.
 std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k);
-
-// True for a record that carries the play file identification in its header.
-bool IsOpenPlayFile(const PlayFile* playFile);
 
 }  // namespace playfile

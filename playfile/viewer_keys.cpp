@@ -6,33 +6,52 @@ namespace playfile {
 
 namespace {
 
+using platform::CtrlKey;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kScanAltF1;
+using platform::kScanDown;
+using platform::kScanEnd;
+using platform::kScanF1;
+using platform::kScanHome;
+using platform::kScanLeft;
+using platform::kScanMouseBoth;
+using platform::kScanMouseLeft;
+using platform::kScanMouseRight;
+using platform::kScanPgDn;
+using platform::kScanPgUp;
+using platform::kScanRight;
+using platform::kScanUp;
+
+// One entry to a row: the count, the key bytes, the command. The keyboard
+// never delivers the mouse buttons of the last three.
 // clang-format off
 constexpr std::array<std::uint8_t, kViewerKeyTableCapacity + 1> kDefaultViewerKeyTable = {
-    3, 0x00, 0x48, kCrossRefUp,         // Up
-    3, 0x00, 0x50, kCrossRefDown,       // Down
-    3, 0x00, 0x49, kPreviousPage,       // PgUp
-    3, 0x00, 0x51, kNextPage,           // PgDn
-    3, 0x00, 0x4B, kPreviousCrossRef,   // Left
-    3, 0x00, 0x4D, kNextCrossRef,       // Right
-    3, 0x00, 0x68, kGoBack,             // Alt+F1
-    3, 0x00, 0x47, kFirstPage,          // Home
-    3, 0x00, 0x4F, kLastPage,           // End
-    3, 0x00, 0x3B, kTopicIndex,         // F1
-    2, 0x05, kCrossRefUp,               // Ctrl+E
-    2, 0x17, kCrossRefUp,               // Ctrl+W
-    2, 0x18, kCrossRefDown,             // Ctrl+X
-    2, 0x1A, kCrossRefDown,             // Ctrl+Z
-    2, 0x12, kPreviousPage,             // Ctrl+R
-    2, 0x03, kNextPage,                 // Ctrl+C
-    2, 0x13, kPreviousCrossRef,         // Ctrl+S
-    2, 0x04, kNextCrossRef,             // Ctrl+D
-    2, 0x1B, kLeaveViewer,              // Esc
-    2, 0x0D, kFollowCrossRef,           // Enter
-    3, 0x11, 0x12, kFirstPage,          // Ctrl+Q Ctrl+R
-    3, 0x11, 0x03, kLastPage,           // Ctrl+Q Ctrl+C
-    3, 0x00, 0xEF, kMouseClick,         // left mouse button, never delivered
-    3, 0x00, 0xEE, kLeaveViewer,        // right mouse button, never delivered
-    3, 0x00, 0xED, kTopicIndex,         // both buttons, never delivered
+    3, 0,               kScanUp,         kCrossRefUp,
+    3, 0,               kScanDown,       kCrossRefDown,
+    3, 0,               kScanPgUp,       kPreviousPage,
+    3, 0,               kScanPgDn,       kNextPage,
+    3, 0,               kScanLeft,       kPreviousCrossRef,
+    3, 0,               kScanRight,      kNextCrossRef,
+    3, 0,               kScanAltF1,      kGoBack,
+    3, 0,               kScanHome,       kFirstPage,
+    3, 0,               kScanEnd,        kLastPage,
+    3, 0,               kScanF1,         kTopicIndex,
+    2, CtrlKey('E'),                     kCrossRefUp,
+    2, CtrlKey('W'),                     kCrossRefUp,
+    2, CtrlKey('X'),                     kCrossRefDown,
+    2, CtrlKey('Z'),                     kCrossRefDown,
+    2, CtrlKey('R'),                     kPreviousPage,
+    2, CtrlKey('C'),                     kNextPage,
+    2, CtrlKey('S'),                     kPreviousCrossRef,
+    2, CtrlKey('D'),                     kNextCrossRef,
+    2, kKeyEsc,                          kLeaveViewer,
+    2, kKeyEnter,                        kFollowCrossRef,
+    3, CtrlKey('Q'),    CtrlKey('R'),    kFirstPage,
+    3, CtrlKey('Q'),    CtrlKey('C'),    kLastPage,
+    3, 0,               kScanMouseLeft,  kMouseClick,
+    3, 0,               kScanMouseRight, kLeaveViewer,
+    3, 0,               kScanMouseBoth,  kTopicIndex,
     0,
 };
 // clang-format on

@@ -1,7 +1,9 @@
 # Sourced by ./run and ./test: says which Debian package is missing and how to
-# install it, and fails when a needed one is. For ./test, clang-format (the
-# format check) and clang with its libFuzzer (the clang build and the fuzzing)
-# are optional: a note names them, and ./test skips what needs them.
+# install it, and fails when a needed one is. ./run builds the reader alone and
+# needs the compiler and the build tools; ./test also builds and runs the
+# tests, which need GoogleTest and tmux. For ./test, clang-format (the format
+# check) and clang with its libFuzzer (the clang build and the fuzzing) are
+# optional: a note names them, and ./test skips what needs them.
 check_deps() {
   local missing=() optional=()
   command -v cmake >/dev/null 2>&1 || missing+=(cmake)

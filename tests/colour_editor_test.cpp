@@ -9,12 +9,20 @@
 namespace {
 
 using app::ColourSet;
+using platform::kKeyAltF1;
+using platform::kKeyAltF2;
+using platform::kKeyAltF3;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kKeyF11;
+using platform::kKeyHome;
+using platform::kKeyUp;
 using platform::RowText;
 
-constexpr platform::KeyWord F(int n) { return static_cast<platform::KeyWord>((0x3A + n) << 8); }
-constexpr platform::KeyWord kAltF1 = 0x6800;
-constexpr platform::KeyWord kAltF2 = 0x6900;
-constexpr platform::KeyWord kEsc = 27;
+// Fn, 1 to 10.
+constexpr platform::KeyWord F(int n) {
+  return platform::ExtendedKey(static_cast<std::uint8_t>(platform::kScanF1 + n - 1));
+}
 
 class ColourEditorTest : public testsupport::HeadlessScreenTest {
  protected:
@@ -29,7 +37,7 @@ class ColourEditorTest : public testsupport::HeadlessScreenTest {
 };
 
 TEST_F(ColourEditorTest, DrawsTheHelpPageAndThePreview) {
-  console.AddKeys({kAltF2});
+  console.AddKeys({kKeyAltF2});
   app::RunColourEditor();
   const auto& page = AtRead(0);
   EXPECT_EQ(RowText(page, 1, 1, 72),
@@ -74,7 +82,7 @@ TEST_F(ColourEditorTest, FunctionKeysStepAndWrap) {
   for (const auto& c : cases) {
     ColourSet = app::kDefaultColours;
     console.AddKeys(c.keys);
-    console.AddKeys({kAltF1});
+    console.AddKeys({kKeyAltF1});
     app::RunColourEditor();
     EXPECT_EQ(ColourSet.textColour, c.expectedText);
     EXPECT_EQ(ColourSet.unselectedWordColour, c.expectedUnselected);
@@ -83,7 +91,7 @@ TEST_F(ColourEditorTest, FunctionKeysStepAndWrap) {
 }
 
 TEST_F(ColourEditorTest, PreviewFollowsEachStep) {
-  console.AddKeys({F(1), F(3), kAltF2});
+  console.AddKeys({F(1), F(3), kKeyAltF2});
   app::RunColourEditor();
   EXPECT_EQ(AtRead(1).At(51, 12).attr, 0x13);
   EXPECT_EQ(AtRead(2).At(45, 10).attr, 0x1E);
@@ -91,14 +99,14 @@ TEST_F(ColourEditorTest, PreviewFollowsEachStep) {
 }
 
 TEST_F(ColourEditorTest, AltF1WithTheDefaultsWritesThem) {
-  console.AddKeys({kAltF1});
+  console.AddKeys({kKeyAltF1});
   app::RunColourEditor();
   EXPECT_EQ(Config(), std::string("\x03\x0E\x2E\x1E\x0B"));
 }
 
 TEST_F(ColourEditorTest, PackingDropsTheBlinkBit) {
   ColourSet.selectedWordColour = 0x9E;
-  console.AddKeys({kAltF1});
+  console.AddKeys({kKeyAltF1});
   app::RunColourEditor();
   EXPECT_EQ(ColourSet.selectedWordColour, 0x1E);
   EXPECT_EQ(Config()[3], '\x1E');
@@ -106,7 +114,7 @@ TEST_F(ColourEditorTest, PackingDropsTheBlinkBit) {
 
 TEST_F(ColourEditorTest, AltF2LeavesColoursAndFileUnchanged) {
   ColourSet.selectedWordColour = 0x9E;
-  console.AddKeys({F(1), F(2), F(8), kAltF2});
+  console.AddKeys({F(1), F(2), F(8), kKeyAltF2});
   app::RunColourEditor();
   EXPECT_EQ(ColourSet.textColour, 0x03);
   EXPECT_EQ(ColourSet.selectedWordColour, 0x9E);
@@ -115,7 +123,7 @@ TEST_F(ColourEditorTest, AltF2LeavesColoursAndFileUnchanged) {
 
 TEST_F(ColourEditorTest, OtherKeysDoNothing) {
   // Esc, Enter, letters and extended keys other than F1-F10, Alt+F1, Alt+F2.
-  console.AddKeys({kEsc, 13, 'a', 'Q', 0x4800, 0x4700, 0x6A00, 0x8500});
+  console.AddKeys({kKeyEsc, kKeyEnter, 'a', 'Q', kKeyUp, kKeyHome, kKeyAltF3, kKeyF11});
   EXPECT_THROW(app::RunColourEditor(), platform::ScriptExhausted);
   EXPECT_EQ(ColourSet.textColour, 0x03);
   EXPECT_FALSE(HasConfig());
@@ -125,18 +133,18 @@ TEST_F(ColourEditorTest, OtherKeysDoNothing) {
 }
 
 TEST_F(ColourEditorTest, KeyAfterEscCountsAsAltForTerminalsThatTakeAltF1AndAltF2) {
-  console.AddKeys({F(1), kEsc, F(1)});  // Esc then F1: save
+  console.AddKeys({F(1), kKeyEsc, F(1)});  // Esc then F1: save
   app::RunColourEditor();
   EXPECT_EQ(ColourSet.textColour, 0x13);
   EXPECT_EQ(Config()[0], '\x13');
 
-  console.AddKeys({F(1), kEsc, F(2)});  // Esc then F2: leave without saving
+  console.AddKeys({F(1), kKeyEsc, F(2)});  // Esc then F2: leave without saving
   app::RunColourEditor();
   EXPECT_EQ(ColourSet.textColour, 0x13);
   EXPECT_EQ(Config()[0], '\x13');
 
   // Esc then a character cancels it: the F1 after that is a plain F1 again.
-  console.AddKeys({kEsc, 'x', F(1), kAltF2});
+  console.AddKeys({kKeyEsc, 'x', F(1), kKeyAltF2});
   app::RunColourEditor();
   EXPECT_EQ(ColourSet.textColour, 0x13);
 }

@@ -1,8 +1,13 @@
 #include "app/colour_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <iterator>
 
 #include "platform/file_service.h"
 #include "test_support.h"
@@ -10,6 +15,7 @@
 namespace {
 
 using app::ColourSet;
+using platform::kKeyF1;
 using platform::ProgramEnded;
 using platform::RowText;
 
@@ -22,6 +28,10 @@ class ColourSettingsTest : public testsupport::HeadlessScreenTest {
   }
   void TearDown() override { platform::FileFaultsForTesting() = {}; }
   std::string Config() const { return testsupport::ReadFileBytes(dir.path() / "Config.qlm"); }
+  int Files() const {
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                          std::filesystem::directory_iterator()));
+  }
   testsupport::TempDir dir;
 };
 
@@ -65,14 +75,29 @@ TEST_F(ColourSettingsTest, FileNamedInAnotherCaseIsFound) {
 }
 
 TEST_F(ColourSettingsTest, UnreadableFileIsReportedAndGivesAllDefaults) {
-  for (int kind = 0; kind < 3; ++kind) {
-    std::filesystem::remove_all(dir.path() / "Config.qlm");
-    if (kind == 0) testsupport::WriteFile(dir.path() / "Config.qlm", "\x10\x20\x30\x40");
-    if (kind == 1) testsupport::WriteFile(dir.path() / "Config.qlm", "");
-    if (kind == 2) std::filesystem::create_directory(dir.path() / "Config.qlm");
+  const std::filesystem::path config = dir.path() / "Config.qlm";
+  // None of these may block or be read as colours: a FIFO would wait for a
+  // writer for good, /dev/zero gives bytes without end.
+  const std::function<bool()> kinds[] = {
+      [&] { return testsupport::WriteFile(config, "\x10\x20\x30\x40"), true; },
+      [&] { return testsupport::WriteFile(config, ""), true; },
+      [&] { return std::filesystem::create_directory(config); },
+      [&] { return ::mkfifo(config.c_str(), 0644) == 0; },
+      [&] {
+        std::error_code error;
+        std::filesystem::create_symlink("/dev/zero", config, error);
+        return !error && std::filesystem::exists(config);
+      },
+  };
+  for (int kind = 0; kind < static_cast<int>(std::size(kinds)); ++kind) {
+    std::filesystem::remove_all(config);
+    if (!kinds[kind]()) {
+      std::cout << "note: case " << kind << " cannot be made here and is not tried\n";
+      continue;
+    }
     ColourSet = {1, 2, 3, 4, 5, 6};
     const int readsBefore = console.KeysRead();
-    console.AddKeys({0x3B00});  // an extended key, read whole
+    console.AddKeys({kKeyF1});  // an extended key, read whole
     app::LoadColourSettings();
     EXPECT_EQ(console.KeysRead(), readsBefore + 1) << kind;
     const auto& shown = console.Presented().back();
@@ -126,6 +151,8 @@ TEST_F(ColourSettingsTest, TooLittleFreeSpaceLeavesTheFileAlone) {
   EXPECT_EQ(Config(), "old!!");
 }
 
+// Not made, or made but not put in place of the old file (the rename): the
+// screen, a keystroke, and the program goes on with the old file kept.
 TEST_F(ColourSettingsTest, CreationFailuresAreReportedByCause) {
   struct Case {
     int err;
@@ -136,39 +163,87 @@ TEST_F(ColourSettingsTest, CreationFailuresAreReportedByCause) {
       {EROFS, 3, "The Disk is Write-protected....."},
       {EIO, 3, "The Drive is NOT Ready....."},
       {EACCES, 4, "             PRESS ANY KEY"},  // any other cause: the first line only
+      {EPERM, 4, "             PRESS ANY KEY"},
   };
   testsupport::WriteFile(dir.path() / "Config.qlm", "old!!");
-  for (const auto& c : cases) {
-    platform::FileFaultsForTesting().beginReplaceErrno = c.err;
-    console.AddKeys({'x'});
-    app::SaveColourSettings();
-    const auto& shown = console.Presented().back();
-    EXPECT_EQ(RowText(shown, 1, 1, 42), "Error -- Can not write CONFIG file !!!! --");
-    EXPECT_EQ(RowText(shown, c.row, 1, static_cast<int>(c.line.size())), c.line) << c.err;
-    EXPECT_EQ(Config(), "old!!");
+  for (bool atRename : {false, true}) {
+    for (const auto& c : cases) {
+      platform::FileFaultsForTesting() = {};
+      (atRename ? platform::FileFaultsForTesting().commitErrno
+                : platform::FileFaultsForTesting().beginReplaceErrno) = c.err;
+      const int readsBefore = console.KeysRead();
+      console.AddKeys({'x'});
+      app::SaveColourSettings();  // returns: the program goes on
+      EXPECT_EQ(console.KeysRead(), readsBefore + 1);
+      const auto& shown = console.Presented().back();
+      EXPECT_EQ(RowText(shown, 1, 1, 42), "Error -- Can not write CONFIG file !!!! --");
+      EXPECT_EQ(RowText(shown, c.row, 1, static_cast<int>(c.line.size())), c.line)
+          << c.err << " at rename " << atRename;
+      EXPECT_EQ(Config(), "old!!");
+      EXPECT_EQ(Files(), 1) << "no temporary file left behind";
+    }
   }
 }
 
-TEST_F(ColourSettingsTest, WriteErrorAfterCreationEndsWithTheCodeAndKeepsTheOldFile) {
-  testsupport::WriteFile(dir.path() / "Config.qlm", "old!!");
-  for (bool atCommit : {false, true}) {
-    platform::FileFaultsForTesting() = {};
-    if (atCommit) {
-      platform::FileFaultsForTesting().commitErrno = EIO;
-    } else {
-      platform::FileFaultsForTesting().writeErrno = ENOSPC;
+// A directory, a file without any write permission and a link to a device
+// cannot be replaced: the screen for a file that cannot be made, and the old
+// one stays as it was.
+TEST_F(ColourSettingsTest, WhatCannotBeReplacedIsReportedAndKept) {
+  const std::filesystem::path config = dir.path() / "Config.qlm";
+  const std::function<void()> kinds[] = {
+      [&] { std::filesystem::create_directory(config); },
+      [&] {
+        testsupport::WriteFile(config, "old!!");
+        ::chmod(config.c_str(), 0444);
+      },
+      [&] { std::filesystem::create_symlink("/dev/null", config); },
+  };
+  for (int kind = 0; kind < static_cast<int>(std::size(kinds)); ++kind) {
+    std::filesystem::remove_all(config);
+    kinds[kind]();
+    const auto before = std::filesystem::symlink_status(config).type();
+    console.AddKeys({'x'});
+    ColourSet = app::kDefaultColours;
+    app::SaveColourSettings();
+    const auto& shown = console.Presented().back();
+    EXPECT_EQ(RowText(shown, 1, 1, 42), "Error -- Can not write CONFIG file !!!! --") << kind;
+    EXPECT_EQ(RowText(shown, 4, 1, 26), "             PRESS ANY KEY") << kind;  // code 5
+    EXPECT_EQ(std::filesystem::symlink_status(config).type(), before) << kind;
+    if (kind == 1) {
+      EXPECT_EQ(Config(), "old!!");
     }
+    EXPECT_EQ(Files(), 1) << kind;
+  }
+}
+
+// Writing the bytes out (the writes, the flush, the close) fails: the program
+// ends with the code, and its reason in words follows on stderr.
+TEST_F(ColourSettingsTest, WriteErrorAfterCreationEndsWithTheCodeAndKeepsTheOldFile) {
+  struct Case {
+    int writeErrno, finishErrno;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {ENOSPC, 0, ENOSPC},
+      {EFBIG, 0, EFBIG},  // over the file size limit
+      {0, EIO, 152},
+  };
+  testsupport::WriteFile(dir.path() / "Config.qlm", "old!!");
+  for (const auto& c : cases) {
+    platform::FileFaultsForTesting() = {};
+    platform::FileFaultsForTesting().writeErrno = c.writeErrno;
+    platform::FileFaultsForTesting().finishErrno = c.finishErrno;
     try {
       app::SaveColourSettings();
       ADD_FAILURE() << "the program should have ended";
     } catch (const ProgramEnded& end) {
-      EXPECT_EQ(end.exitCode, atCommit ? 152 : ENOSPC);
+      EXPECT_EQ(end.exitCode, c.exitCode);
       EXPECT_FALSE(end.keepScreenText);
+      EXPECT_EQ(end.message, std::string("playreader: Config.qlm: could not be written: ") +
+                                 std::strerror(c.writeErrno != 0 ? c.writeErrno : c.finishErrno));
     }
     EXPECT_EQ(Config(), "old!!");
-    int files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
-    EXPECT_EQ(files, 1) << "no temporary file left behind";
+    EXPECT_EQ(Files(), 1) << "no temporary file left behind";
   }
 }
 

@@ -11,9 +11,14 @@
 
 namespace {
 
+using platform::CtrlKey;
+using platform::kKeyEnd;
+using platform::kKeyEsc;
+using platform::kKeyF2;
+using platform::kKeyHome;
+using platform::kKeyPgUp;
+using platform::kKeyUp;
 using tui::KeyWord;
-
-constexpr KeyWord kCtrlQ = 0x11, kCtrlR = 0x12, kUpKey = 0x4800, kHomeKey = 0x4700;
 
 using testsupport::NextScriptedKey;
 using testsupport::ScriptedKeys;
@@ -75,26 +80,26 @@ TEST_F(CommandKeys, MatchCommandTurnsKeysIntoCommands) {
     std::uint8_t command;
   };
   const Case cases[] = {
-      {"Up", pick, {kUpKey}, tui::kUp},
+      {"Up", pick, {kKeyUp}, tui::kUp},
       {"Esc", pick, {0x011B}, tui::kQuit},
       {"Enter", menu, {0x1C0D}, tui::kSelect},
-      {"PgUp in the pick list", pick, {0x4900}, tui::kPageUp},
-      {"PgUp is not bound in the menu", menu, {0x4900}, tui::kNone},
-      {"Ctrl+R in the menu", menu, {kCtrlR}, tui::kNone},
-      {"Ctrl+Q Ctrl+R", pick, {kCtrlQ, kCtrlR}, tui::kFirst},
-      {"Ctrl+Q R", pick, {kCtrlQ, 'R'}, tui::kFirst},
-      {"Ctrl+Q r", menu, {kCtrlQ, 'r'}, tui::kFirst},
-      {"Ctrl+Q c", pick, {kCtrlQ, 'c'}, tui::kLast},
-      {"Ctrl+Q X: no sequence", pick, {kCtrlQ, 'X'}, tui::kNone},
-      {"Ctrl+Q Ctrl+Q", pick, {kCtrlQ, kCtrlQ}, tui::kNone},
-      {"Ctrl+Q Up", pick, {kCtrlQ, kUpKey}, tui::kNone},
+      {"PgUp in the pick list", pick, {kKeyPgUp}, tui::kPageUp},
+      {"PgUp is not bound in the menu", menu, {kKeyPgUp}, tui::kNone},
+      {"Ctrl+R in the menu", menu, {CtrlKey('R')}, tui::kNone},
+      {"Ctrl+Q Ctrl+R", pick, {CtrlKey('Q'), CtrlKey('R')}, tui::kFirst},
+      {"Ctrl+Q R", pick, {CtrlKey('Q'), 'R'}, tui::kFirst},
+      {"Ctrl+Q r", menu, {CtrlKey('Q'), 'r'}, tui::kFirst},
+      {"Ctrl+Q c", pick, {CtrlKey('Q'), 'c'}, tui::kLast},
+      {"Ctrl+Q X: no sequence", pick, {CtrlKey('Q'), 'X'}, tui::kNone},
+      {"Ctrl+Q Ctrl+Q", pick, {CtrlKey('Q'), CtrlKey('Q')}, tui::kNone},
+      {"Ctrl+Q Up", pick, {CtrlKey('Q'), kKeyUp}, tui::kNone},
       {"a letter as the first key stays a letter", pick, {'r'}, tui::kChar},
       {"digit", pick, {'7'}, tui::kChar},
       {"space", pick, {' '}, tui::kChar},
       {"character 255", pick, {0xFF}, tui::kChar},
       {"unbound control character", pick, {0x01}, tui::kNone},
       {"character 127", pick, {0x7F}, tui::kNone},
-      {"unbound extended key", pick, {0x3C00}, tui::kNone},
+      {"unbound extended key", pick, {kKeyF2}, tui::kNone},
       {"H has the value of Up's scan code", pick, {'H'}, tui::kChar},
       {"; has the value of F1's scan code", pick, {';'}, tui::kChar},
   };
@@ -109,15 +114,15 @@ TEST_F(CommandKeys, MatchCommandTurnsKeysIntoCommands) {
 TEST_F(CommandKeys, LaterKeysAsControlConvertsOnlyUpToUnderscore) {
   // Ctrl+Q then 0x1F, and Ctrl+Q then '@' (which has no control form).
   const std::uint8_t table[] = {3, 0x11, 0x1F, 14, 3, 0x11, 0x40, 15, 3, 0x11, 0x60, 16, 0};
-  EXPECT_EQ(Match(table, {kCtrlQ, '_'}).command, 14);
-  EXPECT_EQ(Match(table, {kCtrlQ, 0x1F}).command, 14);
-  EXPECT_EQ(Match(table, {kCtrlQ, '@'}).command, 15);
-  EXPECT_EQ(Match(table, {kCtrlQ, '`'}).command, 16);
+  EXPECT_EQ(Match(table, {CtrlKey('Q'), '_'}).command, 14);
+  EXPECT_EQ(Match(table, {CtrlKey('Q'), 0x1F}).command, 14);
+  EXPECT_EQ(Match(table, {CtrlKey('Q'), '@'}).command, 15);
+  EXPECT_EQ(Match(table, {CtrlKey('Q'), '`'}).command, 16);
 
   tui::LaterKeysAsControl = false;
-  EXPECT_EQ(Match(table, {kCtrlQ, '_'}).command, tui::kNone);
-  EXPECT_EQ(Match(tui::PickKeyTable.data(), {kCtrlQ, 'R'}).command, tui::kNone);
-  EXPECT_EQ(Match(tui::PickKeyTable.data(), {kCtrlQ, kCtrlR}).command, tui::kFirst);
+  EXPECT_EQ(Match(table, {CtrlKey('Q'), '_'}).command, tui::kNone);
+  EXPECT_EQ(Match(tui::PickKeyTable.data(), {CtrlKey('Q'), 'R'}).command, tui::kNone);
+  EXPECT_EQ(Match(tui::PickKeyTable.data(), {CtrlKey('Q'), CtrlKey('R')}).command, tui::kFirst);
 }
 
 TEST_F(CommandKeys, DisabledEntryMatchesNothingAndIsReused) {
@@ -127,13 +132,13 @@ TEST_F(CommandKeys, DisabledEntryMatchesNothingAndIsReused) {
   EXPECT_EQ(Match(t, {'a'}).command, 9);
 
   ASSERT_TRUE(tui::RebindKey(t, 111, 0, 1, 'a', 0));
-  ASSERT_TRUE(tui::RebindKey(t, 111, 0, 1, kUpKey, 0));
+  ASSERT_TRUE(tui::RebindKey(t, 111, 0, 1, kKeyUp, 0));
   EXPECT_EQ((std::vector<std::uint8_t>(t + 86, t + 90)),
             (std::vector<std::uint8_t>{2, 0xFF, 0, 0}));
   EXPECT_EQ((std::vector<std::uint8_t>(t, t + 4)), (std::vector<std::uint8_t>{3, 0xFF, 0xFF, 0}));
   EXPECT_EQ(Match(t, {'a'}).command, tui::kChar);
-  EXPECT_EQ(Match(t, {kUpKey}).command, tui::kNone);
-  EXPECT_EQ(Match(t, {0x05}).command, tui::kUp);  // Ctrl+E still moves up
+  EXPECT_EQ(Match(t, {kKeyUp}).command, tui::kNone);
+  EXPECT_EQ(Match(t, {CtrlKey('E')}).command, tui::kUp);
 
   // Only a disabled entry of the new key-byte length is taken, the first one:
   // Up's two-byte slot at 0 comes first but does not fit a one-byte key.
@@ -141,12 +146,12 @@ TEST_F(CommandKeys, DisabledEntryMatchesNothingAndIsReused) {
   EXPECT_EQ((std::vector<std::uint8_t>(t, t + 4)), (std::vector<std::uint8_t>{3, 0xFF, 0xFF, 0}));
   EXPECT_EQ((std::vector<std::uint8_t>(t + 86, t + 90)),
             (std::vector<std::uint8_t>{2, 'b', 15, 0}));
-  ASSERT_TRUE(tui::RebindKey(t, 111, 14, 1, 0x3C00, 0));
+  ASSERT_TRUE(tui::RebindKey(t, 111, 14, 1, kKeyF2, 0));
   EXPECT_EQ((std::vector<std::uint8_t>(t, t + 4)), (std::vector<std::uint8_t>{3, 0, 0x3C, 14}));
   EXPECT_EQ(Match(t, {'b'}).command, 15);
-  EXPECT_EQ(Match(t, {0x3C00}).command, 14);
+  EXPECT_EQ(Match(t, {kKeyF2}).command, 14);
   // Two key bytes of one key or of two: the same length, the same slot rules.
-  ASSERT_TRUE(tui::RebindKey(t, 111, 0, 1, 0x4F00, 0));  // End, at 32
+  ASSERT_TRUE(tui::RebindKey(t, 111, 0, 1, kKeyEnd, 0));  // End, at 32
   ASSERT_TRUE(tui::RebindKey(t, 111, 16, 2, 0x0B, 0x02));
   EXPECT_EQ((std::vector<std::uint8_t>(t + 32, t + 36)),
             (std::vector<std::uint8_t>{3, 0x0B, 0x02, 16}));
@@ -166,14 +171,14 @@ TEST_F(CommandKeys, RebindRefusalsLeaveTheTableUnchanged) {
       {"Ctrl+Q begins Ctrl+Q Ctrl+R",
        {tui::PickKeyTable.begin(), tui::PickKeyTable.end()},
        1,
-       kCtrlQ,
+       CtrlKey('Q'),
        0},
       {"Ctrl+Q alone begins Ctrl+Q Ctrl+R",
        {std::begin(ctrlQAlone), std::end(ctrlQAlone)},
        2,
-       kCtrlQ,
-       kCtrlR},
-      {"Esc begins Esc x", {tui::PickKeyTable.begin(), tui::PickKeyTable.end()}, 2, 0x1B, 'x'},
+       CtrlKey('Q'),
+       CtrlKey('R')},
+      {"Esc begins Esc x", {tui::PickKeyTable.begin(), tui::PickKeyTable.end()}, 2, kKeyEsc, 'x'},
       {"key count 0", {tui::PickKeyTable.begin(), tui::PickKeyTable.end()}, 0, 'x', 0},
       {"key count 3", {tui::PickKeyTable.begin(), tui::PickKeyTable.end()}, 3, 'x', 'y'},
   };
@@ -188,13 +193,13 @@ TEST_F(CommandKeys, RebindRefusalsLeaveTheTableUnchanged) {
 
 TEST_F(CommandKeys, BoundSequenceTakesTheNewCommandInPlace) {
   auto table = tui::PickKeyTable;
-  ASSERT_TRUE(tui::RebindKey(table.data(), 111, 17, 2, kCtrlQ, kCtrlR));
+  ASSERT_TRUE(tui::RebindKey(table.data(), 111, 17, 2, CtrlKey('Q'), CtrlKey('R')));
   EXPECT_EQ(table[69], 17);
   table[69] = tui::kFirst;
   EXPECT_EQ(table, tui::PickKeyTable);
 
   // Rebinding takes key words as they are: a plain r is not Ctrl+R here.
-  ASSERT_TRUE(tui::RebindKey(table.data(), 111, 17, 2, kCtrlQ, 'r'));
+  ASSERT_TRUE(tui::RebindKey(table.data(), 111, 17, 2, CtrlKey('Q'), 'r'));
   EXPECT_EQ((std::vector<std::uint8_t>(&table[86], &table[91])),
             (std::vector<std::uint8_t>{3, 0x11, 'r', 17, 0}));
 }
@@ -206,7 +211,7 @@ TEST_F(CommandKeys, RoomUpToTheCapacity) {
     KeyWord key;
     bool accepted;
   };
-  const Case cases[] = {{2, 'x', false}, {3, 'x', true}, {3, 0x3C00, false}, {4, 0x3C00, true}};
+  const Case cases[] = {{2, 'x', false}, {3, 'x', true}, {3, kKeyF2, false}, {4, kKeyF2, true}};
   for (const Case& c : cases) {
     std::array<std::uint8_t, 16> table{2, 'a', 9};
     const auto before = table;
@@ -254,19 +259,19 @@ TEST_F(CommandKeys, FindCommandKeysGivesTheFirstBoundEntry) {
 
   tui::FindCommandKeys(table.data(), tui::kFirst, count, key1, key2);  // Home comes first
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(key1, kHomeKey);
+  EXPECT_EQ(key1, kKeyHome);
 
-  ASSERT_TRUE(tui::RebindKey(table.data(), 111, 0, 1, kHomeKey, 0));
+  ASSERT_TRUE(tui::RebindKey(table.data(), 111, 0, 1, kKeyHome, 0));
   tui::FindCommandKeys(table.data(), tui::kFirst, count, key1, key2);
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(key1, 17);
-  EXPECT_EQ(key2, 18);
+  EXPECT_EQ(key1, CtrlKey('Q'));
+  EXPECT_EQ(key2, CtrlKey('R'));
 
-  ASSERT_TRUE(tui::RebindKey(table.data(), 111, 16, 2, 0x0B, 0x3C00));
+  ASSERT_TRUE(tui::RebindKey(table.data(), 111, 16, 2, 0x0B, kKeyF2));
   tui::FindCommandKeys(table.data(), 16, count, key1, key2);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(key1, 0x0B);
-  EXPECT_EQ(key2, 0x3C00);
+  EXPECT_EQ(key2, kKeyF2);
 
   key1 = 0xAAAA;
   key2 = 0xBBBB;

@@ -8,6 +8,7 @@
 
 namespace {
 
+using platform::kKeyPgDn;
 using platform::RowText;
 
 class InstructionsTest : public testsupport::HeadlessScreenTest {
@@ -20,7 +21,7 @@ class InstructionsTest : public testsupport::HeadlessScreenTest {
 
 TEST_F(InstructionsTest, ShowsTheGuideInADoubleFramedWindowUntilAKey) {
   app::ColourSet.textColour = 0x97;  // bit 7: a bright background here, not blinking
-  console.AddKeys({0x5100});         // an extended key, taken whole
+  console.AddKeys({kKeyPgDn});       // an extended key, taken whole
   app::ShowInstructions();
   ASSERT_EQ(console.KeysRead(), 1);
   const auto& shown = AtRead(0);
@@ -58,6 +59,7 @@ TEST_F(InstructionsTest, ShortMemoryEndsWithInsufficientMemory) {
   } catch (const platform::ProgramEnded& end) {
     EXPECT_EQ(end.exitCode, 1);
     EXPECT_TRUE(end.keepScreenText);
+    EXPECT_EQ(end.message, "playreader: not enough memory for the instructions screen");
   }
   platform::SetMemoryLimit(SIZE_MAX);
   EXPECT_EQ(RowText(platform::Screen(), 1, 1, 20), "Insufficient Memory ");

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
 #include "app/colour_settings.h"
+#include "app/installed_plays.h"
 #include "app/play_catalogue.h"
 #include "platform/memory_service.h"
 #include "test_support.h"
@@ -11,13 +18,15 @@
 
 namespace {
 
-using platform::ExtendedKey;
 using platform::KeyWord;
+using platform::kKeyAltF2;
+using platform::kKeyDown;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kKeyF1;
+using platform::kKeyUp;
 using platform::ProgramEnded;
 using platform::RowText;
-
-constexpr KeyWord kUp = ExtendedKey(72), kDown = ExtendedKey(80), kEsc = 27, kEnter = 13;
-constexpr KeyWord kAltF2 = 0x6900;
 
 class MainMenuTest : public testsupport::HeadlessScreenTest {
  protected:
@@ -46,7 +55,7 @@ TEST_F(MainMenuTest, ListsThePlaysFoundInCatalogueOrder) {
   AddPlay("FROST.SCR");
   AddPlay("lantern.scr");  // any letter case
   AddPlay("NOTINCAT.SCR");
-  console.AddKeys({kDown, kDown, kEnter});
+  console.AddKeys({kKeyDown, kKeyDown, kKeyEnter});
   ASSERT_EQ(Run(), -1);
   const auto& menu = AtRead(0);
   EXPECT_EQ(RowText(menu, 1, 1, 80), std::string(app::MainMenuHelpLine) +
@@ -71,15 +80,16 @@ TEST_F(MainMenuTest, ListsThePlaysFoundInCatalogueOrder) {
 
 TEST_F(MainMenuTest, EscAtOnceExitsAndEscOnAPlayOpensIt) {
   AddPlay("KESTREL.SCR");
-  console.AddKeys({kDown, kEsc});
+  console.AddKeys({kKeyDown, kKeyEsc});
   ASSERT_EQ(Run(), -1);
   EXPECT_STREQ(app::CurrentPlay.title, "THE KESTREL AND THE CROWN");
 
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   tui::SetTextColour(14);
   tui::HideCursor();
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(ended.keepScreenText);
+  EXPECT_EQ(ended.message, "");  // an orderly end says nothing on stderr
   const auto& s = platform::Screen();
   EXPECT_EQ(RowText(s, 4, 1, 80), std::string(80, ' '));
   EXPECT_EQ(s.At(1, 1).attr, 0x07);
@@ -98,14 +108,19 @@ TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
   EXPECT_EQ(RowText(s, 3, 1, 65),
             "The program file and the .SCR files must be in the same directory");
   EXPECT_EQ(console.KeysRead(), 0);
+  // On stderr: the folder, and the installed sample plays where there are any.
+  const std::string line =
+      "playreader: no play file of the catalogue in " + std::filesystem::current_path().string();
+  const std::string hint = std::string("; the sample plays are in ") + app::InstalledPlaysFolder();
+  EXPECT_TRUE(ended.message == line || ended.message == line + hint) << ended.message;
 }
 
 TEST_F(MainMenuTest, MenuComesBackAfterTheOtherScreensInTheCurrentColours) {
   AddPlay("FROST.SCR");
   // Change Colour: F1 then Alt+F2 leaves the colours; then How To Use; then the play.
-  console.AddKeys({kUp, kEnter, ExtendedKey(59), kAltF2});
-  console.AddKeys({kUp, kUp, kEnter, 'x'});
-  console.AddKeys({kDown, kEnter});
+  console.AddKeys({kKeyUp, kKeyEnter, kKeyF1, kKeyAltF2});
+  console.AddKeys({kKeyUp, kKeyUp, kKeyEnter, 'x'});
+  console.AddKeys({kKeyDown, kKeyEnter});
   ASSERT_EQ(Run(), -1);
   // Reads: 0 menu, 1 Up, 2 Enter -> editor F1, 3 Alt+F2 -> menu (4th read) ...
   const auto& afterEditor = AtRead(4);
@@ -120,7 +135,7 @@ TEST_F(MainMenuTest, MenuComesBackAfterTheOtherScreensInTheCurrentColours) {
 TEST_F(MainMenuTest, NewColoursShowInTheNextMenu) {
   AddPlay("FROST.SCR");
   app::ColourSet.textColour = 0x13;
-  console.AddKeys({kDown, kEnter});
+  console.AddKeys({kKeyDown, kKeyEnter});
   ASSERT_EQ(Run(), -1);
   EXPECT_EQ(AtRead(0).At(28, 5).attr, 0x13);
 }
@@ -128,11 +143,30 @@ TEST_F(MainMenuTest, NewColoursShowInTheNextMenu) {
 TEST_F(MainMenuTest, ShowingTheMenuAgainAndAgainHoldsMemoryFlat) {
   AddPlay("FROST.SCR");
   const std::size_t before = platform::MemoryInUse();
-  for (int i = 0; i < 300; ++i) console.AddKeys({kUp, kEnter, kAltF2});
-  console.AddKeys({kDown, kEnter});
+  for (int i = 0; i < 300; ++i) console.AddKeys({kKeyUp, kKeyEnter, kKeyAltF2});
+  console.AddKeys({kKeyDown, kKeyEnter});
   ASSERT_EQ(Run(), -1);
   EXPECT_EQ(platform::MemoryInUse(), before);
   EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+// The catalogue is written out for authors in three documents; each row there
+// must be the program's own.
+TEST(PlayCatalogueDocs, EveryDocumentGivesTheCatalogueAsTheProgramHasIt) {
+  const std::filesystem::path docs = std::filesystem::path(PLAYREADER_SOURCE_DIR) / "docs";
+  for (const char* name : {"play-source-format.md", "playreader.1", "scrtool.1"}) {
+    std::ifstream in(docs / name);
+    ASSERT_TRUE(in) << name;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool markdown = std::string_view(name).ends_with(".md");
+    for (const app::PlayEntry& row : app::PlayCatalogue) {
+      const std::string last = std::to_string(row.lastSceneTopic);
+      const std::string line =
+          markdown ? "| `" + std::string(row.fileName) + "` | " + row.title + " | " + last + " |\n"
+                   : std::string(row.fileName) + "\t" + row.title + "\t" + last + "\n";
+      EXPECT_NE(text.find(line), std::string::npos) << name << ": " << line;
+    }
+  }
 }
 
 }  // namespace

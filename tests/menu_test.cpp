@@ -5,192 +5,230 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_console.h"
 #include "platform/memory_service.h"
+#include "test_support.h"
 
 namespace {
 
-using platform::ExtendedKey;
-using platform::HeadlessConsole;
+using platform::CtrlKey;
 using platform::KeyWord;
+using platform::kKeyDown;
+using platform::kKeyEnd;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kKeyF1;
+using platform::kKeyF2;
+using platform::kKeyHome;
+using platform::kKeyLeft;
+using platform::kKeyPgDn;
+using platform::kKeyRight;
+using platform::kKeyUp;
 using platform::RowAttrs;
 using platform::RowText;
 using platform::Screen;
 using platform::ScreenBuffer;
 
-constexpr KeyWord kUp = ExtendedKey(72), kDown = ExtendedKey(80), kLeft = ExtendedKey(75),
-                  kRight = ExtendedKey(77), kPgDn = ExtendedKey(81), kHome = ExtendedKey(71),
-                  kEnd = ExtendedKey(79), kF1 = ExtendedKey(59), kEsc = 27, kEnter = 13,
-                  kCtrlQ = 17, kCtrlC = 3;
-
-// frameColour, headingColour, textColour, selectedWordColour,
-// unselectedWordColour, headingColour, 0, 0: as the main menu passes them.
-constexpr std::uint8_t kFrame = 0x1E, kHeading = 0x1A, kText = 0x1F, kSelected = 0x70;
-const tui::MenuColours kColours{kFrame, kHeading, kText, kSelected, 0x1B, kHeading, 0, 0};
+constexpr std::uint8_t kFrame = 0x1E, kHeading = 0x1A, kText = 0x1F, kSelected = 0x70,
+                       kLetter = 0x1C, kHelp = 0x4F;
+const tui::MenuColours kColours{kFrame, kHeading, kText, kSelected, kLetter, kHelp, 0, 0};
 const platform::AttrLegend kLegend{
-    {{kFrame, 'f'}, {kHeading, 'h'}, {kText, 't'}, {kSelected, 'S'}}};
+    {{kFrame, 'f'}, {kHeading, 'h'}, {kText, 't'}, {kSelected, 'S'}, {kLetter, 'L'}, {kHelp, 'p'}}};
 
-const char kHelpLine[] = "                 Use the ARROW KEYS to Move and RETURN to select";
+struct Entry {
+  const char* name;
+  int selectPosition;  // 0: none
+  std::uint32_t key;
+  const char* help;
+};
 
-const std::vector<std::string> kTwelveTitles = {
-    "THE SILVER LANTERN",   "THE HARBOUR WALL",  "THE WINTER ORCHARD",        "THE BELL TOWER",
-    "THE LAST FERRY",       "THE MILL RACE",     "THE GLASS HOUSE",           "TIDEMARK",
-    "THE FOX AND THE HARE", "THE WEAVERS GUILD", "THE KESTREL AND THE CROWN", "FIRST FROST"};
+const std::vector<Entry> kShelves = {
+    {"Flour", 0, 101, "Flour: top shelf"},      {"Honey", 0, 102, "Honey: by the window"},
+    {"Dried Figs", 0, 103, "Figs: in the tin"}, {"Oats", 0, 104, "Oats: bottom shelf"},
+    {"Rice", 0, 105, "Rice: in the jar"},       {"Lentils", 0, 106, "Lentils: behind the rice"},
+};
 
-// The main menu's build sequence: keys 1 to n + 3, display positions alike.
-tui::Menu* BuildMainMenu(const std::vector<std::string>& titles) {
-  const int n = static_cast<int>(titles.size());
+// A menu of one framed box at column 8, row 6, in the single-line frame, with
+// its help line on screen row 24: the entries at display positions 1 to n,
+// `rows` rows asked for.
+tui::Menu* BuildPantryMenu(const std::vector<Entry>& entries, int rows) {
   tui::Menu* menu = tui::CreateMenu({}, nullptr);
-  tui::OpenMenuBox(27, 3, 1, tui::kMenuVertical, tui::kDoubleLineFrameChars, kColours,
-                   " Plays Available ");
-  tui::SetMenuBoxRows(n + 2);
-  tui::AddMenuEntry("Exit To DOS", 1, 0, 1, kHelpLine);
-  for (int i = 1; i <= n; ++i)
-    tui::AddMenuEntry(titles[static_cast<std::size_t>(i - 1)], i + 1, 0,
-                      static_cast<std::uint32_t>(i + 1), kHelpLine);
-  tui::AddMenuEntry("How To Use The Program", n + 2, 0, static_cast<std::uint32_t>(n + 2),
-                    kHelpLine);
-  tui::AddMenuEntry("Change Colour", n + 3, 0, static_cast<std::uint32_t>(n + 3), kHelpLine);
+  tui::OpenMenuBox(8, 6, 24, tui::kMenuVertical, tui::kDefaultFrameChars, kColours, " Pantry ");
+  tui::SetMenuBoxRows(rows);
+  int position = 0;
+  for (const Entry& e : entries)
+    tui::AddMenuEntry(e.name, ++position, e.selectPosition, e.key, e.help);
   tui::CloseMenuBox();
   tui::RestartMenu(menu);
   return menu;
 }
 
-// The screen row of the highlighted entry inside the box from column 27, 0 if none.
+std::string HelpRow(const std::string& help) { return help + std::string(80 - help.size(), ' '); }
+
+// The screen row of the highlighted entry of the pantry box, 0 if none.
 int HighlightedRow(const ScreenBuffer& s) {
   for (int r = 1; r <= platform::ScreenRows; ++r)
-    if (s.At(28, r).attr == kSelected) return r;
+    if (s.At(9, r).attr == kSelected) return r;
   return 0;
 }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
-    platform::SetActiveConsole(&console);
-    tui::InitScreenService();
+    HeadlessScreenTest::SetUp();
     tui::InitMenuService();
-    // Something to cover, so that giving it back shows.
-    for (int r = 1; r <= platform::ScreenRows; ++r)
-      tui::WriteAt(std::string(platform::ScreenColumns, static_cast<char>('a' + r)), r, 1, 0x02);
-    Screen().cursorColumn = 5;
-    Screen().cursorRow = 22;
+    testsupport::FillRowsWithLetters('a');
+    Screen().cursorColumn = kCursorColumn;
+    Screen().cursorRow = kCursorRow;
   }
   void TearDown() override { platform::SetMemoryLimit(SIZE_MAX); }
-  HeadlessConsole console;
+
+  // Hides and frees the menu; the screen, the cursor as SetUp left it and the
+  // memory in use are then as they were before the menu was built.
+  static void ExpectAllGivenBack(tui::Menu*& menu, const ScreenBuffer& before, std::size_t memory) {
+    EXPECT_EQ(Screen().cursorShape, platform::CursorShape::Underline);
+    EXPECT_EQ(Screen().cursorColumn, kCursorColumn);
+    EXPECT_EQ(Screen().cursorRow, kCursorRow);
+    tui::HideMenu(menu, false);
+    EXPECT_EQ(Screen(), before);
+    tui::FreeMenu(menu);
+    EXPECT_EQ(menu, nullptr);
+    EXPECT_EQ(platform::MemoryInUse(), memory);
+  }
+
+  static constexpr int kCursorColumn = 5, kCursorRow = 22;
 };
 
-TEST_F(MenuTest, MainMenuWithOnePlay) {
+TEST_F(MenuTest, TheBoxGrowsToItsEntriesAndASelectLetterChooses) {
   const ScreenBuffer before = Screen();
   const std::size_t memory = platform::MemoryInUse();
-  console.AddKeys({kEnter});
-  tui::Menu* menu = BuildMainMenu({"FIRST FROST"});
+  console.AddKeys({'h'});
+  tui::Menu* menu = BuildPantryMenu({{"Flour", 1, 101, "Flour: top shelf"},
+                                     {"Honey", 1, 102, "Honey: by the window"},
+                                     {"Dried Figs", 7, 103, ""}},
+                                    2);
   std::uint8_t endKey = 0xFF;
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 1u);
-  EXPECT_EQ(endKey, 13);
+  EXPECT_EQ(tui::RunMenu(menu, endKey), 102u);
+  EXPECT_EQ(endKey, kKeyEnter);
 
-  // Columns 27 to 26 + 22 ("How To Use The Program") + 4; rows 3 to 8: the
-  // four entries pass the three rows asked for.
+  // Columns 8 to 7 + 10 ("Dried Figs") + 4; rows 6 to 10: the three entries
+  // pass the two rows asked for.
   const ScreenBuffer& s = console.Presented()[0];
-  EXPECT_EQ(RowText(s, 3, 26, 53), "d╔═══ Plays Available ════╗d");
-  EXPECT_EQ(RowText(s, 4, 26, 53), "e║ Exit To DOS            ║e");
-  EXPECT_EQ(RowText(s, 5, 26, 53), "f║ FIRST FROST            ║f");
-  EXPECT_EQ(RowText(s, 6, 26, 53), "g║ How To Use The Program ║g");
-  EXPECT_EQ(RowText(s, 7, 26, 53), "h║ Change Colour          ║h");
-  EXPECT_EQ(RowText(s, 8, 26, 53), "i╚════════════════════════╝i");
-  EXPECT_EQ(RowText(s, 9, 26, 53), std::string(28, 'j'));
-  EXPECT_EQ(RowAttrs(s, 3, kLegend, 27, 52), "ffffhhhhhhhhhhhhhhhhhfffff");
-  EXPECT_EQ(RowAttrs(s, 4, kLegend, 27, 52), "fSSSSSSSSSSSSSSSSSSSSSSSSf");
-  EXPECT_EQ(RowAttrs(s, 5, kLegend, 27, 52), "fttttttttttttttttttttttttf");
-  // The help line fills screen row 1 in the help colour.
-  EXPECT_EQ(RowText(s, 1), kHelpLine + std::string(80 - sizeof kHelpLine + 1, ' '));
-  EXPECT_EQ(RowAttrs(s, 1, kLegend), std::string(80, 'h'));
-  EXPECT_EQ(RowText(s, 2, 1, 3), "ccc");
+  EXPECT_EQ(RowText(s, 5, 7, 22), std::string(16, 'f'));
+  EXPECT_EQ(RowText(s, 6, 7, 22), "g╒══ Pantry ══╕g");
+  EXPECT_EQ(RowText(s, 7, 7, 22), "h│ Flour      │h");
+  EXPECT_EQ(RowText(s, 8, 7, 22), "i│ Honey      │i");
+  EXPECT_EQ(RowText(s, 9, 7, 22), "j│ Dried Figs │j");
+  EXPECT_EQ(RowText(s, 10, 7, 22), "k╘════════════╛k");
+  EXPECT_EQ(RowText(s, 11, 7, 22), std::string(16, 'l'));
+  EXPECT_EQ(RowAttrs(s, 6, kLegend, 8, 21), "fffhhhhhhhhfff");
+  EXPECT_EQ(RowAttrs(s, 7, kLegend, 8, 21), "fSSSSSSSSSSSSf");
+  EXPECT_EQ(RowAttrs(s, 8, kLegend, 8, 21), "ftLttttttttttf");  // H of Honey
+  EXPECT_EQ(RowAttrs(s, 9, kLegend, 8, 21), "ftttttttLttttf");  // F of Figs
+  // The help line of the highlighted entry fills screen row 24 in its colour.
+  EXPECT_EQ(RowText(s, 24), HelpRow("Flour: top shelf"));
+  EXPECT_EQ(RowAttrs(s, 24, kLegend), std::string(80, 'p'));
+  EXPECT_EQ(RowText(s, 25, 1, 3), "zzz");
   EXPECT_EQ(s.cursorShape, platform::CursorShape::Hidden);
+  EXPECT_EQ(s.cursorColumn, 9);
+  EXPECT_EQ(s.cursorRow, 7);
 
+  // The typed letter made Honey current before the run ended on it.
+  EXPECT_EQ(HighlightedRow(Screen()), 8);
+  EXPECT_EQ(RowAttrs(Screen(), 7, kLegend, 8, 21), "ftLttttttttttf");
+  EXPECT_EQ(RowText(Screen(), 24), HelpRow("Honey: by the window"));
   // Cursor as before, the menu still on the screen until hidden.
-  EXPECT_EQ(Screen().cursorShape, platform::CursorShape::Underline);
-  EXPECT_EQ(Screen().cursorColumn, 5);
-  EXPECT_EQ(Screen().cursorRow, 22);
-  EXPECT_EQ(RowText(Screen(), 4, 28, 39), " Exit To DOS");
-  tui::HideMenu(menu, false);
-  EXPECT_EQ(Screen(), before);
-  tui::FreeMenu(menu);
-  EXPECT_EQ(menu, nullptr);
-  EXPECT_EQ(platform::MemoryInUse(), memory);
+  ExpectAllGivenBack(menu, before, memory);
 }
 
-TEST_F(MenuTest, MainMenuWithTwelvePlays) {
-  console.AddKeys({kEsc});
-  tui::Menu* menu = BuildMainMenu(kTwelveTitles);
+TEST_F(MenuTest, TheBoxKeepsTheRowsAskedForWhenItsEntriesNeedFewer) {
+  console.AddKeys({kKeyEsc});
+  tui::Menu* menu = BuildPantryMenu({{"Salt", 0, 201, ""}, {"Pepper", 0, 202, ""}}, 6);
   std::uint8_t endKey = 0;
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 1u);
-  EXPECT_EQ(endKey, 27);
-  // Columns 27 to 30 + 25 (the longest title), rows 3 to 19: fifteen entries
-  // pass the fourteen rows asked for.
+  EXPECT_EQ(tui::RunMenu(menu, endKey), 201u);
+  EXPECT_EQ(endKey, kKeyEsc);
+  // Columns 8 to 7 + 6 ("Pepper") + 4, rows 6 to 11.
   const ScreenBuffer& s = console.Presented()[0];
-  EXPECT_EQ(RowText(s, 3, 26, 27), "d╔");
-  EXPECT_EQ(RowText(s, 3, 55, 56), "╗d");
-  EXPECT_EQ(RowText(s, 15, 27, 56), "║ THE KESTREL AND THE CROWN ║p");
-  EXPECT_EQ(RowText(s, 18, 27, 56), "║ Change Colour             ║s");
-  EXPECT_EQ(RowText(s, 19, 26, 27), "t╚");
-  EXPECT_EQ(RowText(s, 19, 55, 56), "╝t");
-  EXPECT_EQ(RowText(s, 20, 27, 55), std::string(29, 'u'));
+  EXPECT_EQ(RowText(s, 6, 7, 18), "g╒ Pantry ╕g");
+  EXPECT_EQ(RowText(s, 8, 7, 18), "i│ Pepper │i");
+  EXPECT_EQ(RowText(s, 9, 7, 18), "j│        │j");
+  EXPECT_EQ(RowText(s, 10, 7, 18), "k│        │k");
+  EXPECT_EQ(RowText(s, 11, 7, 18), "l╘════════╛l");
+  EXPECT_EQ(RowAttrs(s, 10, kLegend, 8, 17), "fttttttttf");
+  EXPECT_EQ(RowText(s, 12, 7, 18), std::string(12, 'm'));
+  EXPECT_EQ(RowText(s, 24), std::string(80, ' '));  // an empty help text
   tui::HideMenu(menu, false);
   tui::FreeMenu(menu);
 }
 
 TEST_F(MenuTest, KeysMoveTheHighlightRoundTheEntries) {
-  tui::Menu* menu = BuildMainMenu(kTwelveTitles);  // entries on rows 4 to 18
+  tui::Menu* menu = BuildPantryMenu(kShelves, 6);  // entries on rows 7 to 12
   struct Step {
     std::vector<KeyWord> keys;
     int row;  // of the highlight afterwards
   };
   const Step steps[] = {
-      {{kUp}, 18},   // from the first entry to the last
-      {{kDown}, 4},  // and back round
-      {{kDown}, 5},        {{kEnd}, 18},
-      {{kHome}, 4},        {{kCtrlQ, kCtrlC}, 18},  // Ctrl+Q Ctrl+C: last
-      {{kCtrlQ, 'r'}, 4},                           // Ctrl+Q R: first
-      {{kDown, kDown}, 6}, {{kLeft}, 6},            // nothing in a single box
-      {{kRight}, 6},       {{kF1}, 6},              // no help hook
-      {{'t'}, 6},                                   // no select letters
-      {{kPgDn}, 6},                                 // not bound in the menu
-      {{kUp}, 5},
+      {{kKeyUp}, 12},   // from the first entry to the last
+      {{kKeyDown}, 7},  // and back round
+      {{kKeyDown}, 8},
+      {{kKeyEnd}, 12},
+      {{kKeyHome}, 7},
+      {{CtrlKey('Q'), CtrlKey('C')}, 12},  // Ctrl+Q Ctrl+C: last
+      {{CtrlKey('Q'), 'r'}, 7},            // Ctrl+Q R: first
+      {{kKeyDown, kKeyDown}, 9},
+      {{kKeyLeft}, 9},  // nothing in a single box
+      {{kKeyRight}, 9},
+      {{kKeyF1}, 9},    // no help hook
+      {{'t'}, 9},       // no select letters
+      {{kKeyPgDn}, 9},  // not bound in the menu
+      {{kKeyUp}, 8},
   };
   for (const Step& step : steps) console.AddKeys(step.keys);
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   std::uint8_t endKey = 0;
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 2u);  // the first play's key
-  EXPECT_EQ(endKey, 27);
+  EXPECT_EQ(tui::RunMenu(menu, endKey), 102u);  // Honey's key
+  EXPECT_EQ(endKey, kKeyEsc);
   int read = 0;
   for (const Step& step : steps) {
     read += static_cast<int>(step.keys.size());
     const ScreenBuffer& s = console.Presented()[static_cast<std::size_t>(read)];
     EXPECT_EQ(HighlightedRow(s), step.row) << "read " << read;
+    EXPECT_EQ(RowText(s, 24), HelpRow(kShelves[static_cast<std::size_t>(step.row - 7)].help))
+        << "read " << read;
     // The entry left behind is drawn as a normal entry again.
-    for (int r = 4; r <= 18; ++r) {
+    for (int r = 7; r <= 12; ++r) {
       if (r != step.row) {
-        EXPECT_EQ(s.At(28, r).attr, kText) << "read " << read << " row " << r;
+        EXPECT_EQ(s.At(9, r).attr, kText) << "read " << read << " row " << r;
       }
     }
   }
 
   // Run again: the menu is still shown and the highlight where it was; the
   // current entry is drawn again over what the caller wrote there.
-  tui::WriteAt("XXXX", 5, 28, 0x02);
-  console.AddKeys({kDown, kEnter});
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 3u);
-  EXPECT_EQ(endKey, 13);
+  tui::WriteAt("XXXX", 8, 9, 0x02);
+  console.AddKeys({kKeyDown, kKeyEnter});
+  EXPECT_EQ(tui::RunMenu(menu, endKey), 103u);
+  EXPECT_EQ(endKey, kKeyEnter);
   const ScreenBuffer& again = console.Presented()[static_cast<std::size_t>(read) + 1];
-  EXPECT_EQ(HighlightedRow(again), 5);
-  EXPECT_EQ(RowText(again, 5, 28, 46), " THE SILVER LANTERN");
+  EXPECT_EQ(HighlightedRow(again), 8);
+  EXPECT_EQ(RowText(again, 8, 9, 20), " Honey      ");
 
   // After hiding with restart the next run starts afresh on the first entry.
   tui::HideMenu(menu, true);
-  console.AddKeys({kEnter});
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 1u);
+  console.AddKeys({kKeyEnter});
+  EXPECT_EQ(tui::RunMenu(menu, endKey), 101u);
   tui::HideMenu(menu, false);
   tui::FreeMenu(menu);
+}
+
+TEST_F(MenuTest, ARunEndedByTheScriptRunningOutPutsBackTheCursor) {
+  // The headless console ends a run by throwing when its keys run out.
+  const ScreenBuffer before = Screen();
+  const std::size_t memory = platform::MemoryInUse();
+  tui::Menu* menu = BuildPantryMenu(kShelves, 6);
+  console.AddKeys({kKeyDown});
+  std::uint8_t endKey = 0;
+  EXPECT_THROW(tui::RunMenu(menu, endKey), platform::ScriptExhausted);
+  ExpectAllGivenBack(menu, before, memory);
 }
 
 TEST_F(MenuTest, EndKeyIsTheCharacterOrTheScanCodePlus128) {
@@ -203,7 +241,7 @@ TEST_F(MenuTest, EndKeyIsTheCharacterOrTheScanCodePlus128) {
   tui::AddMenuEntry("two", 2, 0, 22, "");
   tui::CloseMenuBox();
   tui::RestartMenu(menu);
-  console.AddKeys({kDown, 'x', ExtendedKey(0x3C)});
+  console.AddKeys({kKeyDown, 'x', kKeyF2});
   std::uint8_t endKey = 0;
   EXPECT_EQ(tui::RunMenu(menu, endKey), 22u);
   EXPECT_EQ(endKey, 'x');
@@ -222,7 +260,7 @@ TEST_F(MenuTest, HeaderAndEntriesAreCutToTheBoxAndTheScreen) {
   tui::AddMenuEntry("ab", 1, 0, 1, "help not shown: no help row");
   tui::CloseMenuBox();
   tui::RestartMenu(menu);
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   std::uint8_t endKey = 0;
   EXPECT_EQ(tui::RunMenu(menu, endKey), 1u);
   const ScreenBuffer& s = console.Presented()[0];
@@ -239,7 +277,7 @@ TEST_F(MenuTest, HeaderAndEntriesAreCutToTheBoxAndTheScreen) {
   tui::OpenMenuBox(70, 14, 0, tui::kMenuVertical, tui::kDoubleLineFrameChars, kColours, "");
   tui::AddMenuEntry("Long entry name", 1, 0, 2, "");
   tui::CloseMenuBox();
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   EXPECT_EQ(tui::RunMenu(menu, endKey), 2u);
   const ScreenBuffer& t = console.Presented()[1];
   EXPECT_EQ(RowText(t, 14, 69, 80), "o╔═════════╗");
@@ -254,12 +292,12 @@ TEST_F(MenuTest, HeaderAndEntriesAreCutToTheBoxAndTheScreen) {
 TEST_F(MenuTest, AThousandShowingsHoldMemoryFlat) {
   const ScreenBuffer before = Screen();
   const std::size_t memory = platform::MemoryInUse();
-  for (int k = 0; k < 1000; ++k) console.AddKeys({kDown, kEsc});
+  for (int k = 0; k < 1000; ++k) console.AddKeys({kKeyDown, kKeyEsc});
   for (int k = 0; k < 1000; ++k) {
-    tui::Menu* menu = BuildMainMenu(kTwelveTitles);
+    tui::Menu* menu = BuildPantryMenu(kShelves, 6);
     ASSERT_NE(menu, nullptr) << k;
     std::uint8_t endKey = 0;
-    ASSERT_EQ(tui::RunMenu(menu, endKey), 2u) << k;
+    ASSERT_EQ(tui::RunMenu(menu, endKey), 102u) << k;
     tui::HideMenu(menu, false);
     tui::FreeMenu(menu);
   }
@@ -271,7 +309,7 @@ TEST_F(MenuTest, AThousandShowingsHoldMemoryFlat) {
 TEST_F(MenuTest, AFailedAllocationSetsTheErrorFlag) {
   const ScreenBuffer before = Screen();
   const std::size_t memory = platform::MemoryInUse();
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   // Raise the limit step by step: first the building fails, later only the
   // screen save buffers of the display, at last everything fits.
   int buildFailures = 0, displayFailures = 0;
@@ -279,7 +317,7 @@ TEST_F(MenuTest, AFailedAllocationSetsTheErrorFlag) {
   for (std::size_t extra = 0; extra < 20000 && !ran; extra += 8) {
     tui::InitMenuService();
     platform::SetMemoryLimit(memory + extra);
-    tui::Menu* menu = BuildMainMenu(kTwelveTitles);
+    tui::Menu* menu = BuildPantryMenu(kShelves, 6);
     const bool built = !tui::MenuError();
     std::uint8_t endKey = 0xFF;
     const std::uint32_t key = tui::RunMenu(menu, endKey);
@@ -297,7 +335,7 @@ TEST_F(MenuTest, AFailedAllocationSetsTheErrorFlag) {
       }
     } else {
       ran = true;
-      EXPECT_EQ(key, 1u);
+      EXPECT_EQ(key, 101u);
     }
     tui::HideMenu(menu, false);
     EXPECT_EQ(Screen(), before) << extra;
@@ -311,14 +349,14 @@ TEST_F(MenuTest, AFailedAllocationSetsTheErrorFlag) {
 
 TEST_F(MenuTest, AnErrorStopsAMenuBuiltBeforeIt) {
   const ScreenBuffer before = Screen();
-  tui::Menu* menu = BuildMainMenu({"FIRST FROST"});
+  tui::Menu* menu = BuildPantryMenu({{"Salt", 0, 201, ""}}, 1);
   ASSERT_FALSE(tui::MenuError());
   platform::SetMemoryLimit(platform::MemoryInUse());
   tui::Menu* other = tui::CreateMenu({}, nullptr);
   platform::SetMemoryLimit(SIZE_MAX);
   EXPECT_EQ(other, nullptr);
   EXPECT_TRUE(tui::MenuError());
-  console.AddKeys({kEnter});
+  console.AddKeys({kKeyEnter});
   std::uint8_t endKey = 0xFF;
   EXPECT_EQ(tui::RunMenu(menu, endKey), 0u);
   EXPECT_EQ(endKey, 0);

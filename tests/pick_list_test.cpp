@@ -7,22 +7,28 @@
 
 #include "platform/headless_console.h"
 #include "platform/memory_service.h"
+#include "test_support.h"
 #include "tui/window_box.h"
 
 namespace {
 
-using platform::ExtendedKey;
 using platform::HeadlessConsole;
+using platform::kKeyDown;
+using platform::kKeyEnd;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kKeyF1;
+using platform::kKeyF2;
+using platform::kKeyHome;
+using platform::kKeyLeft;
+using platform::kKeyPgDn;
+using platform::kKeyPgUp;
+using platform::kKeyRight;
+using platform::kKeyUp;
 using platform::RowAttrs;
 using platform::RowText;
 using platform::Screen;
 using platform::ScreenBuffer;
-
-constexpr platform::KeyWord kUp = ExtendedKey(72), kDown = ExtendedKey(80), kLeft = ExtendedKey(75),
-                            kRight = ExtendedKey(77), kPgUp = ExtendedKey(73),
-                            kPgDn = ExtendedKey(81), kHome = ExtendedKey(71),
-                            kEnd = ExtendedKey(79), kF1 = ExtendedKey(59), kF2 = ExtendedKey(60),
-                            kEsc = 27, kEnter = 13;
 
 constexpr std::uint8_t kNormal = 0x1F, kFrame = 0x1E, kHeader = 0x1A, kHigh = 0x70;
 const tui::PickColours kColours{kNormal, kFrame, kHeader, kHigh, 0x1C, 0x4F};
@@ -50,23 +56,19 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
-class PickListTest : public ::testing::Test {
+class PickListTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
-    platform::SetActiveConsole(&console);
-    tui::InitScreenService();
-    tui::InitWindowService();
+    HeadlessScreenTest::SetUp();
     tui::InitPickList();
     tui::ResetPickKeyTable();
-    for (int r = 1; r <= platform::ScreenRows; ++r)
-      tui::WriteAt(std::string(platform::ScreenColumns, static_cast<char>('A' + r)), r, 1, 0x02);
+    testsupport::FillRowsWithLetters('A');
   }
   void TearDown() override {
     tui::ResetPickKeyTable();
     tui::InitPickList();
     platform::SetMemoryLimit(SIZE_MAX);
   }
-  HeadlessConsole console;
 };
 
 // Nine items in four columns, in a window with room for twelve rows: the
@@ -79,7 +81,7 @@ bool PickNine(std::uint16_t& choice) {
 TEST_F(PickListTest, NineItemsFillThreeColumnsOfThreeRows) {
   const ScreenBuffer before = Screen();
   const std::size_t memory = platform::MemoryInUse();
-  console.AddKeys({kRight, kRight, kRight, kEnd, kEsc});
+  console.AddKeys({kKeyRight, kKeyRight, kKeyRight, kKeyEnd, kKeyEsc});
   std::uint16_t choice = 1;
   ASSERT_TRUE(PickNine(choice));
 
@@ -112,29 +114,29 @@ TEST_F(PickListTest, MovesInAListThatFitsWrapAround) {
     std::uint16_t to;
   };
   const Case cases[] = {
-      {1, kUp, 9},     // bottom row of the last column, back to the last item
-      {3, kDown, 4},   // bottom of a column to the top of the next
-      {6, kDown, 7},   //
-      {9, kDown, 1},   // from the last column to item 1
-      {7, kRight, 2},  // no fourth column: the next row
-      {9, kRight, 1},  // bottom row, last item: round to the first
-      {4, kLeft, 1},   //
-      {2, kLeft, 7},   // row back: the last existing cell of the row above
-      {1, kLeft, 9},   // top row: round to the last item
-      {1, kEnd, 9},    //
-      {9, kHome, 1},   //
-      {2, kPgUp, 1},   // lands on the top row
-      {1, kPgUp, 9},   // on the top row already: the previous column's bottom, round
-      {4, kPgDn, 6},   // lands on the bottom row
-      {6, kPgDn, 7},   // on the bottom row already: the next column's top
-      {9, kPgDn, 1},   //
-      {5, kF1, 5},     // no help hook
-      {5, 'x', 5},     // letter search off
-      {5, 20, 5},      // Ctrl+T: unbound
-      {5, kF2, 5},     // unbound extended key
+      {1, kKeyUp, 9},     // bottom row of the last column, back to the last item
+      {3, kKeyDown, 4},   // bottom of a column to the top of the next
+      {6, kKeyDown, 7},   //
+      {9, kKeyDown, 1},   // from the last column to item 1
+      {7, kKeyRight, 2},  // no fourth column: the next row
+      {9, kKeyRight, 1},  // bottom row, last item: round to the first
+      {4, kKeyLeft, 1},   //
+      {2, kKeyLeft, 7},   // row back: the last existing cell of the row above
+      {1, kKeyLeft, 9},   // top row: round to the last item
+      {1, kKeyEnd, 9},    //
+      {9, kKeyHome, 1},   //
+      {2, kKeyPgUp, 1},   // lands on the top row
+      {1, kKeyPgUp, 9},   // on the top row already: the previous column's bottom, round
+      {4, kKeyPgDn, 6},   // lands on the bottom row
+      {6, kKeyPgDn, 7},   // on the bottom row already: the next column's top
+      {9, kKeyPgDn, 1},   //
+      {5, kKeyF1, 5},     // no help hook
+      {5, 'x', 5},        // letter search off
+      {5, 20, 5},         // Ctrl+T: unbound
+      {5, kKeyF2, 5},     // unbound extended key
   };
   for (const Case& c : cases) {
-    HeadlessConsole run({c.key, kEsc});
+    HeadlessConsole run({c.key, kKeyEsc});
     platform::SetActiveConsole(&run);
     std::uint16_t choice = c.from;
     ASSERT_TRUE(PickNine(choice));
@@ -172,34 +174,34 @@ TEST_F(PickListTest, ScrollingMovesTheWholeListAndStopsAtTheEnds) {
     std::uint16_t count = 20;
   };
   const Case cases[] = {
-      {4, 1, kDown, 5, 2},      // bottom screen row: one row scrolled
-      {20, 17, kDown, 20, 17},  // the very end: no wrap
-      {1, 1, kUp, 1, 1},        // the very start: no wrap
-      {2, 2, kUp, 1, 1},
-      {1, 1, kPgDn, 5, 2},  // V rows down, on the bottom row
-      {3, 1, kPgDn, 7, 4},
-      {18, 1, kPgDn, 20, 17},   // stops at the last scroll position
-      {17, 17, kPgDn, 20, 17},  // last position: to the bottom row
-      {20, 17, kPgDn, 20, 17},  // and no further
-      {7, 4, kPgUp, 3, 3},      // V rows up, on the top row
-      {3, 1, kPgUp, 1, 1},
-      {3, 1, kPgDn, 7, 5, false},  // without page mode the row on the screen stays
-      {4, 1, kRight, 5, 2},        // bottom row, one column: the next row, scrolled
-      {5, 2, kLeft, 4, 2},         // not the top row: the row above
-      {2, 2, kLeft, 1, 1},         // top row: scrolled back
-      {1, 1, kLeft, 1, 1},
-      {9, 6, kEnd, 20, 17},
-      {12, 9, kHome, 1, 1},
+      {4, 1, kKeyDown, 5, 2},      // bottom screen row: one row scrolled
+      {20, 17, kKeyDown, 20, 17},  // the very end: no wrap
+      {1, 1, kKeyUp, 1, 1},        // the very start: no wrap
+      {2, 2, kKeyUp, 1, 1},
+      {1, 1, kKeyPgDn, 5, 2},  // V rows down, on the bottom row
+      {3, 1, kKeyPgDn, 7, 4},
+      {18, 1, kKeyPgDn, 20, 17},   // stops at the last scroll position
+      {17, 17, kKeyPgDn, 20, 17},  // last position: to the bottom row
+      {20, 17, kKeyPgDn, 20, 17},  // and no further
+      {7, 4, kKeyPgUp, 3, 3},      // V rows up, on the top row
+      {3, 1, kKeyPgUp, 1, 1},
+      {3, 1, kKeyPgDn, 7, 5, false},  // without page mode the row on the screen stays
+      {4, 1, kKeyRight, 5, 2},        // bottom row, one column: the next row, scrolled
+      {5, 2, kKeyLeft, 4, 2},         // not the top row: the row above
+      {2, 2, kKeyLeft, 1, 1},         // top row: scrolled back
+      {1, 1, kKeyLeft, 1, 1},
+      {9, 6, kKeyEnd, 20, 17},
+      {12, 9, kKeyHome, 1, 1},
       // 40 items in 4 columns of 10 rows, 4 of them visible.
-      {3, 3, kLeft, 32, 2, true, 4, 40},   // top row, first column: last column, scrolled
-      {36, 3, kRight, 7, 4, true, 4, 40},  // bottom row, last column: first column, scrolled
-      {11, 1, kUp, 11, 1, true, 4, 40},    // top of the list: no wrap into column 1
-      {20, 7, kDown, 20, 7, true, 4, 40},  // bottom of the list: no wrap into column 3
-      {1, 1, kEnd, 40, 7, true, 4, 40},
-      {38, 33, kF1, 38, 5, true, 4, 40},  // a first row past T counts within a column
+      {3, 3, kKeyLeft, 32, 2, true, 4, 40},   // top row, first column: last column, scrolled
+      {36, 3, kKeyRight, 7, 4, true, 4, 40},  // bottom row, last column: first column, scrolled
+      {11, 1, kKeyUp, 11, 1, true, 4, 40},    // top of the list: no wrap into column 1
+      {20, 7, kKeyDown, 20, 7, true, 4, 40},  // bottom of the list: no wrap into column 3
+      {1, 1, kKeyEnd, 40, 7, true, 4, 40},
+      {38, 33, kKeyF1, 38, 5, true, 4, 40},  // a first row past T counts within a column
   };
   for (const Case& c : cases) {
-    HeadlessConsole run({c.key, kEsc});
+    HeadlessConsole run({c.key, kKeyEsc});
     platform::SetActiveConsole(&run);
     tui::PickPageMode = c.pageMode;
     tui::PickColumns = c.columns;
@@ -218,7 +220,7 @@ TEST_F(PickListTest, ScrollingMovesTheWholeListAndStopsAtTheEnds) {
 }
 
 TEST_F(PickListTest, ScrollIndicatorShowsTheArrowsInTheBottomFrameLine) {
-  console.AddKeys({kDown, kDown, kDown, kDown, kEnd, kDown, kHome, kEsc});
+  console.AddKeys({kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyEnd, kKeyDown, kKeyHome, kKeyEsc});
   std::uint16_t choice = 1;
   ASSERT_TRUE(tui::PickFromList(NumberedItem, 20, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, true,
                                 kColours, "", choice));
@@ -250,7 +252,7 @@ TEST_F(PickListTest, ScrollIndicatorFormFollowsTheInnerWidth) {
       {26, "╘═  ↓ for more ═╛"},  // 15: thirteen
   };
   for (const Case& c : cases) {
-    HeadlessConsole run({kEsc});
+    HeadlessConsole run({kKeyEsc});
     platform::SetActiveConsole(&run);
     OwnBox own(c.right);
     std::uint16_t choice = 1, firstRow = 1;
@@ -273,7 +275,7 @@ TEST_F(PickListTest, LeavingRunPickListKeepsOrRemovesTheHighlightAndPutsBackTheC
   Screen().cursorColumn = 3;
   Screen().cursorRow = 20;
   tui::BreakCheck = true;
-  console.AddKeys({kDown, kEsc, kDown, kEsc});
+  console.AddKeys({kKeyDown, kKeyEsc, kKeyDown, kKeyEsc});
 
   std::uint16_t choice = 1, firstRow = 1;
   tui::RunPickList(own.box, NumberedItem, 20, kColours, false, choice, firstRow);
@@ -281,15 +283,23 @@ TEST_F(PickListTest, LeavingRunPickListKeepsOrRemovesTheHighlightAndPutsBackTheC
   EXPECT_EQ(HighlightedText(Screen()), Padded("i2", 18));  // left in place
   EXPECT_EQ(RowText(Screen(), kBoxBottom, kBoxLeft, kBoxRight), "+------------------+");
   EXPECT_EQ(RowAttrs(Screen(), kBoxBottom, kLegend, kBoxLeft + 5, kBoxRight - 1), "ffffffffffffff");
-  EXPECT_EQ(Screen().cursorShape, platform::CursorShape::Underline);
-  EXPECT_EQ(Screen().cursorColumn, 3);
-  EXPECT_EQ(Screen().cursorRow, 20);
-  EXPECT_TRUE(tui::BreakCheck);
+  const auto expectCursorAndBreakCheckBack = [] {
+    EXPECT_EQ(Screen().cursorShape, platform::CursorShape::Underline);
+    EXPECT_EQ(Screen().cursorColumn, 3);
+    EXPECT_EQ(Screen().cursorRow, 20);
+    EXPECT_TRUE(tui::BreakCheck);
+  };
+  expectCursorAndBreakCheckBack();
 
   tui::RunPickList(own.box, NumberedItem, 20, kColours, true, choice, firstRow);
   EXPECT_EQ(choice, 3);
   EXPECT_EQ(HighlightedText(Screen()), "");  // unhighlighted at the end
   EXPECT_EQ(RowText(Screen(), kBoxTop + 3, kBoxLeft + 1, kBoxLeft + 2), "i3");
+
+  // Also when the headless console ends the run by throwing, its keys used up.
+  EXPECT_THROW(tui::RunPickList(own.box, NumberedItem, 20, kColours, true, choice, firstRow),
+               platform::ScriptExhausted);
+  expectCursorAndBreakCheckBack();
 }
 
 TEST_F(PickListTest, InitialPositionComesFromTheChoice) {
@@ -307,7 +317,7 @@ TEST_F(PickListTest, InitialPositionComesFromTheChoice) {
       {20, 20, kBoxTop + 4, "i17"},
   };
   for (const Case& c : cases) {
-    HeadlessConsole run({kEnter});
+    HeadlessConsole run({kKeyEnter});
     platform::SetActiveConsole(&run);
     std::uint16_t choice = c.choice;
     ASSERT_TRUE(tui::PickFromList(NumberedItem, 20, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, true,
@@ -334,8 +344,8 @@ TEST_F(PickListTest, DrawPickListDrawsWithoutReadingKeys) {
 }
 
 TEST_F(PickListTest, ARebindExitCommandEndsTheList) {
-  ASSERT_TRUE(tui::RebindPickKey(17, 1, kF2, 0));
-  console.AddKeys({kDown, kF2});
+  ASSERT_TRUE(tui::RebindPickKey(17, 1, kKeyF2, 0));
+  console.AddKeys({kKeyDown, kKeyF2});
   std::uint16_t choice = 1;
   EXPECT_TRUE(PickNine(choice));
   EXPECT_EQ(tui::PickCommand, 17);
@@ -358,7 +368,7 @@ TEST_F(PickListTest, SettingsAndTheSuspendedListSurviveANestedList) {
   tui::PickHelpHook = NestedListOnHelp;
   tui::PickMaximumRows = 50;
   helpCalls = 0;
-  console.AddKeys({kF1, kDown, kEsc, kRight, kEsc});
+  console.AddKeys({kKeyF1, kKeyDown, kKeyEsc, kKeyRight, kKeyEsc});
   std::uint16_t choice = 1;
   ASSERT_TRUE(PickNine(choice));
   EXPECT_EQ(helpCalls, 1);
@@ -379,7 +389,7 @@ std::string FruitItem(std::uint16_t item) {
 
 TEST_F(PickListTest, LetterSearchWhenSwitchedOn) {
   tui::PickLetterSearch = true;
-  console.AddKeys({'b', 'B', 'c', 'a', 'z', kEsc});
+  console.AddKeys({'b', 'B', 'c', 'a', 'z', kKeyEsc});
   std::uint16_t choice = 1;
   ASSERT_TRUE(tui::PickFromList(FruitItem, 4, 1, 1, 20, 10, true, kColours, "", choice));
   const char* expected[] = {" apple", " banana", " blueberry", " cherry", " apple", " apple"};
@@ -412,7 +422,7 @@ TEST_F(PickListTest, FailuresShowNothingAndHoldMemoryFlat) {
 
   // Raise the memory limit step by step: every attempt that is refused (box
   // record, then the screen beneath) shows nothing and gives everything back.
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   int refused = 0;
   bool ran = false;
   for (std::size_t extra = 0; extra < 20000 && !ran; extra += 8) {

@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +13,12 @@
 #include <vector>
 
 #include "platform/memory_service.h"
+#include "playfile/byte_cursor.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
+#include "playfile/topic_picker.h"
 #include "test_support.h"
+#include "tools/scrtool/play_file_writer.h"
 
 namespace {
 
@@ -25,52 +27,10 @@ using Bytes = std::vector<std::uint8_t>;
 using playfile::PlayFile;
 using namespace std::literals;
 
-// ---- A tiny writer of play files, enough for these tests. ----
+// ---- Play files for these tests, written by scrtool's writer ----
 
-constexpr char kTable[] = "etaoinshrdlu \r.";  // codes 0..14
-
-struct TopicPlan {
-  std::string name;
-  std::optional<Bytes> text;  // nothing: the topic has no text
-};
-
-struct PlayPlan {
-  std::vector<TopicPlan> topics;
-  std::vector<std::uint16_t> list;  // the topic list; 1..N when empty
-  std::uint16_t listCount = 0;
-  std::uint8_t nameSize = 21;
-  std::uint8_t windowWidth = 78;
-  std::uint16_t bufferSize = 0;  // 0: twice the longest block, at least the longest text + 1
-};
-
-void PutU16(Bytes& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutU32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// Packs a text into nibbles: a table character as its code, any other byte
-// as the escape and its two halves, low first; an odd count gets filler 0.
-Bytes Encode(const Bytes& text) {
-  std::vector<std::uint8_t> nibbles;
-  for (std::uint8_t c : text) {
-    const void* hit = std::memchr(kTable, c, 15);
-    if (hit != nullptr) {
-      nibbles.push_back(static_cast<std::uint8_t>(static_cast<const char*>(hit) - kTable));
-    } else {
-      nibbles.insert(nibbles.end(),
-                     {15, static_cast<std::uint8_t>(c & 15), static_cast<std::uint8_t>(c >> 4)});
-    }
-  }
-  if (nibbles.size() % 2 != 0) nibbles.push_back(0);
-  Bytes block;
-  for (std::size_t i = 0; i < nibbles.size(); i += 2)
-    block.push_back(static_cast<std::uint8_t>(nibbles[i] | (nibbles[i + 1] << 4)));
-  return block;
-}
+using scrtool::PutU16;
+using scrtool::PutU32;
 
 Bytes Text(std::string_view s) {
   Bytes b(s.begin(), s.end());
@@ -78,55 +38,38 @@ Bytes Text(std::string_view s) {
   return b;
 }
 
-Bytes BuildPlayFile(const PlayPlan& plan) {
-  const std::size_t n = plan.topics.size();
-  const std::size_t s = plan.nameSize;
-  std::vector<Bytes> blocks;
-  std::size_t longest = 1;
-  for (const auto& t : plan.topics) {
-    blocks.push_back(t.text ? Encode(*t.text) : Bytes{});
-    if (t.text) longest = std::max({longest, 2 * blocks.back().size(), t.text->size() + 1});
-  }
-  Bytes f(28 + n * (s + 8), 0);
-  std::copy(playfile::kMagic, playfile::kMagic + 4, f.begin());
-  PutU16(f, 4, static_cast<std::uint16_t>(n));
-  PutU16(f, 6, plan.bufferSize != 0 ? plan.bufferSize : static_cast<std::uint16_t>(longest));
-  PutU16(f, 8, plan.listCount != 0 ? plan.listCount : static_cast<std::uint16_t>(n));
-  f[10] = plan.nameSize;
-  f[11] = plan.windowWidth;
-  std::copy(kTable, kTable + 15, f.begin() + 12);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::string& name = plan.topics[i].name;
-    const std::size_t slot = 28 + i * s;
-    f[slot] = static_cast<std::uint8_t>(name.size());
-    std::copy(name.begin(), name.end(), f.begin() + static_cast<std::ptrdiff_t>(slot + 1));
-    const std::size_t entry = 28 + n * s + i * 6;
-    if (plan.topics[i].text) {
-      PutU32(f, entry, static_cast<std::uint32_t>(f.size()));
-      PutU16(f, entry + 4, static_cast<std::uint16_t>(blocks[i].size()));
-      f.insert(f.end(), blocks[i].begin(), blocks[i].end());
-    } else {
-      PutU32(f, entry, playfile::kNoText);
-    }
-    const std::uint16_t listed =
-        plan.list.empty() ? static_cast<std::uint16_t>(i + 1) : plan.list[i];
-    PutU16(f, 28 + n * (s + 6) + i * 2, listed);
-  }
-  return f;
+Bytes BuildPlayFile(const scrtool::PlayDefinition& play) {
+  Bytes file;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(scrtool::WritePlayFile(play, "test", file, errors)) << errors.front();
+  return file;
 }
 
 // Three topics: a scene with text, a glossary entry with an empty name and a
 // topic without text.
-PlayPlan SmallPlay() {
-  PlayPlan plan;
-  plan.topics = {
-      {"Act I, Scene 1", Text("the hall\r\x04\x02\x00\x05oath\x05 and a toast\r"sv)},
-      {"", Text("a solemn promise\r")},
-      {"Epilogue", std::nullopt},
+scrtool::PlayDefinition SmallPlay() {
+  scrtool::PlayDefinition play;
+  play.windowWidth = 78;
+  play.nameSize = 21;
+  play.topics = {
+      {"Act I, Scene 1", true, Text("the hall\r\x04\x02\x00\x05oath\x05 and a toast\r"sv)},
+      {"", true, Text("a solemn promise\r")},
+      {"Epilogue", false, {}},
   };
-  plan.list = {3, 1, 2};
-  plan.listCount = 2;
-  return plan;
+  play.topicList = {3, 1, 2};
+  play.listCount = 2;
+  return play;
+}
+
+// One topic in name slots of `nameSize` bytes, offered in the topic list.
+scrtool::PlayDefinition OneTopic(std::string name, std::optional<Bytes> text,
+                                 std::uint8_t nameSize) {
+  scrtool::PlayDefinition play;
+  play.nameSize = nameSize;
+  play.topics = {{std::move(name), text.has_value(), text.value_or(Bytes{})}};
+  play.topicList = {1};
+  play.listCount = 1;
+  return play;
 }
 
 std::size_t OpenDescriptors() {
@@ -138,21 +81,6 @@ constexpr playfile::ViewerColours kColours{0x0E, 0x03, 0x2E, 0x1E, 0x0B, 0x0B, 0
 
 class PlayFileTest : public testing::Test {
  protected:
-  // The name table and the topic list of the open file, read as the picker
-  // reads them and installed as the topic-list context; the caller releases
-  // both blocks with their sizes.
-  bool LoadTables(std::uint8_t*& names, std::uint16_t& namesSize, std::uint8_t*& list,
-                  std::uint16_t& listSize) {
-    const auto& h = file_->header;
-    if (!playfile::LoadPlayFileBlock(
-            *file_, names, 28, static_cast<std::uint16_t>(playfile::NameTableSize(h)), namesSize) ||
-        !playfile::LoadPlayFileBlock(*file_, list, playfile::TopicListOffset(h),
-                                     static_cast<std::uint16_t>(playfile::TopicListSize(h)),
-                                     listSize))
-      return false;
-    playfile::SetTopicListContext(names, namesSize, list, listSize, h.nameSize);
-    return true;
-  }
   void SetUp() override {
     if (const char* path = std::getenv("PATH")) savedPath_ = path;
   }
@@ -285,11 +213,11 @@ TEST_F(PlayFileTest, ListColumns) {
       {78, 1, 80, 0},  {78, 0, 80, 0}, {3, 21, 80, 0},  {0, 2, 80, 0},   {4, 2, 80, 0},
   };
   for (const auto& c : cases) {
-    PlayPlan plan = SmallPlay();
-    plan.windowWidth = c.width;
-    plan.nameSize = c.nameSize;
-    for (auto& t : plan.topics) t.name.clear();  // names must fit the smallest slots
-    ASSERT_EQ(OpenBytes(BuildPlayFile(plan), c.requested), 0);
+    // Only the header counts here: its sizes are set on a valid file.
+    Bytes f = BuildPlayFile(SmallPlay());
+    f[playfile::kWindowWidthOffset] = c.width;
+    f[playfile::kNameSizeOffset] = c.nameSize;
+    ASSERT_EQ(OpenBytes(f, c.requested), 0);
     EXPECT_EQ(file_->listColumns, c.columns)
         << int{c.width} << "/" << int{c.nameSize} << " asked " << int{c.requested};
     playfile::ClosePlayFile(file_);
@@ -366,19 +294,17 @@ TEST_F(PlayFileTest, LoadPlayFileBlock) {
 TEST_F(PlayFileTest, TopicListItems) {
   EXPECT_EQ(playfile::TopicListItem(1), " ");  // no context
   ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
-  std::uint8_t* names = nullptr;
-  std::uint8_t* list = nullptr;
-  std::uint16_t namesSize = 0, listSize = 0;
-  ASSERT_TRUE(LoadTables(names, namesSize, list, listSize));
-  EXPECT_EQ(playfile::TopicListItem(1), " Epilogue");
-  EXPECT_EQ(playfile::TopicListItem(2), " Act I, Scene 1");
-  EXPECT_EQ(playfile::TopicListItem(3), " ");  // an empty name
-  EXPECT_EQ(playfile::TopicListItem(0), " ");
-  EXPECT_EQ(playfile::TopicListItem(4), " ");  // past the list
-  playfile::ClearTopicListContext();
-  EXPECT_EQ(playfile::TopicListItem(1), " ");
-  platform::ReleaseMemory(names, namesSize);
-  platform::ReleaseMemory(list, listSize);
+  playfile::TopicListBlocks tables;
+  ASSERT_TRUE(playfile::LoadTopicListBlocks(*file_, tables));
+  {
+    const playfile::ScopedTopicListContext context(*file_, tables);
+    EXPECT_EQ(playfile::TopicListItem(1), " Epilogue");
+    EXPECT_EQ(playfile::TopicListItem(2), " Act I, Scene 1");
+    EXPECT_EQ(playfile::TopicListItem(3), " ");  // an empty name
+    EXPECT_EQ(playfile::TopicListItem(0), " ");
+    EXPECT_EQ(playfile::TopicListItem(4), " ");  // past the list
+  }
+  EXPECT_EQ(playfile::TopicListItem(1), " ");  // the context went with its guard
 }
 
 TEST_F(PlayFileTest, HistoryRing) {
@@ -532,21 +458,20 @@ TEST_F(PlayFileTest, DamagedTopicListGivesEmptyItems) {
   f[kSlot1] = 100;           // topic 1's length byte past its slot
   PutU16(f, kList1 + 4, 1);  // entry 3 names topic 1
   ASSERT_EQ(OpenBytes(f), 0);
-  std::uint8_t* names = nullptr;
-  std::uint8_t* list = nullptr;
-  std::uint16_t namesSize = 0, listSize = 0;
-  ASSERT_TRUE(LoadTables(names, namesSize, list, listSize));
+  playfile::TopicListBlocks tables;
+  ASSERT_TRUE(playfile::LoadTopicListBlocks(*file_, tables));
+  const playfile::ScopedTopicListContext context(*file_, tables);
   EXPECT_EQ(playfile::TopicListItem(1), " ");
   EXPECT_EQ(playfile::TopicListItem(2), " ");
   EXPECT_EQ(playfile::TopicListItem(3), " Act I, Scene 1" + std::string(6, '\0'));
   // A name table loaded short: slots not wholly inside it give empty items.
-  playfile::SetTopicListContext(names, 30, list, listSize, file_->header.nameSize);
+  const std::uint8_t nameSize = file_->header.nameSize;
+  playfile::SetTopicListContext(tables.nameTable, 30, tables.topicList, tables.topicListAcquired,
+                                nameSize);
   EXPECT_EQ(playfile::TopicListItem(3), " Act I, Scene 1" + std::string(6, '\0'));
-  playfile::SetTopicListContext(names, 20, list, listSize, file_->header.nameSize);
+  playfile::SetTopicListContext(tables.nameTable, 20, tables.topicList, tables.topicListAcquired,
+                                nameSize);
   EXPECT_EQ(playfile::TopicListItem(3), " ");
-  playfile::ClearTopicListContext();
-  platform::ReleaseMemory(names, namesSize);
-  platform::ReleaseMemory(list, listSize);
 }
 
 // Table offsets that would pass 16 bits are computed in 32: a product wrapped
@@ -554,16 +479,8 @@ TEST_F(PlayFileTest, DamagedTopicListGivesEmptyItems) {
 TEST_F(PlayFileTest, LargeTablesDoNotWrapAround) {
   // N 4097, S 16: (4097 - 1) * 16 = 65,536, which wraps to topic 1's slot.
   {
-    Bytes f(28 + 2 * 16, 0);
-    std::copy(playfile::kMagic, playfile::kMagic + 4, f.begin());
-    PutU16(f, 4, 4097);
-    PutU16(f, 6, 64);
-    f[10] = 16;
-    f[11] = 78;
-    f[28] = 3;
-    f[29] = 'O';
-    f[30] = 'n';
-    f[31] = 'e';
+    Bytes f = BuildPlayFile(OneTopic("One", std::nullopt, 16));
+    PutU16(f, playfile::kTopicCountOffset, 4097);
     ASSERT_EQ(OpenBytes(f), 0);
     EXPECT_EQ(playfile::TopicName(*file_, 1), "One");
     EXPECT_EQ(playfile::TopicName(*file_, 4097), "");
@@ -572,20 +489,17 @@ TEST_F(PlayFileTest, LargeTablesDoNotWrapAround) {
     playfile::ClosePlayFile(file_);
   }
   // N 32769, S 2: the index lies at 28 + 65,538; (32769 - 1) * 6 = 196,608
-  // wraps to 0, topic 1's entry.
+  // wraps to 0, topic 1's entry. One topic whose name table is then grown to
+  // 32,769 slots, the index and the block moved up behind it.
   {
+    Bytes f = BuildPlayFile(OneTopic("", Text("tea"), 2));
+    const std::size_t grown = 32768 * 2;
     const std::size_t index = 28 + 32769 * 2;
-    Bytes f(index + 6, 0);
-    std::copy(playfile::kMagic, playfile::kMagic + 4, f.begin());
-    PutU16(f, 4, 32769);
-    PutU16(f, 6, 16);
-    f[10] = 2;
-    f[11] = 78;
-    std::copy(kTable, kTable + 15, f.begin() + 12);
-    const Bytes block = Encode(Text("tea"));
-    PutU32(f, index, static_cast<std::uint32_t>(f.size()));
-    PutU16(f, index + 4, static_cast<std::uint16_t>(block.size()));
-    f.insert(f.end(), block.begin(), block.end());
+    f.insert(f.begin() + 28 + 2, grown, 0);
+    PutU16(f, playfile::kTopicCountOffset, 32769);
+    playfile::ByteCursor entry(f);
+    ASSERT_TRUE(entry.Seek(index));
+    PutU32(f, index, *entry.U32Le() + static_cast<std::uint32_t>(grown));
     ASSERT_EQ(OpenBytes(f), 0);
     ASSERT_TRUE(playfile::LoadTopic(*file_, 1));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file_->topicText)), "tea");

@@ -15,11 +15,16 @@
 
 namespace {
 
+using platform::CtrlKey;
 using platform::KeyWord;
+using platform::kKeyDown;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kKeyF1;
+using platform::kKeyPgDn;
+using platform::kKeyRight;
 using platform::ProgramEnded;
 using platform::RowText;
-
-constexpr KeyWord kDown = 0x5000, kPgDn = 0x5100, kF1 = 0x3B00, kEsc = 27, kEnter = 13, kCtrlC = 3;
 
 class ProgramTest : public testsupport::HeadlessScreenTest {
  protected:
@@ -65,6 +70,8 @@ TEST_F(ProgramTest, NoPlayFileEndsWithCodeOneAfterADamagedConfigIsReported) {
   testsupport::WriteFile(dir.path() / "Config.qlm", "\x01\x02");
   console.AddKeys({'x'});
   EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(ended.message, "playreader: no play file of the catalogue in " +
+                               std::filesystem::current_path().string());
   EXPECT_TRUE(ScreenShows(AtRead(0), "The CONFIG.QLM file is an incorrect format."));
   EXPECT_TRUE(ScreenShows(platform::Screen(), "!!!! No .SCR (Play) files were found ...."));
   EXPECT_TRUE(ended.keepScreenText);
@@ -72,14 +79,14 @@ TEST_F(ProgramTest, NoPlayFileEndsWithCodeOneAfterADamagedConfigIsReported) {
 
 TEST_F(ProgramTest, AWholeReadingThenExit) {
   WriteKestrel();
-  console.AddKeys({kDown, kEnter});           // the play
-  console.AddKeys({kEnter});                  // Act I, Scene 1 in the topic list
-  console.AddKeys({kPgDn, kCtrlC});           // page 2; Ctrl+C is the next page key, never an exit
-  console.AddKeys({kEnter, kF1});             // follow the word on page 2, come back
-  console.AddKeys({kEsc});                    // to the topic list
-  console.AddKeys({0x4D00, 0x4D00, kEnter});  // Next Act/Scene: scene 2
-  console.AddKeys({kEsc, kEsc});              // topic list, then leave the play
-  console.AddKeys({kEsc});                    // "Exit To DOS"
+  console.AddKeys({kKeyDown, kKeyEnter});     // the play
+  console.AddKeys({kKeyEnter});               // Act I, Scene 1 in the topic list
+  console.AddKeys({kKeyPgDn, CtrlKey('C')});  // page 2; Ctrl+C is the next page key, never an exit
+  console.AddKeys({kKeyEnter, kKeyF1});       // follow the word on page 2, come back
+  console.AddKeys({kKeyEsc});                 // to the topic list
+  console.AddKeys({kKeyRight, kKeyRight, kKeyEnter});  // Next Act/Scene: scene 2
+  console.AddKeys({kKeyEsc, kKeyEsc});                 // topic list, then leave the play
+  console.AddKeys({kKeyEsc});                          // "Exit To DOS"
   EXPECT_EQ(Run(), 0);
   const auto& presented = console.Presented();
   // Reads: 2 the topic list, 3 scene 1, 4 its page 2 with the word (5 the
@@ -101,10 +108,10 @@ TEST_F(ProgramTest, AWholeReadingThenExit) {
 
 TEST_F(ProgramTest, FramesAreDoubleLinedOnlyAfterTheInstructions) {
   WriteKestrel();
-  console.AddKeys({kDown, kEnter, kEsc});        // play, topic list, leave
-  console.AddKeys({kDown, kDown, kEnter, 'x'});  // instructions
-  console.AddKeys({kDown, kEnter, kEsc});        // play again
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyDown, kKeyEnter, kKeyEsc});        // play, topic list, leave
+  console.AddKeys({kKeyDown, kKeyDown, kKeyEnter, 'x'});  // instructions
+  console.AddKeys({kKeyDown, kKeyEnter, kKeyEsc});        // play again
+  console.AddKeys({kKeyEsc});
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(RowText(console.Presented().at(2), 1, 1, 1), "╒");
   EXPECT_EQ(RowText(console.Presented().at(9), 1, 1, 1), "╔");

@@ -1,7 +1,9 @@
 #include "app/read_play.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,14 @@
 namespace {
 
 using platform::KeyWord;
+using platform::kKeyAltF1;
+using platform::kKeyDown;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kKeyF1;
+using platform::kKeyRight;
 using platform::ProgramEnded;
 using platform::RowText;
-
-constexpr KeyWord kDown = 0x5000, kRight = 0x4D00, kF1 = 0x3B00, kEsc = 27, kEnter = 13;
 
 // A play laid out as a catalogue play: topics 1 to 12 the scenes ("Scene n",
 // one page each saying which scene it is, with a cross-reference to the
@@ -67,14 +73,14 @@ class ReadPlayTest : public testsupport::HeadlessScreenTest {
   static std::vector<KeyWord> Choose(int k) {
     std::vector<KeyWord> keys;
     const int column = (k - 1) / 4, row = (k - 1) % 4;
-    for (int i = 0; i < column; ++i) keys.push_back(kRight);
-    for (int i = 0; i < row; ++i) keys.push_back(kDown);
-    keys.push_back(kEnter);
+    for (int i = 0; i < column; ++i) keys.push_back(kKeyRight);
+    for (int i = 0; i < row; ++i) keys.push_back(kKeyDown);
+    keys.push_back(kKeyEnter);
     return keys;
   }
   void ChooseAndLeave(int item) {
     console.AddKeys(Choose(item));
-    console.AddKeys({kEsc});
+    console.AddKeys({kKeyEsc});
   }
   // The viewer headers seen, in order: the title in the top frame line of
   // every screen presented while a viewer window was up.
@@ -101,7 +107,7 @@ TEST_F(ReadPlayTest, NextSceneFollowsTheLastSceneChosen) {
   ChooseAndLeave(13);  // 6, 7, 8
   ChooseAndLeave(14);  // the glossary entry: shown, but not a place in the reading
   ChooseAndLeave(13);  // 9
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   app::ReadPlay();
   EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 1", "Scene 5", "Scene 6", "Scene 7",
                                                      "Scene 8", "Scene 9"}));
@@ -112,26 +118,26 @@ TEST_F(ReadPlayTest, NextSceneStaysOnTheLastScene) {
   WritePlay(LanternLikeSource());
   ChooseAndLeave(12);
   ChooseAndLeave(13);
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   app::ReadPlay();
   EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 12"}));
   // Reopening starts from nothing again.
   ChooseAndLeave(13);
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   app::ReadPlay();
   EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 12", "Scene 1"}));
 }
 
 TEST_F(ReadPlayTest, TopicListShowsThePlayTitleAsHeader) {
   WritePlay(LanternLikeSource());
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   app::ReadPlay();
   EXPECT_EQ(playfile::TopicListHeader, " THE SILVER LANTERN-Quillmoor ");
   EXPECT_NE(RowText(AtRead(0), 1, 1, 80).find(" THE SILVER LANTERN-Quillmoor "), std::string::npos);
   EXPECT_EQ(RowText(AtRead(0), 2, 2, 18), " Scene 1         ");
 
   app::CurrentPlay = {"LANTERN.SCR", "A TITLE OF EXACTLY THIRTY CHARS.", 12};
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   app::ReadPlay();
   EXPECT_EQ(playfile::TopicListHeader.size(), 39u);
   EXPECT_EQ(playfile::TopicListHeader, " A TITLE OF EXACTLY THIRTY CHARS.-Quill");
@@ -140,7 +146,7 @@ TEST_F(ReadPlayTest, TopicListShowsThePlayTitleAsHeader) {
 TEST_F(ReadPlayTest, FollowingAGlossaryWordAndF1BringsTheSceneBack) {
   WritePlay(LanternLikeSource());
   console.AddKeys(Choose(3));
-  console.AddKeys({kEnter, kF1, kEsc, kEsc});
+  console.AddKeys({kKeyEnter, kKeyF1, kKeyEsc, kKeyEsc});
   app::ReadPlay();
   EXPECT_NE(RowText(AtRead(4), 1, 1, 80).find(" Lamp "), std::string::npos);
   EXPECT_NE(RowText(AtRead(5), 1, 1, 80).find(" Scene 3 "), std::string::npos);
@@ -150,7 +156,7 @@ TEST_F(ReadPlayTest, FollowingAGlossaryWordAndF1BringsTheSceneBack) {
 TEST_F(ReadPlayTest, ATopicThatCannotBeShownIsReported) {
   WritePlay(LanternLikeSource());
   console.AddKeys(Choose(15));  // topic 14 has no text
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   app::ReadPlay();
   bool reported = false;
   for (int r = 1; r <= 25; ++r)
@@ -158,19 +164,25 @@ TEST_F(ReadPlayTest, ATopicThatCannotBeShownIsReported) {
   EXPECT_TRUE(reported);
 }
 
+// A failure, with exit code 1: the message on the screen, and the reason in
+// words for stderr.
 TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
   struct Case {
     const char* what;
     std::string expected;
+    std::string reason;
   };
   const Case cases[] = {
-      {"missing", "!!!! ERROR - LANTERN.SCR file not found"},
-      {"not a play", "!!!! Error - 106"},
-      {"short", "!!!! Error - 100"},
-      {"memory", "!!!! ERROR - Insufficient heap space."},
+      {"missing", "!!!! ERROR - LANTERN.SCR file not found", "file not found (error 2)"},
+      {"not a play", "!!!! Error - 106", "not a play file (error 106)"},
+      {"short", "!!!! Error - 100", "too short for a play file (error 100)"},
+      {"memory", "!!!! ERROR - Insufficient heap space.",
+       "not enough memory to open it (error 203)"},
+      {"fifo", "!!!! Error - 5", "is a FIFO, not a regular file (error 5)"},
+      {"directory", "!!!! Error - 5", "is a directory, not a regular file (error 5)"},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(dir.path() / "LANTERN.SCR");
+    std::filesystem::remove_all(dir.path() / "LANTERN.SCR");
     const std::string what = c.what;
     if (what == "not a play")
       testsupport::WriteFile(dir.path() / "LANTERN.SCR", std::string(40, 'x'));
@@ -179,12 +191,18 @@ TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
       WritePlay(LanternLikeSource());
       platform::SetMemoryLimit(platform::MemoryInUse());
     }
+    if (what == "fifo" && ::mkfifo((dir.path() / "LANTERN.SCR").c_str(), 0644) != 0) {
+      std::cout << "note: no FIFO on this file system, that case is not tried\n";
+      continue;
+    }
+    if (what == "directory") std::filesystem::create_directory(dir.path() / "LANTERN.SCR");
     try {
       app::ReadPlay();
       ADD_FAILURE() << c.what;
     } catch (const ProgramEnded& end) {
-      EXPECT_EQ(end.exitCode, 0) << c.what;
+      EXPECT_EQ(end.exitCode, 1) << c.what;
       EXPECT_TRUE(end.keepScreenText);
+      EXPECT_EQ(end.message, "playreader: LANTERN.SCR: " + c.reason);
     }
     platform::SetMemoryLimit(SIZE_MAX);
     EXPECT_EQ(RowText(platform::Screen(), 1, 1, static_cast<int>(c.expected.size()) + 1),
@@ -195,10 +213,10 @@ TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
 
 TEST_F(ReadPlayTest, ViewerKeysAreRebound) {
   WritePlay(LanternLikeSource());
-  console.AddKeys({kEsc});
+  console.AddKeys({kKeyEsc});
   app::ReadPlay();
   tui::KeyWord last = 0;
-  testsupport::ScriptedKeys() = {kF1, 0x6800};
+  testsupport::ScriptedKeys() = {kKeyF1, kKeyAltF1};
   EXPECT_EQ(tui::MatchCommand(playfile::ViewerKeyTable.data(), testsupport::NextScriptedKey, last),
             playfile::kGoBack);
   EXPECT_EQ(tui::MatchCommand(playfile::ViewerKeyTable.data(), testsupport::NextScriptedKey, last),

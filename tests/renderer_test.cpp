@@ -8,13 +8,64 @@
 
 #include "platform/colour_map.h"
 #include "platform/cp437.h"
+#include "platform/glyph_encoding.h"
+#include "platform/size_notice.h"
 
 namespace platform {
 namespace {
 
+// What the line-drawing set (DEC Special Graphics) draws for the ASCII
+// characters it replaces; 0 for those it leaves as they are.
+char32_t DecSpecialGraphics(char ch) {
+  switch (ch) {
+    case '`':
+      return U'◆';
+    case 'a':
+      return U'▒';
+    case 'f':
+      return U'°';
+    case 'g':
+      return U'±';
+    case 'j':
+      return U'┘';
+    case 'k':
+      return U'┐';
+    case 'l':
+      return U'┌';
+    case 'm':
+      return U'└';
+    case 'n':
+      return U'┼';
+    case 'q':
+      return U'─';
+    case 't':
+      return U'├';
+    case 'u':
+      return U'┤';
+    case 'v':
+      return U'┴';
+    case 'w':
+      return U'┬';
+    case 'x':
+      return U'│';
+    case 'y':
+      return U'≤';
+    case 'z':
+      return U'≥';
+    case '{':
+      return U'π';
+    case '}':
+      return U'£';
+    case '~':
+      return U'·';
+    default:
+      return 0;
+  }
+}
+
 // A tiny terminal: enough of ANSI to apply what the renderer sends (CUP, CUF,
-// SGR, ED 2, DECTCEM, DECSCUSR, UTF-8 text with pending wrap) and to notice
-// anything else, a scroll, or a write off the screen.
+// SGR, ED 2, DECTCEM, DECSCUSR, ESC ( 0 and ESC ( B, UTF-8 text with pending
+// wrap) and to notice anything else, a scroll, or a write off the screen.
 struct Term {
   struct Cell {
     char32_t ch = ' ';
@@ -30,6 +81,8 @@ struct Term {
   int cursorShape = 0;
   int scrolls = 0;
   bool sawColour = false;
+  bool lineDrawing = false;  // G0 is the line-drawing set
+  bool sawHighByte = false;  // a byte above 0x7F came
   std::vector<std::string> unknown;
 
   Term(int c = ScreenColumns, int r = ScreenRows) : columns(c), rows(r) {
@@ -52,6 +105,8 @@ struct Term {
     }
     Cell cell = pen;
     cell.ch = ch;
+    if (lineDrawing && ch < 0x80)
+      if (char32_t drawn = DecSpecialGraphics(static_cast<char>(ch))) cell.ch = drawn;
     grid[y][x] = cell;
     if (x == columns - 1)
       pendingWrap = true;
@@ -84,6 +139,13 @@ struct Term {
     std::size_t i = 0;
     while (i < bytes.size()) {
       auto b = static_cast<unsigned char>(bytes[i]);
+      if (b >= 0x80) sawHighByte = true;
+      if (b == 0x1b && i + 2 < bytes.size() && bytes[i + 1] == '(' &&
+          (bytes[i + 2] == '0' || bytes[i + 2] == 'B')) {
+        lineDrawing = bytes[i + 2] == '0';
+        i += 3;
+        continue;
+      }
       if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
         std::size_t j = i + 2;
         std::string params;
@@ -172,15 +234,23 @@ ColourLook ExpectedColour(std::uint8_t attr, bool blinkOn) {
           bit7 && blinkOn};
 }
 
+// What a terminal shows for a byte sent without UTF-8.
+char32_t ShownWithoutUtf8(std::uint8_t byte) {
+  AsciiGlyph glyph = AsciiGlyphOf(byte);
+  return glyph.lineDrawing ? DecSpecialGraphics(glyph.ch) : static_cast<char32_t>(glyph.ch);
+}
+
 // Checks the terminal shows every cell of the screen in the 80x25 area that fits.
-void ExpectShows(const Term& term, const ScreenBuffer& screen, bool monochrome) {
+void ExpectShows(const Term& term, const ScreenBuffer& screen, bool monochrome, bool utf8 = true) {
   for (int r = 0; r < std::min(term.rows, ScreenRows); ++r)
     for (int c = 0; c < std::min(term.columns, ScreenColumns); ++c) {
       const Cell& cell = screen.cells[r][c];
       const Term::Cell& shown = term.grid[r][c];
       std::uint8_t mono = MapColour(cell.attr, true);
       bool invisible = monochrome && (mono & 0x7F) == 0;
-      char32_t glyph = invisible ? U' ' : Cp437ToUnicode(cell.ch);
+      char32_t glyph = invisible ? U' '
+                       : utf8    ? Cp437ToUnicode(cell.ch)
+                                 : ShownWithoutUtf8(cell.ch);
       ASSERT_EQ(shown.ch, glyph) << "row " << r + 1 << " column " << c + 1;
       if (monochrome) {
         std::uint8_t base = mono & 0x7F;
@@ -284,16 +354,23 @@ TEST(RendererTest, SendsOnlyTheCellsThatChanged) {
 }
 
 TEST(RendererTest, DiffsKeepTheTerminalRightOverManyFrames) {
-  // Random edits, frame after frame, in colour and monochrome: what the
-  // terminal ends up showing is always the screen, and small edits stay small.
-  for (bool monochrome : {false, true}) {
-    std::mt19937 rng(monochrome ? 7 : 3);
+  // Random edits, frame after frame, in colour and monochrome, with UTF-8 and
+  // without: what the terminal ends up showing is always the screen.
+  struct Mode {
+    bool monochrome, utf8;
+    unsigned seed;
+  };
+  for (Mode mode : {Mode{false, true, 3}, Mode{true, true, 7}, Mode{false, false, 5}}) {
+    SCOPED_TRACE(mode.utf8 ? "UTF-8" : "ASCII and line drawing");
+    const bool monochrome = mode.monochrome;
+    std::mt19937 rng(mode.seed);
     ScreenBuffer screen;
-    Renderer renderer(monochrome);
+    Renderer renderer(monochrome, {}, mode.utf8);
     Term term;
     term.Fill('?');
+    term.lineDrawing = !mode.utf8;  // left so by whoever had the terminal
     term.Apply(renderer.Render(screen));
-    ExpectShows(term, screen, monochrome);
+    ExpectShows(term, screen, monochrome, mode.utf8);
     for (int frame = 0; frame < 60; ++frame) {
       int edits = static_cast<int>(rng() % 30);
       for (int e = 0; e < edits; ++e) {
@@ -310,8 +387,12 @@ TEST(RendererTest, DiffsKeepTheTerminalRightOverManyFrames) {
       screen.cursorShape = rng() % 3 == 0 ? CursorShape::Hidden : CursorShape::Underline;
       std::string out = renderer.Render(screen);
       term.Apply(out);
-      ExpectShows(term, screen, monochrome);
+      ExpectShows(term, screen, monochrome, mode.utf8);
       EXPECT_EQ(term.sawColour, !monochrome);
+      if (!mode.utf8) {
+        EXPECT_FALSE(term.sawHighByte);
+        EXPECT_FALSE(term.lineDrawing);  // every frame ends in ASCII
+      }
       bool visible = screen.cursorShape == CursorShape::Underline;
       EXPECT_EQ(term.cursorVisible, visible);
       if (visible) {
@@ -402,6 +483,106 @@ TEST(RendererTest, MonochromeUsesOnlyPlainAttributes) {
   ExpectShows(term, screen, true);
 }
 
+TEST(RendererTest, WithoutUtf8LinesComeFromTheLineDrawingSetAndTheRestIsAscii) {
+  struct Case {
+    std::uint8_t byte;
+    char32_t shown;
+  };
+  // Side by side on one row, so that the set changes between neighbours too.
+  const Case kCases[] = {
+      {0xB3, U'│'}, {0xBA, U'│'}, {0xC4, U'─'}, {0xCD, U'─'}, {0xDA, U'┌'}, {0xC9, U'┌'},
+      {0xD5, U'┌'}, {0xBB, U'┐'}, {0xB8, U'┐'}, {0xC8, U'└'}, {0xD3, U'└'}, {0xBC, U'┘'},
+      {0xBE, U'┘'}, {0xCC, U'├'}, {0xC7, U'├'}, {0xB9, U'┤'}, {0xB5, U'┤'}, {0xCB, U'┬'},
+      {0xD1, U'┬'}, {0xCA, U'┴'}, {0xD0, U'┴'}, {0xCE, U'┼'}, {0xD8, U'┼'}, {0xB0, U'▒'},
+      {0xB2, U'▒'}, {0xF8, U'°'}, {0x9C, U'£'}, {'q', U'q'},  {0x82, U'e'}, {0x8E, U'A'},
+      {0xA4, U'n'}, {0x9F, U'f'}, {0x18, U'^'}, {0x19, U'v'}, {0x10, U'>'}, {0x1B, U'<'},
+      {0xFF, U' '}, {0x00, U' '}, {0xE1, U'?'}, {0x01, U'?'}, {0xDB, U'?'}, {0x7F, U'?'},
+      {0xC5, U'┼'}, {'x', U'x'},
+  };
+  ScreenBuffer screen;
+  for (std::size_t i = 0; i < std::size(kCases); ++i)
+    screen.At(1 + static_cast<int>(i), 1) = {kCases[i].byte, 0x07};
+  Write(screen, 1, 3, "\xc9\xcd\xbb q", 0x07);
+  Renderer renderer(false, {}, false);
+  Term term;
+  std::string out = renderer.Render(screen);
+  term.Apply(out);
+  for (std::size_t i = 0; i < std::size(kCases); ++i)
+    EXPECT_EQ(term.grid[0][i].ch, kCases[i].shown) << "byte " << int{kCases[i].byte};
+  EXPECT_FALSE(term.sawHighByte);
+  EXPECT_FALSE(term.lineDrawing);
+  EXPECT_TRUE(term.unknown.empty()) << testing::PrintToString(term.unknown);
+  // The set changes only where the glyphs need it.
+  EXPECT_NE(out.find("\x1b[3H\x1b(0lqk\x1b(B q"), std::string::npos) << testing::PrintToString(out);
+
+  // With UTF-8 nothing of the line-drawing set is ever sent.
+  Renderer utf8;
+  EXPECT_EQ(utf8.Render(screen).find("\x1b("), std::string::npos);
+}
+
+TEST(GlyphEncodingTest, EveryByteIsPrintableAsciiOrALineDrawingCharacter) {
+  for (int b = 0; b < 256; ++b) {
+    auto byte = static_cast<std::uint8_t>(b);
+    AsciiGlyph glyph = AsciiGlyphOf(byte);
+    ASSERT_TRUE(glyph.ch >= 0x20 && glyph.ch < 0x7F) << b;
+    if (b >= 0x20 && b < 0x7F) {
+      EXPECT_EQ(glyph, (AsciiGlyph{static_cast<char>(b), false})) << b;
+    }
+    if (glyph.lineDrawing) {
+      EXPECT_NE(DecSpecialGraphics(glyph.ch), 0u) << b;
+    }
+    char32_t unicode = Cp437ToUnicode(byte);
+    // Every line and box character is drawn as a line.
+    if (unicode >= 0x2500 && unicode <= 0x257F) {
+      EXPECT_TRUE(glyph.lineDrawing) << b;
+    }
+  }
+}
+
+TEST(SizeNoticeTest, FillsTheVisibleAreaOnlyWhileTheScreenDoesNotFit) {
+  struct Fit {
+    TerminalSize size;
+    bool fits;
+  };
+  for (Fit f : {Fit{{80, 25}, true}, Fit{{200, 60}, true}, Fit{{79, 25}, false},
+                Fit{{80, 24}, false}, Fit{{120, 10}, false}})
+    EXPECT_EQ(FitsScreen(f.size), f.fits) << f.size.columns << " x " << f.size.rows;
+
+  struct Case {
+    TerminalSize size;
+    int top;  // the row of the first line, 1-based
+    std::vector<std::string> lines;
+  };
+  const Case kCases[] = {
+      {{60, 20}, 10, {"This window is 60 x 20; playreader needs 80 x 25."}},
+      {{79, 25}, 13, {"This window is 79 x 25; playreader needs 80 x 25."}},
+      {{30, 10}, 5, {"This window is 30 x 10;", "playreader needs 80 x 25."}},
+      // Too few rows for the whole notice: what fits.
+      {{12, 3}, 1, {"This window", "is 12 x 3;", "playreader"}},
+      {{200, 5}, 3, {"This window is 200 x 5; playreader needs 80 x 25."}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.size.columns) + " x " + std::to_string(c.size.rows));
+    Renderer renderer(false, c.size);
+    Term term(c.size.columns, c.size.rows);
+    term.Fill('#');
+    term.Apply(renderer.Render(SizeNotice(c.size)));
+    EXPECT_EQ(term.scrolls, 0);
+    EXPECT_TRUE(term.unknown.empty()) << testing::PrintToString(term.unknown);
+    EXPECT_FALSE(term.cursorVisible);
+    const int width = std::min(c.size.columns, ScreenColumns);
+    for (int r = 0; r < c.size.rows; ++r) {
+      std::string want(c.size.columns, ' ');
+      int line = r + 1 - c.top;
+      if (line >= 0 && line < static_cast<int>(c.lines.size())) {
+        const std::string& text = c.lines[line];
+        want.replace((width - static_cast<int>(text.size())) / 2, text.size(), text);
+      }
+      EXPECT_EQ(term.Row(r), want) << "row " << r + 1;
+    }
+  }
+}
+
 TEST(ColourMapTest, MonochromeMappingIsIdempotentAndKeepsBarsApart) {
   for (int a = 0; a < 256; ++a) {
     auto attr = static_cast<std::uint8_t>(a);
@@ -437,6 +618,12 @@ TEST(PlainScreenTextTest, KeepsRowsDownToTheLastTextWithoutTrailingBlanks) {
   Write(screen, 3, 3, "\xb0 two", 0x07);
   screen.At(1, 4) = {0x00, 0x70};  // blank cells, coloured or not, are no text
   EXPECT_EQ(PlainScreenText(screen), "!!!! No files\r\n\r\n  ░ two\r\n");
+  // Without UTF-8: the glyphs as the screen shows them, from ASCII to ASCII.
+  Write(screen, 1, 2, "\xc9\xcd caf\x82", 0x07);
+  EXPECT_EQ(PlainScreenText(screen, false),
+            "\x1b(B!!!! No files\r\n\x1b(0lq\x1b(B cafe\r\n  \x1b(0a\x1b(B two\r\n");
+  screen.At(10, 3).ch = 0xBC;
+  EXPECT_TRUE(PlainScreenText(screen, false).ends_with(" two  \x1b(0j\r\n\x1b(B"));
 }
 
 }  // namespace

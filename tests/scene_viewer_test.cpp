@@ -94,7 +94,7 @@ class SceneViewerTest : public PlayTest {
     return ViewTopic(play, topic);
   }
   // The screen presented after the n-th key of the last View (0: before any key).
-  const ScreenBuffer& After(int n) const { return Shown(console, first + n); }
+  const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
   int ChangedAfter(int n) const { return console.CellsChanged().at(std::size_t(first + n)); }
   std::vector<HistoryEntry> DrainHistory() {
     std::vector<HistoryEntry> places;
@@ -117,7 +117,8 @@ TEST_F(SceneViewerTest, PagingDrawsTheTextAreaAndMarksAndKeepsTheFrame) {
     if (read == first + 1) Screen().At(1, 1).ch = 'X';
     if (read == first + 2) Screen().At(3, 2).ch = 'Z';
   };
-  EXPECT_TRUE(View(1, {kPgUp, kPgDn, kRight, kPgDn, kPgDn, kHome, kEnd, kF1, kAltF1, kEsc}));
+  EXPECT_TRUE(View(1, {kKeyPgUp, kKeyPgDn, kKeyRight, kKeyPgDn, kKeyPgDn, kKeyHome, kKeyEnd, kKeyF1,
+                       kKeyAltF1, kKeyEsc}));
 
   // Page 1 of 3, first cross-reference selected.
   EXPECT_EQ(Header(After(0)), FrameLine(" Act I Scene 1 "));
@@ -157,13 +158,13 @@ TEST_F(SceneViewerTest, PagingDrawsTheTextAreaAndMarksAndKeepsTheFrame) {
 }
 
 TEST_F(SceneViewerTest, OnAPageWithoutCrossReferencesTheirCommandsDoNothing) {
-  EXPECT_TRUE(View(1, {kEnd, kRight, kLeft, kUp, kDown, kEnter, kEsc}));
+  EXPECT_TRUE(View(1, {kKeyEnd, kKeyRight, kKeyLeft, kKeyUp, kKeyDown, kKeyEnter, kKeyEsc}));
   for (int n = 2; n <= 6; ++n) EXPECT_EQ(ChangedAfter(n), 0) << n;
   EXPECT_EQ(DrainHistory(), (std::vector<HistoryEntry>{{1, 3, 0}}));
 }
 
 TEST_F(SceneViewerTest, AOnePageTopicHasNoMarksAndPagingKeepsTheSelection) {
-  EXPECT_TRUE(View(2, {kRight, kPgDn, kPgUp, kHome, kEnd, kEsc}));
+  EXPECT_TRUE(View(2, {kKeyRight, kKeyPgDn, kKeyPgUp, kKeyHome, kKeyEnd, kKeyEsc}));
   EXPECT_EQ(RowText(After(0), kBottom, 1, 40), "╘══════════════════════════════════════╛");
   EXPECT_EQ(ChangedAfter(1), 9);  // "quay" and "stair"
   for (int n = 2; n <= 5; ++n) EXPECT_EQ(ChangedAfter(n), 0) << n;
@@ -175,7 +176,7 @@ TEST_F(SceneViewerTest, FollowingAndGoingBackReturnToThePageAndTheSelection) {
   console.onRead = [this](int read) {
     if (read == first + 1) Screen().At(1, 1).ch = 'X';
   };
-  EXPECT_TRUE(View(1, {kRight, kEnter, kF1, kPgDn, kEnter, kF1, kEsc}));
+  EXPECT_TRUE(View(1, {kKeyRight, kKeyEnter, kKeyF1, kKeyPgDn, kKeyEnter, kKeyF1, kKeyEsc}));
   EXPECT_EQ(Attrs(After(1), 2, 21, 4), "SSSS");
   EXPECT_EQ(Header(After(2)), FrameLine(" Quay "));  // the frame is drawn anew, corner and all
   EXPECT_EQ(RowText(After(2), 2, 3, 26), Pad("Boats. See stair.", 24));
@@ -196,9 +197,9 @@ TEST_F(SceneViewerTest, FollowingAndGoingBackReturnToThePageAndTheSelection) {
 
 TEST_F(SceneViewerTest, TheHistoryHoldsTheLastNineteenPlaces) {
   // Stair and Quay lead to each other: 25 follows, then 20 times back.
-  std::vector<platform::KeyWord> keys(25, kEnter);
-  keys.insert(keys.end(), 20, kF1);
-  keys.push_back(kEsc);
+  std::vector<platform::KeyWord> keys(25, kKeyEnter);
+  keys.insert(keys.end(), 20, kKeyF1);
+  keys.push_back(kKeyEsc);
   EXPECT_TRUE(View(20, keys));
   EXPECT_EQ(Header(After(25)), FrameLine(" Quay "));
   for (int back = 1; back <= 19; ++back) {
@@ -214,10 +215,10 @@ TEST_F(SceneViewerTest, TheHistoryHoldsTheLastNineteenPlaces) {
 TEST_F(SceneViewerTest, GoingBackReachesThePlaceLeftInAnEarlierCall) {
   // Leave topic 1 on page 2 with "index" selected, choose topic 2 in the
   // picker, and go back from there.
-  EXPECT_TRUE(View(1, {kPgDn, kRight, kEsc}));
-  console.AddKeys({kRight, kEnter});
+  EXPECT_TRUE(View(1, {kKeyPgDn, kKeyRight, kKeyEsc}));
+  console.AddKeys({kKeyRight, kKeyEnter});
   EXPECT_EQ(playfile::ChooseTopic(play, 1, 1, 14, 4), 2);
-  EXPECT_TRUE(View(2, {kF1, kEsc}));
+  EXPECT_TRUE(View(2, {kKeyF1, kKeyEsc}));
   EXPECT_EQ(Header(After(0)), FrameLine(" Act I Scene 2 "));
   EXPECT_EQ(Header(After(1)), FrameLine(" Act I Scene 1 "));
   EXPECT_EQ(RowText(After(1), 3, 3, 24), "the index and nothing.");
@@ -242,13 +243,13 @@ class TopicIndexTest : public SceneViewerTest {
     EXPECT_EQ(platform::MemoryInUse(), memory);
     SceneViewerTest::TearDown();
   }
-  static std::vector<platform::KeyWord> ToIndex() { return {kPgDn, kRight, kEnter}; }
+  static std::vector<platform::KeyWord> ToIndex() { return {kKeyPgDn, kKeyRight, kKeyEnter}; }
   std::size_t memory = 0;
 };
 
 TEST_F(TopicIndexTest, AnEntryChosenInTheIndexIsShownAndOneStepBackReturnsToThePage) {
   std::vector<platform::KeyWord> keys = ToIndex();
-  keys.insert(keys.end(), {kDown, kEnter, kF1, kEsc});
+  keys.insert(keys.end(), {kKeyDown, kKeyEnter, kKeyF1, kKeyEsc});
   EXPECT_TRUE(View(1, keys));
   // The index in the viewer's window: two columns of 19 (listColumns), under the list header.
   const ScreenBuffer& index = After(3);
@@ -270,7 +271,7 @@ TEST_F(TopicIndexTest, AnEntryChosenInTheIndexIsShownAndOneStepBackReturnsToTheP
 
 TEST_F(TopicIndexTest, GoBackInTheIndexReturnsAtOnceWithTheOwnHeaderAndSelection) {
   std::vector<platform::KeyWord> keys = ToIndex();
-  keys.insert(keys.end(), {kF1, kEsc});
+  keys.insert(keys.end(), {kKeyF1, kKeyEsc});
   EXPECT_TRUE(View(1, keys));
   EXPECT_EQ(Header(After(4)), FrameLine(" Act I Scene 1 "));
   EXPECT_EQ(RowText(After(4), 3, 2, 39), Pad(" the index and nothing.", 38));
@@ -283,7 +284,7 @@ TEST_F(TopicIndexTest, GoBackInTheIndexReturnsAtOnceWithTheOwnHeaderAndSelection
 TEST_F(TopicIndexTest, EscInTheIndexLeavesTheViewerWithoutAFurtherPlace) {
   const ScreenBuffer before = Screen();
   std::vector<platform::KeyWord> keys = ToIndex();
-  keys.push_back(kEsc);
+  keys.push_back(kKeyEsc);
   EXPECT_TRUE(View(1, keys));
   EXPECT_TRUE(SameCells(Screen(), before));
   EXPECT_EQ(DrainHistory(), (std::vector<HistoryEntry>{{1, 2, 5}}));
@@ -291,7 +292,7 @@ TEST_F(TopicIndexTest, EscInTheIndexLeavesTheViewerWithoutAFurtherPlace) {
 
 TEST_F(TopicIndexTest, TheIndexTwiceInOneCall) {
   std::vector<platform::KeyWord> keys = ToIndex();
-  keys.insert(keys.end(), {kF1, kEnter, kRight, kEnter, kEsc});
+  keys.insert(keys.end(), {kKeyF1, kKeyEnter, kKeyRight, kKeyEnter, kKeyEsc});
   EXPECT_TRUE(View(1, keys));
   EXPECT_EQ(Header(After(5)), FrameLine(" The Test Play-Quillmoor "));
   // Right goes to the second column: topic 3, whose name is empty: no header.
@@ -302,7 +303,7 @@ TEST_F(TopicIndexTest, TheIndexTwiceInOneCall) {
 TEST_F(TopicIndexTest, TheIndexCommandRecordsThePlaceWhenAnEntryIsChosen) {
   // With the default keys F1 is TopicIndex and Alt+F1 GoBack.
   playfile::ResetViewerKeyTable();
-  EXPECT_TRUE(View(1, {kRight, kF1, kDown, kEnter, kEsc}));
+  EXPECT_TRUE(View(1, {kKeyRight, kKeyF1, kKeyDown, kKeyEnter, kKeyEsc}));
   EXPECT_EQ(Header(After(2)), FrameLine(" The Test Play-Quillmoor "));
   EXPECT_EQ(Header(After(4)), FrameLine(" Act I Scene 2 "));
   EXPECT_EQ(DrainHistory(), (std::vector<HistoryEntry>{{2, 1, 1}, {1, 1, 2}}));
@@ -310,7 +311,7 @@ TEST_F(TopicIndexTest, TheIndexCommandRecordsThePlaceWhenAnEntryIsChosen) {
 
 TEST_F(TopicIndexTest, BackFromTheIndexOverATopicWithoutPagesLeavesItsTextAreaEmpty) {
   playfile::ResetViewerKeyTable();
-  EXPECT_TRUE(View(4, {kF1, kAltF1, kEsc}));
+  EXPECT_TRUE(View(4, {kKeyF1, kKeyAltF1, kKeyEsc}));
   EXPECT_EQ(RowText(After(1), 2, 2, 39), Pad(" Act I Scene 1", 19) + Pad(" ", 19));
   EXPECT_EQ(Header(After(2)), FrameLine(" Empty "));
   EXPECT_TRUE(SameCells(After(2), After(0)));
@@ -320,9 +321,10 @@ TEST_F(SceneViewerTest, ACrossReferenceToATopicThatCannotBeShownEndsTheViewer) {
   const ScreenBuffer before = Screen();
   const std::size_t memory = platform::MemoryInUse();
   tui::FrameChars = tui::kDoubleLineFrameChars;
-  EXPECT_FALSE(View(1, {kPgDn, kRight, kRight, kEnter}));  // "nothing": topic 23 has no text
+  EXPECT_FALSE(
+      View(1, {kKeyPgDn, kKeyRight, kKeyRight, kKeyEnter}));  // "nothing": topic 23 has no text
   EXPECT_TRUE(SameCells(Screen(), before));
-  EXPECT_FALSE(View(1, {kPgDn, kLeft, kEnter}));  // "far": topic 401, past the last
+  EXPECT_FALSE(View(1, {kKeyPgDn, kKeyLeft, kKeyEnter}));  // "far": topic 401, past the last
   EXPECT_TRUE(SameCells(Screen(), before));
   EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
   EXPECT_EQ(platform::MemoryInUse(), memory);
@@ -330,7 +332,7 @@ TEST_F(SceneViewerTest, ACrossReferenceToATopicThatCannotBeShownEndsTheViewer) {
 }
 
 TEST_F(SceneViewerTest, ATopicOfOnlyTheEndCodeShowsAnEmptyTextArea) {
-  EXPECT_TRUE(View(4, {kPgDn, kPgUp, kHome, kEnd, kRight, kEnter, kEsc}));
+  EXPECT_TRUE(View(4, {kKeyPgDn, kKeyPgUp, kKeyHome, kKeyEnd, kKeyRight, kKeyEnter, kKeyEsc}));
   EXPECT_EQ(Header(After(0)), FrameLine(" Empty "));
   for (int row = 2; row < kBottom; ++row)
     EXPECT_EQ(RowText(After(0), row, 2, 39), std::string(38, ' '));
@@ -340,15 +342,15 @@ TEST_F(SceneViewerTest, ATopicOfOnlyTheEndCodeShowsAnEmptyTextArea) {
 }
 
 TEST_F(SceneViewerTest, GoingBackToATopicWithoutPagesEmptiesTheTextArea) {
-  EXPECT_TRUE(View(4, {kEsc}));
-  EXPECT_TRUE(View(1, {kF1, kEsc}));
+  EXPECT_TRUE(View(4, {kKeyEsc}));
+  EXPECT_TRUE(View(1, {kKeyF1, kKeyEsc}));
   EXPECT_EQ(Header(After(1)), FrameLine(" Empty "));
   for (int row = 2; row < kBottom; ++row)
     EXPECT_EQ(RowText(After(1), row, 2, 39), std::string(38, ' ')) << row;
 }
 
 TEST_F(SceneViewerTest, ATopicWithAnEmptyNameHasNoHeader) {
-  EXPECT_TRUE(View(3, {kEsc}));
+  EXPECT_TRUE(View(3, {kKeyEsc}));
   EXPECT_EQ(Header(After(0)), "╒══════════════════════════════════════╕");
 }
 
@@ -403,11 +405,51 @@ TEST_F(SceneViewerTest, StartFailuresLeaveTheScreenAndTheSettingsAsTheyWere) {
   EXPECT_TRUE(playfile::HistoryEmpty(*play));
 }
 
+// The headless console ends a run by throwing when its keys run out. The
+// settings the viewer and the picker change for their duration come back
+// while the exception passes, and once the boxes the run left on the screen
+// are taken down nothing is held.
+TEST_F(SceneViewerTest, SettingsComeBackWhenTheKeysRunOut) {
+  tui::FrameChars = tui::kDoubleLineFrameChars;  // the play keeps the default ones
+  tui::PickColumns = 7;
+  tui::ShowMouse();
+  struct Case {
+    const char* what;
+    std::vector<platform::KeyWord> keys;
+    bool picker;  // else the viewer on topic 1
+  };
+  const Case cases[] = {
+      {"the viewer", {kKeyPgDn}, false},
+      {"the topic index in the viewer", {kKeyPgDn, kKeyRight, kKeyEnter, kKeyRight}, false},
+      {"the topic picker", {kKeyRight}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t memory = platform::MemoryInUse();
+    console.AddKeys(c.keys);
+    if (c.picker) {
+      EXPECT_THROW(playfile::ChooseTopic(play, 1, 1, kBottom, 2), platform::ScriptExhausted);
+    } else {
+      EXPECT_THROW(ViewTopic(play, 1), platform::ScriptExhausted);
+    }
+    EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
+    EXPECT_EQ(tui::PickColumns, 7);
+    EXPECT_TRUE(tui::MouseShown());
+    EXPECT_EQ(playfile::TopicListItem(1), " ");  // no topic-list context
+    std::uint8_t count = 0;
+    platform::KeyWord k1 = 0, k2 = 0;
+    tui::FindCommandKeys(tui::PickKeyTable.data(), 17, count, k1, k2);
+    EXPECT_EQ(count, 0);  // the index's binding of GoBack is gone
+    while (tui::WindowBox* box = tui::HideTopWindowBox()) tui::FreeWindowBox(box);
+    EXPECT_EQ(platform::MemoryInUse(), memory);
+  }
+}
+
 TEST_F(SceneViewerTest, TheMousePointerIsHiddenWhileTheViewerRuns) {
   tui::ShowMouse();
   bool hiddenMeanwhile = false;
   console.onRead = [&](int) { hiddenMeanwhile = !tui::MouseShown(); };
-  EXPECT_TRUE(View(1, {kEsc}));
+  EXPECT_TRUE(View(1, {kKeyEsc}));
   EXPECT_TRUE(hiddenMeanwhile);
   EXPECT_TRUE(tui::MouseShown());
 }
@@ -428,18 +470,20 @@ TEST_F(PlayTest, NarrowAndTinyWindowsWriteNothingOutsideThemselves) {
     ASSERT_NE(p, nullptr);
     const ScreenBuffer before = Screen();
     const int right = 3 + c.width - 1;
-    console.AddKeys({kRight, kDown, kPgDn, kPgUp, kEnter, kRight, kEnter, kF1, kEnd, kUp, kEsc});
+    console.AddKeys({kKeyRight, kKeyDown, kKeyPgDn, kKeyPgUp, kKeyEnter, kKeyRight, kKeyEnter,
+                     kKeyF1, kKeyEnd, kKeyUp, kKeyEsc});
     const int firstRead = console.KeysRead();
     EXPECT_TRUE(ViewTopic(p, 1));
     for (int read = firstRead; read < console.KeysRead(); ++read)
       for (int r = 1; r <= platform::ScreenRows; ++r)
         for (int col = 1; col <= platform::ScreenColumns; ++col)
           if (r < c.top || r > c.bottom || col < 3 || col > right) {
-            ASSERT_EQ(Shown(console, read).At(col, r), before.At(col, r)) << col << "," << r;
+            ASSERT_EQ(AtRead(std::size_t(read)).At(col, r), before.At(col, r)) << col << "," << r;
           }
     if (c.width == 16) {
       // Two pages but too narrow for the marks: the bottom line stays frame.
-      EXPECT_EQ(RowText(Shown(console, firstRead + 3), c.bottom, 3, right), "╘══════════════╛");
+      EXPECT_EQ(RowText(AtRead(std::size_t(firstRead + 3)), c.bottom, 3, right),
+                "╘══════════════╛");
     }
     EXPECT_TRUE(SameCells(Screen(), before));
   }

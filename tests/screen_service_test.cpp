@@ -2,25 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_console.h"
 #include "platform/memory_service.h"
+#include "test_support.h"
 #include "tui/window_box.h"
 
 namespace {
 
-using platform::HeadlessConsole;
+using platform::kKeyAltF1;
+using platform::kKeyF1;
 using platform::RowText;
 using platform::Screen;
 
-class ScreenServiceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::SetActiveConsole(&console);
-    tui::InitScreenService();
-    tui::InitWindowService();
-  }
-  HeadlessConsole console;
-};
+using ScreenServiceTest = testsupport::HeadlessScreenTest;
 
 TEST_F(ScreenServiceTest, ColoursFollowThePcRules) {
   struct Case {
@@ -101,13 +94,13 @@ TEST_F(ScreenServiceTest, FrameHeaderIsCutAndCentred) {
 }
 
 TEST_F(ScreenServiceTest, ReadKeyCodeSplitsExtendedKeys) {
-  console.AddKeys({0x3B00, 'a', 0x6800});
+  console.AddKeys({kKeyF1, 'a', kKeyAltF1});
   EXPECT_EQ(tui::ReadKeyCode(), 0);
   EXPECT_EQ(tui::ReadKeyCode(), 0x3B);
   EXPECT_EQ(tui::ReadKeyCode(), 'a');
   EXPECT_EQ(tui::ReadKeyCode(), 0);
   // A scan code half left behind comes first, as the whole key.
-  EXPECT_EQ(tui::ReadKeyWord(), 0x6800);
+  EXPECT_EQ(tui::ReadKeyWord(), kKeyAltF1);
   EXPECT_THROW(tui::ReadKeyWord(), platform::ScriptExhausted);
 }
 

@@ -22,6 +22,7 @@
 #include "tools/scrtool/play_file_dumper.h"
 #include "tools/scrtool/play_file_image.h"
 #include "tools/scrtool/play_file_writer.h"
+#include "tools/scrtool/play_preview.h"
 
 namespace {
 
@@ -42,19 +43,8 @@ Bytes MustBuild(std::string_view source) {
   return file;
 }
 
-std::uint16_t U16At(const Bytes& f, std::size_t at) {
-  return static_cast<std::uint16_t>(f[at] | (f[at + 1] << 8));
-}
-
-void PutU16(Bytes& f, std::size_t at, std::uint16_t v) {
-  f[at] = static_cast<std::uint8_t>(v & 0xFF);
-  f[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(Bytes& f, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k)
-    f[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
-}
+using scrtool::PutU16;
+using scrtool::PutU32;
 
 // The text of topic t as the reader's decoder gives it, with the header's
 // bufferSize as capacity; empty when the topic has no text.
@@ -83,7 +73,7 @@ std::string NameOf(const Bytes& file, std::uint16_t t) {
   scrtool::PlayFileImage image(file);
   std::optional<std::span<const std::uint8_t>> slot = image.NameSlot(t);
   if (!slot) return "<unreadable>";
-  std::span<const std::uint8_t> name = scrtool::SlotName(*slot);
+  std::span<const std::uint8_t> name = playfile::SlotName(*slot);
   return std::string(name.begin(), name.end());
 }
 
@@ -138,8 +128,9 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
       {"topic list entry 0", "@list 1 0\n@topic 1 A\n", 1, "not '0'"},
       {"topic list longer than the play", "@list 1 1 1\n@topic 2 A\n", 1, "more than the 2 topics"},
       {"no topics", "@-- nothing\n", 1, "defines no topics"},
-      {"too many topics for 16-bit offsets", "@name 10924\n", 1,
-       "topics; the topic index and list hold at most"},
+      {"too many topics for other readers' 16-bit offsets", "@name 10924\n", 1,
+       "10924 topics, more than 10923: other readers of this format compute topic index "
+       "offsets in 16 bits"},
       {"name table above 64K", "@namesize 100\n@name 700 A\n", 1,
        "make a name table of 70000 bytes"},
       {"text too long for a 16-bit buffer", "@topic 1 A\n" + longText + "\n", 1, "more than 65535"},
@@ -230,7 +221,7 @@ TEST(ScrtoolBuild, TextsDecodeBackExactly) {
   EXPECT_EQ(TextThroughEnd(DecodedText(file, 2)), (Bytes{'@', ' ', 'a', 't', 13, 0}));
   EXPECT_EQ(NameOf(file, 1), std::string("Caf\x82 \0\\", 7));
   EXPECT_EQ(file[playfile::kNameSizeOffset], 8);  // the longest name, 7, plus its length byte
-  EXPECT_EQ(U16At(file, playfile::kListCountOffset), 1);
+  EXPECT_EQ(scrtool::PlayFileImage(file).Header().listCount, 1);
   EXPECT_EQ(file[playfile::kWindowWidthOffset], 80);
 }
 
@@ -238,8 +229,9 @@ TEST(ScrtoolBuild, BufferSizeIsTheSmallestThatHoldsEveryTopic) {
   // 30 letters of the table pack into 15 bytes: the buffer needs 2 * 15.
   // 11 escaped bytes (33 nibbles, 17 bytes with the filler) need 2 * 17.
   const Bytes file = MustBuild("@topic 1 A\naaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\\n@topic 2 B\n");
-  EXPECT_EQ(U16At(file, playfile::kBufferSizeOffset), 30);
+  EXPECT_EQ(scrtool::PlayFileImage(file).Header().bufferSize, 30);
   const Bytes wide = MustBuild(
+      "@list 1 2\n"
       "@topic 1 A\n"
       "abcdefghijklmnopqrstuvwxyz0123456789\\\n"
       "@topic 2 B\n"
@@ -521,7 +513,7 @@ TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
        CheckIssue::kBlockAboveBufferSize},
       {"decoded text above bufferSize",
        [&](Bytes& f, auto& im) {
-         PutU16(f, playfile::kBufferSizeOffset, U16At(f, index(im, 1) + 4));
+         PutU16(f, playfile::kBufferSizeOffset, im.IndexEntry(1)->length);
        },
        CheckIssue::kDecodedAboveBufferSize},
       {"texts without an end code",
@@ -542,7 +534,9 @@ TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
        [](Bytes& f, auto&) {
          PutU16(f, playfile::kTopicCountOffset, 0), PutU16(f, playfile::kListCountOffset, 0);
        },
-       CheckIssue::kNoTopics},
+       CheckIssue::kNothingOffered},
+      {"listCount 0", [](Bytes& f, auto&) { PutU16(f, playfile::kListCountOffset, 0); },
+       CheckIssue::kNothingOffered},
   };
   const Bytes good = MustBuild(kCheckSource);
   const scrtool::PlayFileImage image(good);
@@ -574,26 +568,32 @@ struct CheckSourceCase {
 
 TEST(ScrtoolCheck, FindsWhatBuildAccepts) {
   using scrtool::CheckIssue;
-  std::string fiftyPages = "@topic 1 Long\n";
+  std::string fiftyPages = "@list 1\n@topic 1 Long\n";
   for (int k = 0; k < 50; ++k) fiftyPages += "page\n@page\n";
-  std::string manyRefs = "@topic 1 Refs\n";
+  std::string manyRefs = "@list 1\n@topic 1 Refs\n";
   for (int k = 0; k < 61; ++k) manyRefs += "[[r|0]]\n";
   const CheckSourceCase kCases[] = {
-      {"cross-reference to a topic without text", "@topic 1 A\n[[x|3]]\n@name 3 C\n",
+      {"cross-reference to a topic without text", "@list 1\n@topic 1 A\n[[x|3]]\n@name 3 C\n",
        CheckIssue::kCrossRefToTopicWithoutText},
-      {"cross-reference to an undefined topic", "@topic 1 A\n[[x|2]]\n@name 3 C\n",
+      {"cross-reference to an undefined topic", "@list 1\n@topic 1 A\n[[x|2]]\n@name 3 C\n",
        CheckIssue::kCrossRefToTopicWithoutText},
-      {"cross-reference above topicCount", "@topic 1 A\n[[x|999]]\n",
+      {"cross-reference above topicCount", "@list 1\n@topic 1 A\n[[x|999]]\n",
        CheckIssue::kCrossRefAboveTopicCount},
-      {"code 4 at the end of the text", "@topic 1 A\nword\\x04\\\n", CheckIssue::kCrossRefCut},
-      {"code 4 with one topic byte", "@topic 1 A\n\\x04\\x07\\\n", CheckIssue::kCrossRefCut},
-      {"list offers a topic without text", "@list 1 3\n@topic 1 A\n@name 3 C\n",
+      {"code 4 at the end of the text", "@list 2\n@topic 1 A\nword\\x04\\\n@topic 2 B\nx\n",
+       CheckIssue::kCrossRefCut},
+      {"code 4 with one topic byte", "@list 2\n@topic 1 A\n\\x04\\x07\\\n@topic 2 B\nx\n",
+       CheckIssue::kCrossRefCut},
+      {"list offers a topic without text", "@list 1 3\n@topic 1 A\nx\n@name 3 C\n",
        CheckIssue::kListedTopicWithoutText},
-      {"next-scene entry without its name", "@list 1 400\n@topic 1 A\n@name 400\n",
+      {"next-scene entry without its name", "@list 1 400\n@topic 1 A\nx\n@name 400\n",
        CheckIssue::kNextSceneWithoutName},
       {"more than 49 pages", fiftyPages, CheckIssue::kTooManyPages},
       {"more than 60 cross-references", manyRefs, CheckIssue::kTooManyCrossRefs},
-      {"window too narrow for page marks", "@width 16\n@topic 1 A\n", CheckIssue::kNoPageMarks},
+      {"window too narrow for page marks", "@width 16\n@list 1\n@topic 1 A\nx\n",
+       CheckIssue::kNoPageMarks},
+      // What makes the reader show nothing of a play, or an empty page.
+      {"a topic list that offers nothing", "@topic 1 A\nline\n", CheckIssue::kNothingOffered},
+      {"an empty text", "@list 1 2\n@topic 1 A\nx\n@topic 2 B\n", CheckIssue::kEmptyText},
   };
   for (const CheckSourceCase& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -605,10 +605,10 @@ TEST(ScrtoolCheck, FindsWhatBuildAccepts) {
     EXPECT_EQ(report.Passed(), scrtool::IsWarning(c.issue)) << listing;
   }
   // The limits themselves are fine: 49 pages and 60 cross-references.
-  std::string fortyNine = "@topic 1 Long\n";
+  std::string fortyNine = "@list 1\n@topic 1 Long\n";
   for (int k = 0; k < 49; ++k) fortyNine += "page\n@page\n";
   EXPECT_TRUE(scrtool::CheckPlayFile(MustBuild(fortyNine)).findings.empty());
-  std::string sixty = "@topic 1 Refs\n";
+  std::string sixty = "@list 1\n@topic 1 Refs\n";
   for (int k = 0; k < 60; ++k) sixty += "[[r|0]]\n";
   EXPECT_TRUE(scrtool::CheckPlayFile(MustBuild(sixty)).findings.empty());
 }
@@ -638,7 +638,7 @@ TEST(ScrtoolCheck, ChecksTheCrossReferencesTheReaderCanSelect) {
   // The reader's layout records the first 60 cross-references: a bad target
   // after them cannot be followed, so only the warning about them remains.
   auto findings = [](int before) {
-    std::string s = "@topic 1 Refs\n";
+    std::string s = "@list 1\n@topic 1 Refs\n";
     for (int k = 0; k < before; ++k) s += "[[r|0]]\n";
     s += "[[far|999]]\n";
     std::vector<scrtool::CheckIssue> issues;
@@ -649,7 +649,7 @@ TEST(ScrtoolCheck, ChecksTheCrossReferencesTheReaderCanSelect) {
   EXPECT_EQ(findings(59), std::vector<CheckIssue>{CheckIssue::kCrossRefAboveTopicCount});
   EXPECT_EQ(findings(60), std::vector<CheckIssue>{CheckIssue::kTooManyCrossRefs});
   // Nor is one on the page after the 49th, which is never shown.
-  std::string s = "@topic 1 Long\n";
+  std::string s = "@list 1\n@topic 1 Long\n";
   for (int k = 0; k < 49; ++k) s += "page\n@page\n";
   s += "[[far|999]]\n";
   const scrtool::CheckReport report = scrtool::CheckPlayFile(MustBuild(s));
@@ -694,6 +694,39 @@ TEST(ScrtoolCheck, NoShorterFileIsGood) {
   }
 }
 
+// ---------------------------------------------------------------- view
+
+TEST(ScrtoolView, TitleAndLastSceneComeFromTheCatalogueElseFromTheFile) {
+  const struct {
+    const char* path;
+    const char* title;
+  } kTitles[] = {
+      {"plays/lantern.scr", "THE SILVER LANTERN"},  // the catalogue, in any letter case
+      {"FOX&HARE.SCR", "THE FOX AND THE HARE"},
+      {"drafts/Draft.scr", "DRAFT"},
+      {"act.two.scr", "ACT.TWO"},
+      {"noextension", "NOEXTENSION"},
+      {".scr", ".SCR"},
+      {"lantern.scr.bak", "LANTERN.SCR"},
+      {"a-very-long-file-name-for-a-draft-of-a-play-in-five-acts.scr",
+       "A-VERY-LONG-FILE-NAME-FOR-A-DRAFT-OF-A-P"},
+  };
+  for (const auto& c : kTitles) EXPECT_EQ(scrtool::PreviewTitle(c.path), c.title) << c.path;
+
+  // Offered: 2, 5 (no text), 3; topic 7 has a text but is not offered.
+  const Bytes file = MustBuild(
+      "@list 2 5 3 7\n@offer 3\n@topic 2 B\nb\n@topic 3 C\nc\n@name 5 E\n@topic 7 G\ng\n");
+  EXPECT_EQ(scrtool::PreviewLastScene("draft.scr", file), 3);
+  EXPECT_EQ(scrtool::PreviewLastScene("dir/KESTREL.scr", file), 15);
+  EXPECT_EQ(scrtool::PreviewLastScene("draft.scr", MustBuild("@topic 1 A\na\n")), 0);
+  EXPECT_EQ(scrtool::PreviewLastScene("draft.scr", ToBytes("TPH3")), 0);
+
+  EXPECT_EQ(scrtool::TitleInCp437("Caf\xC3\xA9 \xE2\x95\x90"), "Caf\x82 \xCD");
+  EXPECT_EQ(scrtool::TitleInCp437(std::string(41, 'x')), std::string(40, 'x'));
+  EXPECT_EQ(scrtool::TitleInCp437("tab\there"), std::nullopt);
+  EXPECT_EQ(scrtool::TitleInCp437("\xC3"), std::nullopt);
+}
+
 // ---------------------------------------------------------------- files
 
 TEST(ScrtoolFiles, WriteFileAtomicallyLeavesOnlyTheFile) {
@@ -705,6 +738,16 @@ TEST(ScrtoolFiles, WriteFileAtomicallyLeavesOnlyTheFile) {
   ASSERT_TRUE(scrtool::WriteFileAtomically(path, Bytes{4, 5}, error)) << error;
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), (Bytes{4, 5}));
+  // A new file gets the mode of a newly created file; a replaced one keeps its own.
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(scrtool::WriteFileAtomically(path, Bytes{6}, error)) << error;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
   std::vector<std::string> names;
   DIR* d = opendir(dir);
   ASSERT_NE(d, nullptr);

@@ -85,4 +85,11 @@ class HeadlessScreenTest : public ::testing::Test {
   platform::HeadlessConsole console;
 };
 
+// Something for a box to cover, so that giving it back shows: screen row r
+// filled with the letter `base + r` in attribute 0x02.
+inline void FillRowsWithLetters(char base) {
+  for (int r = 1; r <= platform::ScreenRows; ++r)
+    tui::WriteAt(std::string(platform::ScreenColumns, static_cast<char>(base + r)), r, 1, 0x02);
+}
+
 }  // namespace testsupport

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/scrtool/play_file_image.h"
+#include "tools/scrtool/play_file_writer.h"
 #include "viewer_test_support.h"
 
 namespace {
@@ -36,7 +38,7 @@ class TopicPickerTest : public PlayTest {
     first = console.KeysRead();
     return ChooseTopic(p, 1, 1, 14, 4);
   }
-  const ScreenBuffer& After(int n) const { return Shown(console, first + n); }
+  const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
   int first = 0;
 };
 
@@ -47,11 +49,12 @@ TEST_F(TopicPickerTest, TheChosenEntryGivesTheTopicTheListHolds) {
     std::uint16_t topic;
   };
   const Case cases[] = {
-      {{kEnter}, 3},                    // entry 1
-      {{kRight, kRight, kEnter}, 400},  // entry 3: the next-scene entry, returned like any other
-      {{kEnd, kEnter}, 2},              // the last entry
-      {{kRight, kEsc}, 0},              // left without choosing
-      {{kEnter}, 3},                    // the highlight starts on entry 1 again
+      {{kKeyEnter}, 3},  // entry 1
+      {{kKeyRight, kKeyRight, kKeyEnter},
+       400},                      // entry 3: the next-scene entry, returned like any other
+      {{kKeyEnd, kKeyEnter}, 2},  // the last entry
+      {{kKeyRight, kKeyEsc}, 0},  // left without choosing
+      {{kKeyEnter}, 3},           // the highlight starts on entry 1 again
   };
   const std::size_t memory = platform::MemoryInUse();
   for (const Case& c : cases) {
@@ -67,7 +70,7 @@ TEST_F(TopicPickerTest, TheListShowsTheNamesUnderTheHeaderInThePlaysFrame) {
   PlayFile* p = Open(PickerPlay(16));
   tui::FrameChars = tui::kDefaultFrameChars;
   tui::PickColumns = 3;
-  EXPECT_EQ(Choose(p, {kEsc}), 0);
+  EXPECT_EQ(Choose(p, {kKeyEsc}), 0);
   const ScreenBuffer& list = After(0);
   // Four columns of 17 in a window from column 1 to 1 + 4 * 17 + 1 = 70,
   // one row of names tall.
@@ -88,7 +91,7 @@ TEST_F(TopicPickerTest, TheListShowsTheNamesUnderTheHeaderInThePlaysFrame) {
 
 TEST_F(TopicPickerTest, TheRightColumnStopsAtTheScreensEdge) {
   PlayFile* p = Open(PickerPlay(20));  // 1 + 4 * 21 + 1 = 86
-  EXPECT_EQ(Choose(p, {kEsc}), 0);
+  EXPECT_EQ(Choose(p, {kKeyEsc}), 0);
   EXPECT_EQ(RowText(After(0), 1, 80, 80), "╕");
   EXPECT_EQ(RowText(After(0), 2, 80, 80), "│");
 }
@@ -118,12 +121,10 @@ TEST_F(TopicPickerTest, AListEntryOutsideTheTopicsShowsAnEmptyItem) {
   std::vector<std::string> errors;
   ASSERT_TRUE(BuildPlayFile(PickerPlay(16), "picker.play", bytes, errors));
   // Damage entry 2 of the topic list: topic 999 of 400.
-  const std::size_t n = bytes[4] | (bytes[5] << 8);
-  const std::size_t list = 28 + n * (bytes[10] + 6u);
-  bytes[list + 2] = 999 & 0xFF;
-  bytes[list + 3] = 999 >> 8;
+  const auto list = static_cast<std::size_t>(scrtool::PlayFileImage(bytes).ListOffset());
+  scrtool::PutU16(bytes, list + 2, 999);
   PlayFile* p = OpenBytes(bytes);
-  EXPECT_EQ(Choose(p, {kRight, kEnter}), 999);
+  EXPECT_EQ(Choose(p, {kKeyRight, kKeyEnter}), 999);
   EXPECT_EQ(RowText(After(0), 2, 19, 35), std::string(17, ' '));
 }
 

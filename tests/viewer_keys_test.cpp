@@ -16,9 +16,17 @@ namespace {
 
 using playfile::KeyWord;
 using Table = std::array<std::uint8_t, 100>;
-
-constexpr KeyWord kAltF1 = 0x6800, kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00;
-constexpr KeyWord kCtrlQ = 0x11;
+using platform::CtrlKey;
+using platform::kKeyAltF1;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kKeyF1;
+using platform::kKeyF2;
+using platform::kKeyF3;
+using platform::kKeyF4;
+using platform::kKeyPgDn;
+using platform::kKeyRight;
+using platform::kKeyUp;
 
 std::vector<std::uint8_t> Hex(const std::string& text) {
   std::istringstream in(text);
@@ -78,11 +86,20 @@ TEST_F(ViewerKeys, DefaultBindings) {
     std::uint8_t command;
   };
   const Case cases[] = {
-      {{0x4800}, kCrossRefUp},     {{0x17}, kCrossRefUp},       {{0x5100}, kNextPage},
-      {{0x4D00}, kNextCrossRef},   {{kAltF1}, kGoBack},         {{kF1}, kTopicIndex},
-      {{0x1B}, kLeaveViewer},      {{0x0D}, kFollowCrossRef},   {{kCtrlQ, 'r'}, kFirstPage},
-      {{kCtrlQ, 'C'}, kLastPage},  {{kCtrlQ, 0x03}, kLastPage}, {{'g'}, kPlainCharacter},
-      {{kCtrlQ, 'g'}, kNoCommand}, {{kF2}, kNoCommand},
+      {{kKeyUp}, kCrossRefUp},
+      {{CtrlKey('W')}, kCrossRefUp},
+      {{kKeyPgDn}, kNextPage},
+      {{kKeyRight}, kNextCrossRef},
+      {{kKeyAltF1}, kGoBack},
+      {{kKeyF1}, kTopicIndex},
+      {{kKeyEsc}, kLeaveViewer},
+      {{kKeyEnter}, kFollowCrossRef},
+      {{CtrlKey('Q'), 'r'}, kFirstPage},
+      {{CtrlKey('Q'), 'C'}, kLastPage},
+      {{CtrlKey('Q'), CtrlKey('C')}, kLastPage},
+      {{'g'}, kPlainCharacter},
+      {{CtrlKey('Q'), 'g'}, kNoCommand},
+      {{kKeyF2}, kNoCommand},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ViewerCommandFor(c.keys), c.command) << testing::PrintToString(c.keys);
@@ -115,31 +132,34 @@ TEST_F(ViewerKeys, Rebinding) {
   using namespace playfile;
   const RebindCase cases[] = {
       {"Alt+F1 to nothing",
-       {{0, 1, kAltF1, 0, true}},
+       {{0, 1, kKeyAltF1, 0, true}},
        {{24, "03 FF FF 00"}},
-       {{{kAltF1}, kNoCommand}}},
+       {{{kKeyAltF1}, kNoCommand}}},
       {"Alt+F1 to nothing twice: the disabled slot takes it again",
-       {{0, 1, kAltF1, 0, true}, {0, 1, kAltF1, 0, true}},
+       {{0, 1, kKeyAltF1, 0, true}, {0, 1, kKeyAltF1, 0, true}},
        {{24, "03 00 68 00"}},
-       {{{kAltF1}, kNoCommand}}},
+       {{{kKeyAltF1}, kNoCommand}}},
       {"Ctrl+Q alone begins two bound sequences",
-       {{5, 1, kCtrlQ, 0, false}},
+       {{5, 1, CtrlKey('Q'), 0, false}},
        {},
-       {{{kCtrlQ, 'R'}, kFirstPage}}},
-      {"key counts 3 and 0", {{5, 3, kCtrlQ, 0x12, false}, {5, 0, kF2, 0, false}}, {}, {}},
+       {{{CtrlKey('Q'), 'R'}, kFirstPage}}},
+      {"key counts 3 and 0",
+       {{5, 3, CtrlKey('Q'), CtrlKey('R'), false}, {5, 0, kKeyF2, 0, false}},
+       {},
+       {}},
       {"two extended keys fit at 90 and 94, a third does not",
-       {{5, 1, kF2, 0, true}, {4, 1, kF3, 0, true}, {6, 1, kF4, 0, false}},
+       {{5, 1, kKeyF2, 0, true}, {4, 1, kKeyF3, 0, true}, {6, 1, kKeyF4, 0, false}},
        {{90, "03 00 3C 05 03 00 3D 04"}},
-       {{{kF2}, kNextPage}, {{kF3}, kPreviousPage}, {{kF4}, kNoCommand}}},
+       {{{kKeyF2}, kNextPage}, {{kKeyF3}, kPreviousPage}, {{kKeyF4}, kNoCommand}}},
       {"a disabled slot of the same length is reused",
-       {{0, 1, kAltF1, 0, true}, {5, 1, kF2, 0, true}},
+       {{0, 1, kKeyAltF1, 0, true}, {5, 1, kKeyF2, 0, true}},
        {{24, "03 00 3C 05"}},
-       {{{kF2}, kNextPage}, {{kAltF1}, kNoCommand}}},
+       {{{kKeyF2}, kNextPage}, {{kKeyAltF1}, kNoCommand}}},
       {"capital G to the first page",
        {{11, 1, 'G', 0, true}},
        {{90, "02 47 0B"}},
        {{{'G'}, kFirstPage}, {{'g'}, kPlainCharacter}}},
-      {"F1 to going back", {{10, 1, kF1, 0, true}}, {{39, "0A"}}, {{{kF1}, kGoBack}}},
+      {"F1 to going back", {{10, 1, kKeyF1, 0, true}}, {{39, "0A"}}, {{{kKeyF1}, kGoBack}}},
   };
   for (const RebindCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,21 +193,21 @@ TEST_F(ViewerKeys, ReadingLoopRebindingsRepeat) {
 
   for (int opening = 1; opening <= 6; ++opening) {
     SCOPED_TRACE(opening);
-    EXPECT_TRUE(RebindViewerKey(0, 1, kAltF1, 0));
-    EXPECT_TRUE(RebindViewerKey(10, 1, kF1, 0));
+    EXPECT_TRUE(RebindViewerKey(0, 1, kKeyAltF1, 0));
+    EXPECT_TRUE(RebindViewerKey(10, 1, kKeyF1, 0));
     EXPECT_EQ(ViewerKeyTable, opening % 2 == 1 ? disabled : freshNothing);
-    EXPECT_EQ(ViewerCommandFor({kAltF1}), kNoCommand);
-    EXPECT_EQ(ViewerCommandFor({kF1}), kGoBack);
+    EXPECT_EQ(ViewerCommandFor({kKeyAltF1}), kNoCommand);
+    EXPECT_EQ(ViewerCommandFor({kKeyF1}), kGoBack);
 
     std::uint8_t count = 0;
     KeyWord first = 0, second = 0;
     tui::FindCommandKeys(ViewerKeyTable.data(), kGoBack, count, first, second);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(first, kF1);
+    EXPECT_EQ(first, kKeyF1);
     // Only the never-arriving mouse entry still shows the topic index.
     tui::FindCommandKeys(ViewerKeyTable.data(), kTopicIndex, count, first, second);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(first, 0xED00);
+    EXPECT_EQ(first, platform::ExtendedKey(platform::kScanMouseBoth));
   }
 }
 

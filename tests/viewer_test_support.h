@@ -17,6 +17,7 @@
 #include "playfile/play_file.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/viewer_keys.h"
+#include "test_support.h"
 #include "tools/scrtool/play_file_builder.h"
 #include "tui/command_keys.h"
 #include "tui/pick_list.h"
@@ -47,20 +48,27 @@ inline const platform::AttrLegend kLegend{{{0x1B, 'f'},
                                            {0x1D, '2'},
                                            {0x1A, '3'}}};
 
-// Keys.
-inline constexpr platform::KeyWord kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00,
-                                   kPgUp = 0x4900, kPgDn = 0x5100, kHome = 0x4700, kEnd = 0x4F00,
-                                   kF1 = 0x3B00, kAltF1 = 0x6800, kEsc = 0x1B, kEnter = 0x0D;
+// The keys the viewer and picker tests press.
+using platform::kKeyAltF1;
+using platform::kKeyDown;
+using platform::kKeyEnd;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kKeyF1;
+using platform::kKeyHome;
+using platform::kKeyLeft;
+using platform::kKeyPgDn;
+using platform::kKeyPgUp;
+using platform::kKeyRight;
+using platform::kKeyUp;
 
 // A fixture with the screen, window, pick list and key services freshly set
 // up, and the play files it opened closed again at the end.
-class PlayTest : public ::testing::Test {
+class PlayTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
-    platform::SetActiveConsole(&console);
     platform::Screen() = platform::ScreenBuffer{};
-    tui::InitScreenService();
-    tui::InitWindowService();
+    HeadlessScreenTest::SetUp();
     tui::InitPickList();
     tui::ResetPickKeyTable();
     playfile::ResetViewerKeyTable();
@@ -74,8 +82,8 @@ class PlayTest : public ::testing::Test {
 
   // The two rebindings that reading a play makes: Alt+F1 nothing, F1 back.
   static void RebindAsReadingAPlay() {
-    ASSERT_TRUE(playfile::RebindViewerKey(0, 1, kAltF1, 0));
-    ASSERT_TRUE(playfile::RebindViewerKey(playfile::kGoBack, 1, kF1, 0));
+    ASSERT_TRUE(playfile::RebindViewerKey(0, 1, kKeyAltF1, 0));
+    ASSERT_TRUE(playfile::RebindViewerKey(playfile::kGoBack, 1, kKeyF1, 0));
   }
 
   // Builds the source and opens it with the viewer window from (1, top) to
@@ -99,13 +107,8 @@ class PlayTest : public ::testing::Test {
     return p;
   }
 
-  platform::HeadlessConsole console;
   std::deque<std::vector<std::uint8_t>> held;  // the bytes of the files opened
   std::vector<playfile::PlayFile*> opened;
 };
-
-inline const platform::ScreenBuffer& Shown(const platform::HeadlessConsole& c, int read) {
-  return c.Presented().at(static_cast<std::size_t>(read));
-}
 
 }  // namespace viewertest

@@ -7,39 +7,58 @@ namespace tui {
 
 namespace {
 
+using platform::CtrlKey;
+using platform::kKeyEnter;
+using platform::kKeyEsc;
+using platform::kScanDown;
+using platform::kScanEnd;
+using platform::kScanF1;
+using platform::kScanHome;
+using platform::kScanLeft;
+using platform::kScanMouseBoth;
+using platform::kScanMouseLeft;
+using platform::kScanMouseRight;
+using platform::kScanPgDn;
+using platform::kScanPgUp;
+using platform::kScanRight;
+using platform::kScanUp;
+
 // MatchCommand collects at most this many key bytes. A table's sequences are
 // at most two keys of two bytes, so a well-formed table never fills it.
 constexpr int kMaxKeyBytes = 6;
 
 constexpr std::uint8_t kDisabledKeyByte = 0xFF;
 
+// One entry to a row: the count, the key bytes, the command.
+// clang-format off
 constexpr std::array<std::uint8_t, kPickKeyTableCapacity + 1> kDefaultPickKeyTable = {
-    3, 0,  72,  2,   // Up
-    3, 0,  80,  3,   // Down
-    3, 0,  73,  4,   // PgUp
-    3, 0,  81,  5,   // PgDn
-    3, 0,  75,  6,   // Left
-    3, 0,  77,  7,   // Right
-    3, 0,  59,  10,  // F1
-    3, 0,  71,  11,  // Home
-    3, 0,  79,  12,  // End
-    2, 5,  2,        // Ctrl+E
-    2, 23, 2,        // Ctrl+W
-    2, 24, 3,        // Ctrl+X
-    2, 26, 3,        // Ctrl+Z
-    2, 18, 4,        // Ctrl+R
-    2, 3,  5,        // Ctrl+C
-    2, 19, 6,        // Ctrl+S
-    2, 4,  7,        // Ctrl+D
-    2, 27, 8,        // Esc
-    2, 13, 9,        // Enter
-    3, 17, 18,  11,  // Ctrl+Q Ctrl+R
-    3, 17, 3,   12,  // Ctrl+Q Ctrl+C
-    3, 0,  239, 13,  // left mouse button
-    3, 0,  238, 8,   // right mouse button
-    3, 0,  237, 10,  // left and right buttons
+    3, 0,               kScanUp,         kUp,
+    3, 0,               kScanDown,       kDown,
+    3, 0,               kScanPgUp,       kPageUp,
+    3, 0,               kScanPgDn,       kPageDown,
+    3, 0,               kScanLeft,       kLeft,
+    3, 0,               kScanRight,      kRight,
+    3, 0,               kScanF1,         kHelp,
+    3, 0,               kScanHome,       kFirst,
+    3, 0,               kScanEnd,        kLast,
+    2, CtrlKey('E'),                     kUp,
+    2, CtrlKey('W'),                     kUp,
+    2, CtrlKey('X'),                     kDown,
+    2, CtrlKey('Z'),                     kDown,
+    2, CtrlKey('R'),                     kPageUp,
+    2, CtrlKey('C'),                     kPageDown,
+    2, CtrlKey('S'),                     kLeft,
+    2, CtrlKey('D'),                     kRight,
+    2, kKeyEsc,                          kQuit,
+    2, kKeyEnter,                        kSelect,
+    3, CtrlKey('Q'),    CtrlKey('R'),    kFirst,
+    3, CtrlKey('Q'),    CtrlKey('C'),    kLast,
+    3, 0,               kScanMouseLeft,  kMouseSelect,
+    3, 0,               kScanMouseRight, kQuit,
+    3, 0,               kScanMouseBoth,  kHelp,
     0,
 };
+// clang-format on
 
 // The menu binds the keys of the pick list, in the same order, except those
 // of the page commands, which a menu does not have.

@@ -39,8 +39,9 @@ enum ListCommand : std::uint8_t {
   // 14 to 17: exit commands, unbound in the tables; the pick list ends on them.
 };
 
-// When on (the default), a letter typed as a later key of a sequence counts
-// as its control key: Ctrl+Q then R, r or Ctrl+R are all Ctrl+Q Ctrl+R.
+// When on (the default), a letter (or one of [ \ ] ^ _) typed as a later key
+// of a sequence counts as its control key: Ctrl+Q then R, r or Ctrl+R are all
+// Ctrl+Q Ctrl+R.
 extern bool LaterKeysAsControl;
 
 inline constexpr int kPickKeyTableCapacity = 111;

@@ -7,6 +7,7 @@
 
 #include "platform/memory_service.h"
 #include "platform/screen_buffer.h"
+#include "tui/scoped_settings.h"
 
 namespace tui {
 
@@ -193,10 +194,8 @@ bool DisplayBox(const Menu& menu, MenuBox& b) {
   const std::string blanks(static_cast<std::size_t>(std::max(b.right - left + 1, 0)), ' ');
   for (int r = top; r <= b.bottom; ++r) WriteAt(blanks, r, left, Colour(b, kMenuBody));
   if (b.framed) {
-    const FrameCharSet savedChars = FrameChars;
-    FrameChars = b.frameChars;
+    const ScopedSetting frameChars(FrameChars, b.frameChars);
     DrawFrame(b.left, b.top, b.right, b.bottom, Colour(b, kMenuFrame), Colour(b, kMenuHeader), {});
-    FrameChars = savedChars;
     std::string_view header = b.header.View();
     const int width = b.right - b.left + 1;
     if (!header.empty() && width > 0) {
@@ -378,7 +377,7 @@ void RestartMenu(Menu* menu) {
 std::uint32_t RunMenu(Menu* menu, std::uint8_t& endKey) {
   endKey = 0;
   if (errorFlag || menu == nullptr || menu->root == nullptr) return 0;
-  const CursorState cursor = SaveCursor();
+  const ScopedCursor cursor;
   if (MenuHideCursor) HideCursor();
 
   if (!menu->shown) {
@@ -446,7 +445,6 @@ std::uint32_t RunMenu(Menu* menu, std::uint8_t& endKey) {
     }
   }
 
-  RestoreCursor(cursor);
   return result;
 }
 

@@ -93,9 +93,10 @@ void CloseMenuBox();
 void RestartMenu(Menu* menu);
 
 // Shows the menu if it is not shown (else redraws the current entry) and lets
-// the reader move the highlight until Enter, Esc or a key of the exit-key set.
-// Returns the current entry's key; endKey receives the character of the last
-// key read, or its scan code + 128 (modulo 256) for a key without one: 13 for
+// the reader move the highlight until Enter, Esc, a key of the exit-key set or
+// an entry's select letter (which highlights that entry; end key 13). Returns
+// the current entry's key; endKey receives the character of the last key
+// read, or its scan code + 128 (modulo 256) for a key without one: 13 for
 // Enter, 27 for Esc. The menu stays on the screen. The cursor's shape and
 // position are as before on return. No menu or the error flag: 0, end key 0.
 std::uint32_t RunMenu(Menu* menu, std::uint8_t& endKey);

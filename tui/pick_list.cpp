@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/screen_buffer.h"
+#include "tui/scoped_settings.h"
 
 namespace tui {
 
@@ -392,10 +393,9 @@ bool RunList(WindowBox* box, PickItemText itemText, std::uint16_t count, const P
              bool unhighlightAtEnd, std::uint16_t& choice, std::uint16_t& firstRow) {
   if (!SetUpList(box, itemText, count, colours)) return false;
   ListState& s = list;
-  const CursorState cursor = SaveCursor();
-  const bool breakCheck = BreakCheck;
+  const ScopedCursor cursor;
+  const ScopedSetting breakCheck(BreakCheck, false);
   if (PickHideCursor) HideCursor();
-  BreakCheck = false;
   PositionOn(choice, firstRow);
 
   for (;;) {
@@ -449,8 +449,6 @@ bool RunList(WindowBox* box, PickItemText itemText, std::uint16_t count, const P
   firstRow = static_cast<std::uint16_t>(s.f);
   if (unhighlightAtEnd) DrawCell(s.r, s.j, false);
   if (s.indicator) RemoveIndicator();
-  BreakCheck = breakCheck;
-  RestoreCursor(cursor);
   return true;
 }
 

@@ -81,8 +81,8 @@ void DrawPickList(WindowBox* box, PickItemText itemText, std::uint16_t count,
 // Shows the box if it is not shown, then runs the selection loop in it until
 // Quit, Select or an exit command 14 to 17. On return `choice` holds the
 // highlighted item and `firstRow` the first visible row; the box stays on the
-// screen, the highlight with it unless `unhighlightAtEnd`. Does nothing in the
-// cases DrawPickList does nothing.
+// screen, the highlight with it unless `unhighlightAtEnd`, the scroll
+// indicator without. Does nothing in the cases DrawPickList does nothing.
 void RunPickList(WindowBox* box, PickItemText itemText, std::uint16_t count,
                  const PickColours& colours, bool unhighlightAtEnd, std::uint16_t& choice,
                  std::uint16_t& firstRow);

@@ -39,9 +39,10 @@ struct TextWindow {
   int left, top, right, bottom;
 };
 
-// Sets up the service: the whole screen as the text window, the attribute
-// found at start (light grey on black) as CurrentAttr and as the colours that
-// NormalColours gives back, the default frame characters.
+// Sets up the service: a blank screen, the whole of it as the text window,
+// the attribute found at start (light grey on black) as CurrentAttr and as the
+// colours that NormalColours gives back, and FrameChars, BreakCheck,
+// ExplodeWindows and ShadowWindows at their first values.
 void InitScreenService();
 
 TextWindow CurrentTextWindow();
@@ -68,10 +69,12 @@ void NormalColours();
 void WriteText(std::string_view text);
 void WriteLine(std::string_view text = {});
 
-// Absolute, straight to the screen, no clipping beyond the screen's own
-// edges, cursor unmoved.
+// Absolute, straight to the screen, cursor unmoved. A text that passes the
+// right edge goes on at the start of the next row; nothing is written past the
+// last cell, nor for a start off the screen.
 void WriteAt(std::string_view text, int row, int column, std::uint8_t attr);
-// Relative to the text window, attribute through MapColour, cut at the window's right edge.
+// Relative to the text window, attribute through MapColour, cut at the
+// window's right edge; nothing for a row outside the window.
 void WriteInWindow(std::string_view text, int row, int column, std::uint8_t attr);
 // The attribute as the display shows it (the monochrome equivalent on a monochrome display).
 std::uint8_t MapColour(std::uint8_t attr);

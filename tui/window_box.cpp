@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/memory_service.h"
+#include "tui/scoped_settings.h"
 
 namespace tui {
 
@@ -91,11 +92,9 @@ bool ShowWindowBox(WindowBox* box) {
   box->savedAttr = CurrentAttr;
 
   if (box->framed) {
-    const FrameCharSet saved = FrameChars;
-    FrameChars = box->frameChars;
+    const ScopedSetting frameChars(FrameChars, box->frameChars);
     DrawFrame(box->left, box->top, box->right, box->bottom, box->frameAttr, box->headerAttr,
               std::string_view(box->header, box->headerLength));
-    FrameChars = saved;
   }
   const TextWindow inside = Inside(*box);
   SetTextWindow(inside.left, inside.top, inside.right, inside.bottom);

@@ -15,22 +15,27 @@ struct WindowBox;  // opaque; lives in memory taken from the memory service
 // Empties the stack of shown boxes (at start).
 void InitWindowService();
 
-// Creates a box with a copy of FrameChars. Framed only if 3 x 3 or more.
-// False (and box null) if memory is short or the rectangle is off the screen.
+// Creates a hidden box with a copy of FrameChars and of the header (cut to 255
+// characters). Framed only if 3 x 3 or more. keepContents: the inside is kept
+// when the box is hidden and given back when it is shown again. False (and
+// box null) if memory is short or the rectangle is not wholly on the screen.
 bool CreateWindowBox(WindowBox*& box, int left, int top, int right, int bottom, bool framed,
                      bool clearWhenShown, bool keepContents, std::uint8_t textAttr,
                      std::uint8_t frameAttr, std::uint8_t headerAttr, std::string_view header);
-// Saves the screen beneath it, the cursor, the text window and CurrentAttr;
-// draws frame and header; clears the inside if asked; makes the inside the
-// text window and the text attribute CurrentAttr; pushes the box. False if
-// memory is short for the saved screen (nothing changes then).
+// Saves the screen beneath it, the cursor position, the text window and
+// CurrentAttr; draws frame and header in the box's frame characters; makes the
+// inside the text window and the text attribute CurrentAttr; gives back the
+// kept inside, or else clears it if asked; pushes the box. True at once for a
+// shown box; false for none, or if memory is short for the saved screen
+// (nothing changes then).
 bool ShowWindowBox(WindowBox* box);
-// Restores what was beneath the top box and pops it; null when none is shown.
+// Restores what was beneath the top box, and the text window, cursor position
+// and CurrentAttr it saved, and pops it; null when none is shown.
 WindowBox* HideTopWindowBox();
-// Releases a hidden box and sets the handle to null.
+// Releases a hidden box and sets the handle to null; a shown box stays as it is.
 void FreeWindowBox(WindowBox*& box);
 
-// Geometry and settings of a box, for the pick list and the viewer.
+// Geometry and settings of a box (not null), for the pick list and the viewer.
 struct WindowBoxInfo {
   int left, top, right, bottom;  // outer rectangle
   bool framed;

@@ -1,14 +1,18 @@
 // The whole reader on a real terminal (tmux at 80 x 25): a reading from the
 // main menu to "Exit To DOS", the colour editor and its configuration file,
 // the instructions and the frames they leave, the ways the program ends with
-// a message, Ctrl+C, and the terminal given back after every end.
+// a message and a reason, FIFOs in place of files, a save past the file size
+// limit, Ctrl+C, and the terminal given back after every end.
 //
 // Each test runs the built reader in a fresh temporary folder of its own,
 // holding copies of the sample plays or fixtures built with scrtool, and
 // reads the screen, colours included, with capture-pane.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -222,6 +226,37 @@ std::string ReadBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The rows of `capture-pane -e` as the terminal draws them: the characters
+// between ^N and ^O (the line-drawing set, which carries on from one row to
+// the next) as the lines they stand for, the colour sequences left out.
+std::vector<std::string> DrawnRows(const std::vector<std::string>& rowsWithEscapes) {
+  static const std::pair<char, const char*> kLines[] = {
+      {'j', "┘"}, {'k', "┐"}, {'l', "┌"}, {'m', "└"}, {'n', "┼"}, {'q', "─"},
+      {'t', "├"}, {'u', "┤"}, {'v', "┴"}, {'w', "┬"}, {'x', "│"}, {'a', "▒"},
+  };
+  std::vector<std::string> drawn;
+  bool lines = false;
+  for (const std::string& row : rowsWithEscapes) {
+    std::string text;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const char c = row[i];
+      if (c == '\x0e' || c == '\x0f') {
+        lines = c == '\x0e';
+      } else if (c == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+        i = row.find_first_of("ABCDEFGHJKSTfmhlsu", i + 2);
+        if (i == std::string::npos) break;
+      } else {
+        const char* glyph = nullptr;
+        for (const auto& [ch, line] : kLines)
+          if (lines && ch == c) glyph = line;
+        text += glyph != nullptr ? std::string(glyph) : std::string(1, c);
+      }
+    }
+    drawn.push_back(std::move(text));
+  }
+  return drawn;
+}
+
 bool ScreenIsBlank(TmuxSession& s) {
   return s.ScreenText().find_first_not_of('\n') == std::string::npos;
 }
@@ -272,13 +307,16 @@ class ReaderE2eTest : public testing::Test {
         << err;
   }
 
-  // Starts the reader in the folder, with a trace of the keys it decodes.
-  std::unique_ptr<TmuxSession> StartReader() {
-    SessionOptions options;
+  // Starts the reader (or another program: argv) in the folder, with a trace
+  // of the keys it decodes; `options` may add to its environment and to what
+  // runs before it.
+  std::unique_ptr<TmuxSession> StartReader(SessionOptions options = {},
+                                           std::vector<std::string> argv = {kReader}) {
     options.directory = folder_.string();
-    options.environment = {"PLAYREADER_KEYTRACE=" + Trace().string()};
-    options.before = "ulimit -c 0";
-    auto s = std::make_unique<TmuxSession>(std::vector<std::string>{kReader}, options);
+    options.environment.insert(options.environment.begin(),
+                               "PLAYREADER_KEYTRACE=" + Trace().string());
+    options.before = "ulimit -c 0; " + options.before;
+    auto s = std::make_unique<TmuxSession>(argv, options);
     EXPECT_TRUE(s->Started()) << s->Error();
     return s;
   }
@@ -538,6 +576,8 @@ TEST_F(ReaderE2eTest, InstructionsLeaveDoubleFramesForThePlaysOpenedAfter) {
   EXPECT_EQ(s->Display(kModes), kRestored);
 }
 
+// A failure's message stays on the normal screen; below it, once the
+// terminal is restored, its reason in words from stderr.
 TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
   {
     SCOPED_TRACE("no play file of the catalogue");
@@ -550,7 +590,11 @@ TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
     EXPECT_TRUE(ShowsRow(*s, 1, ""));
     EXPECT_TRUE(
         ShowsRow(*s, 2, "The program file and the .SCR files must be in the same directory"));
-    EXPECT_TRUE(ShowsRow(*s, 3, ""));
+    // Then the reason on stderr (with the installed sample plays, if any).
+    const std::string reason =
+        "playreader: no play file of the catalogue in " + fs::canonical(folder_).string();
+    EXPECT_EQ(Grab(*s).Text(3).substr(0, reason.size()), reason) << s->ScreenText();
+    EXPECT_TRUE(ShowsRow(*s, 4, ""));
     fs::remove(folder_ / "OTHER.SCR");
   }
   {
@@ -568,11 +612,110 @@ TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
     ASSERT_TRUE(s->SendKeys({"Down"}));
     ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
     ASSERT_TRUE(s->SendKeys({"Enter"}));
-    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 1);
     EXPECT_EQ(s->Display(kModes), kRestored);
     EXPECT_TRUE(ShowsRow(*s, 0, "!!!! Error - 106"));
-    EXPECT_TRUE(ShowsRow(*s, 1, ""));
+    EXPECT_TRUE(ShowsRow(*s, 1, "playreader: LANTERN.SCR: not a play file (error 106)"));
+    EXPECT_TRUE(ShowsRow(*s, 2, ""));
   }
+}
+
+TEST_F(ReaderE2eTest, ScrtoolViewShowsAFileOutsideTheCatalogueInTheReadersScreens) {
+  BuildPlay(
+      "@list 1 2 3 400\n"
+      "@topic 1 Scene One\nThe first scene.\n"
+      "@topic 2 Scene Two\nThe second scene.\n"
+      "@topic 3 Scene Three\nThe third scene.\n"
+      "@name 400 Next Act/Scene\n",
+      "draft_play.scr");
+  // Next Act/Scene from the topic list; the viewer shows the scene's name.
+  auto next = [&](TmuxSession& s, const std::string& header, const std::string& scene) {
+    ASSERT_TRUE(s.SendKeys({"End"}));
+    ASSERT_TRUE(ShowsAttr(s, " Next Act/Scene ", 1, kSelectedColour));
+    ASSERT_TRUE(s.SendKeys({"Enter"}));
+    ASSERT_TRUE(ShowsAttr(s, " " + scene + " ", 0, kHeadingColour));
+    PressEscape(s);
+    ASSERT_TRUE(ShowsAttr(s, header, 0, kHeadingColour));
+  };
+  {
+    SCOPED_TRACE("the title from the file name, the last scene from the topic list");
+    auto s = StartReader({}, {kScrtool, "view", "draft_play.scr"});
+    const std::string header = " DRAFT_PLAY-Quillmoor ";
+    ASSERT_TRUE(ShowsAttr(*s, header, 0, kHeadingColour));
+    EXPECT_TRUE(ShowsAttr(*s, " Scene One  ", 1, kSelectedColour));
+    for (const char* scene : {"Scene One", "Scene Two", "Scene Three", "Scene Three"})
+      next(*s, header, scene);
+    PressEscape(*s);  // Esc in the topic list ends the preview
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+    EXPECT_EQ(s->Display(kModes), kRestored);
+  }
+  {
+    SCOPED_TRACE("--title and --last");
+    auto s = StartReader(
+        {}, {kScrtool, "view", "draft_play.scr", "--title", "Ein Entwurf", "--last", "1"});
+    const std::string header = " Ein Entwurf-Quillmoor ";
+    ASSERT_TRUE(ShowsAttr(*s, header, 0, kHeadingColour));
+    next(*s, header, "Scene One");
+    next(*s, header, "Scene One");
+    PressEscape(*s);
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+    EXPECT_EQ(s->Display(kModes), kRestored);
+  }
+}
+
+// FIFOs where the files should be: nothing waits on them. Config.qlm is
+// taken for a damaged file; the play cannot be opened, which ends the
+// program with 1 and the reason.
+TEST_F(ReaderE2eTest, FifosNeverBlockTheReader) {
+  fs::copy_file(kSamplePlays / "KESTREL.SCR", folder_ / "KESTREL.SCR");
+  if (mkfifo((folder_ / "LANTERN.SCR").c_str(), 0644) != 0 ||
+      mkfifo((folder_ / "Config.qlm").c_str(), 0644) != 0)
+    GTEST_SKIP() << "no FIFO can be made in " << folder_;
+  auto s = StartReader();
+  ASSERT_TRUE(s->WaitForText("The CONFIG.QLM file is an incorrect format.", kWaitMs))
+      << s->ScreenText();
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(ShowsRow(*s, kLanternRow, kMainMenu[kLanternRow]));
+  ASSERT_TRUE(s->SendKeys({"Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 1);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+  EXPECT_TRUE(ShowsRow(*s, 0, "!!!! Error - 5"));
+  EXPECT_TRUE(ShowsRow(*s, 1, "playreader: LANTERN.SCR: is a FIFO, not a regular file (error 5)"));
+  EXPECT_TRUE(ShowsRow(*s, 2, ""));
+  EXPECT_EQ(fs::status(folder_ / "Config.qlm").type(), fs::file_type::fifo);
+}
+
+// Under a file size limit of 0 the save's write fails instead of the limit's
+// signal ending the program: it ends with the error code (EFBIG), the
+// terminal restored, nothing of its screen left but the reason, and the old
+// file whole with no new file beside it.
+TEST_F(ReaderE2eTest, SavingPastTheFileSizeLimitEndsWithTheErrorCode) {
+  CopySamplePlays();
+  std::ofstream(folder_ / "Config.qlm", std::ios::binary) << "\x03\x0E\x2E\x1E\x0B";
+  SessionOptions options;
+  options.directory = folder_.string();
+  options.before = "ulimit -c 0";
+  // The limit for the reader alone: the wrapper still writes its status file.
+  TmuxSession s({"sh", "-c", "ulimit -f 0 && exec \"$0\"", kReader}, options);
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(ShowsMainMenu(s));
+  ASSERT_TRUE(s.SendKeys({"Up", "Enter"}));
+  ASSERT_TRUE(s.WaitForText("Alt+F2 to EXIT WITHOUT SAVING", kWaitMs)) << s.ScreenText();
+  ASSERT_TRUE(s.SendKeys({"F1"}));
+  ASSERT_TRUE(ShowsAttr(s, "This is Text.", 11, 0x13));
+  ASSERT_TRUE(s.SendKeys({"M-F1"}));
+  EXPECT_EQ(s.WaitForExit(kWaitMs), EFBIG);
+  EXPECT_EQ(s.Display(kModes), kRestored);
+  EXPECT_TRUE(ShowsRow(s, 0, "playreader: Config.qlm: could not be written: File too large"));
+  EXPECT_TRUE(ShowsRow(s, 1, ""));
+  EXPECT_EQ(Config(), "\x03\x0E\x2E\x1E\x0B");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Config.qlm", "KESTREL.SCR", "LANTERN.SCR"}));
 }
 
 TEST_F(ReaderE2eTest, CtrlCNeverEndsTheReaderAndSigtermGivesTheTerminalBack) {
@@ -628,6 +771,138 @@ TEST_F(ReaderE2eTest, CtrlCNeverEndsTheReaderAndSigtermGivesTheTerminalBack) {
       },
       kWaitMs))
       << s->ScreenText();
+}
+
+TEST_F(ReaderE2eTest, RefusesATerminalWithoutCursorMovesAndLeavesItAlone) {
+  CopySamplePlays();
+  struct Case {
+    const char* before;
+    const char* environment;
+    const char* line;
+  };
+  const Case kCases[] = {
+      {"unset TERM", "", "playreader: needs a full-screen terminal, but TERM is not set"},
+      {"", "TERM=", "playreader: needs a full-screen terminal, but TERM is empty"},
+      {"", "TERM=dumb", "playreader: needs a full-screen terminal, but TERM is \"dumb\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const fs::path output = root_ / "output";
+    fs::remove(output);
+    SessionOptions options;
+    options.before = c.before;
+    if (*c.environment != '\0') options.environment = {c.environment};
+    options.outputFile = output.string();
+    auto s = StartReader(options);
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 64);
+    // The line on standard error is all that reached the terminal.
+    const std::string expected = std::string(c.line) + "\r\n";
+    EXPECT_TRUE(s->WaitUntil([&] { return ReadBytes(output) == expected; }, kWaitMs))
+        << testing::PrintToString(ReadBytes(output));
+  }
+}
+
+TEST_F(ReaderE2eTest, WithoutAUtf8LocaleDrawsLinesWithTheLineDrawingSetAndNoOtherByte) {
+  CopySamplePlays();
+  const fs::path output = root_ / "output";
+  SessionOptions options;
+  options.environment = {"LC_ALL=C"};
+  options.outputFile = output.string();
+  auto s = StartReader(options);
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  const auto showsDrawn = [&](int row, const std::string& text) {
+    std::string seen;
+    if (s->WaitUntil(
+            [&] {
+              const std::vector<std::string> rows = DrawnRows(s->Capture(true));
+              seen = row < static_cast<int>(rows.size()) ? rows[row] : "";
+              return seen == text;
+            },
+            kWaitMs))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "row " << row << " draws \"" << seen << "\"\n"
+                                       << s->ScreenText(true);
+  };
+  // Double lines are drawn as single ones.
+  EXPECT_TRUE(showsDrawn(2, "                          ┌───── Plays Available ─────┐"));
+  EXPECT_TRUE(showsDrawn(3, "                          │ Exit To DOS               │"));
+  EXPECT_TRUE(showsDrawn(8, "                          └───────────────────────────┘"));
+  EXPECT_TRUE(ShowsAttr(*s, " Plays Available ", 2, kHeadingColour));
+
+  ASSERT_TRUE(s->SendKeys({"Down", "Enter"}));
+  EXPECT_TRUE(
+      showsDrawn(0, "┌───────────────────── THE SILVER LANTERN-Quillmoor ─────────────────────┐"));
+  EXPECT_TRUE(
+      showsDrawn(1, "│ Cast & Prologue   Act II, Scene 1   Act III, Scene 1  Next Act/Scene   │"));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  EXPECT_TRUE(showsDrawn(
+      24, "└────────────────────────────────────────────────────────────────────── PgDn ──┘"));
+  ASSERT_TRUE(s->SendKeys({"NPage"}));
+  EXPECT_TRUE(showsDrawn(
+      24, "└───────────────────────────────────────────────────────────────── PgUp ───────┘"));
+
+  PressEscape(*s);
+  PressEscape(*s);
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Escape"}));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+
+  // Everything the reader sent: no byte above 0x7F, and ASCII in effect at the end.
+  const std::string restored = "\x1b[?1049l";
+  ASSERT_TRUE(s->WaitUntil([&] { return ReadBytes(output).ends_with(restored); }, kWaitMs));
+  const std::string bytes = ReadBytes(output);
+  std::size_t high = 0;
+  for (char c : bytes) high += static_cast<unsigned char>(c) >= 0x80 ? 1 : 0;
+  EXPECT_EQ(high, 0u);
+  const std::size_t lines = bytes.rfind("\x1b(0");
+  ASSERT_NE(lines, std::string::npos);
+  EXPECT_NE(bytes.find("\x1b(B", lines), std::string::npos);
+}
+
+TEST_F(ReaderE2eTest, ATooSmallWindowShowsTheSizeNeededAndTheWholeScreenOnceLargeEnough) {
+  CopySamplePlays();
+  auto s = StartReader();
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  // The screen after Down, to compare with once Down was pressed unseen.
+  ASSERT_TRUE(s->SendKeys({"Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
+  const std::string afterDown = s->ScreenText(true);
+  ASSERT_TRUE(s->SendKeys({"Up"}));
+  ASSERT_TRUE(ShowsMainMenu(*s));
+
+  struct Size {
+    int columns, rows;
+  };
+  for (Size size : {Size{79, 25}, Size{80, 24}, Size{60, 20}}) {
+    const std::string notice = "This window is " + std::to_string(size.columns) + " x " +
+                               std::to_string(size.rows) + "; playreader needs 80 x 25.";
+    SCOPED_TRACE(notice);
+    ASSERT_TRUE(s->Resize(size.columns, size.rows)) << s->Error();
+    // The notice alone, in the middle of the window.
+    std::string seen;
+    EXPECT_TRUE(s->WaitUntil(
+        [&] {
+          const std::vector<std::string> rows = s->Capture();
+          seen.clear();
+          for (std::size_t r = 0; r < rows.size(); ++r)
+            if (!rows[r].empty()) seen += std::to_string(r) + ":" + rows[r] + "\n";
+          const std::string line = std::string((size.columns - notice.size()) / 2, ' ') + notice;
+          return seen == std::to_string((size.rows - 1) / 2) + ":" + line + "\n";
+        },
+        kWaitMs))
+        << seen;
+  }
+  // A key behind the notice works as always; with room again, the screen
+  // is whole and exactly as the key left it.
+  ASSERT_TRUE(s->SendKeys({"Down"}));
+  ASSERT_TRUE(s->Resize(80, 25)) << s->Error();
+  EXPECT_TRUE(s->WaitUntil([&] { return s->ScreenText(true) == afterDown; }, kWaitMs))
+      << s->ScreenText(true);
+  ASSERT_TRUE(s->SendKeys({"Up"}));
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Escape"}));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
 }
 
 }  // namespace

@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
     if (key == 'q') {
       Screen() = ScreenBuffer{};
       Write(1, 1, "!!!! Demo ended \xcd kept line", 0x1E);
-      console->EndProgram(0, true);
+      console->EndProgram(0, true, {});
     }
-    if (key == 'x') console->EndProgram(3, false);
+    if (key == 'x') console->EndProgram(3, false, {});
     if (key == 't') throw std::runtime_error("demo exception");
     if (key == 'h')
       Screen().cursorShape = Screen().cursorShape == platform::CursorShape::Hidden

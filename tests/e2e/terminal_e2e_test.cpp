@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -102,14 +103,14 @@ TEST_F(TerminalE2eTest, RunsInRawModeAndDecodesKeys) {
 
 TEST_F(TerminalE2eTest, ShowsColoursGlyphsAndFollowsResizes) {
   auto s = StartDemo();
-  std::string screen = s->ScreenText(true);
+  ASSERT_TRUE(s->WaitForText("b blink")) << s->ScreenText();  // the whole first frame
+  const std::string first = s->ScreenText(true);
   // Yellow on blue (0x1E), white on red (0x4F) with CP437 glyphs, blinking light green.
-  EXPECT_NE(screen.find("\x1b[93m\x1b[44m Terminal demo"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("\x1b[97m\x1b[41m☺ ░▒▓ ╔═╗ été"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("\x1b[5m\x1b[92m"), std::string::npos) << screen;
+  EXPECT_NE(first.find("\x1b[93m\x1b[44m Terminal demo"), std::string::npos) << first;
+  EXPECT_NE(first.find("\x1b[97m\x1b[41m☺ ░▒▓ ╔═╗ été"), std::string::npos) << first;
+  EXPECT_NE(first.find("\x1b[5m\x1b[92m"), std::string::npos) << first;
 
-  // Larger: the screen stays at the top left, the rest blank; smaller: the
-  // part that fits, and keys still work.
+  // Larger: the screen stays at the top left, the rest blank.
   ASSERT_TRUE(s->Resize(100, 30)) << s->Error();
   EXPECT_TRUE(s->WaitUntil([&] { return s->Capture().size() == 30; }));
   ExpectKeyWord(*s, {"F2"}, "3C00");
@@ -117,13 +118,22 @@ TEST_F(TerminalE2eTest, ShowsColoursGlyphsAndFollowsResizes) {
   ASSERT_EQ(rows.size(), 30u);
   EXPECT_EQ(rows[0], " Terminal demo");
   for (int r = 5; r < 30; ++r) EXPECT_EQ(rows[r], "") << r;
+
+  // Smaller: a notice of the size needed in place of the screen, keys still
+  // read behind it; large enough again, the whole screen as it is now.
   ASSERT_TRUE(s->Resize(40, 10)) << s->Error();
-  ExpectKeyWord(*s, {"F3"}, "3D00");
-  rows = s->Capture();
-  ASSERT_EQ(rows.size(), 10u);
-  EXPECT_EQ(rows[0], " Terminal demo");
-  EXPECT_EQ(rows[3], "Last key: 3D00  keys: 2");
-  EXPECT_EQ(rows[4], "q end, keep a line  x end with 3  t thro");
+  const std::string notice =
+      "\n\n\n\nThis window is 40 x 10; playreader needs\n"
+      "                80 x 25.\n\n\n\n\n";
+  EXPECT_TRUE(s->WaitUntil([&] { return s->ScreenText() == notice; })) << s->ScreenText();
+  ASSERT_TRUE(s->SendKeys({"F3"}));
+  ASSERT_TRUE(s->Resize(80, 25)) << s->Error();
+  std::string expected = first;
+  const std::string before = "Last key: 0000  keys: 0";
+  ASSERT_NE(expected.find(before), std::string::npos);
+  expected.replace(expected.find(before), before.size(), "Last key: 3D00  keys: 2");
+  EXPECT_TRUE(s->WaitUntil([&] { return s->ScreenText(true) == expected; })) << s->ScreenText(true);
+
   ASSERT_TRUE(s->SendKeys({"x"}));
   EXPECT_EQ(s->WaitForExit(), 3);
   EXPECT_EQ(s->Display(kModes), kRestored);
@@ -145,6 +155,41 @@ TEST_F(TerminalE2eTest, MonochromeWithNoColor) {
   EXPECT_TRUE(std::regex_search(std::string("\x1b[5;97m"), colour));  // the pattern itself works
   ASSERT_TRUE(s->SendKeys({"x"}));
   EXPECT_EQ(s->WaitForExit(), 3);
+}
+
+TEST_F(TerminalE2eTest, WithoutAUtf8LocaleOnlyAsciiAndTheLineDrawingSetAreSent) {
+  const std::string output =
+      (std::filesystem::temp_directory_path() / ("prtest-output-" + std::to_string(getpid())))
+          .string();
+  std::filesystem::remove(output);
+  SessionOptions options;
+  options.environment = {"LC_ALL=C"};
+  options.outputFile = output;
+  auto s = StartDemo(options);
+  // tmux shows the cells of the line-drawing set between ^N and ^O.
+  EXPECT_TRUE(s->WaitUntil([&] {
+    return s->ScreenText(true).find(
+               "? \x0e"
+               "aaa\x0f \x0elqk\x0f ete") != std::string::npos;
+  })) << s->ScreenText(true);
+  // The line kept after the end, too, is drawn with it, and leaves ASCII on.
+  ASSERT_TRUE(s->SendKeys({"q"}));
+  EXPECT_EQ(s->WaitForExit(), 0);
+  EXPECT_TRUE(s->WaitForText("!!!! Demo ended q kept line")) << s->ScreenText();
+  EXPECT_NE(s->ScreenText(true).find("ended \x0eq\x0f kept"), std::string::npos);
+  const auto recorded = [&] {
+    std::ifstream in(output, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_TRUE(s->WaitUntil([&] { return recorded().find("kept line\r") != std::string::npos; }))
+      << testing::PrintToString(recorded());
+  const std::string bytes = recorded();
+  EXPECT_EQ(std::count_if(bytes.begin(), bytes.end(),
+                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; }),
+            0);
+  EXPECT_NE(bytes.find("ended \x1b(0q\x1b(B kept line"), std::string::npos)
+      << testing::PrintToString(bytes);
+  std::filesystem::remove(output);
 }
 
 struct WayOut {

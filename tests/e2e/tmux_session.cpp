@@ -126,9 +126,14 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, SessionOptions op
   std::ostringstream wrapper;
   wrapper << "dir=$1; shift\n";
   wrapper << "unset NO_COLOR PLAYREADER_KEYTRACE TMUX TMUX_PANE\n";
+  wrapper << "export LC_ALL=C.UTF-8\n";
   for (const std::string& e : options.environment) wrapper << "export " << Quote(e) << "\n";
   if (!options.directory.empty()) wrapper << "cd " << Quote(options.directory) << " || exit 1\n";
   if (!options.before.empty()) wrapper << options.before << "\n";
+  // The program waits until the pane's output is piped to the file (bounded).
+  if (!options.outputFile.empty())
+    wrapper << "n=0; while [ ! -e \"$dir/piped\" ] && [ $n -lt 500 ]; do sleep 0.02; "
+               "n=$((n+1)); done\n";
   wrapper << kWrapperBody;
   std::ofstream(directory_ + "/wrapper") << wrapper.str();
 
@@ -143,6 +148,10 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, SessionOptions op
   }
   // tmux leaves its socket file behind when the server is killed.
   socketPath_ = Trim(Tmux({"display-message", "-p", "#{socket_path}"}).value_or(""));
+  if (!options.outputFile.empty()) {
+    if (!Tmux({"pipe-pane", "-O", "-t", "e2e", "cat >> " + Quote(options.outputFile)})) return;
+    std::ofstream(directory_ + "/piped").flush();
+  }
   started_ = WaitForStart();
   if (!started_) error_ = "the program did not start";
 }

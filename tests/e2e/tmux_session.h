@@ -35,13 +35,17 @@ struct SessionOptions {
   int columns = 80;
   int rows = 25;
   // NAME=value pairs for the program. NO_COLOR and PLAYREADER_KEYTRACE are
-  // unset unless given here.
+  // unset and LC_ALL is C.UTF-8 unless given here, so that what the program
+  // draws does not depend on the locale the tests run in.
   std::vector<std::string> environment;
   // A shell command run in the pane before the program starts (for example
   // to leave the terminal in some mode).
   std::string before;
   // The program's working directory; empty: the test's.
   std::string directory;
+  // When set, every byte the pane receives from the program, from its very
+  // first on (after `before`), is appended to this file (tmux pipe-pane).
+  std::string outputFile;
 };
 
 class TmuxSession {

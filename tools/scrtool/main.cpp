@@ -1,17 +1,25 @@
-// scrtool: builds play files from their sources, dumps them back to source
-// and checks them (docs/scrtool.1).
+// scrtool: builds play files from their sources, dumps them back to source,
+// checks them and shows them in the reader's own screens (docs/scrtool.1).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/play_catalogue.h"
+#include "app/program.h"
+#include "build_config.h"
+#include "platform/console.h"
+#include "platform/terminal_console.h"
 #include "tools/scrtool/play_file_builder.h"
 #include "tools/scrtool/play_file_checker.h"
 #include "tools/scrtool/play_file_dumper.h"
+#include "tools/scrtool/play_preview.h"
 
 namespace {
 
@@ -19,15 +27,72 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // build errors, a damaged file for dump, errors found by check
 constexpr int kExitUsage = 2;
+constexpr int kExitNotATerminal = 64;  // view: not started on a terminal, as the reader
 
-constexpr const char* kUsage =
-    "usage: scrtool build SOURCE -o FILE.SCR\n"
-    "       scrtool dump FILE.SCR [-o SOURCE]\n"
-    "       scrtool check FILE.SCR...\n";
+struct Command {
+  const char* name;
+  const char* synopsis;
+  const char* help;  // what --help after the command says below its synopsis
+  int (*run)(const std::vector<std::string>& args);
+};
+
+int Build(const std::vector<std::string>& args);
+int Dump(const std::vector<std::string>& args);
+int Check(const std::vector<std::string>& args);
+int View(const std::vector<std::string>& args);
+
+constexpr Command kCommands[] = {
+    {"build", "scrtool build SOURCE -o FILE.SCR [--force]",
+     "Builds the play source SOURCE into the play file FILE.SCR and checks it as\n"
+     "scrtool check does. Source errors, and errors the check finds, are printed\n"
+     "and nothing is written; --force writes the file in spite of check errors.\n"
+     "Warnings are printed and the file is written.\n",
+     Build},
+    {"dump", "scrtool dump FILE.SCR [-o SOURCE]",
+     "Prints FILE.SCR as a play source, or writes it to SOURCE; building that\n"
+     "source gives the same play. A damaged file is dumped as far as it can be\n"
+     "read, and what cannot be read is said on standard error.\n",
+     Dump},
+    {"check", "scrtool check FILE.SCR...",
+     "Lists, for each file, everything the reader would fail on (errors) or show\n"
+     "less of (warnings), then the number of each. Exit status 1 on any error.\n",
+     Check},
+    {"view", "scrtool view FILE.SCR [--title TEXT] [--last N]",
+     "Shows FILE.SCR, under any file name, in the reader's own topic list and\n"
+     "scene viewer, in the colours of the Config.qlm of the current directory.\n"
+     "--title: the title in the topic list's header (default: the catalogue's\n"
+     "title for its file name, else the file name without extension in capitals).\n"
+     "--last: the last scene of Next Act/Scene (default: the catalogue's, else the\n"
+     "highest topic the topic list offers that has a text). Esc in the topic list\n"
+     "ends the preview. Needs a terminal.\n",
+     View},
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fputs("usage: ", out);
+  bool first = true;
+  for (const Command& c : kCommands) {
+    std::fprintf(out, "%s%s\n", first ? "" : "       ", c.synopsis);
+    first = false;
+  }
+  std::fputs("       scrtool COMMAND --help | --help | --version\n", out);
+  std::fprintf(out,
+               "\nThe authors' tool for the play files of playreader. The manual: man scrtool;\n"
+               "the source format: %s/play-source-format.md\n",
+               PLAYREADER_DOC_DIR);
+}
 
 int Usage(const char* problem) {
   if (problem) std::fprintf(stderr, "scrtool: %s\n", problem);
-  std::fputs(kUsage, stderr);
+  PrintUsage(stderr);
+  return kExitUsage;
+}
+
+// A command's own usage on stderr after a problem with its arguments.
+int CommandUsage(const char* name, const std::string& problem) {
+  std::fprintf(stderr, "scrtool: %s\n", problem.c_str());
+  for (const Command& c : kCommands)
+    if (std::string_view(c.name) == name) std::fprintf(stderr, "usage: %s\n", c.synopsis);
   return kExitUsage;
 }
 
@@ -64,16 +129,42 @@ bool ParseInOut(const std::vector<std::string>& args, std::string& input, std::s
   return !input.empty();
 }
 
+// Each finding as "NAME: error: where: what" (or warning).
+void PrintFindings(std::FILE* out, const std::string& name, const scrtool::CheckReport& report) {
+  for (const scrtool::CheckFinding& f : report.findings)
+    std::fprintf(out, "%s: %s\n", name.c_str(), scrtool::FormatCheckFinding(f).c_str());
+}
+
+std::string Count(std::size_t n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 int Build(const std::vector<std::string>& args) {
+  bool force = false;
+  std::vector<std::string> files;
+  for (const std::string& a : args) {
+    if (a == "--force")
+      force = true;
+    else
+      files.push_back(a);
+  }
   std::string input, output;
-  if (!ParseInOut(args, input, output) || output.empty())
-    return Usage("build needs SOURCE and -o FILE.SCR");
+  if (!ParseInOut(files, input, output) || output.empty())
+    return CommandUsage("build", "build needs SOURCE and -o FILE.SCR");
   std::string source;
   if (!ReadWholeFile(input, source)) return kExitFailed;
   std::vector<std::uint8_t> file;
   std::vector<std::string> errors;
   if (!scrtool::BuildPlayFile(source, input, file, errors)) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return kExitFailed;
+  }
+  // What the source allows but the reader would fail on, or show nothing of.
+  const scrtool::CheckReport report = scrtool::CheckPlayFile(file);
+  PrintFindings(stderr, input, report);
+  if (!report.Passed() && !force) {
+    std::fprintf(stderr, "%s: %s found by the check; %s not written (--force writes it)\n",
+                 input.c_str(), Count(report.ErrorCount(), "error").c_str(), output.c_str());
     return kExitFailed;
   }
   std::string error;
@@ -86,7 +177,7 @@ int Build(const std::vector<std::string>& args) {
 
 int Dump(const std::vector<std::string>& args) {
   std::string input, output;
-  if (!ParseInOut(args, input, output)) return Usage("dump needs FILE.SCR");
+  if (!ParseInOut(args, input, output)) return CommandUsage("dump", "dump needs FILE.SCR");
   std::string file;
   if (!ReadWholeFile(input, file)) return kExitFailed;
   std::string source;
@@ -110,7 +201,7 @@ int Dump(const std::vector<std::string>& args) {
 }
 
 int Check(const std::vector<std::string>& args) {
-  if (args.empty()) return Usage("check needs FILE.SCR");
+  if (args.empty()) return CommandUsage("check", "check needs FILE.SCR");
   int result = kExitOk;
   for (const std::string& path : args) {
     std::string file;
@@ -119,15 +210,58 @@ int Check(const std::vector<std::string>& args) {
       continue;
     }
     scrtool::CheckReport report = scrtool::CheckPlayFile(AsBytes(file));
-    for (const scrtool::CheckFinding& f : report.findings)
-      std::printf("%s: %s\n", path.c_str(), scrtool::FormatCheckFinding(f).c_str());
+    PrintFindings(stdout, path, report);
     const std::size_t errors = report.ErrorCount();
-    const std::size_t warnings = report.findings.size() - errors;
-    std::printf("%s: %zu error%s, %zu warning%s\n", path.c_str(), errors, errors == 1 ? "" : "s",
-                warnings, warnings == 1 ? "" : "s");
+    std::printf("%s: %s, %s\n", path.c_str(), Count(errors, "error").c_str(),
+                Count(report.findings.size() - errors, "warning").c_str());
     if (!report.Passed()) result = kExitFailed;
   }
   return result;
+}
+
+int View(const std::vector<std::string>& args) {
+  std::string path;
+  std::optional<std::string> title;
+  std::optional<std::uint16_t> last;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    if ((a == "--title" || a == "--last") && k + 1 < args.size()) {
+      const std::string& value = args[++k];
+      if (a == "--title") {
+        title = scrtool::TitleInCp437(value);
+        if (!title)
+          return CommandUsage("view", "--title has a character without a code page 437 form");
+        continue;
+      }
+      const bool digits = !value.empty() && value.size() <= 5 &&
+                          value.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || std::stoul(value) > 0xFFFF)
+        return CommandUsage("view", "--last needs a topic number from 0 to 65535");
+      last = static_cast<std::uint16_t>(std::stoul(value));
+    } else if (path.empty() && !a.empty() && a[0] != '-') {
+      path = a;
+    } else {
+      return CommandUsage("view", "view needs FILE.SCR, and --title and --last a value each");
+    }
+  }
+  if (path.empty()) return CommandUsage("view", "view needs FILE.SCR");
+  std::string file;
+  if (!ReadWholeFile(path, file)) return kExitFailed;
+
+  // The entry's texts live in these until the program ends.
+  static std::string fileName, shownTitle;
+  fileName = path;
+  shownTitle = title ? *title : scrtool::PreviewTitle(path);
+  const std::uint16_t lastScene = last ? *last : scrtool::PreviewLastScene(path, AsBytes(file));
+
+  std::string error;
+  std::unique_ptr<platform::Console> console = platform::OpenTerminalConsole(error);
+  if (!console) {
+    std::fprintf(stderr, "scrtool: view: %s\n", error.c_str());
+    return kExitNotATerminal;
+  }
+  platform::SetActiveConsole(console.get());
+  app::RunPreview({fileName.c_str(), shownTitle.c_str(), lastScene});
 }
 
 }  // namespace
@@ -136,12 +270,21 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage(nullptr);
   const std::string_view command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "build") return Build(args);
-  if (command == "dump") return Dump(args);
-  if (command == "check") return Check(args);
-  if (command == "-h" || command == "--help" || command == "help") {
-    std::fputs(kUsage, stdout);
-    return kExitOk;
+  if (argc == 2 && (command == "-h" || command == "--help" || command == "help")) {
+    PrintUsage(stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+  }
+  if (argc == 2 && command == "--version") {
+    std::printf("scrtool %s\n", PLAYREADER_VERSION);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+  }
+  for (const Command& c : kCommands) {
+    if (command != c.name) continue;
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+      std::printf("usage: %s\n\n%s", c.synopsis, c.help);
+      return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+    }
+    return c.run(args);
   }
   return Usage(("unknown command '" + std::string(command) + "'").c_str());
 }

@@ -1,17 +1,34 @@
 #include "tools/scrtool/play_file_builder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/file_service.h"
 #include "tools/scrtool/play_file_writer.h"
 #include "tools/scrtool/play_source_parser.h"
 
 namespace scrtool {
+namespace {
+
+// The system's words for a file service code: its own codes stand for the
+// errno values they were mapped from; any other code is an errno value.
+std::string FileErrorText(std::uint16_t code) {
+  struct Mapped {
+    std::uint16_t code;
+    int errnoValue;
+  };
+  static constexpr Mapped kMapped[] = {
+      {platform::kFileNotFound, ENOENT},     {platform::kPathNotFound, ENOTDIR},
+      {platform::kTooManyOpenFiles, EMFILE}, {platform::kAccessDenied, EACCES},
+      {platform::kWriteProtected, EROFS},    {platform::kDriveNotReady, EIO},
+  };
+  int errnoValue = code;
+  for (const Mapped& m : kMapped)
+    if (m.code == code) errnoValue = m.errnoValue;
+  return std::strerror(errnoValue);
+}
+
+}  // namespace
 
 bool BuildPlayFile(std::string_view source, std::string_view sourceName,
                    std::vector<std::uint8_t>& out, std::vector<std::string>& errors) {
@@ -23,42 +40,16 @@ bool BuildPlayFile(std::string_view source, std::string_view sourceName,
 
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string& error) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = "cannot create a file beside " + path + ": " + std::strerror(errno);
-    return false;
+  platform::ReplacementFile* file = nullptr;
+  std::uint16_t code = platform::BeginReplaceFile(path, file);
+  if (code == 0) {
+    code = platform::WriteReplacementBytes(file, bytes);
+    // After a failed write the commit fails too and removes the new file.
+    const std::uint16_t committed = platform::CommitReplaceFile(file);
+    if (code == 0) code = committed;
   }
-  auto fail = [&](const char* what) {
-    error = std::string(what) + " " + path + ": " + std::strerror(errno);
-    close(fd);
-    unlink(temporary.c_str());
-    return false;
-  };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("cannot write");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // mkstemp makes the file its owner's alone; give it the mode a new file gets.
-  mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, 0666 & ~mask) != 0) return fail("cannot set the mode of");
-  if (close(fd) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    unlink(temporary.c_str());
-    return false;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  if (code != 0) error = "cannot write " + path + ": " + FileErrorText(code);
+  return code == 0;
 }
 
 }  // namespace scrtool

@@ -16,9 +16,12 @@ namespace scrtool {
 bool BuildPlayFile(std::string_view source, std::string_view sourceName,
                    std::vector<std::uint8_t>& out, std::vector<std::string>& errors);
 
-// Writes `bytes` to `path` through a temporary file in the same directory that
-// is renamed over `path` once complete, so that `path` is either the old file
-// or the whole new one. On failure `error` says why and nothing is left.
+// Writes `bytes` to `path` through the file service's replacement file: a new
+// file beside the old one, flushed to disk and then renamed over it (the name
+// found by the letter-case rule, a symbolic link followed), so that `path` is
+// either the old file or the whole new one. A replaced file keeps its
+// permissions; a read-only one, or one that is not a regular file, is refused.
+// On failure `error` says why and nothing is left.
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string& error);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "playfile/play_file.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
 #include "playfile/topic_text_decoder.h"
@@ -20,9 +21,10 @@ using playfile::kListEntrySize;
 constexpr std::uint64_t kMax16 = 0xFFFF;
 constexpr unsigned kMinWindowWidth = 4;
 constexpr unsigned kPageMarksWindowWidth = 17;  // the bottom frame line's page marks need this much
-// The reading loop opens the viewer on screen rows 1 to 25; its frame takes
-// two of them.
-constexpr std::uint8_t kViewerWindowHeight = 25;
+// The rows of the window the reader opens the viewer in; its frame takes two
+// of them.
+constexpr std::uint8_t kViewerWindowHeight = static_cast<std::uint8_t>(
+    playfile::kReaderPlayWindow.bottom - playfile::kReaderPlayWindow.top + 1);
 // The most bytes a topic buffer, and so a layout, can hold.
 constexpr std::size_t kMaxLayoutBytes = 0xFFFF;
 
@@ -174,8 +176,6 @@ CheckReport Checker::Run() {
 
 void Checker::CheckHeader() {
   const playfile::PlayFileHeader& h = image_.Header();
-  if (h.topicCount == 0)
-    Add(CheckIssue::kNoTopics, "header", "topicCount is 0: the play has no topics");
   if (h.nameSize < 2) {
     Add(CheckIssue::kNameSizeTooSmall, "header",
         "nameSize " + std::to_string(h.nameSize) +
@@ -194,26 +194,39 @@ void Checker::CheckHeader() {
         "listCount " + std::to_string(h.listCount) + " is above topicCount " +
             std::to_string(h.topicCount));
   }
+  // The reader's topic list then goes back to the main menu without a word.
+  if (h.listCount == 0) {
+    Add(CheckIssue::kNothingOffered, "header",
+        "listCount is 0: the topic list offers no entry, so the reader shows nothing of the "
+        "play" +
+            std::string(h.topicCount == 0 ? " (it has no topics)" : ""));
+  }
 }
 
 void Checker::CheckTables() {
   const playfile::PlayFileHeader& h = image_.Header();
   const std::uint64_t n = h.topicCount;
-  // The reader computes these in 16 bits.
+  // The reader loads the name table and the topic list as one block each, of
+  // at most 65,535 bytes, to show the topic list.
   if (n * h.nameSize > kMax16) {
     Add(CheckIssue::kTableTooLarge, "name table",
         std::to_string(n) + " slots of " + std::to_string(h.nameSize) + " bytes make " +
-            std::to_string(n * h.nameSize) + " bytes, more than 65535");
+            std::to_string(n * h.nameSize) +
+            " bytes, more than the 65535 the reader loads as one block");
   }
   if (n * kListEntrySize > kMax16) {
     Add(CheckIssue::kTableTooLarge, "topic list",
         std::to_string(n) + " entries make " + std::to_string(n * kListEntrySize) +
-            " bytes, more than 65535");
+            " bytes, more than the 65535 the reader loads as one block");
   }
+  // This reader computes the index offset in 32 bits; other readers of this
+  // format compute (n - 1) * 6 in 16 bits and would read another entry.
   if (n > 0 && (n - 1) * kIndexEntrySize > kMax16) {
     Add(CheckIssue::kTableTooLarge, "topic index",
         "the entry of topic " + std::to_string(n) + " lies " +
-            std::to_string((n - 1) * kIndexEntrySize) + " bytes into the index, past 65535");
+            std::to_string((n - 1) * kIndexEntrySize) +
+            " bytes into the index, past 65535: other readers of this format compute "
+            "that offset in 16 bits, so the file is not portable");
   }
   struct Table {
     const char* name;
@@ -282,6 +295,8 @@ void Checker::CheckTopic(std::uint16_t t) {
       ok = false;
     }
   }
+  if (!text.empty() && text.front() == kEndOfText)
+    Add(CheckIssue::kEmptyText, where, "the text is empty: the viewer shows an empty page");
   TextScan scan = ScanText(text, h.windowWidth);
   if (scan.cutCrossRef) {
     Add(CheckIssue::kCrossRefCut, where + ", text offset " + std::to_string(*scan.cutCrossRef),
@@ -331,7 +346,7 @@ void Checker::CheckList() {
     if (!offered) continue;
     if (*t == playfile::kNextScenePseudoTopic) {
       std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(*t);
-      if (slot && SlotName(*slot).empty()) {
+      if (slot && playfile::SlotName(*slot).empty()) {
         Add(CheckIssue::kNextSceneWithoutName, where,
             "a next-scene entry without its name (topic 400)");
       }
@@ -375,11 +390,11 @@ void Checker::CheckCrossRefs() {
 
 bool IsWarning(CheckIssue issue) {
   switch (issue) {
-    case CheckIssue::kNoTopics:
     case CheckIssue::kNoPageMarks:
     case CheckIssue::kUnofferedListEntryOutOfRange:
     case CheckIssue::kTooManyPages:
     case CheckIssue::kTooManyCrossRefs:
+    case CheckIssue::kEmptyText:
       return true;
     default:
       return false;

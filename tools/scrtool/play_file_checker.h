@@ -1,9 +1,10 @@
 // Checking a play file for everything that would keep the reader from
-// opening it, offering its topics or showing them, and for what it would
+// opening it, offering its topics or showing them, for an index that other
+// readers of the format would address wrongly, and for what the reader would
 // quietly never show. Reads the bytes through PlayFileImage only. Texts are
-// looked at as the reader's own layout takes them, up to the page after the
-// 49th; the cross-references whose targets are checked are those it lets the
-// reader select: the first 60 on the pages it shows.
+// laid out by the reader's own layout, in the viewer the reader opens; the
+// cross-references whose targets are checked are those it lets the reader
+// select: the first 60 on the 49 pages it shows.
 #pragma once
 
 #include <cstddef>
@@ -20,10 +21,12 @@ enum class CheckIssue {
   kBadMagic,                 // not "TPH2": the reader's status 106
   kNameSizeTooSmall,         // nameSize 0 or 1
   kWindowTooNarrow,          // windowWidth below 4
-  kTableTooLarge,            // N*S or 2*N above 65535, or (N-1)*6 above 65535
+  kTableTooLarge,            // N*S or 2*N above 65535 (more than one block), or (N-1)*6 above
+                             // 65535 (other readers compute it in 16 bits: not portable)
   kTablePastEnd,             // the name table, topic index or topic list passes the end of the file
   kNameTooLong,              // a name length byte above nameSize - 1
   kListCountTooLarge,        // listCount above topicCount
+  kNothingOffered,           // listCount 0: the topic list offers nothing, the play shows nothing
   kListEntryOutOfRange,      // an offered topic-list entry outside 1..topicCount
   kListedTopicWithoutText,   // an offered topic that has no text (the next-scene entry aside)
   kListedTopicUnloadable,    // an offered topic whose text cannot be loaded
@@ -39,11 +42,11 @@ enum class CheckIssue {
   kCrossRefToTopicWithoutText,  // a cross-reference to a topic without text
   kCrossRefToUnloadableTopic,   // a cross-reference to a topic whose text cannot be loaded
   // Warnings: the reader works, but shows less than the file holds.
-  kNoTopics,                      // topicCount 0: the topic list is empty
   kNoPageMarks,                   // windowWidth 4 to 16: the viewer draws no page marks
   kUnofferedListEntryOutOfRange,  // a topic-list entry after listCount outside 1..topicCount
   kTooManyPages,                  // a text of more than 49 pages: the rest is never shown
   kTooManyCrossRefs,              // more than 60 on the pages shown: the rest cannot be selected
+  kEmptyText,                     // a text that ends at once: the viewer shows an empty page
 };
 
 bool IsWarning(CheckIssue issue);

@@ -231,7 +231,7 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
               "topic " + std::to_string(t) + ": name length " + std::to_string((*slot)[0]) +
               " is above nameSize - 1; the name is cut to " + std::to_string(h.nameSize - 1));
         }
-        name = SlotName(*slot);
+        name = playfile::SlotName(*slot);
       }
     }
     const std::string label = "topic " + std::to_string(t) + ": ";

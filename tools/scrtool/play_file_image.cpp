@@ -1,7 +1,5 @@
 #include "tools/scrtool/play_file_image.h"
 
-#include <algorithm>
-
 #include "playfile/byte_cursor.h"
 #include "playfile/topic_text_decoder.h"
 
@@ -71,12 +69,6 @@ std::optional<std::span<const std::uint8_t>> PlayFileImage::Block(
   auto at = CursorAt(file_, entry.offset, entry.length);
   if (!at) return std::nullopt;
   return at->Bytes(entry.length);
-}
-
-std::span<const std::uint8_t> SlotName(std::span<const std::uint8_t> slot) {
-  if (slot.empty()) return {};
-  std::size_t length = std::min<std::size_t>(slot[0], slot.size() - 1);
-  return slot.subspan(1, length);
 }
 
 std::vector<std::uint8_t> DecodeBlock(std::span<const std::uint8_t> block,

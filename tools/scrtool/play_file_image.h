@@ -1,8 +1,7 @@
 // A bounds-checked view of a play file held in memory, for the tool's dump
 // and check: every table and block is reached through ByteCursor, so a
 // damaged file gives "cannot be read" answers, never a read outside it.
-// Offsets are computed exactly (not in 16 bits as the reader does), so the
-// checker can report where the reader's arithmetic would go wrong.
+// Offsets are computed as the reader computes them, without wrapping around.
 #pragma once
 
 #include <array>
@@ -56,10 +55,6 @@ class PlayFileImage {
   std::uint16_t status_ = playfile::kPlayFileShortHeader;
   playfile::PlayFileHeader header_{};
 };
-
-// The characters of a name slot: as many as its length byte says, but never
-// more than the slot holds after the length byte.
-std::span<const std::uint8_t> SlotName(std::span<const std::uint8_t> slot);
 
 // Decodes a whole block with no buffer limit: the output has room for the
 // most a block can give (one code per nibble).

@@ -15,17 +15,17 @@ using playfile::kNoText;
 
 constexpr std::uint32_t kMax16 = 0xFFFF;
 
-void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+}  // namespace
+
+void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value) {
   out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+  out[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
   for (int k = 0; k < 4; ++k)
     out[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
 }
-
-}  // namespace
 
 CharTable ChooseCharTable(const PlayDefinition& play) {
   std::array<std::size_t, 256> counts{};
@@ -80,15 +80,20 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
   };
   const std::uint32_t n = static_cast<std::uint32_t>(play.topics.size());
   const std::uint32_t s = play.nameSize;
-  // The reader computes these offsets and sizes in 16 bits.
+  // This reader computes table offsets in 32 bits, but other readers of this
+  // format compute the topic index offset (n - 1) * 6 in 16 bits: a file with
+  // more topics is not portable. The limit also keeps the topic list within
+  // one block. The name table is read as one block of at most 65,535 bytes.
   if (n > kMax16 || 2 * n > kMax16 || (n > 0 && (n - 1) * kIndexEntrySize > kMax16)) {
-    error(play.topicCountLine, "the play has " + std::to_string(n) +
-                                   " topics; the topic index and list hold at most " +
-                                   std::to_string(kMax16 / kIndexEntrySize + 1));
+    error(play.topicCountLine,
+          "the play has " + std::to_string(n) + " topics, more than " +
+              std::to_string(kMax16 / kIndexEntrySize + 1) +
+              ": other readers of this format compute topic index offsets in 16 bits, "
+              "so a larger file is not portable");
   } else if (n * s > kMax16) {
     error(play.nameSizeLine, std::to_string(n) + " topics with name slots of " + std::to_string(s) +
                                  " bytes make a name table of " + std::to_string(n * s) +
-                                 " bytes, more than 65535");
+                                 " bytes, more than the 65535 the reader loads as one block");
   }
   if (play.topicList.size() != n) {
     error(play.topicCountLine, "the topic list must have one entry for each topic");
@@ -128,8 +133,8 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
 
   std::vector<std::uint8_t> file(total, 0);
   std::memcpy(file.data() + playfile::kMagicOffset, playfile::kMagic, sizeof playfile::kMagic);
-  PutU16(file, playfile::kTopicCountOffset, n);
-  PutU16(file, playfile::kBufferSizeOffset, bufferSize);
+  PutU16(file, playfile::kTopicCountOffset, static_cast<std::uint16_t>(n));
+  PutU16(file, playfile::kBufferSizeOffset, static_cast<std::uint16_t>(bufferSize));
   PutU16(file, playfile::kListCountOffset, play.listCount);
   file[playfile::kNameSizeOffset] = play.nameSize;
   file[playfile::kWindowWidthOffset] = play.windowWidth;
@@ -145,7 +150,7 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
     std::size_t entry = indexOffset + std::size_t{k} * kIndexEntrySize;
     if (topic.hasText) {
       PutU32(file, entry, static_cast<std::uint32_t>(blockOffset));
-      PutU16(file, entry + 4, static_cast<std::uint32_t>(blocks[k].block.size()));
+      PutU16(file, entry + 4, static_cast<std::uint16_t>(blocks[k].block.size()));
       std::copy(blocks[k].block.begin(), blocks[k].block.end(),
                 file.begin() + static_cast<std::ptrdiff_t>(blockOffset));
       blockOffset += blocks[k].block.size();

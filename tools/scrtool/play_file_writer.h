@@ -36,10 +36,17 @@ struct EncodedText {
 EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable& table);
 
 // Writes the file into `out`. Fails (errors "sourceName:line: message",
-// `out` left empty) when a table, a block or the buffer size would not fit
-// the 16-bit fields and offsets of the format. bufferSize is the smallest
+// `out` left empty) for a name that does not fit its slot, a topic list of
+// other than one entry a topic, a block or buffer size above 65,535, a name
+// table above the 65,535 bytes the reader loads as one block, or more than
+// 10,923 topics: other readers of this format compute topic index offsets in
+// 16 bits, so a file with more is not portable. bufferSize is the smallest
 // that holds every topic's decoded output and twice its block length, at least 1.
 bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
                    std::vector<std::uint8_t>& out, std::vector<std::string>& errors);
+
+// Little-endian numbers into bytes already there: out[at] and the bytes after.
+void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value);
+void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value);
 
 }  // namespace scrtool

@@ -44,7 +44,8 @@ std::optional<unsigned> ParseNumber(std::string_view s) {
   return value;
 }
 
-// Decodes UTF-8; false at the first malformed, overlong or surrogate sequence.
+}  // namespace
+
 bool DecodeUtf8(std::string_view s, std::u32string& out) {
   out.clear();
   std::size_t i = 0;
@@ -80,6 +81,8 @@ bool DecodeUtf8(std::string_view s, std::u32string& out) {
   }
   return true;
 }
+
+namespace {
 
 std::string Utf8(const std::u32string& s) {
   std::string out;

@@ -13,9 +13,13 @@ namespace scrtool {
 
 // Parses `source` (UTF-8). Each error is one "sourceName:line: message"
 // string, and errors come in line order. Returns true when there was none;
-// after false, `play` is not to be written. The writer's own limits (16-bit
-// table sizes) are checked by WritePlayFile, not here.
+// after false, `play` is not to be written. The writer's own limits (the
+// number of topics, table and block sizes) are checked by WritePlayFile.
 bool ParsePlaySource(std::string_view source, std::string_view sourceName, PlayDefinition& play,
                      std::vector<std::string>& errors);
+
+// Decodes UTF-8 into `out`; false at the first malformed, overlong or
+// surrogate sequence.
+bool DecodeUtf8(std::string_view s, std::u32string& out);
 
 }  // namespace scrtool

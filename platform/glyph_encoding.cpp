@@ -1,0 +1,126 @@
+#include "platform/glyph_encoding.h"
+
+#include <langinfo.h>
+
+#include <array>
+#include <clocale>
+#include <string_view>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kSelectLines = "\x1b(0";
+constexpr std::string_view kSelectAscii = "\x1b(B";
+
+// The line-drawing character for 0xB0-0xDA, the shades and the box
+// characters: double and mixed lines take the single line's shape.
+// clang-format off
+constexpr char kLines[0xDB - 0xB0] = {
+    'a', 'a', 'a', 'x', 'u', 'u', 'u', 'k',  // ░ ▒ ▓ │ ┤ ╡ ╢ ╖
+    'k', 'u', 'x', 'k', 'j', 'j', 'j', 'k',  // ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐
+    'm', 'v', 'w', 't', 'q', 'n', 't', 't',  // └ ┴ ┬ ├ ─ ┼ ╞ ╟
+    'm', 'l', 'v', 'w', 't', 'q', 'n', 'v',  // ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧
+    'v', 'w', 'w', 'm', 'm', 'l', 'l', 'n',  // ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫
+    'n', 'j', 'l',                           // ╪ ┘ ┌
+};
+
+// The nearest ASCII character of 0x80-0xA5: the letters without their accents.
+constexpr char kLetters[0xA6 - 0x80] = {
+    'C', 'u', 'e', 'a', 'a', 'a', 'a', 'c',  // Ç ü é â ä à å ç
+    'e', 'e', 'e', 'i', 'i', 'i', 'A', 'A',  // ê ë è ï î ì Ä Å
+    'E', '?', '?', 'o', 'o', 'o', 'u', 'u',  // É æ Æ ô ö ò û ù
+    'y', 'O', 'U', '?', '?', '?', '?', 'f',  // ÿ Ö Ü ¢ £ ¥ ₧ ƒ
+    'a', 'i', 'o', 'u', 'n', 'N',            // á í ó ú ñ Ñ
+};
+// clang-format on
+
+bool NamesUtf8(std::string_view codeset) {
+  std::string letters;
+  for (char c : codeset)
+    if (c != '-' && c != '_') letters += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return letters == "utf8";
+}
+
+}  // namespace
+
+bool LocaleIsUtf8() {
+  // The program itself runs in the C locale; the user's is looked at and put
+  // away again, so that nothing else changes with it.
+  const char* current = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_ALL, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = codeset != nullptr && NamesUtf8(codeset);
+  }
+  std::setlocale(LC_ALL, saved.c_str());
+  return utf8;
+}
+
+AsciiGlyph AsciiGlyphOf(std::uint8_t byte) {
+  if (byte >= 0x20 && byte < 0x7F) return {static_cast<char>(byte), false};
+  switch (byte) {
+    case 0x00:
+    case 0xFF:  // no-break space
+      return {' ', false};
+    case 0x10:  // ►
+    case 0x1A:  // →
+      return {'>', false};
+    case 0x11:  // ◄
+    case 0x1B:  // ←
+      return {'<', false};
+    case 0x18:  // ↑
+    case 0x1E:  // ▲
+      return {'^', false};
+    case 0x19:  // ↓
+    case 0x1F:  // ▼
+      return {'v', false};
+    // Glyphs the line-drawing set has a form of.
+    case 0x04:  // ♦
+      return {'`', true};
+    case 0x9C:  // £
+      return {'}', true};
+    case 0xE3:  // π
+      return {'{', true};
+    case 0xF1:  // ±
+      return {'g', true};
+    case 0xF2:  // ≥
+      return {'z', true};
+    case 0xF3:  // ≤
+      return {'y', true};
+    case 0xF8:  // °
+      return {'f', true};
+    case 0xF9:  // ∙
+    case 0xFA:  // ·
+      return {'~', true};
+    default:
+      break;
+  }
+  if (byte >= 0xB0 && byte <= 0xDA) return {kLines[byte - 0xB0], true};
+  if (byte >= 0x80 && byte <= 0xA5) return {kLetters[byte - 0x80], false};
+  return {'?', false};
+}
+
+void GlyphEncoder::Select(std::string& out, Set set) {
+  if (set_ == set) return;
+  out += set == Set::Lines ? kSelectLines : kSelectAscii;
+  set_ = set;
+}
+
+void GlyphEncoder::Append(std::string& out, std::uint8_t byte) {
+  if (utf8_) {
+    AppendUtf8(out, Cp437ToUnicode(byte));
+    return;
+  }
+  const AsciiGlyph glyph = AsciiGlyphOf(byte);
+  Select(out, glyph.lineDrawing ? Set::Lines : Set::Ascii);
+  out += glyph.ch;
+}
+
+void GlyphEncoder::EndLineDrawing(std::string& out) {
+  if (set_ == Set::Lines) Select(out, Set::Ascii);
+}
+
+}  // namespace platform

@@ -1,0 +1,184 @@
+// The command lines of playreader and scrtool, run without a terminal
+// (standard input from /dev/null, output to pipes): what each argument list
+// writes on standard output and standard error, and its exit code. Then
+// scrtool build on a source that the check finds errors in.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "build_config.h"
+#include "tests/e2e/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kReader = PLAYREADER_PATH;
+const std::string kScrtool = SCRTOOL_PATH;
+const std::string kNotATerminal = "standard input and output must be a terminal\n";
+
+struct Result {
+  int exitCode;
+  std::string out, err;
+};
+Result RunTool(const std::vector<std::string>& argv) {
+  Result r;
+  r.exitCode = RunCommand(argv, r.out, r.err);
+  return r;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+struct CommandCase {
+  std::vector<std::string> argv;
+  int exitCode;
+  // The output begins with this; "" means the stream stays empty.
+  std::string stdoutStart;
+  std::string stderrStart;
+};
+
+TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
+  const std::string version = PLAYREADER_VERSION;
+  const CommandCase kCases[] = {
+      {{kReader}, 64, "", "playreader: " + kNotATerminal},
+      {{kReader, "--help"}, 0, "usage: playreader [--help | --version]\n", ""},
+      {{kReader, "-h"}, 0, "usage: playreader [--help | --version]\n", ""},
+      {{kReader, "--version"}, 0, "playreader " + version + "\n", ""},
+      {{kReader, "--bogus"}, 2, "", "playreader: unknown argument '--bogus'\nusage: playreader"},
+      {{kReader, "LANTERN.SCR"}, 2, "", "playreader: unknown argument 'LANTERN.SCR'\nusage:"},
+      {{kReader, "--help", "extra"}, 2, "", "playreader: unknown argument 'extra'\nusage:"},
+      {{kReader, "--version", "--help"}, 2, "", "playreader: one option at a time\nusage:"},
+      {{kReader, ""}, 2, "", "playreader: unknown argument ''\nusage:"},
+      {{kScrtool}, 2, "", "usage: scrtool build SOURCE -o FILE.SCR"},
+      {{kScrtool, "--help"}, 0, "usage: scrtool build SOURCE -o FILE.SCR", ""},
+      {{kScrtool, "-h"}, 0, "usage: scrtool build SOURCE -o FILE.SCR", ""},
+      {{kScrtool, "--version"}, 0, "scrtool " + version + "\n", ""},
+      {{kScrtool, "frob"}, 2, "", "scrtool: unknown command 'frob'\nusage: scrtool build"},
+      {{kScrtool, "--version", "x"}, 2, "", "scrtool: unknown command '--version'\nusage:"},
+      {{kScrtool, "build", "--help"},
+       0,
+       "usage: scrtool build SOURCE -o FILE.SCR [--force]\n\n",
+       ""},
+      {{kScrtool, "dump", "--help"}, 0, "usage: scrtool dump FILE.SCR [-o SOURCE]\n\n", ""},
+      {{kScrtool, "check", "-h"}, 0, "usage: scrtool check FILE.SCR...\n\n", ""},
+      {{kScrtool, "view", "--help"},
+       0,
+       "usage: scrtool view FILE.SCR [--title TEXT] [--last N]\n\n",
+       ""},
+      {{kScrtool, "build", "in.play"},
+       2,
+       "",
+       "scrtool: build needs SOURCE and -o FILE.SCR\nusage: scrtool build SOURCE"},
+      {{kScrtool, "dump"}, 2, "", "scrtool: dump needs FILE.SCR\nusage: scrtool dump"},
+      {{kScrtool, "check"}, 2, "", "scrtool: check needs FILE.SCR\nusage: scrtool check"},
+      {{kScrtool, "view"}, 2, "", "scrtool: view needs FILE.SCR\nusage: scrtool view"},
+      {{kScrtool, "view", "A.SCR", "--last", "65536"},
+       2,
+       "",
+       "scrtool: --last needs a topic number from 0 to 65535\n"},
+      {{kScrtool, "view", "A.SCR", "--last", "x1"}, 2, "", "scrtool: --last needs a topic"},
+      {{kScrtool, "view", "A.SCR", "--title"}, 2, "", "scrtool: view needs FILE.SCR, and"},
+      {{kScrtool, "view", "A.SCR", "--title", "a\tb"},
+       2,
+       "",
+       "scrtool: --title has a character without a code page 437 form\n"},
+      {{kScrtool, "view", "/nonexistent/A.SCR"}, 1, "", "scrtool: cannot read /nonexistent/A.SCR"},
+  };
+  for (const CommandCase& c : kCases) {
+    std::string shown;
+    for (const std::string& a : c.argv) shown += "'" + a + "' ";
+    SCOPED_TRACE(shown);
+    const Result r = RunTool(c.argv);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    if (c.stdoutStart.empty())
+      EXPECT_EQ(r.out, "");
+    else
+      EXPECT_TRUE(StartsWith(r.out, c.stdoutStart)) << r.out;
+    if (c.stderrStart.empty())
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_TRUE(StartsWith(r.err, c.stderrStart)) << r.err;
+  }
+}
+
+TEST(CommandLine, HelpSaysWhatItReadsAndWhereTheManualIs) {
+  const Result reader = RunTool({kReader, "--help"});
+  ASSERT_EQ(reader.exitCode, 0);
+  for (const char* part :
+       {"current directory", "Esc", "PgUp", "man playreader", PLAYREADER_PLAYS_DIR})
+    EXPECT_NE(reader.out.find(part), std::string::npos) << part << "\n" << reader.out;
+  const Result tool = RunTool({kScrtool, "--help"});
+  ASSERT_EQ(tool.exitCode, 0);
+  for (const char* part : {"scrtool view FILE.SCR", "man scrtool", PLAYREADER_DOC_DIR})
+    EXPECT_NE(tool.out.find(part), std::string::npos) << part << "\n" << tool.out;
+}
+
+class ScrtoolBuildCheck : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "prcli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!root_.empty()) fs::remove_all(root_, ignored);
+  }
+  std::string Source(const std::string& name, const std::string& text) {
+    const fs::path path = root_ / name;
+    std::ofstream(path) << text;
+    return path.string();
+  }
+  fs::path root_;
+};
+
+TEST_F(ScrtoolBuildCheck, ErrorsFailTheBuildUnlessForcedAndWarningsDoNot) {
+  // Build accepts the source, but its topic list offers topic 2, which has no text.
+  const std::string bad = Source("bad.play", "@list 1 2\n@topic 1 One\nA line.\n@name 2 Two\n");
+  const std::string out = (root_ / "BAD.SCR").string();
+  const std::string finding =
+      bad + ": error: topic list entry 2: offers topic 2, which has no text\n";
+  Result r = RunTool({kScrtool, "build", bad, "-o", out});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, finding + bad + ": 1 error found by the check; " + out +
+                       " not written (--force writes it)\n");
+  EXPECT_FALSE(fs::exists(out));
+
+  r = RunTool({kScrtool, "build", "--force", bad, "-o", out});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, finding);
+  EXPECT_TRUE(fs::exists(out));
+  EXPECT_EQ(RunTool({kScrtool, "check", out}).exitCode, 1);
+
+  // A warning (an empty text) is printed, and the file is written.
+  const std::string warned =
+      Source("warned.play", "@list 1 2\n@topic 1 One\nA line.\n@topic 2 Two\n");
+  const std::string warnedOut = (root_ / "WARNED.SCR").string();
+  r = RunTool({kScrtool, "build", warned, "-o", warnedOut});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err,
+            warned + ": warning: topic 2: the text is empty: the viewer shows an empty page\n");
+  EXPECT_TRUE(fs::exists(warnedOut));
+
+  // A file that offers nothing is refused too: the reader would show nothing of it.
+  const std::string none = Source("none.play", "@topic 1 One\nA line.\n");
+  r = RunTool({kScrtool, "build", none, "-o", (root_ / "NONE.SCR").string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("error: header: listCount is 0"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(root_ / "NONE.SCR"));
+
+  // view needs a terminal, like the reader.
+  r = RunTool({kScrtool, "view", warnedOut});
+  EXPECT_EQ(r.exitCode, 64);
+  EXPECT_EQ(r.err, "scrtool: view: " + kNotATerminal);
+}
+
+}  // namespace
+}  // namespace e2e

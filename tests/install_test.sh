@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary prefix, configured as the prefix of a
+# build of its own: the programs, the sample plays, the documents and the
+# manual pages land in their folders; the installed pages name the installed
+# documents and plays, pass groff's warnings and show with man -l; and the
+# installed reader, started in a folder without play files, says on stderr
+# where the installed sample plays are. Parts whose tool (groff, man, tmux)
+# is missing are skipped with a note.
+#
+#   install_test.sh SOURCE_DIR
+set -eu -o pipefail
+src=$(cd "$1" && pwd)
+work=$(mktemp -d)
+server=install-test-$$
+cleanup() {
+  command -v tmux >/dev/null && tmux -L "$server" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "note: $*"; }
+
+prefix="$work/prefix"
+cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLAYREADER_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX="$prefix" >"$work/log" 2>&1 || { cat "$work/log"; fail "configure"; }
+CMAKE_BUILD_PARALLEL_LEVEL=4 cmake --build "$work/build" >>"$work/log" 2>&1 ||
+  { tail -n 40 "$work/log"; fail "build"; }
+cmake --install "$work/build" >>"$work/log" 2>&1 || { tail -n 20 "$work/log"; fail "install"; }
+
+plays="$prefix/share/playreader/plays"
+docs="$prefix/share/doc/playreader"
+man1="$prefix/share/man/man1"
+for f in bin/playreader bin/scrtool share/playreader/plays/LANTERN.SCR \
+  share/playreader/plays/KESTREL.SCR share/doc/playreader/play-source-format.md \
+  share/doc/playreader/play-file-format.md share/doc/playreader/terminal.md \
+  share/doc/playreader/README.md share/man/man1/playreader.1 share/man/man1/scrtool.1; do
+  [ -f "$prefix/$f" ] || fail "$f was not installed"
+done
+grep -qF "$docs/play-source-format.md" "$man1/scrtool.1" ||
+  fail "scrtool.1 does not name the installed source format"
+grep -qF "$plays" "$man1/playreader.1" || fail "playreader.1 does not name the installed plays"
+! grep -q '/usr/local/share' "$man1/playreader.1" "$man1/scrtool.1" ||
+  fail "an installed page names /usr/local"
+
+if command -v groff >/dev/null; then
+  for page in playreader.1 scrtool.1; do
+    out=$(groff -ww -man -z "$man1/$page" 2>&1)
+    [ -z "$out" ] || fail "groff warns about $page: $out"
+  done
+else
+  note "groff is missing: the pages are not linted"
+fi
+
+if command -v man >/dev/null; then
+  shown=$(MANPAGER=cat MANWIDTH=80 man -l "$man1/playreader.1" 2>/dev/null)
+  for part in "playreader - full-screen reader" "EXIT STATUS" "NO_COLOR" "$plays"; do
+    grep -qF -- "$part" <<<"$shown" || fail "man -l playreader.1 does not show '$part'"
+  done
+  shown=$(MANPAGER=cat MANWIDTH=80 man -l "$man1/scrtool.1" 2>/dev/null)
+  for part in "scrtool - build, dump, check" "scrtool view" "$docs/play-source-format.md"; do
+    grep -qF -- "$part" <<<"$shown" || fail "man -l scrtool.1 does not show '$part'"
+  done
+else
+  note "man is missing: the pages are not shown"
+fi
+
+if command -v tmux >/dev/null; then
+  mkdir "$work/empty"
+  tmux -L "$server" -f /dev/null new-session -d -x 80 -y 25 -c "$work/empty" \
+    "'$prefix/bin/playreader' 2>'$work/stderr'; echo \$? >'$work/status'; sleep 30"
+  for _ in $(seq 300); do [ -s "$work/status" ] && break; sleep 0.1; done
+  [ -s "$work/status" ] || fail "the installed reader did not end"
+  [ "$(cat "$work/status")" = 1 ] || fail "the installed reader ended with $(cat "$work/status")"
+  want="playreader: no play file of the catalogue in $(cd "$work/empty" && pwd -P); the sample plays are in $plays"
+  [ "$(cat "$work/stderr")" = "$want" ] || fail "stderr reads '$(cat "$work/stderr")', not '$want'"
+else
+  note "tmux is missing: the installed reader is not run"
+fi
+echo ok
