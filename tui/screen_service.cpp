@@ -78,10 +78,14 @@ void SetTextWindow(int left, int top, int right, int bottom) {
 
 void ClearScreen() {
   auto& s = Scr();
-  if (window.left <= window.right)
-    for (int r = window.top; r <= window.bottom; ++r)
-      std::fill(&s.At(window.left, r), &s.At(window.right, r) + 1,
-                platform::Cell{' ', CurrentAttr});
+  if (window.left <= window.right && window.top <= window.bottom) {
+    // The first row is filled, the others are copies of it.
+    const std::size_t width = static_cast<std::size_t>(window.right - window.left + 1);
+    platform::Cell* first = &s.At(window.left, window.top);
+    std::fill_n(first, width, platform::Cell{' ', CurrentAttr});
+    for (int r = window.top + 1; r <= window.bottom; ++r)
+      std::copy_n(first, width, &s.At(window.left, r));
+  }
   s.cursorColumn = window.left;
   s.cursorRow = window.top;
 }
