@@ -1,9 +1,9 @@
 #include "platform/glyph_encoding.h"
 
 #include <langinfo.h>
+#include <locale.h>
 
 #include <array>
-#include <clocale>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -46,16 +46,14 @@ bool NamesUtf8(std::string_view codeset) {
 }  // namespace
 
 bool LocaleIsUtf8() {
-  // The program itself runs in the C locale; the user's is looked at and put
-  // away again, so that nothing else changes with it.
-  const char* current = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = current != nullptr ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_ALL, "") != nullptr) {
-    const char* codeset = nl_langinfo(CODESET);
-    utf8 = codeset != nullptr && NamesUtf8(codeset);
-  }
-  std::setlocale(LC_ALL, saved.c_str());
+  // Only the character set of the user's locale is looked at, in a locale
+  // object of its own: the program itself stays in the C locale, and the
+  // other categories are never loaded.
+  const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) return false;
+  const char* codeset = ::nl_langinfo_l(CODESET, user);
+  const bool utf8 = codeset != nullptr && NamesUtf8(codeset);
+  ::freelocale(user);
   return utf8;
 }
 
@@ -109,11 +107,18 @@ void GlyphEncoder::Select(std::string& out, Set set) {
   set_ = set;
 }
 
-void GlyphEncoder::Append(std::string& out, std::uint8_t byte) {
-  if (utf8_) {
-    AppendUtf8(out, Cp437ToUnicode(byte));
-    return;
+const std::array<Utf8Glyph, 256> kUtf8Glyphs = [] {
+  std::array<Utf8Glyph, 256> glyphs{};
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string utf8;
+    AppendUtf8(utf8, Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+    Utf8Glyph& glyph = glyphs[byte];
+    glyph.size = static_cast<std::uint8_t>(utf8.copy(glyph.bytes, sizeof glyph.bytes));
   }
+  return glyphs;
+}();
+
+void GlyphEncoder::AppendAscii(std::string& out, std::uint8_t byte) {
   const AsciiGlyph glyph = AsciiGlyphOf(byte);
   Select(out, glyph.lineDrawing ? Set::Lines : Set::Ascii);
   out += glyph.ch;

@@ -11,6 +11,7 @@
 // the rest as '?'.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,13 @@ struct AsciiGlyph {
 };
 AsciiGlyph AsciiGlyphOf(std::uint8_t byte);
 
+// Each byte's glyph in UTF-8, made once: the renderer writes glyphs cell by cell.
+struct Utf8Glyph {
+  char bytes[3];
+  std::uint8_t size;
+};
+extern const std::array<Utf8Glyph, 256> kUtf8Glyphs;
+
 // Appends glyphs in one of the two encodings. Without UTF-8 it keeps track
 // of which set the terminal draws with, so that it switches only where the
 // set changes; a value copy carries that state along, for output that may
@@ -41,7 +49,14 @@ class GlyphEncoder {
 
   bool Utf8() const { return utf8_; }
 
-  void Append(std::string& out, std::uint8_t byte);
+  void Append(std::string& out, std::uint8_t byte) {
+    if (utf8_) {
+      const Utf8Glyph& glyph = kUtf8Glyphs[byte];
+      out.append(glyph.bytes, glyph.size);
+    } else {
+      AppendAscii(out, byte);
+    }
+  }
 
   // Gives ASCII back (ESC ( B) unless it is known to be in effect already.
   // Without UTF-8, every piece of output ends with this, so that the
@@ -55,6 +70,7 @@ class GlyphEncoder {
  private:
   enum class Set : std::uint8_t { Unknown, Ascii, Lines };
   void Select(std::string& out, Set set);
+  void AppendAscii(std::string& out, std::uint8_t byte);
 
   bool utf8_;
   Set set_ = Set::Unknown;

@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -67,12 +68,26 @@ KeyWord WordOf(NamedKey key, Modifiers mods) {
   return f.normal;
 }
 
+// The lock bits of the keyboard protocol's modifiers: Caps Lock 64, Num Lock 128.
+constexpr int kLockBits = 64 | 128;
+
 // xterm's modifier parameter: 1 + Shift(1) + Alt(2) + Ctrl(4) + Meta(8), Meta
-// taken as Alt. Nothing for a value out of range.
+// taken as Alt; the keyboard protocol may add its lock bits, which count for
+// nothing. Nothing for a value out of range.
 std::optional<Modifiers> ModifiersOf(int parameter) {
-  if (parameter < 1 || parameter > 16) return std::nullopt;
-  int bits = parameter - 1;
+  if (parameter < 1 || parameter > 256) return std::nullopt;
+  int bits = (parameter - 1) & ~kLockBits;
+  if (bits > 15) return std::nullopt;
   return Modifiers{(bits & 1) != 0, (bits & 4) != 0, (bits & 10) != 0};
+}
+
+// The keyboard protocol's modifier parameter: 1 + Shift(1) + Alt(2) +
+// Ctrl(4) + Super(8) + Hyper(16) + Meta(32) + the lock bits. Super and Meta
+// count as Alt, as xterm's Meta does; Hyper and the locks count for nothing.
+std::optional<Modifiers> ProtocolModifiersOf(int parameter) {
+  if (parameter < 1 || parameter > 256) return std::nullopt;
+  int bits = parameter - 1;
+  return Modifiers{(bits & 1) != 0, (bits & 4) != 0, (bits & (2 | 8 | 32)) != 0};
 }
 
 // Scan codes of the letter keys, 'a' to 'z'.
@@ -166,6 +181,79 @@ void Emit(std::vector<KeyWord>& keys, KeyWord key) {
   if (key != 0) keys.push_back(key);
 }
 
+// Ctrl with the key that types `c`, as a terminal sends it without the
+// protocol: letters as 01-1A, the keys with a control code as that code, the
+// rest as the character itself.
+KeyWord CtrlWordOf(std::uint8_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<KeyWord>(c - 'a' + 1);
+  if (c >= 'A' && c <= 'Z') return static_cast<KeyWord>(c - 'A' + 1);
+  switch (c) {
+    case ' ':
+    case '2':
+    case '@':
+      return 0x0300;  // Ctrl+Space, Ctrl+2
+    case '[':
+      return 27;
+    case '\\':
+      return 0x1C;
+    case ']':
+      return 0x1D;
+    case '6':
+    case '^':
+      return 0x1E;
+    case '-':
+    case '_':
+    case '/':
+      return 0x1F;
+    default:
+      return c;
+  }
+}
+
+// The keypad's own codes in the keyboard protocol, as the characters and
+// keys they stand for: 57399-57416 type these characters (KP_0 to KP_9,
+// then decimal, divide, multiply, subtract, add, Enter, equal, separator),
+// 57417-57426 are the keypad's cursor and editing keys.
+constexpr int kFirstKeypadCode = 57399;
+constexpr std::string_view kKeypadCharacters = "0123456789./*-+\r=,";
+constexpr int kFirstKeypadKeyCode = kFirstKeypadCode + static_cast<int>(kKeypadCharacters.size());
+constexpr NamedKey kKeypadKeys[] = {kLeft, kRight, kUp,  kDown, kPgUp,
+                                    kPgDn, kHome,  kEnd, kIns,  kDel};
+
+// The key of the keyboard protocol's CSI code ; mods u: code is the key's
+// code point (a letter's lower-case one). Gives the same words as the
+// terminal's own forms of the key; 0 for a key without one.
+KeyWord ProtocolWordOf(int code, Modifiers mods) {
+  if (code >= kFirstKeypadCode && code < kFirstKeypadKeyCode)
+    code = static_cast<std::uint8_t>(kKeypadCharacters[code - kFirstKeypadCode]);
+  else if (code >= kFirstKeypadKeyCode &&
+           code < kFirstKeypadKeyCode + static_cast<int>(std::size(kKeypadKeys)))
+    return WordOf(kKeypadKeys[code - kFirstKeypadKeyCode], mods);
+  switch (code) {
+    case 13:  // Enter
+      return mods.alt ? AltWordOf(0x0D) : kEnterKey;
+    case 9:  // Tab
+      return mods.alt || mods.ctrl || mods.shift ? WordOf(kBackTab, mods) : KeyWord{9};
+    case 127:  // Backspace
+    case 8:
+      return mods.alt ? AltWordOf(0x7F) : kBackspaceKey;
+    default:
+      break;
+  }
+  if (code >= 0x20 && code < 0x7F) {
+    auto c = static_cast<std::uint8_t>(code);
+    if (mods.alt) return AltWordOf(c);
+    if (mods.ctrl) return CtrlWordOf(c);
+    if (mods.shift && c >= 'a' && c <= 'z') return static_cast<KeyWord>(c - 'a' + 'A');
+    return c;
+  }
+  // A character outside ASCII: as typed alone, and nothing with Ctrl or Alt.
+  if (code < 0xA0 || code > 0x10FFFF || mods.alt || mods.ctrl) return 0;
+  std::optional<std::uint8_t> b = UnicodeToCp437(static_cast<char32_t>(code));
+  if (!b || *b < 0x20 || *b == 0x7F) return 0;
+  return *b;
+}
+
 }  // namespace
 
 void KeyDecoder::Reset() {
@@ -182,21 +270,28 @@ void KeyDecoder::Reset() {
 
 void KeyDecoder::Feed(std::string_view bytes, std::int64_t nowMs, std::vector<KeyWord>& keys) {
   if (bytes.empty()) return;
-  // Bytes that come after the timeout has run out do not continue what is held.
-  Timeout(nowMs, keys);
+  // Bytes that come after the timeout has run out do not continue what is
+  // held. (With the protocol the caller resolves held bytes with Timeout as
+  // soon as nothing more is waiting; bytes fed before that continue them.)
+  if (Pending() && nowMs - lastByteMs_ >= kEscTimeoutMs) Resolve(keys);
   for (char b : bytes) Step(static_cast<std::uint8_t>(b), keys);
   lastByteMs_ = nowMs;
 }
 
 int KeyDecoder::WaitMs(std::int64_t nowMs) const {
   if (!Pending()) return -1;
+  if (KeyboardProtocol()) return 0;
   std::int64_t left = lastByteMs_ + kEscTimeoutMs - nowMs;
   if (left <= 0) return 0;
   return static_cast<int>(left);
 }
 
 void KeyDecoder::Timeout(std::int64_t nowMs, std::vector<KeyWord>& keys) {
-  if (!Pending() || nowMs - lastByteMs_ < kEscTimeoutMs) return;
+  if (!Pending() || (!KeyboardProtocol() && nowMs - lastByteMs_ < kEscTimeoutMs)) return;
+  Resolve(keys);
+}
+
+void KeyDecoder::Resolve(std::vector<KeyWord>& keys) {
   switch (state_) {
     case State::Esc:
       if (escAlt_) Emit(keys, kEscKey);
@@ -339,7 +434,22 @@ void KeyDecoder::StepCsi(std::uint8_t byte, std::vector<KeyWord>& keys) {
   Step(byte, keys);
 }
 
+// The terminal's replies to the protocol's queries: CSI ? flags u and the
+// device attributes CSI ? ... c (however long). An ESC before one was the Esc
+// key, typed just before the reply came.
+bool KeyDecoder::FinishReply(std::uint8_t final, std::vector<KeyWord>& keys) {
+  if (paramCount_ == 0 || params_[0] != '?' || hasIntermediate_ || (final != 'u' && final != 'c'))
+    return false;
+  bool alt = seqAlt_;
+  Reset();
+  if (alt) Emit(keys, kEscKey);
+  if (protocol_ == Protocol::Unknown)
+    protocol_ = final == 'u' ? Protocol::Spoken : Protocol::NotSpoken;
+  return true;
+}
+
 void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyWord>& keys) {
+  if (FinishReply(final, keys)) return;
   bool alt = seqAlt_;
   bool unusable = paramOverflow_ || hasIntermediate_;
   // Parameters: up to two decimal numbers separated by ';'. A private marker
@@ -354,7 +464,7 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyWord>& keys) {
     } else if (c >= '0' && c <= '9') {
       int& n = numbers[count - 1];
       n = (n < 0 ? 0 : n) * 10 + (c - '0');
-      if (n > 9999) unusable = true;
+      if (n > 0x10FFFF) unusable = true;  // the protocol's codes are code points
     } else {
       unusable = true;
     }
@@ -363,6 +473,19 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyWord>& keys) {
   if (unusable) return;
 
   int first = numbers[0];
+  if (final == 'u') {
+    // The keyboard protocol: CSI code ; mods u. Alt+Esc is Esc twice, as ESC ESC.
+    std::optional<Modifiers> mods = ProtocolModifiersOf(numbers[1] < 0 ? 1 : numbers[1]);
+    if (!mods || first < 0) return;
+    mods->alt = mods->alt || alt;
+    if (first == kEsc) {
+      if (mods->alt) Emit(keys, kEscKey);
+      Emit(keys, kEscKey);
+      return;
+    }
+    Emit(keys, ProtocolWordOf(first, *mods));
+    return;
+  }
   std::optional<Modifiers> mods = ModifiersOf(numbers[1] < 0 ? 1 : numbers[1]);
   if (!mods) return;
   mods->alt = mods->alt || alt;

@@ -10,6 +10,14 @@
 // without a character gives 0 in the low byte and its PC scan code in the
 // high byte (F1 0x3B00, Alt+F1 0x6800, Alt+A 0x1E00, Up 0x4800).
 //
+// It also knows the keyboard enhancement protocol's forms (CSI code ; mods u,
+// which terminals send once asked with flag 1, "disambiguate escape codes")
+// and the terminal's replies to the two queries that ask whether it speaks
+// the protocol: CSI ? flags u, then the device attributes CSI ? ... c. The
+// replies are never keys; whenever they come, they are swallowed. When the
+// protocol's reply came first, a lone ESC can only be the Esc key: it is
+// taken at once instead of after the timeout.
+//
 // Invariants: the decoder holds at most one unfinished key; its state is a
 // fixed-size value whatever bytes arrive (a parameter string longer than
 // kMaxParameterBytes is consumed and dropped). Bytes of a sequence it does
@@ -39,20 +47,32 @@ class KeyDecoder {
 
   // Milliseconds from nowMs until Timeout would resolve the held bytes: 0 when
   // it is due, -1 when nothing is held (wait for input without a limit).
+  // With the keyboard protocol, held bytes wait for nothing: 0, so that only
+  // bytes already waiting to be read can still continue them.
   int WaitMs(std::int64_t nowMs) const;
 
-  // When kEscTimeoutMs have passed since the last byte, resolves what is
-  // held: a lone Esc is the Esc key, ESC ESC is Esc twice, ESC [ and ESC O are
-  // Alt+[ and Alt+O, anything else unfinished is dropped. Does nothing before
-  // that time or when nothing is held.
+  // When kEscTimeoutMs have passed since the last byte, or at once with the
+  // keyboard protocol, resolves what is held: a lone Esc is the Esc key, ESC
+  // ESC is Esc twice, ESC [ and ESC O are Alt+[ and Alt+O, anything else
+  // unfinished is dropped. Does nothing before that time or when nothing is
+  // held.
   void Timeout(std::int64_t nowMs, std::vector<KeyWord>& keys);
 
   // Whether bytes are held that only more input or Timeout can resolve.
   bool Pending() const { return state_ != State::Ground; }
 
+  // Whether the terminal said it speaks the keyboard enhancement protocol:
+  // its reply to CSI ? u came before its device attributes. Decided by the
+  // first of the two replies and kept.
+  bool KeyboardProtocol() const { return protocol_ == Protocol::Spoken; }
+  // Whether either reply came, so that the question is settled.
+  bool KeyboardProtocolKnown() const { return protocol_ != Protocol::Unknown; }
+
  private:
   enum class State : std::uint8_t { Ground, Esc, Csi, CsiBracket, Ss3, Utf8 };
+  enum class Protocol : std::uint8_t { Unknown, Spoken, NotSpoken };
 
+  void Resolve(std::vector<KeyWord>& keys);
   void Step(std::uint8_t byte, std::vector<KeyWord>& keys);
   void StepEsc(std::uint8_t byte, std::vector<KeyWord>& keys);
   void StepCsi(std::uint8_t byte, std::vector<KeyWord>& keys);
@@ -60,6 +80,7 @@ class KeyDecoder {
   void StepUtf8(std::uint8_t byte, std::vector<KeyWord>& keys);
   void StartUtf8(std::uint8_t byte);
   void FinishCsi(std::uint8_t final, std::vector<KeyWord>& keys);
+  bool FinishReply(std::uint8_t final, std::vector<KeyWord>& keys);
   void Reset();
 
   State state_ = State::Ground;
@@ -74,6 +95,7 @@ class KeyDecoder {
   int utf8Needed_ = 0;
   char32_t utf8Min_ = 0;
   std::int64_t lastByteMs_ = 0;
+  Protocol protocol_ = Protocol::Unknown;
 };
 
 }  // namespace platform

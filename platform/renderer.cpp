@@ -13,10 +13,19 @@ constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Style encoding. Colour: foreground index in bits 0-3, background index
 // (8-15 for a bright background) in bits 4-7, blink in bit 8. Monochrome:
 // blink bit 8, bold bit 9, underline bit 10, reverse bit 11 (0 is normal).
+// A blank keeps only what shows on it: its background, or in monochrome its
+// underline and reverse.
+constexpr std::uint16_t kBackground = 0xF0;
 constexpr std::uint16_t kBlink = 1 << 8;
 constexpr std::uint16_t kBold = 1 << 9;
 constexpr std::uint16_t kUnderline = 1 << 10;
 constexpr std::uint16_t kReverse = 1 << 11;
+constexpr std::uint16_t kShownOnBlank = kUnderline | kReverse;
+// Colour: the terminal's default colours (SGR 0), in which a clear or, on
+// some terminals, an erase leaves its blanks. No cell of the screen looks so.
+constexpr std::uint16_t kDefaultColours = 1 << 12;
+
+constexpr std::uint8_t kSpace = ' ';
 
 void AppendParam(std::string& params, int value) {
   if (!params.empty()) params += ';';
@@ -25,7 +34,15 @@ void AppendParam(std::string& params, int value) {
 
 bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
 
+// Decimal digits of a count or position of the screen (1 to 999).
+std::size_t Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
 }  // namespace
+
+EraseFill EraseFillFor(std::string_view term, bool insideTmux) {
+  return term.starts_with("screen") && !insideTmux ? EraseFill::DefaultColours
+                                                   : EraseFill::CurrentBackground;
+}
 
 std::string PlainScreenText(const ScreenBuffer& screen, bool utf8) {
   int lastRow = 0;
@@ -46,168 +63,350 @@ std::string PlainScreenText(const ScreenBuffer& screen, bool utf8) {
   return text;
 }
 
-Renderer::Renderer(bool monochrome, TerminalSize size, bool utf8)
-    : monochrome_(monochrome), size_(size), glyphs_(utf8) {}
+Renderer::Renderer(bool monochrome, TerminalSize size, bool utf8, EraseFill erase)
+    : monochrome_(monochrome), size_(size), erase_(erase), w_{Pen{}, Place{}, GlyphEncoder(utf8)} {
+  for (int blink = 0; blink < 2; ++blink)
+    for (int attr = 0; attr < 256; ++attr)
+      styles_[blink][attr] = StyleOf(static_cast<std::uint8_t>(attr), blink != 0);
+}
 
 void Renderer::Invalidate(TerminalSize size) {
   size_ = size;
   valid_ = false;
-  sgrKnown_ = false;
-  cursorColumn_ = cursorRow_ = 0;
+  w_.pen = Pen{};
+  w_.at = Place{};
+  w_.glyphs.Forget();
   cursorVisible_ = -1;
   shapeSent_ = false;
-  glyphs_.Forget();
 }
 
-Renderer::Look Renderer::LookOf(const Cell& cell, bool blinkOn) const {
-  Look look;
-  look.glyph = cell.ch == 0 ? ' ' : cell.ch;
+std::uint16_t Renderer::StyleOf(std::uint8_t attr, bool blinkOn) const {
+  std::uint16_t style = 0;
   if (monochrome_) {
-    std::uint8_t mono = MapColour(cell.attr, true);
+    std::uint8_t mono = MapColour(attr, true);
     // Without blinking, bit 7 would brighten the background, which a
     // monochrome display does not have.
-    if ((mono & 0x80) != 0 && blinkOn) look.style |= kBlink;
+    if ((mono & 0x80) != 0 && blinkOn) style |= kBlink;
     switch (mono & 0x7F) {
       case 0x00:
-        look.glyph = ' ';
-        look.style = 0;
-        break;  // invisible: a blank
+        return kHiddenStyle;  // invisible: a blank
       case 0x0F:
-        look.style |= kBold;
-        break;
+        return style | kBold;
       case 0x01:
-        look.style |= kUnderline;
-        break;
+        return style | kUnderline;
       case 0x09:
-        look.style |= kBold | kUnderline;
-        break;
+        return style | kBold | kUnderline;
       case 0x70:
-        look.style |= kReverse;
-        break;
+        return style | kReverse;
       default:
-        break;  // 0x07, normal
+        return style;  // 0x07, normal
     }
-    return look;
   }
-  int fg = cell.attr & 0x0F;
-  int bg = (cell.attr >> 4) & 0x07;
-  if ((cell.attr & 0x80) != 0) {
+  int fg = attr & 0x0F;
+  int bg = (attr >> 4) & 0x07;
+  if ((attr & 0x80) != 0) {
     if (blinkOn)
-      look.style |= kBlink;
+      style |= kBlink;
     else
       bg |= 0x08;
   }
-  look.style |= static_cast<std::uint16_t>(fg | (bg << 4));
-  return look;
+  return static_cast<std::uint16_t>(style | fg | (bg << 4));
 }
 
-void Renderer::AppendStyle(std::string& out, std::uint16_t& current, bool& known,
-                           std::uint16_t style) const {
-  if (known && current == style) return;
+// Runs for every cell of every frame: the styles come from the table.
+Renderer::Look Renderer::LookOf(const Cell& cell, bool blinkOn) const {
+  const std::uint16_t style = styles_[blinkOn ? 1 : 0][cell.attr];
+  if (cell.ch == 0 || cell.ch == kSpace || (style & kHiddenStyle) != 0)
+    return Look{kSpace,
+                static_cast<std::uint16_t>(style & (monochrome_ ? kShownOnBlank : kBackground))};
+  return Look{cell.ch, style};
+}
+
+// Whether a space written in the pen's style shows as the blank.
+bool Renderer::Draws(std::uint16_t pen, const Look& blank) const {
+  if (monochrome_) return (pen & kShownOnBlank) == blank.style;
+  if (pen == kDefaultColours || blank.style == kDefaultColours) return pen == blank.style;
+  return (pen & kBackground) == blank.style;
+}
+
+// The style to write the look in. A blank takes the pen in force when that
+// draws it, else the style of the cell after the run (`ahead`) when that
+// does, so that one SGR serves both; else the pen with only what shows on a
+// blank changed.
+std::uint16_t Renderer::PenFor(const Look& look, const Pen& pen, const Look* ahead) const {
+  if (look.glyph != kSpace) return look.style;
+  if (pen.known && Draws(pen.style, look)) return pen.style;
+  if (ahead != nullptr && ahead->glyph != kSpace && Draws(ahead->style, look)) return ahead->style;
+  if (!pen.known || pen.style == kDefaultColours || look.style == kDefaultColours)
+    return look.style;
+  const std::uint16_t shown = monochrome_ ? kShownOnBlank : kBackground;
+  return static_cast<std::uint16_t>((pen.style & ~shown) | look.style);
+}
+
+// The style in which an erase leaves the blank; nothing when no erase can.
+// Erased cells lose underline and reverse, so monochrome erases only to a
+// normal blank, with a pen that has neither.
+std::optional<std::uint16_t> Renderer::EraserFor(const Look& blank, const Pen& pen) const {
+  if (monochrome_) {
+    if (blank.style != 0) return std::nullopt;
+    if (!pen.known) return std::uint16_t{0};
+    return static_cast<std::uint16_t>(pen.style & ~kShownOnBlank);
+  }
+  if (erase_ != EraseFill::CurrentBackground) return std::nullopt;
+  return PenFor(blank, pen, nullptr);
+}
+
+void Renderer::AppendStyle(std::string& out, Pen& pen, std::uint16_t style) const {
+  if (pen.known && pen.style == style) return;
   std::string params;
   if (monochrome_) {
     constexpr std::uint16_t kFlags = kBold | kUnderline | kBlink | kReverse;
-    bool reset = !known || (current & kFlags & ~style) != 0;
-    std::uint16_t add = reset ? style : static_cast<std::uint16_t>(style & ~current);
+    bool reset = !pen.known || (pen.style & kFlags & ~style) != 0;
+    std::uint16_t add = reset ? style : static_cast<std::uint16_t>(style & ~pen.style);
     if (reset) params = "0";
     if (add & kBold) AppendParam(params, 1);
     if (add & kUnderline) AppendParam(params, 4);
     if (add & kBlink) AppendParam(params, 5);
     if (add & kReverse) AppendParam(params, 7);
+  } else if (style == kDefaultColours) {
+    params = "0";
   } else {
     int fg = style & 0x0F;
     int bg = (style >> 4) & 0x0F;
     bool blink = (style & kBlink) != 0;
-    bool reset = !known || ((current & kBlink) != 0 && !blink);
+    // After SGR 0 every colour is to be set, but nothing is to be reset.
+    bool fresh = pen.known && pen.style == kDefaultColours;
+    bool reset = !pen.known || ((pen.style & kBlink) != 0 && !blink);
     if (reset) params = "0";
-    if (reset || fg != (current & 0x0F))
+    bool all = reset || fresh;
+    if (all || fg != (pen.style & 0x0F))
       AppendParam(params, ((fg & 8) ? 90 : 30) + kAnsiOf[fg & 7]);
-    if (reset || bg != ((current >> 4) & 0x0F))
+    if (all || bg != ((pen.style >> 4) & 0x0F))
       AppendParam(params, ((bg & 8) ? 100 : 40) + kAnsiOf[bg & 7]);
-    if (blink && (reset || (current & kBlink) == 0)) AppendParam(params, 5);
+    if (blink && (all || (pen.style & kBlink) == 0)) AppendParam(params, 5);
   }
   out += "\x1b[";
   out += params;
   out += 'm';
-  current = style;
-  known = true;
+  pen.style = style;
+  pen.known = true;
 }
 
-void Renderer::AppendMove(std::string& out, int column, int row) {
-  if (cursorColumn_ == column && cursorRow_ == row) return;
-  std::string cup = "\x1b[";
-  if (row != 1 || column != 1) {
-    cup += std::to_string(row);
-    if (column != 1) cup += ';' + std::to_string(column);
+void Renderer::AppendCell(std::string& out, Writer& w, const Look& look, const Look* ahead) const {
+  AppendStyle(out, w.pen, PenFor(look, w.pen, ahead));
+  w.glyphs.Append(out, look.glyph);
+  Place& at = w.at;
+  // After the terminal's last column the cursor waits to wrap; where it then
+  // is differs between terminals, so it counts as unknown.
+  if (at.column == size_.columns || at.column == 0)
+    at = Place{};
+  else
+    ++at.column;
+}
+
+// Moves the cursor with the shortest of CUP and CUF, or by rewriting the
+// unchanged cells of a short gap on the row. With the cell to be written
+// there (`target`), the costs compared include writing it, since a rewrite
+// may leave the look or the character set it needs in force.
+void Renderer::AppendMoveTo(std::string& out, Writer& w, int column, int row,
+                            const Look* target) const {
+  Place& at = w.at;
+  if (at.column == column && at.row == row) return;
+  // CUP, without the parameters that are 1; CUF, without a count of 1.
+  std::size_t moveCost = 3;
+  if (row != 1 || column != 1) moveCost += Digits(row) + (column != 1 ? 1 + Digits(column) : 0);
+  const bool forward = at.row == row && at.column != 0 && at.column < column;
+  const int gap = forward ? column - at.column : 0;
+  const bool cuf = forward && 3u + (gap == 1 ? 0 : Digits(gap)) < moveCost;
+  if (cuf) moveCost = 3 + (gap == 1 ? 0 : Digits(gap));
+  if (forward && gap < kMaxRewriteGap) {
+    std::string rewrite;
+    Writer written = w;
+    for (int g = at.column - 1; g < column - 1; ++g)
+      AppendCell(rewrite, written, shown_[row - 1][g], nullptr);
+    std::size_t rewriteCost = rewrite.size();
+    if (target != nullptr) {
+      std::string cell;
+      Writer after = written;
+      AppendCell(cell, after, *target, nullptr);
+      rewriteCost += cell.size();
+      cell.clear();
+      after = w;
+      after.at = Place{column, row};
+      AppendCell(cell, after, *target, nullptr);
+      moveCost += cell.size();
+    }
+    if (rewriteCost < moveCost) {
+      out += rewrite;
+      w = written;
+      at = Place{column, row};
+      return;
+    }
   }
-  cup += 'H';
-  if (cursorRow_ == row && cursorColumn_ != 0 && cursorColumn_ < column) {
-    int n = column - cursorColumn_;
-    std::string cuf = "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + "C";
-    if (cuf.size() < cup.size()) cup = cuf;
+  out += "\x1b[";
+  if (cuf) {
+    if (gap != 1) out += std::to_string(gap);
+    out += 'C';
+  } else {
+    if (row != 1 || column != 1) {
+      out += std::to_string(row);
+      if (column != 1) {
+        out += ';';
+        out += std::to_string(column);
+      }
+    }
+    out += 'H';
   }
-  out += cup;
-  cursorColumn_ = column;
-  cursorRow_ = row;
+  at = Place{column, row};
+}
+
+// Clears the terminal. Where it erases in the current background and holds
+// just the screen, the clear is done in the commonest background of the
+// blanks, which then need nothing more; else in the default colours, so that
+// whatever lies beyond the 80x25 screen is blank.
+void Renderer::Clear(std::string& out, const Grid& want) {
+  const int rows = std::min(ScreenRows, size_.rows);
+  const int columns = std::min(ScreenColumns, size_.columns);
+  const bool fits = size_.columns <= ScreenColumns && size_.rows <= ScreenRows;
+  w_.pen = Pen{};
+  Look cleared{kSpace, monochrome_ ? std::uint16_t{0} : kDefaultColours};
+  if (!monochrome_ && erase_ == EraseFill::CurrentBackground && fits) {
+    std::array<int, 16> count{};
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c)
+        if (want[r][c].glyph == kSpace) ++count[want[r][c].style >> 4];
+    int best = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+    cleared.style = static_cast<std::uint16_t>(best << 4);
+    // The clear's pen: that of the first text on this background, which is
+    // then written without another SGR.
+    std::uint16_t pen = cleared.style;
+    bool found = false;
+    for (int r = 0; r < rows && !found; ++r)
+      for (int c = 0; c < columns && !found; ++c)
+        if (want[r][c].glyph != kSpace && Draws(want[r][c].style, cleared)) {
+          pen = want[r][c].style;
+          found = true;
+        }
+    AppendStyle(out, w_.pen, pen);
+  } else {
+    out += "\x1b[0m";
+    w_.pen = Pen{monochrome_ ? std::uint16_t{0} : kDefaultColours, true};
+  }
+  out += "\x1b[2J";
+  for (auto& row : shown_) row.fill(cleared);
+}
+
+// Draws the changed blanks of the run that starts at `column` of `row` (the
+// cursor is there): as spaces, or by an erase where that is shorter. Returns
+// the column after the last cell it drew.
+int Renderer::DrawBlankRun(std::string& out, const Grid& want, int row, int column) {
+  const int rows = std::min(ScreenRows, size_.rows);
+  const int columns = std::min(ScreenColumns, size_.columns);
+  auto& shown = shown_[row];
+  const Look blank = want[row][column];
+  int end = column + 1;
+  while (end < columns && want[row][end] == blank) ++end;
+  int last = column;
+  for (int c = column; c < end; ++c)
+    if (shown[c] != blank) last = c;
+  const int count = last - column + 1;
+  const Look* ahead = end < columns ? &want[row][end] : nullptr;
+
+  std::string spaces;
+  Writer afterSpaces = w_;
+  for (int c = column; c <= last; ++c) AppendCell(spaces, afterSpaces, blank, ahead);
+  for (int c = column; c <= last; ++c) shown[c] = blank;
+
+  std::optional<std::uint16_t> eraser = end - column > 1 ? EraserFor(blank, w_.pen) : std::nullopt;
+  if (!eraser) {
+    out += spaces;
+    w_ = afterSpaces;
+    return last + 1;
+  }
+  // EL and ED reach the terminal's edge: only where that is the screen's.
+  const bool toRowEnd = end == columns && size_.columns <= ScreenColumns;
+  bool toScreenEnd = toRowEnd && size_.rows <= ScreenRows;
+  bool changesBelow = false;
+  for (int r = row + 1; r < rows && toScreenEnd; ++r)
+    for (int c = 0; c < columns; ++c) {
+      if (want[r][c] != blank) {
+        toScreenEnd = false;
+        break;
+      }
+      if (shown_[r][c] != blank) changesBelow = true;
+    }
+  std::string erase;
+  Writer afterErase = w_;
+  AppendStyle(erase, afterErase.pen, *eraser);
+  if (toScreenEnd)
+    erase += "\x1b[J";
+  else if (toRowEnd)
+    erase += "\x1b[K";
+  else
+    erase += "\x1b[" + (count == 1 ? std::string() : std::to_string(count)) + "X";
+
+  // Either way the cursor goes on to the next change on the row; an erase
+  // leaves it where it was.
+  std::size_t spacesCost = spaces.size(), eraseCost = erase.size();
+  if (!toRowEnd) {
+    int next = last + 1;
+    while (next < columns && want[row][next] == shown[next]) ++next;
+    if (next < columns) {
+      std::string move;
+      Writer w = afterSpaces;
+      AppendMoveTo(move, w, next + 1, row + 1, &want[row][next]);
+      spacesCost += move.size();
+      move.clear();
+      w = afterErase;
+      AppendMoveTo(move, w, next + 1, row + 1, &want[row][next]);
+      eraseCost += move.size();
+    }
+  }
+  if (eraseCost >= spacesCost && !(toScreenEnd && changesBelow)) {
+    out += spaces;
+    w_ = afterSpaces;
+    return last + 1;
+  }
+  out += erase;
+  w_ = afterErase;
+  if (!toRowEnd) return last + 1;
+  for (int c = column; c < columns; ++c) shown[c] = blank;
+  if (toScreenEnd)
+    for (int r = row + 1; r < rows; ++r) shown_[r].fill(blank);
+  return columns;
 }
 
 std::string Renderer::Render(const ScreenBuffer& next) {
-  std::string out;
-  bool full = !valid_;
-  if (full) {
-    // Clear in the terminal's default colours, so that whatever lies beyond
-    // the 80x25 screen is blank.
-    out += "\x1b[0m\x1b[2J";
-    sgr_ = 0;
-    sgrKnown_ = monochrome_;  // SGR 0 is the monochrome normal style, no colour style
-  }
   const int rows = std::min(ScreenRows, size_.rows);
   const int columns = std::min(ScreenColumns, size_.columns);
+  Grid want;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) want[r][c] = LookOf(next.cells[r][c], next.blinkOn);
+  std::string out;
+  if (!valid_) Clear(out, want);
+  valid_ = true;
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      Look look = LookOf(next.cells[r][c], next.blinkOn);
-      if (!full && look == shown_[r][c]) continue;
-      const int column = c + 1, row = r + 1;
-      if (cursorRow_ == row && cursorColumn_ != 0 && cursorColumn_ < column &&
-          column - cursorColumn_ < kMaxRewriteGap) {
-        // Rewriting the unchanged cells of the gap may be shorter than a move.
-        std::string rewrite;
-        std::uint16_t sgr = sgr_;
-        bool known = sgrKnown_;
-        GlyphEncoder glyphs = glyphs_;
-        for (int g = cursorColumn_ - 1; g < c; ++g) {
-          AppendStyle(rewrite, sgr, known, shown_[r][g].style);
-          glyphs.Append(rewrite, shown_[r][g].glyph);
-        }
-        std::string move;
-        AppendMove(move, column, row);
-        if (rewrite.size() < move.size()) {
-          out += rewrite;
-          sgr_ = sgr;
-          sgrKnown_ = known;
-          glyphs_ = glyphs;
-        } else {
-          out += move;
-        }
-      } else {
-        AppendMove(out, column, row);
+    for (int c = 0; c < columns;) {
+      if (want[r][c] == shown_[r][c]) {
+        ++c;
+        continue;
       }
-      AppendStyle(out, sgr_, sgrKnown_, look.style);
-      glyphs_.Append(out, look.glyph);
-      shown_[r][c] = look;
-      // After the terminal's last column the cursor waits to wrap; where it
-      // then is differs between terminals, so it counts as unknown.
-      cursorColumn_ = column == size_.columns ? 0 : column + 1;
-      if (cursorColumn_ == 0) cursorRow_ = 0;
+      AppendMoveTo(out, w_, c + 1, r + 1, &want[r][c]);
+      if (want[r][c].glyph == kSpace) {
+        c = DrawBlankRun(out, want, r, c);
+        continue;
+      }
+      AppendCell(out, w_, want[r][c], nullptr);
+      shown_[r][c] = want[r][c];
+      ++c;
     }
   }
-  valid_ = true;
-  glyphs_.EndLineDrawing(out);
+  w_.glyphs.EndLineDrawing(out);
 
   bool visible = next.cursorShape == CursorShape::Underline && next.cursorColumn >= 1 &&
                  next.cursorColumn <= columns && next.cursorRow >= 1 && next.cursorRow <= rows;
   if (visible) {
-    AppendMove(out, next.cursorColumn, next.cursorRow);
+    AppendMoveTo(out, w_, next.cursorColumn, next.cursorRow, nullptr);
     if (!shapeSent_) {
       out += "\x1b[3 q";  // blinking underline, the PC's cursor
       shapeSent_ = shapeEverSent_ = true;

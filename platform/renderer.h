@@ -12,15 +12,26 @@
 //   SGR 0, 1, 4, 5 and 7 only (invisible cells as blanks);
 // - the cursor hidden (CSI ?25l) or as an underline (DECSCUSR) at its place;
 // - the 80x25 screen at the terminal's top left: on a larger terminal the
-//   rest stays blank, on a smaller one only the part that fits is drawn;
+//   rest stays blank in the terminal's default colours, on a smaller one only
+//   the part that fits is drawn;
 // - without UTF-8, every output ending with ASCII in effect again.
-// Unchanged gaps shorter than kMaxRewriteGap cells between changes on a row
-// are rewritten when that is shorter than moving the cursor over them.
+// Bytes are kept few. A blank cell only shows its background (and, in
+// monochrome, underline and reverse), so its foreground is whatever is in
+// force. A repaint clears the terminal with the commonest background of the
+// screen set, where the terminal erases in the current background, so that
+// those blanks need nothing more. A run of blanks that changed becomes an
+// erase (ECH, or EL at the row's end, or ED at the screen's end) when that is
+// shorter than writing spaces; a run of one stays a space. An SGR is sent
+// only when the look in force cannot draw the cell. Unchanged gaps shorter
+// than kMaxRewriteGap cells between changes on a row are rewritten when that
+// is shorter than moving the cursor over them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/glyph_encoding.h"
 #include "platform/screen_buffer.h"
@@ -33,6 +44,16 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
+// How the terminal fills the cells it erases (ED, EL, ECH). Nearly all fill
+// them with the current background; GNU-screen-like ones with the default
+// colours, and there erasing cannot make a coloured blank.
+enum class EraseFill : std::uint8_t { CurrentBackground, DefaultColours };
+
+// The erase fill of the terminal named by TERM: the default colours for
+// screen* (screen, screen-256color, screen.xterm), unless the program runs inside tmux (insideTmux,
+// $TMUX set), whose TERM may be screen too.
+EraseFill EraseFillFor(std::string_view term, bool insideTmux);
+
 // The text of the screen as plain UTF-8 lines without colours, each ended by
 // CR LF: the rows from the top down to the last one that is not blank, each
 // without its trailing blanks. Empty when the whole screen is blank. Without
@@ -43,7 +64,8 @@ class Renderer {
  public:
   static constexpr int kMaxRewriteGap = 8;
 
-  explicit Renderer(bool monochrome = false, TerminalSize size = {}, bool utf8 = true);
+  explicit Renderer(bool monochrome = false, TerminalSize size = {}, bool utf8 = true,
+                    EraseFill erase = EraseFill::CurrentBackground);
 
   // Forgets what the terminal shows, so that the next Render repaints all of
   // it (clearing it first): at start, after a resize, after the program was
@@ -60,7 +82,7 @@ class Renderer {
 
   TerminalSize Size() const { return size_; }
   bool Monochrome() const { return monochrome_; }
-  bool Utf8() const { return glyphs_.Utf8(); }
+  bool Utf8() const { return w_.glyphs.Utf8(); }
 
  private:
   // How a cell looks on the terminal: the glyph byte and an encoded style.
@@ -70,20 +92,49 @@ class Renderer {
     friend bool operator==(const Look&, const Look&) = default;
   };
 
+  using Grid = std::array<std::array<Look, ScreenColumns>, ScreenRows>;
+
+  // The style the terminal draws with now.
+  struct Pen {
+    std::uint16_t style = 0;
+    bool known = false;
+  };
+  // Where the terminal's cursor is (1-based); column 0: unknown.
+  struct Place {
+    int column = 0;
+    int row = 0;
+  };
+  // What the terminal draws with and where: its look, its cursor, and (also)
+  // which character set is in effect. A copy carries it along for output
+  // that may be used or thrown away.
+  struct Writer {
+    Pen pen;
+    Place at;
+    GlyphEncoder glyphs;
+  };
+
+  // The style of a cell that is not blank, per attribute, with blinking
+  // off [0] and on [1]; kHiddenStyle marks an attribute that shows no glyph.
+  static constexpr std::uint16_t kHiddenStyle = 1 << 15;
+  using StyleTable = std::array<std::array<std::uint16_t, 256>, 2>;
+  std::uint16_t StyleOf(std::uint8_t attr, bool blinkOn) const;
   Look LookOf(const Cell& cell, bool blinkOn) const;
-  void AppendStyle(std::string& out, std::uint16_t& current, bool& known,
-                   std::uint16_t style) const;
-  void AppendMove(std::string& out, int column, int row);
+  bool Draws(std::uint16_t pen, const Look& blank) const;
+  std::uint16_t PenFor(const Look& look, const Pen& pen, const Look* ahead) const;
+  std::optional<std::uint16_t> EraserFor(const Look& blank, const Pen& pen) const;
+  void AppendStyle(std::string& out, Pen& pen, std::uint16_t style) const;
+  void AppendCell(std::string& out, Writer& w, const Look& look, const Look* ahead) const;
+  void AppendMoveTo(std::string& out, Writer& w, int column, int row, const Look* target) const;
+  void Clear(std::string& out, const Grid& want);
+  int DrawBlankRun(std::string& out, const Grid& want, int row, int column);
 
   bool monochrome_;
+  StyleTable styles_;
   TerminalSize size_;
-  GlyphEncoder glyphs_;  // also: which character set the terminal draws with
-  bool valid_ = false;   // false: the terminal's contents are unknown
-  std::array<std::array<Look, ScreenColumns>, ScreenRows> shown_{};
-  std::uint16_t sgr_ = 0;  // the style the terminal draws with now
-  bool sgrKnown_ = false;
-  int cursorColumn_ = 0;  // where the terminal's cursor is (1-based); 0: unknown
-  int cursorRow_ = 0;
+  EraseFill erase_;
+  bool valid_ = false;  // false: the terminal's contents are unknown
+  Grid shown_{};
+  Writer w_;
   int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   bool shapeSent_ = false;  // the underline shape is in effect
   bool shapeEverSent_ = false;

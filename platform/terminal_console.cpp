@@ -44,6 +44,14 @@ constexpr std::string_view kAsciiSet = "\x1b(B";
 constexpr std::string_view kRestoreModes = "\x1b[?1036l";
 constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
 constexpr std::string_view kRestoreEnd = "\x1b[?25h\x1b[H\x1b[2J\x1b[?1049l";
+// Whether the terminal speaks the keyboard enhancement protocol: its flags,
+// then the device attributes, which every terminal answers. The replies are
+// never waited for; the key decoder takes them as they come.
+constexpr std::string_view kKeyboardQuery = "\x1b[?u\x1b[c";
+// Flag 1, "disambiguate escape codes", pushed on the alternate screen's own
+// stack, and popped again before the alternate screen is left.
+constexpr std::string_view kKeyboardPush = "\x1b[>1u";
+constexpr std::string_view kKeyboardPop = "\x1b[<u";
 
 constexpr std::size_t kSequenceMax = 256;
 struct Sequence {
@@ -57,17 +65,20 @@ struct Sequence {
 };
 
 // Everything the signal handlers need, set up before any handler is
-// installed and not changed while one may run (but `active`, `shapeChanged`
-// and `givenUp`, which are safe to touch from a handler).
+// installed and not changed while one may run (but `active`, `shapeChanged`,
+// `keyboardPushed` and `givenUp`, which are safe to touch from a handler).
 struct TtyState {
   int inFd = STDIN_FILENO;
   int outFd = STDOUT_FILENO;
   termios saved{};
   termios raw{};
-  Sequence enter;
-  Sequence restore[2];  // [1] also gives the cursor the terminal's own shape back
+  Sequence enter[2];  // [1] also pushes the keyboard protocol's flag
+  // [1][] also gives the cursor the terminal's own shape back, [][1] pops the
+  // keyboard protocol's flag first.
+  Sequence restore[2][2];
   volatile std::sig_atomic_t shapeChanged = 0;
-  std::atomic<int> active{0};  // raw mode and the alternate screen are in effect
+  volatile std::sig_atomic_t keyboardPushed = 0;  // the terminal speaks the protocol
+  std::atomic<int> active{0};                     // raw mode and the alternate screen are in effect
   // Given back for a stop and not taken again yet: the program was continued
   // in the background, where the terminal belongs to the shell.
   volatile std::sig_atomic_t givenUp = 0;
@@ -126,7 +137,7 @@ bool RestoreTerminal(bool hangup) {
     flags = fcntl(tty.outFd, F_GETFL);
     if (flags != -1) fcntl(tty.outFd, F_SETFL, flags | O_NONBLOCK);
   }
-  const Sequence& s = tty.restore[tty.shapeChanged ? 1 : 0];
+  const Sequence& s = tty.restore[tty.shapeChanged ? 1 : 0][tty.keyboardPushed ? 1 : 0];
   WriteAll(tty.outFd, s.bytes, s.length, !hangup);
   if (flags != -1) fcntl(tty.outFd, F_SETFL, flags);
   // TCSAFLUSH also drops keys not read yet, so they do not spill into the shell.
@@ -145,7 +156,8 @@ bool EnterTerminal() {
     tty.active.store(0);
     return false;
   }
-  WriteAll(tty.outFd, tty.enter.bytes, tty.enter.length, true);
+  const Sequence& s = tty.enter[tty.keyboardPushed ? 1 : 0];
+  WriteAll(tty.outFd, s.bytes, s.length, true);
   return true;
 }
 
@@ -293,8 +305,8 @@ TerminalSize QuerySize() {
 
 class TerminalConsole final : public Console {
  public:
-  TerminalConsole(bool monochrome, bool utf8, int traceFd)
-      : renderer_(monochrome, QuerySize(), utf8), traceFd_(traceFd) {
+  TerminalConsole(bool monochrome, bool utf8, EraseFill erase, int traceFd)
+      : renderer_(monochrome, QuerySize(), utf8, erase), traceFd_(traceFd) {
     renderer_.Invalidate(renderer_.Size());
   }
 
@@ -333,6 +345,7 @@ class TerminalConsole final : public Console {
           std::string_view input(bytes, static_cast<std::size_t>(n));
           TraceBytes(input);
           decoder_.Feed(input, NowMs(), decoded);
+          if (decoder_.KeyboardProtocol() && tty.keyboardPushed == 0) PushKeyboardFlag();
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
           TerminalLost();
         }
@@ -368,9 +381,9 @@ class TerminalConsole final : public Console {
     std::exit(exitCode);
   }
 
-  void ResetMouse() override {
-    if (tty.active.load() != 0) WriteAll(tty.outFd, kMouseOff.data(), kMouseOff.size(), true);
-  }
+  // The mouse is never switched on here, and its reporting is switched off
+  // each time the terminal is taken and given back: nothing more to send.
+  void ResetMouse() override {}
 
  private:
   void Present() {
@@ -388,6 +401,19 @@ class TerminalConsole final : public Console {
     // Before the bytes go out, so that a signal in between restores the shape too.
     if (renderer_.CursorShapeSent()) tty.shapeChanged = 1;
     WriteAll(tty.outFd, out.data(), out.size(), true);
+  }
+
+  // The terminal said it speaks the keyboard protocol: Esc comes as a key of
+  // its own from now on. No signal comes between the flag and the push, so
+  // that the push is sent exactly once, here or by EnterTerminal.
+  void PushKeyboardFlag() {
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    tty.keyboardPushed = 1;
+    if (tty.active.load() != 0)
+      WriteAll(tty.outFd, kKeyboardPush.data(), kKeyboardPush.size(), true);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
 
   // Continued in the background after a stop: the terminal is the shell's.
@@ -473,20 +499,27 @@ bool MakeWakePipe() {
 }
 
 void BuildSequences(bool utf8) {
-  tty.enter = Sequence{};
-  tty.enter.Append(kEnterModes);
-  tty.enter.Append(kMouseOff);
-  for (int withShape = 0; withShape < 2; ++withShape) {
-    Sequence& s = tty.restore[withShape];
+  for (int withPush = 0; withPush < 2; ++withPush) {
+    Sequence& s = tty.enter[withPush];
     s = Sequence{};
-    s.Append(kRestoreStart);
-    if (!utf8) s.Append(kAsciiSet);
+    s.Append(kEnterModes);
     s.Append(kMouseOff);
-    s.Append(kRestoreModes);
-    if (withShape) s.Append(kCursorShapeDefault);
-    s.Append(kRestoreEnd);
+    if (withPush) s.Append(kKeyboardPush);
   }
+  for (int withShape = 0; withShape < 2; ++withShape)
+    for (int withPop = 0; withPop < 2; ++withPop) {
+      Sequence& s = tty.restore[withShape][withPop];
+      s = Sequence{};
+      if (withPop) s.Append(kKeyboardPop);
+      s.Append(kRestoreStart);
+      if (!utf8) s.Append(kAsciiSet);
+      s.Append(kMouseOff);
+      s.Append(kRestoreModes);
+      if (withShape) s.Append(kCursorShapeDefault);
+      s.Append(kRestoreEnd);
+    }
   tty.shapeChanged = 0;
+  tty.keyboardPushed = 0;
   tty.givenUp = 0;
 }
 
@@ -529,6 +562,8 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
   const char* noColor = std::getenv("NO_COLOR");
   bool monochrome = noColor != nullptr && *noColor != '\0';
   SetMonochromeDisplay(monochrome);
+  const char* tmux = std::getenv("TMUX");
+  EraseFill erase = EraseFillFor(term, tmux != nullptr && *tmux != '\0');
 
   tty.open = true;
   InstallHandlers();
@@ -542,7 +577,8 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
     error = std::string("cannot put the terminal in raw mode: ") + std::strerror(savedErrno);
     return nullptr;
   }
-  return std::make_unique<TerminalConsole>(monochrome, utf8, traceFd);
+  WriteAll(tty.outFd, kKeyboardQuery.data(), kKeyboardQuery.size(), true);
+  return std::make_unique<TerminalConsole>(monochrome, utf8, erase, traceFd);
 }
 
 }  // namespace platform

@@ -14,6 +14,13 @@
 // While the terminal is smaller than the screen, a notice of the size needed
 // is shown in its place (SizeNotice).
 //
+// At start the console asks whether the terminal speaks the keyboard
+// enhancement protocol, without waiting for the answer. If it does, the
+// console asks it for flag 1, "disambiguate escape codes", so that Esc comes
+// without the Esc timeout; the flag is given back on every way out and
+// while the program is stopped, and asked for again when it continues.
+// Elsewhere (tmux, GNU screen, xterm) nothing changes.
+//
 // Only one terminal console can be open in a process.
 #pragma once
 

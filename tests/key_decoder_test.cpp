@@ -104,6 +104,30 @@ const Case kSequences[] = {
     {"\xce\xb1"
      "b",
      {0xE0, 'b'}},  // alpha, then b
+    // The keyboard enhancement protocol, flag 1: CSI code ; mods u (mods as
+    // xterm's, plus Super 8, Hyper 16, Meta 32, Caps Lock 64, Num Lock 128).
+    {"\x1b[27u\x1b[27;1u\x1b[27;5u", {27, 27, 27}},                     // Esc, also with Ctrl
+    {"\x1b[27;3u", {27, 27}},                                           // Alt+Esc: as ESC ESC
+    {"\x1b[120;3u\x1b[97;4u\x1b[120;7u", {0x2D00, 0x1E00, 0x2D00}},     // Alt, Shift+Alt, Ctrl+Alt
+    {"\x1b[120;33u\x1b[120;9u\x1b[120;67u", {0x2D00, 0x2D00, 0x2D00}},  // Meta, Super; Caps Lock
+    {"\x1b[101;5u\x1b[99;5u\x1b[99;6u\x1b[113;133u", {5, 3, 3, 0x11}},  // Ctrl; Num Lock
+    {"\x1b[49;3u\x1b[48;3u\x1b[45;3u\x1b[61;3u", {0x7800, 0x8100, 0x8200, 0x8300}},
+    {"\x1b[50;5u\x1b[32;5u\x1b[54;5u\x1b[49;5u", {0x0300, 0x0300, 0x1E, '1'}},
+    {"\x1b[13;3u\x1b[13;5u\x1b[13;2u", {0x1C00, 13, 13}},       // Enter with modifiers
+    {"\x1b[9;3u\x1b[9;5u\x1b[9;2u", {0xA500, 0x9400, 0x0F00}},  // Tab with modifiers
+    {"\x1b[127;3u\x1b[127;5u", {0x0E00, 8}},                    // Backspace with modifiers
+    {"\x1b[32;3u\x1b[97u\x1b[97;2u", {' ', 'a', 'A'}},
+    {"\x1b[233u\x1b[233;3u", {0x82}},  // e acute; with Alt no PC word
+    // Keys without text keep their forms; F3 is CSI 13~ only.
+    {"\x1b[P\x1b[Q\x1b[13~\x1b[S\x1b[1;3P\x1b[1;129A",
+     {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x6800, 0x4800}},
+    // The keypad's own codes.
+    {"\x1b[57399u\x1b[57408u\x1b[57413u\x1b[57414u\x1b[57409;129u", {'0', '9', '+', 13, '.'}},
+    {"\x1b[57417u\x1b[57420u\x1b[57421;5u\x1b[57423u\x1b[57426u",
+     {0x4B00, 0x5000, 0x8400, 0x4700, 0x5300}},
+    {"\x1b[57399;3u", {0x8100}},  // Alt with the keypad's 0
+    // An ESC before a protocol form is Alt, as before any sequence.
+    {"\x1b\x1b[120u", {0x2D00}},
 };
 
 TEST(KeyDecoderTest, DecodesEveryTerminalsForms) {
@@ -113,26 +137,29 @@ TEST(KeyDecoderTest, DecodesEveryTerminalsForms) {
 
 // Bytes that are no key must vanish whole: never a stray character.
 const Case kDropped[] = {
-    {"\x1b[99~", {}},                  // complete CSI, unknown number
-    {"\x1b[1;2x", {}},                 // complete CSI, unknown final
-    {"\x1b[?1;2c", {}},                // a private reply (DA1)
-    {"\x1b[2026;2$y", {}},             // DECRQM reply: '$' as intermediate
-    {"\x1b[1;99A", {}},                // modifier out of range
-    {"\x1b[1;2;3A", {}},               // too many parameters
-    {"\x1b[5;1R", {}},                 // a cursor position report, not Shift+F3
-    {"\x1bO5", {}},                    // SS3 cut by the timeout
-    {"\x1bOz\x1bO;", {}},              // complete SS3s, unknown
-    {"\x1b[[Z", {}},                   // CSI [ with an unknown final
-    {"\xc2\x9b", {}},                  // xterm's 8-bit CSI for Alt+Esc
-    {"\xc2\x85\xc2\x90", {}},          // other C1 controls
-    {"\xe2\x82\xac", {}},              // euro sign: no CP437 form
-    {"\xf0\x9f\x98\x80", {}},          // emoji
-    {"\xe2\x86\x90\xe2\x98\xba", {}},  // arrow and smiley glyphs: no Ctrl keys by paste
-    {"\xc0\xaf\xed\xa0\x80", {}},      // overlong form, surrogate
-    {"\x80\xbf\xff\xfe", {}},          // stray continuation and invalid bytes
-    {"\x1b\xc3\xa9", {}},              // Alt with a non-ASCII character
-    {"\x1b[1;", {}},                   // cut by the timeout
-    {"\x1b\x1c", {}},                  // Alt with a control that has no PC word
+    {"\x1b[99~", {}},                      // complete CSI, unknown number
+    {"\x1b[1;2x", {}},                     // complete CSI, unknown final
+    {"\x1b[?1;2c", {}},                    // a private reply (DA1)
+    {"\x1b[2026;2$y", {}},                 // DECRQM reply: '$' as intermediate
+    {"\x1b[1;99A", {}},                    // modifier out of range
+    {"\x1b[1;2;3A", {}},                   // too many parameters
+    {"\x1b[5;1R", {}},                     // a cursor position report, not Shift+F3
+    {"\x1bO5", {}},                        // SS3 cut by the timeout
+    {"\x1bOz\x1bO;", {}},                  // complete SS3s, unknown
+    {"\x1b[[Z", {}},                       // CSI [ with an unknown final
+    {"\xc2\x9b", {}},                      // xterm's 8-bit CSI for Alt+Esc
+    {"\xc2\x85\xc2\x90", {}},              // other C1 controls
+    {"\xe2\x82\xac", {}},                  // euro sign: no CP437 form
+    {"\xf0\x9f\x98\x80", {}},              // emoji
+    {"\xe2\x86\x90\xe2\x98\xba", {}},      // arrow and smiley glyphs: no Ctrl keys by paste
+    {"\xc0\xaf\xed\xa0\x80", {}},          // overlong form, surrogate
+    {"\x80\xbf\xff\xfe", {}},              // stray continuation and invalid bytes
+    {"\x1b\xc3\xa9", {}},                  // Alt with a non-ASCII character
+    {"\x1b[1;", {}},                       // cut by the timeout
+    {"\x1b\x1c", {}},                      // Alt with a control that has no PC word
+    {"\x1b[u\x1b[57376u\x1b[57441u", {}},  // CSI u alone; F13 and Left Shift codes
+    {"\x1b[27;300u\x1b[1114112u", {}},     // modifiers and code out of range
+    {"\x1b[?1u\x1b[=1;1u\x1b[>1u", {}},    // protocol replies and requests, never keys
 };
 
 TEST(KeyDecoderTest, DropsUnknownAndBrokenBytesWhole) {
@@ -224,12 +251,75 @@ TEST(KeyDecoderTest, SplitReadsJoin) {
   EXPECT_EQ(Hex(keys), Hex(expected));
 }
 
+// The two replies to the protocol's queries, anywhere among the keys: never
+// keys, and the first of them says whether the terminal speaks the protocol.
+TEST(KeyDecoderTest, RepliesAreSwallowedAndTheFirstDecides) {
+  const std::string kFlags = "\x1b[?0u", kShortDa = "\x1b[?1;2c";
+  const std::string kLongDa = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";  // longer than the buffer
+  struct ReplyCase {
+    std::string bytes;
+    Keys keys;
+    bool known, spoken;
+  };
+  const ReplyCase kCases[] = {
+      {kFlags + kShortDa, {}, true, true},
+      {kFlags + kLongDa, {}, true, true},
+      {kShortDa, {}, true, false},
+      {kLongDa + kFlags, {}, true, false},  // device attributes first: not spoken
+      {"a" + kFlags + "b" + kShortDa + "c", {'a', 'b', 'c'}, true, true},
+      {"\x1b[A" + kShortDa + "\x1b[27u", {0x4800, 27}, true, false},
+      {"\x1b" + kFlags + "\x1b[?15u" + kShortDa, {27}, true, true},  // after a lone Esc
+      {"\x1b\x1b" + kShortDa, {27, 27}, true, false},                // after Esc twice
+      {"\x1b" + kShortDa + "x", {27, 'x'}, true, false},
+      {"\x1b[?u" + std::string("q"), {'q'}, true, true},
+      {"\x1b[?1;2", {}, false, false},  // cut by the timeout: nothing known
+  };
+  for (const ReplyCase& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    // In one read, and cut in two at every byte.
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      KeyDecoder decoder;
+      Keys keys;
+      decoder.Feed(std::string_view(c.bytes).substr(0, cut), 0, keys);
+      decoder.Feed(std::string_view(c.bytes).substr(cut), 10, keys);
+      decoder.Timeout(1000, keys);
+      ASSERT_EQ(Hex(keys), Hex(c.keys)) << "cut at " << cut;
+      ASSERT_EQ(decoder.KeyboardProtocolKnown(), c.known) << "cut at " << cut;
+      ASSERT_EQ(decoder.KeyboardProtocol(), c.spoken) << "cut at " << cut;
+    }
+  }
+}
+
+TEST(KeyDecoderTest, WithTheProtocolALoneEscWaitsForNothing) {
+  for (bool spoken : {true, false}) {
+    SCOPED_TRACE(spoken ? "spoken" : "not spoken");
+    KeyDecoder decoder;
+    Keys keys;
+    decoder.Feed(spoken ? "\x1b[?0u\x1b[?62c" : "\x1b[?62c", 0, keys);
+    ASSERT_TRUE(keys.empty());
+    decoder.Feed("\x1b", 100, keys);
+    EXPECT_EQ(decoder.WaitMs(100), spoken ? 0 : kEscTimeoutMs);
+    decoder.Timeout(100, keys);
+    EXPECT_EQ(Hex(keys), Hex(spoken ? Keys{27} : Keys{}));
+    decoder.Timeout(100 + kEscTimeoutMs, keys);
+    EXPECT_EQ(Hex(keys), Hex({27}));
+    // Bytes already waiting when the ESC came still continue it; and the
+    // forms of terminals without the protocol keep working.
+    keys.clear();
+    decoder.Feed("\x1b", 200, keys);
+    decoder.Feed("[A\x1bx", 200, keys);
+    decoder.Timeout(200, keys);
+    EXPECT_EQ(Hex(keys), Hex({0x4800, 0x2D00}));
+    EXPECT_FALSE(decoder.Pending());
+  }
+}
+
 TEST(KeyDecoderTest, AnyBytesDecodeWithoutHarm) {
   // Random input, with ESC, '[' and 'O' made common: the decoder must not
   // crash, must end every key at the timeout, and every word it gives must
   // be a key word (a character, or 0 and a scan code).
   std::mt19937 rng(12345);
-  const std::string common = "\x1b[O;1~";
+  const std::string common = "\x1b[O;1~u?c";
   for (int round = 0; round < 200; ++round) {
     std::string bytes;
     int length = static_cast<int>(rng() % 64);

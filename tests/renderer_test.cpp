@@ -64,8 +64,10 @@ char32_t DecSpecialGraphics(char ch) {
 }
 
 // A tiny terminal: enough of ANSI to apply what the renderer sends (CUP, CUF,
-// SGR, ED 2, DECTCEM, DECSCUSR, ESC ( 0 and ESC ( B, UTF-8 text with pending
-// wrap) and to notice anything else, a scroll, or a write off the screen.
+// SGR, ED, EL, ECH, DECTCEM, DECSCUSR, ESC ( 0 and ESC ( B, UTF-8 text with
+// pending wrap) and to notice anything else, a scroll, or a write off the
+// screen. Erased cells take the current background (or, with bce off, the
+// default colours) and nothing else of the pen, as tmux and xterm do.
 struct Term {
   struct Cell {
     char32_t ch = ' ';
@@ -80,7 +82,9 @@ struct Term {
   bool cursorVisible = true;
   int cursorShape = 0;
   int scrolls = 0;
+  bool bce = true;  // erases in the current background
   bool sawColour = false;
+  int idleSgrs = 0;          // SGRs that changed nothing
   bool lineDrawing = false;  // G0 is the line-drawing set
   bool sawHighByte = false;  // a byte above 0x7F came
   std::vector<std::string> unknown;
@@ -115,6 +119,7 @@ struct Term {
   }
 
   void Sgr(const std::vector<int>& params) {
+    const Cell before = pen;
     for (int p : params) {
       if (p == 0)
         pen = Cell{};
@@ -133,6 +138,12 @@ struct Term {
       else
         unknown.push_back("SGR " + std::to_string(p));
     }
+    if (SameLook(pen, before)) ++idleSgrs;
+  }
+
+  static bool SameLook(const Cell& a, const Cell& b) {
+    return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.underline == b.underline &&
+           a.blink == b.blink && a.reverse == b.reverse;
   }
 
   void Apply(std::string_view bytes) {
@@ -202,14 +213,29 @@ struct Term {
       std::vector<int> p;
       for (std::size_t k = 0; k < n.size(); ++k) p.push_back(arg(k, 0));
       Sgr(p);
-    } else if (!priv && final == 'J' && arg(0, 0) == 2) {
-      Cell blank;
-      blank.bg = pen.bg;  // the erase takes the current background, as tmux does
-      for (auto& row : grid)
-        for (auto& cell : row) cell = blank;
+    } else if (!priv && (final == 'J' || final == 'K' || final == 'X')) {
+      if (pendingWrap) unknown.push_back("erase at a pending wrap");
+      const int mode = final == 'X' ? 0 : arg(0, 0);
+      if (mode == 2 && final == 'J') {
+        for (int r = 0; r < rows; ++r) Erase(r, 0, columns);
+      } else if (mode != 0) {
+        unknown.push_back("CSI " + params + final);
+      } else if (final == 'X') {
+        Erase(y, x, std::min(columns, x + arg(0, 1)));
+      } else {
+        Erase(y, x, columns);
+        if (final == 'J')
+          for (int r = y + 1; r < rows; ++r) Erase(r, 0, columns);
+      }
     } else {
       unknown.push_back("CSI " + params + final);
     }
+  }
+
+  void Erase(int row, int from, int to) {
+    Cell blank;
+    if (bce) blank.bg = pen.bg;
+    for (int c = from; c < to; ++c) grid[row][c] = blank;
   }
 
   std::string Row(int r, int first = 0, int count = -1) const {
@@ -240,7 +266,9 @@ char32_t ShownWithoutUtf8(std::uint8_t byte) {
   return glyph.lineDrawing ? DecSpecialGraphics(glyph.ch) : static_cast<char32_t>(glyph.ch);
 }
 
-// Checks the terminal shows every cell of the screen in the 80x25 area that fits.
+// Checks the terminal shows every cell of the screen in the 80x25 area that
+// fits. Of a blank only what shows is compared: its background, and in
+// monochrome its underline and reverse.
 void ExpectShows(const Term& term, const ScreenBuffer& screen, bool monochrome, bool utf8 = true) {
   for (int r = 0; r < std::min(term.rows, ScreenRows); ++r)
     for (int c = 0; c < std::min(term.columns, ScreenColumns); ++c) {
@@ -248,21 +276,34 @@ void ExpectShows(const Term& term, const ScreenBuffer& screen, bool monochrome, 
       const Term::Cell& shown = term.grid[r][c];
       std::uint8_t mono = MapColour(cell.attr, true);
       bool invisible = monochrome && (mono & 0x7F) == 0;
-      char32_t glyph = invisible ? U' '
-                       : utf8    ? Cp437ToUnicode(cell.ch)
-                                 : ShownWithoutUtf8(cell.ch);
-      ASSERT_EQ(shown.ch, glyph) << "row " << r + 1 << " column " << c + 1;
+      Term::Cell want;
+      want.ch = invisible ? U' ' : utf8 ? Cp437ToUnicode(cell.ch) : ShownWithoutUtf8(cell.ch);
       if (monochrome) {
         std::uint8_t base = mono & 0x7F;
-        EXPECT_EQ(shown.bold, base == 0x0F || base == 0x09) << r + 1 << "," << c + 1;
-        EXPECT_EQ(shown.underline, base == 0x01 || base == 0x09) << r + 1 << "," << c + 1;
-        EXPECT_EQ(shown.reverse, base == 0x70) << r + 1 << "," << c + 1;
-        EXPECT_EQ(shown.blink, !invisible && (mono & 0x80) != 0 && screen.blinkOn);
+        want.underline = base == 0x01 || base == 0x09;
+        want.reverse = base == 0x70;
+        want.bold = base == 0x0F || base == 0x09;
+        want.blink = (mono & 0x80) != 0 && screen.blinkOn;
       } else {
-        ColourLook want = ExpectedColour(cell.attr, screen.blinkOn);
-        ASSERT_EQ(shown.fg, want.fg) << "row " << r + 1 << " column " << c + 1;
-        ASSERT_EQ(shown.bg, want.bg) << "row " << r + 1 << " column " << c + 1;
-        ASSERT_EQ(shown.blink, want.blink) << "row " << r + 1 << " column " << c + 1;
+        ColourLook colour = ExpectedColour(cell.attr, screen.blinkOn);
+        want.fg = colour.fg;
+        want.bg = colour.bg;
+        want.blink = colour.blink;
+      }
+      const bool blank = want.ch == U' ';
+      bool same = shown.ch == want.ch && shown.bg == want.bg && shown.underline == want.underline &&
+                  shown.reverse == want.reverse;
+      if (!blank)
+        same = same && shown.fg == want.fg && shown.bold == want.bold && shown.blink == want.blink;
+      if (!same) {
+        ADD_FAILURE() << "row " << r + 1 << " column " << c + 1 << " shows U+" << std::hex
+                      << static_cast<int>(shown.ch) << std::dec << " fg " << shown.fg << " bg "
+                      << shown.bg << " bold " << shown.bold << " underline " << shown.underline
+                      << " blink " << shown.blink << " reverse " << shown.reverse << ", not U+"
+                      << std::hex << static_cast<int>(want.ch) << std::dec << " fg " << want.fg
+                      << " bg " << want.bg << " bold " << want.bold << " underline "
+                      << want.underline << " blink " << want.blink << " reverse " << want.reverse;
+        return;
       }
     }
   EXPECT_EQ(term.scrolls, 0);
@@ -353,55 +394,247 @@ TEST(RendererTest, SendsOnlyTheCellsThatChanged) {
   EXPECT_EQ(out, "\x1b[7;30H\x1b[97;44mabc\x1b[27Cd\x1b[H");
 }
 
+// Checks that the terminal is blank in its default colours beyond the screen.
+void ExpectBlankBeyondTheScreen(const Term& term) {
+  for (int r = 0; r < term.rows; ++r)
+    for (int c = 0; c < term.columns; ++c)
+      if (r >= ScreenRows || c >= ScreenColumns) {
+        ASSERT_EQ(term.grid[r][c].ch, U' ') << r << "," << c;
+        ASSERT_EQ(term.grid[r][c].bg, -1) << r << "," << c;
+      }
+}
+
 TEST(RendererTest, DiffsKeepTheTerminalRightOverManyFrames) {
   // Random edits, frame after frame, in colour and monochrome, with UTF-8 and
-  // without: what the terminal ends up showing is always the screen.
+  // without, on terminals that erase in the current background and in the
+  // default colours, with runs of blanks and resizes among them: what the
+  // terminal ends up showing is always the screen, and no SGR repeats the
+  // look in force.
+  const TerminalSize kSizes[] = {{80, 25}, {100, 30}, {60, 20}, {80, 24}, {81, 25}, {80, 30}};
   struct Mode {
     bool monochrome, utf8;
     unsigned seed;
   };
-  for (Mode mode : {Mode{false, true, 3}, Mode{true, true, 7}, Mode{false, false, 5}}) {
-    SCOPED_TRACE(mode.utf8 ? "UTF-8" : "ASCII and line drawing");
-    const bool monochrome = mode.monochrome;
-    std::mt19937 rng(mode.seed);
-    ScreenBuffer screen;
-    Renderer renderer(monochrome, {}, mode.utf8);
+  for (Mode mode : {Mode{false, true, 3}, Mode{true, true, 7}, Mode{false, false, 5}})
+    for (EraseFill fill : {EraseFill::CurrentBackground, EraseFill::DefaultColours}) {
+      const bool monochrome = mode.monochrome;
+      SCOPED_TRACE(testing::Message() << "monochrome " << monochrome << " UTF-8 " << mode.utf8
+                                      << " fill " << static_cast<int>(fill));
+      std::mt19937 rng(mode.seed);
+      ScreenBuffer screen;
+      Renderer renderer(monochrome, {}, mode.utf8, fill);
+      Term term;
+      term.bce = fill == EraseFill::CurrentBackground;
+      term.Fill('?');
+      term.lineDrawing = !mode.utf8;  // left so by whoever had the terminal
+      term.Apply(renderer.Render(screen));
+      ExpectShows(term, screen, monochrome, mode.utf8);
+      for (int frame = 0; frame < 120; ++frame) {
+        bool resized = rng() % 15 == 0;
+        if (resized) {
+          TerminalSize size = kSizes[rng() % std::size(kSizes)];
+          renderer.Invalidate(size);
+          Term fresh(size.columns, size.rows);
+          fresh.bce = term.bce;
+          fresh.Fill('#');
+          fresh.pen.bg = 41;  // whatever the terminal was left in
+          fresh.lineDrawing = !mode.utf8;
+          term = fresh;
+        }
+        int edits = static_cast<int>(rng() % 30);
+        for (int e = 0; e < edits; ++e) {
+          int row = 1 + static_cast<int>(rng() % ScreenRows);
+          int column = 1 + static_cast<int>(rng() % ScreenColumns);
+          bool blanks = rng() % 2 == 0;
+          int run = 1 + static_cast<int>(rng() % (blanks ? 90 : 12));
+          std::uint8_t attr = static_cast<std::uint8_t>(rng());
+          for (int k = 0; k < run && column + k <= ScreenColumns; ++k)
+            screen.At(column + k, row) = {
+                blanks ? std::uint8_t{' '} : static_cast<std::uint8_t>(rng()), attr};
+        }
+        if (rng() % 10 == 0) screen.blinkOn = !screen.blinkOn;
+        screen.cursorColumn = 1 + static_cast<int>(rng() % ScreenColumns);
+        screen.cursorRow = 1 + static_cast<int>(rng() % ScreenRows);
+        screen.cursorShape = rng() % 3 == 0 ? CursorShape::Hidden : CursorShape::Underline;
+        term.idleSgrs = 0;
+        std::string out = renderer.Render(screen);
+        term.Apply(out);
+        ExpectShows(term, screen, monochrome, mode.utf8);
+        ExpectBlankBeyondTheScreen(term);
+        // After a resize the renderer cannot know the terminal's look: its
+        // first SGR may happen to repeat it.
+        EXPECT_LE(term.idleSgrs, resized ? 1 : 0) << frame;
+        EXPECT_EQ(term.sawColour, !monochrome);
+        if (!mode.utf8) {
+          EXPECT_FALSE(term.sawHighByte);
+          EXPECT_FALSE(term.lineDrawing);  // every frame ends in ASCII
+        }
+        bool visible = screen.cursorShape == CursorShape::Underline &&
+                       screen.cursorColumn <= term.columns && screen.cursorRow <= term.rows;
+        EXPECT_EQ(term.cursorVisible, visible);
+        if (visible) {
+          EXPECT_EQ(term.x + 1, screen.cursorColumn);
+          EXPECT_EQ(term.y + 1, screen.cursorRow);
+        }
+        if (HasFailure()) return;
+      }
+    }
+}
+
+// A screen of dots in grey on black, shown, with the cursor hidden.
+struct DottedScreen {
+  ScreenBuffer screen;
+  Renderer renderer;
+  Term term;
+  explicit DottedScreen(EraseFill fill = EraseFill::CurrentBackground)
+      : renderer(false, {}, true, fill) {
+    for (int r = 1; r <= ScreenRows; ++r) Write(screen, 1, r, std::string(80, '.'), 0x07);
+    screen.cursorShape = CursorShape::Hidden;
+    term.bce = fill == EraseFill::CurrentBackground;
+    term.Apply(renderer.Render(screen));
+  }
+};
+
+TEST(RendererTest, BlankRunsTakeTheShortestForm) {
+  struct Case {
+    const char* name;
+    int column, row, length;  // the run of blanks
+    std::uint8_t attr;
+    const char* after;  // text right after the run, in grey on black
+    EraseFill fill;
+    std::string_view bytes;
+  };
+  constexpr auto kCurrent = EraseFill::CurrentBackground;
+  const Case kCases[] = {
+      {"one blank stays a space", 10, 5, 1, 0x07, "", kCurrent, "\x1b[5;10H "},
+      {"a short run is spaces", 10, 5, 3, 0x07, "", kCurrent, "\x1b[5;10H   "},
+      {"four: a tie keeps spaces", 10, 5, 4, 0x07, "", kCurrent, "\x1b[5;10H    "},
+      {"five: ECH", 10, 5, 5, 0x07, "", kCurrent, "\x1b[5;10H\x1b[5X"},
+      {"spaces when text follows at once", 10, 5, 5, 0x07, "Y", kCurrent, "\x1b[5;10H     Y"},
+      {"ECH and a move past it", 10, 5, 12, 0x07, "Y", kCurrent, "\x1b[5;10H\x1b[12X\x1b[12CY"},
+      {"EL at the row's end", 70, 5, 11, 0x07, "", kCurrent, "\x1b[5;70H\x1b[K"},
+      {"ED at the screen's end", 1, 20, 6 * 80, 0x07, "", kCurrent, "\x1b[20H\x1b[J"},
+      {"ED from within a row", 41, 25, 40, 0x07, "", kCurrent, "\x1b[25;41H\x1b[J"},
+      {"another background: only it changes", 10, 5, 6, 0x17, "", kCurrent,
+       "\x1b[5;10H\x1b[44m\x1b[6X"},
+      {"blink does not show on a blank", 70, 5, 11, 0xC7, "", kCurrent, "\x1b[5;70H\x1b[41m\x1b[K"},
+      {"the blank takes the look of the text after it", 10, 5, 2, 0x1E, "\x1e", kCurrent,
+       "\x1b[5;10H\x1b[93;44m  \x1e"},
+      {"default-colour erase: spaces", 75, 5, 6, 0x07, "", EraseFill::DefaultColours,
+       "\x1b[5;75H      "},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.name);
+    DottedScreen d(k.fill);
+    for (int i = 0; i < k.length; ++i) {
+      int cell = (k.row - 1) * ScreenColumns + k.column - 1 + i;
+      d.screen.At(cell % ScreenColumns + 1, cell / ScreenColumns + 1) = {' ', k.attr};
+    }
+    int after = (k.row - 1) * ScreenColumns + k.column - 1 + k.length;
+    for (const char* t = k.after; *t != '\0'; ++t, ++after) {
+      std::uint8_t attr = *t == '\x1e' ? 0x1E : 0x07;
+      d.screen.At(after % ScreenColumns + 1, after / ScreenColumns + 1) = {
+          static_cast<std::uint8_t>(*t == '\x1e' ? 'Z' : *t), attr};
+    }
+    std::string out = d.renderer.Render(d.screen);
+    d.term.Apply(out);
+    ExpectShows(d.term, d.screen, false);
+    std::string want(k.bytes);
+    if (std::string_view(k.after) == "\x1e") want.back() = 'Z';
+    EXPECT_EQ(out, want);
+  }
+}
+
+TEST(RendererTest, ErasedRunsOfEveryLengthInEveryColour) {
+  // Every background, every length, at the row's end and inside it; on a
+  // terminal that erases in the default colours no coloured blank is erased.
+  for (EraseFill fill : {EraseFill::CurrentBackground, EraseFill::DefaultColours})
+    for (int bg = 0; bg < 16; ++bg) {
+      DottedScreen d(fill);
+      d.screen.blinkOn = bg < 8;  // else bit 7 is a bright background
+      d.term.Apply(d.renderer.Render(d.screen));
+      const auto dots = d.screen;
+      const auto attr = static_cast<std::uint8_t>((bg & 7) << 4 | (bg & 8) << 4 | 0x0E);
+      for (int length = 1; length <= ScreenColumns; ++length)
+        for (bool atRowEnd : {true, false}) {
+          if (!atRowEnd && length > 70) continue;
+          SCOPED_TRACE(testing::Message() << "fill " << static_cast<int>(fill) << " bg " << bg
+                                          << " length " << length << " row end " << atRowEnd);
+          int first = atRowEnd ? ScreenColumns - length + 1 : 5;
+          Write(d.screen, first, 9, std::string(length, ' '), attr);
+          if (!atRowEnd) Write(d.screen, first + length, 9, "x", attr);
+          std::string out = d.renderer.Render(d.screen);
+          d.term.Apply(out);
+          ExpectShows(d.term, d.screen, false);
+          bool erased = out.find_first_of("XKJ") != std::string::npos;
+          if (fill == EraseFill::DefaultColours || length == 1) {
+            EXPECT_FALSE(erased) << out;
+          } else if (atRowEnd && length >= 4) {
+            EXPECT_TRUE(erased) << out;
+          }
+          d.screen = dots;
+          d.term.Apply(d.renderer.Render(d.screen));
+          if (HasFailure()) return;
+        }
+    }
+}
+
+TEST(RendererTest, RepaintClearsInTheCommonestBackground) {
+  ScreenBuffer screen;
+  for (int r = 1; r <= ScreenRows; ++r) Write(screen, 1, r, std::string(80, ' '), 0x17);
+  Write(screen, 1, 1, std::string(80, ' '), 0x70);
+  Write(screen, 10, 5, "hello", 0x1E);
+  screen.cursorShape = CursorShape::Hidden;
+  {
+    // The blue blanks need nothing after the clear; the grey row is one EL.
+    Renderer renderer;
     Term term;
     term.Fill('?');
-    term.lineDrawing = !mode.utf8;  // left so by whoever had the terminal
-    term.Apply(renderer.Render(screen));
-    ExpectShows(term, screen, monochrome, mode.utf8);
-    for (int frame = 0; frame < 60; ++frame) {
-      int edits = static_cast<int>(rng() % 30);
-      for (int e = 0; e < edits; ++e) {
-        int row = 1 + static_cast<int>(rng() % ScreenRows);
-        int column = 1 + static_cast<int>(rng() % ScreenColumns);
-        int run = 1 + static_cast<int>(rng() % 12);
-        std::uint8_t attr = static_cast<std::uint8_t>(rng());
-        for (int k = 0; k < run && column + k <= ScreenColumns; ++k)
-          screen.At(column + k, row) = {static_cast<std::uint8_t>(rng()), attr};
-      }
-      if (rng() % 10 == 0) screen.blinkOn = !screen.blinkOn;
-      screen.cursorColumn = 1 + static_cast<int>(rng() % ScreenColumns);
-      screen.cursorRow = 1 + static_cast<int>(rng() % ScreenRows);
-      screen.cursorShape = rng() % 3 == 0 ? CursorShape::Hidden : CursorShape::Underline;
-      std::string out = renderer.Render(screen);
-      term.Apply(out);
-      ExpectShows(term, screen, monochrome, mode.utf8);
-      EXPECT_EQ(term.sawColour, !monochrome);
-      if (!mode.utf8) {
-        EXPECT_FALSE(term.sawHighByte);
-        EXPECT_FALSE(term.lineDrawing);  // every frame ends in ASCII
-      }
-      bool visible = screen.cursorShape == CursorShape::Underline;
-      EXPECT_EQ(term.cursorVisible, visible);
-      if (visible) {
-        EXPECT_EQ(term.x + 1, screen.cursorColumn);
-        EXPECT_EQ(term.y + 1, screen.cursorRow);
-      }
-      if (HasFailure()) return;
-    }
+    std::string out = renderer.Render(screen);
+    term.Apply(out);
+    ExpectShows(term, screen, false);
+    EXPECT_EQ(out, "\x1b[0;93;44m\x1b[2J\x1b[H\x1b[47m\x1b[K\x1b[5;10H\x1b[44mhello\x1b[?25l");
   }
+  {
+    // Erasing in the default colours: every coloured blank is written.
+    Renderer renderer(false, {}, true, EraseFill::DefaultColours);
+    Term term;
+    term.bce = false;
+    term.Fill('?');
+    std::string out = renderer.Render(screen);
+    term.Apply(out);
+    ExpectShows(term, screen, false);
+    EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u) << out;
+    EXPECT_EQ(out.find_first_of("XK"), std::string::npos);
+  }
+  {
+    // Monochrome erases to normal blanks on either kind of terminal.
+    ScreenBuffer mono;
+    Write(mono, 10, 5, "hello", 0x07);
+    mono.cursorShape = CursorShape::Hidden;
+    Renderer renderer(true, {}, true, EraseFill::DefaultColours);
+    EXPECT_EQ(renderer.Render(mono), "\x1b[0m\x1b[2J\x1b[5;10Hhello\x1b[?25l");
+  }
+}
+
+TEST(RendererTest, EraseFillFollowsTheTerminalsName) {
+  struct Case {
+    const char* term;
+    bool insideTmux;
+    EraseFill fill;
+  };
+  const Case kCases[] = {
+      {"xterm-256color", false, EraseFill::CurrentBackground},
+      {"tmux-256color", false, EraseFill::CurrentBackground},
+      {"linux", false, EraseFill::CurrentBackground},
+      {"", false, EraseFill::CurrentBackground},
+      {"screen", false, EraseFill::DefaultColours},
+      {"screen-256color", false, EraseFill::DefaultColours},
+      {"screen.xterm-256color", false, EraseFill::DefaultColours},
+      {"screen-256color", true, EraseFill::CurrentBackground},  // tmux's own TERM
+  };
+  for (const Case& k : kCases)
+    EXPECT_EQ(EraseFillFor(k.term, k.insideTmux), k.fill) << k.term << " " << k.insideTmux;
 }
 
 TEST(RendererTest, InvalidateRepaintsAllOnALargerTerminal) {

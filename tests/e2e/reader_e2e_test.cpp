@@ -142,11 +142,35 @@ class ScreenCells {
 
   int RowCount() const { return static_cast<int>(rows_.size()); }
 
-  // The text of a row (0 from the top), as capture-pane gives it.
+  // The screen as it shows, one line per row: each cell's glyph and colours
+  // (of a blank only its background), without the trailing blanks on black,
+  // which capture-pane gives or leaves out depending on what was written.
+  std::string Picture() const {
+    std::string picture;
+    for (const std::vector<Cell>& row : rows_) {
+      std::size_t end = row.size();
+      while (end > 0 && row[end - 1].glyph == " " && row[end - 1].background <= 0) --end;
+      for (std::size_t c = 0; c < end; ++c) {
+        const Cell& cell = row[c];
+        picture += cell.glyph;
+        if (cell.glyph != " ") picture += "/" + std::to_string(cell.foreground);
+        picture += "/" + std::to_string(cell.background) + " ";
+      }
+      picture += "\n";
+    }
+    return picture;
+  }
+
+  // The text of a row (0 from the top) without its trailing blanks, as
+  // capture-pane gives it without escapes. (With escapes it keeps blanks
+  // before a change of colour, and erased blanks have the default
+  // foreground, which no one sees.)
   std::string Text(int row) const {
     std::string text;
-    if (row >= 0 && row < RowCount())
-      for (const Cell& c : rows_[row]) text += c.glyph;
+    if (row < 0 || row >= RowCount()) return text;
+    std::size_t end = rows_[row].size();
+    while (end > 0 && rows_[row][end - 1].glyph == " ") --end;
+    for (std::size_t c = 0; c < end; ++c) text += rows_[row][c].glyph;
     return text;
   }
 
@@ -178,14 +202,26 @@ class ScreenCells {
   }
 
   // The attribute that every cell of the first `text` on the row shows:
-  // -1 when the text is not there, -2 when its cells differ.
+  // -1 when the text is not there, -2 when its cells differ. A blank shows
+  // only its background: its foreground is not compared (an erased cell
+  // has the terminal's default one).
   int AttrOf(std::string_view text, int row) const {
     const int column = ColumnOf(text, row);
     if (column < 0) return -1;
-    const int attr = AttrAt(column, row);
+    int attr = AttrAt(column, row);
     for (int c = column, at = 0; at < static_cast<int>(text.size()); ++c) {
-      if (AttrAt(c, row) != attr) return -2;
+      if (rows_[row][c].glyph != " ") {
+        attr = AttrAt(c, row);
+        break;
+      }
       at += static_cast<int>(rows_[row][c].glyph.size());
+    }
+    for (int c = column, at = 0; at < static_cast<int>(text.size()); ++c) {
+      const Cell& cell = rows_[row][c];
+      const bool same =
+          cell.glyph == " " ? attr >= 0 && cell.background == attr / 16 : AttrAt(c, row) == attr;
+      if (!same) return -2;
+      at += static_cast<int>(cell.glyph.size());
     }
     return attr;
   }
@@ -867,7 +903,7 @@ TEST_F(ReaderE2eTest, ATooSmallWindowShowsTheSizeNeededAndTheWholeScreenOnceLarg
   // The screen after Down, to compare with once Down was pressed unseen.
   ASSERT_TRUE(s->SendKeys({"Down"}));
   ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
-  const std::string afterDown = s->ScreenText(true);
+  const std::string afterDown = Grab(*s).Picture();
   ASSERT_TRUE(s->SendKeys({"Up"}));
   ASSERT_TRUE(ShowsMainMenu(*s));
 
@@ -897,7 +933,7 @@ TEST_F(ReaderE2eTest, ATooSmallWindowShowsTheSizeNeededAndTheWholeScreenOnceLarg
   // is whole and exactly as the key left it.
   ASSERT_TRUE(s->SendKeys({"Down"}));
   ASSERT_TRUE(s->Resize(80, 25)) << s->Error();
-  EXPECT_TRUE(s->WaitUntil([&] { return s->ScreenText(true) == afterDown; }, kWaitMs))
+  EXPECT_TRUE(s->WaitUntil([&] { return Grab(*s).Picture() == afterDown; }, kWaitMs))
       << s->ScreenText(true);
   ASSERT_TRUE(s->SendKeys({"Up"}));
   ASSERT_TRUE(ShowsMainMenu(*s));

@@ -192,6 +192,43 @@ TEST_F(TerminalE2eTest, WithoutAUtf8LocaleOnlyAsciiAndTheLineDrawingSetAreSent) 
   std::filesystem::remove(output);
 }
 
+TEST_F(TerminalE2eTest, WithoutTheKeyboardProtocolNothingChanges) {
+  // tmux answers the device attributes only.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("prtest-noproto-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string piped = (dir / "out").string(), trace = (dir / "trace").string();
+  SessionOptions options;
+  options.environment = {"PLAYREADER_KEYTRACE=" + trace};
+  options.outputFile = piped;
+  auto started = StartDemo(options);
+  TmuxSession& s = *started;
+  // The reply came in and gave no key; Esc-prefixed keys are still Alt.
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_TRUE(s.WaitUntil([&] { return read(trace).find("in  1b 5b 3f") != std::string::npos; }))
+      << read(trace);
+  EXPECT_EQ(read(trace).find("key "), std::string::npos) << read(trace);
+  ExpectKeyWord(s, {"M-x"}, "2D00  keys: 1");
+  ExpectKeyWord(s, {"Escape"}, "001B  keys: 2");
+  ASSERT_TRUE(s.SendKeys({"x"}));
+  EXPECT_EQ(s.WaitForExit(), 3);
+  EXPECT_TRUE(s.WaitUntil([&] { return read(piped).find("\x1b[?1049l") != std::string::npos; }));
+  const std::string out = read(piped);
+  EXPECT_NE(out.find("\x1b[?u\x1b[c"), std::string::npos);  // asked
+  EXPECT_EQ(out.find("\x1b[>1u"), std::string::npos);       // and nothing pushed or popped
+  EXPECT_EQ(out.find("\x1b[<u"), std::string::npos);
+  std::size_t mouseOff = 0;
+  for (std::size_t at = out.find("\x1b[?1000l"); at != std::string::npos;
+       at = out.find("\x1b[?1000l", at + 1))
+    ++mouseOff;
+  EXPECT_EQ(mouseOff, 2u);  // once at start, once at exit
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
 struct WayOut {
   const char* name;
   int signal;  // sent with kill; 0 for the key below
