@@ -1,6 +1,7 @@
 // libFuzzer target: any byte string, read as a play file the way the reader
-// reads one. The bytes are written to a temporary file, which is opened with
-// the reader's window (playfile::kReaderPlayWindow); then
+// reads one. The bytes are opened as a file in memory (the file service's
+// read-only file over a byte span, read as a file on disk is) with the
+// reader's window (playfile::kReaderPlayWindow); then
 // every name is read, the name table and topic list are loaded as the topic
 // picker loads them and every list item is read, and every topic is loaded,
 // laid out and shown in a window box of the viewer's geometry on the headless
@@ -14,15 +15,16 @@
 // aborts, which libFuzzer reports as a crash.
 //
 // Counts are capped so that one input stays fast whatever its header claims.
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
+#include <utility>
 
+#include "platform/file_service.h"
 #include "platform/headless_console.h"
 #include "platform/memory_service.h"
 #include "platform/screen_buffer.h"
@@ -55,15 +57,6 @@ constexpr playfile::PlayWindow kWindow = playfile::kReaderPlayWindow;
     }                                                                                   \
   } while (false)
 
-// The temporary file, made once per process and removed at its exit.
-std::string tempDirectory;
-std::string tempFile;
-
-void RemoveTempFile() {
-  if (!tempFile.empty()) ::unlink(tempFile.c_str());
-  if (!tempDirectory.empty()) ::rmdir(tempDirectory.c_str());
-}
-
 platform::HeadlessConsole* console = nullptr;
 
 void ReleaseConsole() {
@@ -75,40 +68,11 @@ void ReleaseConsole() {
 }
 
 void SetUpOnce() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : P_tmpdir) + "/play-file-fuzz-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("play_file_fuzzer: mkdtemp");
-    std::exit(2);
-  }
-  tempDirectory = pattern;
-  tempFile = tempDirectory + "/FUZZ.SCR";
-  std::atexit(RemoveTempFile);
-
   console = new platform::HeadlessConsole();
   platform::SetActiveConsole(console);
   std::atexit(ReleaseConsole);
   tui::InitScreenService();
   tui::InitWindowService();
-}
-
-void WriteTempFile(const std::uint8_t* data, std::size_t size) {
-  int fd = ::open(tempFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) {
-    std::perror("play_file_fuzzer: open");
-    std::exit(2);
-  }
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(fd, data + done, size - done);
-    if (n <= 0) {
-      std::perror("play_file_fuzzer: write");
-      std::exit(2);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
 }
 
 // The colours the reader passes. The header's unused byte picks a second set
@@ -124,13 +88,22 @@ playfile::ViewerColours ColoursFor(const std::uint8_t* data, std::size_t size) {
   return distinct;
 }
 
-void ReadNames(const PlayFile& playFile) {
+// `fileSize` is the length of the input: a slot that does not lie wholly in
+// the file gives no name, wherever an offset computed too narrowly would land.
+void ReadNames(const PlayFile& playFile, std::size_t fileSize) {
   const auto& header = playFile.header;
   int count = header.topicCount < kMaxNames ? header.topicCount : kMaxNames;
   for (int t = 1; t <= count; ++t) {
     std::string name = playfile::TopicName(playFile, static_cast<std::uint16_t>(t));
     // A name never passes its slot.
     FUZZ_CHECK(name.size() + 1 <= header.nameSize || name.empty());
+    const std::uint64_t slotEnd =
+        playfile::kNameTableOffset + std::uint64_t{static_cast<unsigned>(t)} * header.nameSize;
+    if (slotEnd > fileSize) {
+      FUZZ_CHECK(name.empty());
+      // Every later slot lies past the end too: of those only the farthest is read.
+      if (t < count - 1) t = count - 1;
+    }
     // Every shown topic reads its title again (ShowTopic); here only the
     // relation to the name, for the first few.
     if (t <= kMaxTitles) {
@@ -164,11 +137,18 @@ void ReadTopicList(const PlayFile& playFile) {
     playfile::SetTopicListContext(nameTable, nameAcquired, topicList, listAcquired,
                                   header.nameSize);
     int count = header.listCount < kMaxListItems ? header.listCount : kMaxListItems;
+    const int entries = listAcquired / playfile::kListEntrySize;
     // One past the offered entries too: an item outside the list is still an item.
     for (int k = 1; k <= count + 1; ++k) {
       std::string item = playfile::TopicListItem(static_cast<std::uint16_t>(k));
       FUZZ_CHECK(!item.empty() && item[0] == ' ');
       FUZZ_CHECK(item.size() <= header.nameSize || item.size() == 1);
+      if (k > entries) {
+        // Past the loaded list: no topic, an empty name. Every later entry is
+        // past it too; of those only the last is read.
+        FUZZ_CHECK(item == " ");
+        if (k < count) k = count;
+      }
     }
     playfile::ClearTopicListContext();
   }
@@ -200,13 +180,46 @@ void CheckLayout(const PlayFile& playFile, const TopicLayout& layout) {
   }
 }
 
+// Columns first..last of a row (from 1); empty when first > last.
+struct Columns {
+  int first;
+  int last;
+};
+
+// True when rows x and y hold the same cells in every column outside the two
+// spans. The comparisons run over the whole screen for every page, so they
+// compare the stretches between the spans as bytes.
+bool SameRowOutside(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b, int row,
+                    Columns one, Columns two) {
+  static_assert(sizeof(platform::Cell) == 2, "a cell is its two bytes");
+  const platform::Cell* x = a.cells[static_cast<std::size_t>(row - 1)].data();
+  const platform::Cell* y = b.cells[static_cast<std::size_t>(row - 1)].data();
+  auto same = [&](int first, int last) {  // columns first..last, from 1
+    return first > last || std::memcmp(x + first - 1, y + first - 1,
+                                       sizeof(platform::Cell) * (last - first + 1)) == 0;
+  };
+  if (one.first > one.last || (two.first <= two.last && two.first < one.first))
+    std::swap(one, two);  // the first non-empty span first
+  int column = 1;
+  for (const Columns& span : {one, two}) {
+    const int first = std::max(span.first, 1);
+    const int last = std::min(span.last, platform::ScreenColumns);
+    if (first > last) continue;
+    if (!same(column, first - 1)) return false;
+    column = std::max(column, last + 1);
+  }
+  return same(column, platform::ScreenColumns);
+}
+
+constexpr Columns kNoColumns{1, 0};
+
 bool SameOutside(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b, int left,
                  int top, int right, int bottom) {
-  for (int row = 1; row <= platform::ScreenRows; ++row)
-    for (int column = 1; column <= platform::ScreenColumns; ++column) {
-      bool inside = column >= left && column <= right && row >= top && row <= bottom;
-      if (!inside && !(a.At(column, row) == b.At(column, row))) return false;
-    }
+  for (int row = 1; row <= platform::ScreenRows; ++row) {
+    const bool inside = row >= top && row <= bottom;
+    if (!SameRowOutside(a, b, row, inside ? Columns{left, right} : kNoColumns, kNoColumns))
+      return false;
+  }
   return true;
 }
 
@@ -224,13 +237,14 @@ void CheckDrawingConfined(const PlayFile& playFile, const TopicLayout& layout,
   const int marksRight = marksLeft + 10;
   const bool marks = playFile.header.windowWidth >= 17;
   const platform::ScreenBuffer& now = platform::Screen();
-  for (int row = 1; row <= platform::ScreenRows; ++row)
-    for (int column = 1; column <= platform::ScreenColumns; ++column) {
-      bool text = row >= window.top && row <= window.bottom && column >= textLeft &&
-                  column <= textRight && column <= window.right;
-      bool mark = marks && row == marksRow && column >= marksLeft && column <= marksRight;
-      if (!text && !mark) FUZZ_CHECK(now.At(column, row) == shown.At(column, row));
-    }
+  for (int row = 1; row <= platform::ScreenRows; ++row) {
+    const bool textRow = row >= window.top && row <= window.bottom;
+    const bool marksOn = marks && row == marksRow;
+    FUZZ_CHECK(
+        SameRowOutside(now, shown, row,
+                       textRow ? Columns{textLeft, std::min(textRight, window.right)} : kNoColumns,
+                       marksOn ? Columns{marksLeft, marksRight} : kNoColumns));
+  }
 }
 
 // The selection stays on the page: nothing selected on a page without
@@ -331,18 +345,20 @@ void ReadTopics(PlayFile& playFile) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (tempFile.empty()) SetUpOnce();
-  WriteTempFile(data, size);
+  if (console == nullptr) SetUpOnce();
 
   const std::size_t memoryBefore = platform::MemoryInUse();
+  platform::ReadFile* file = nullptr;
+  FUZZ_CHECK(platform::OpenMemoryReadFile(std::span(data, size), file) == 0);
   PlayFile* playFile = nullptr;
   std::uint16_t status =
-      playfile::OpenPlayFile(tempFile, kWindow.left, kWindow.top, kWindow.bottom,
-                             kWindow.maxColumns, ColoursFor(data, size), playFile);
+      playfile::OpenPlayFileFrom(file, kWindow.left, kWindow.top, kWindow.bottom,
+                                 kWindow.maxColumns, ColoursFor(data, size), playFile);
+  FUZZ_CHECK(file == nullptr);
   FUZZ_CHECK((status == playfile::kPlayFileOpened) == (playFile != nullptr));
   if (playFile != nullptr) {
     FUZZ_CHECK(playFile->windowHeight == kWindow.bottom - kWindow.top + 1);
-    ReadNames(*playFile);
+    ReadNames(*playFile, size);
     ReadTopicList(*playFile);
     ReadTopics(*playFile);
     playfile::ClosePlayFile(playFile);

@@ -2,8 +2,8 @@
 # Builds the play file and key decoder fuzz targets with clang++ and libFuzzer (AddressSanitizer
 # and UndefinedBehaviorSanitizer on) into build-fuzz/, seeds a corpus from the
 # sample plays and a few hand-made files, and fuzzes for a bounded time.
-# Fails on any crash, leak, sanitizer report or broken check; prints one
-# summary line otherwise. Without clang++ (or its libFuzzer) it says so and
+# Fails on any crash, leak, sanitizer report or broken check, and when it
+# finds no sample play to seed from; prints one summary line otherwise. Without clang++ (or its libFuzzer) it says so and
 # succeeds.
 #
 # Settings (environment):
@@ -43,8 +43,10 @@ if ! { cmake -S "$repo/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ &
   exit 1
 fi
 
-# Seeds: the sample plays of any build of the repo, else built here from their
-# sources with a built scrtool; then the hand-made ones.
+# Seeds: the sample plays of any build of the repo (plays/ and test_plays/ of
+# its build folder), else built here from their sources with a built scrtool;
+# then the hand-made ones. Finding no sample play at all is an error: the
+# fuzzing would start far from any real file without a word.
 seeds="$build/seeds"
 corpus="$build/corpus"
 artifacts="$build/artifacts"
@@ -52,7 +54,7 @@ rm -rf "$seeds" "$corpus" "$artifacts"
 mkdir -p "$seeds" "$corpus" "$artifacts"
 shopt -s nullglob
 samples=0
-for f in "$repo"/build*/plays/*.SCR "$repo"/build*/plays/test_plays/*.SCR; do
+for f in "$repo"/build*/plays/*.SCR "$repo"/build*/test_plays/*.SCR; do
   case $f in "$build"/*) continue ;; esac
   name=$(basename "$f")
   [ -e "$seeds/$name" ] && continue
@@ -69,7 +71,7 @@ if [ "$samples" -eq 0 ]; then
     fi
   done
   if [ -n "$scrtool" ]; then
-    for src in "$repo"/plays/*.play; do
+    for src in "$repo"/plays/*.play "$repo"/tests/plays/*.play; do
       stem=$(basename "$src" .play)
       out="$seeds/$(echo "$stem" | tr '[:lower:]' '[:upper:]').SCR"
       if "$scrtool" build "$src" -o "$out" >/dev/null 2>&1; then
@@ -80,19 +82,17 @@ if [ "$samples" -eq 0 ]; then
     done
   fi
 fi
+if [ "$samples" -eq 0 ]; then
+  echo "fuzz: no sample play found (build*/plays/*.SCR, build*/test_plays/*.SCR) and none" \
+    "built (no scrtool in a build folder): build the repository first, e.g. with ./test" >&2
+  exit 1
+fi
 "$build/make_seeds" "$seeds"
-
-# The target's temporary file goes into a folder of its own, removed at the
-# end whatever happens (the target also removes its file when it exits).
-scratch="$build/tmp"
-rm -rf "$scratch"
-mkdir -p "$scratch"
-trap 'rm -rf "$scratch"' EXIT
 
 run_log="$build/fuzz.log"
 status=0
 # shellcheck disable=SC2086  # PLAYREADER_FUZZ_ARGS is a list of options
-TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/play_file_fuzzer" -seed=1 -max_total_time="$seconds" -max_len=262144 \
   -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \

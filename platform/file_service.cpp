@@ -9,17 +9,20 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <variant>
 #include <vector>
 
 namespace platform {
 
+// A descriptor of a file on disk, or the bytes of a file in memory.
 struct ReadFile {
-  int fd = -1;
+  std::variant<int, std::span<const std::uint8_t>> source;
 };
 
 struct ReplacementFile {
@@ -179,8 +182,16 @@ std::uint16_t ReadFileAt(ReadFile* file, std::uint32_t offset, void* buffer, std
   got = 0;
   if (file == nullptr) return FailWithErrno(EBADF);
   auto* bytes = static_cast<unsigned char*>(buffer);
+  if (const auto* memory = std::get_if<std::span<const std::uint8_t>>(&file->source)) {
+    const std::span<const std::uint8_t> contents = *memory;
+    if (offset >= contents.size()) return 0;  // at or past the end
+    got = static_cast<std::uint32_t>(std::min<std::size_t>(size, contents.size() - offset));
+    if (got > 0) std::memcpy(bytes, contents.data() + offset, got);
+    return 0;
+  }
+  const int fd = std::get<int>(file->source);
   while (got < size) {
-    const ssize_t n = ::pread(file->fd, bytes + got, size - got, static_cast<off_t>(offset) + got);
+    const ssize_t n = ::pread(fd, bytes + got, size - got, static_cast<off_t>(offset) + got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return LastErrorCode();
@@ -191,9 +202,15 @@ std::uint16_t ReadFileAt(ReadFile* file, std::uint32_t offset, void* buffer, std
   return 0;
 }
 
+std::uint16_t OpenMemoryReadFile(std::span<const std::uint8_t> bytes, ReadFile*& out) {
+  out = new (std::nothrow) ReadFile{bytes};
+  return out == nullptr ? FailWithErrno(ENOMEM) : 0;
+}
+
 std::uint16_t CloseReadFile(ReadFile*& file) {
   if (file == nullptr) return 0;
-  const int result = ::close(file->fd);
+  const int* fd = std::get_if<int>(&file->source);
+  const int result = fd != nullptr ? ::close(*fd) : 0;
   const std::uint16_t code = result == 0 ? 0 : LastErrorCode();
   delete file;
   file = nullptr;

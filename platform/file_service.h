@@ -62,6 +62,12 @@ std::uint16_t ReadFileAt(ReadFile* file, std::uint32_t offset, void* buffer, std
 // Closes the file and sets the handle to null. 0 or an error code.
 std::uint16_t CloseReadFile(ReadFile*& file);
 
+// A read-only file whose contents are `bytes`: read with ReadFileAt and closed
+// with CloseReadFile exactly like one opened by name, with no descriptor and
+// no name. The bytes stay the caller's and must outlive the file. 0 or an
+// error code (no memory for the handle).
+std::uint16_t OpenMemoryReadFile(std::span<const std::uint8_t> bytes, ReadFile*& out);
+
 // Free bytes for an unprivileged writer on the file system of the current
 // directory, capped at 32 bits. Nothing when the query fails.
 std::optional<std::uint32_t> FreeSpaceOfCurrentDirectory();

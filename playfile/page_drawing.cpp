@@ -60,29 +60,37 @@ void DrawPage(const PlayFile& playFile, const TopicLayout& layout) {
   int column = layout.firstColumn;
   for (std::size_t i = text.begin; i < text.end; ++i) {
     const std::uint8_t b = bytes[i];
-    if (b == kLineEnd) {
-      ++line;
-      column = layout.firstColumn;
-    } else if (b == kEmphasis1 || b == kEmphasis2 || b == kEmphasis3) {
-      SwitchAttribute(stack, layout.codeAttr[b - kEmphasis1]);
-      current = stack.attr[stack.depth];
-    } else if (b == kCrossRefSwitch) {
-      if (stack.depth > 0 && stack.attr[stack.depth] == colours.crossRefAttr) {
-        --stack.depth;
+    switch (b) {
+      case kLineEnd:
+        ++line;
+        column = layout.firstColumn;
+        break;
+      case kEmphasis1:
+      case kEmphasis2:
+      case kEmphasis3:
+        SwitchAttribute(stack, layout.codeAttr[b - kEmphasis1]);
         current = stack.attr[stack.depth];
-      } else if (stack.depth < kAttrStackSlots - 1) {
-        ++stack.depth;
-        stack.attr[stack.depth] = colours.crossRefAttr;
-        current =
-            anySelected && i == selectedStart ? colours.selectedCrossRefAttr : colours.crossRefAttr;
-      }
-    } else if (b == kCrossRefStart) {
-      i += 2;  // the target topic
-    } else if (b == kPageBreak || b == kEndOfText) {
-      break;
-    } else {
-      if (column <= layout.lastColumn) WriteCharacter(b, line, column, current);
-      ++column;
+        break;
+      case kCrossRefSwitch:
+        if (stack.depth > 0 && stack.attr[stack.depth] == colours.crossRefAttr) {
+          --stack.depth;
+          current = stack.attr[stack.depth];
+        } else if (stack.depth < kAttrStackSlots - 1) {
+          ++stack.depth;
+          stack.attr[stack.depth] = colours.crossRefAttr;
+          current = anySelected && i == selectedStart ? colours.selectedCrossRefAttr
+                                                      : colours.crossRefAttr;
+        }
+        break;
+      case kCrossRefStart:
+        i += 2;  // the target topic
+        break;
+      case kPageBreak:
+      case kEndOfText:
+        return;
+      default:
+        if (column <= layout.lastColumn) WriteCharacter(b, line, column, current);
+        ++column;
     }
   }
 }
@@ -124,17 +132,25 @@ void DrawCrossRef(const PlayFile& playFile, const TopicLayout& layout, int cross
   int column = entry.column;
   for (std::size_t i = entry.start + std::size_t{1}; i < text.end; ++i) {
     const std::uint8_t b = playFile.topicText[i];
-    if (b == kCrossRefSwitch || b == kPageBreak || b == kEndOfText) break;
-    if (b == kLineEnd) {
-      ++line;
-      column = layout.firstColumn;
-    } else if (b == kEmphasis1 || b == kEmphasis2 || b == kEmphasis3) {
-      // Colour switches take no column on the page; the words keep one colour here.
-    } else if (b == kCrossRefStart) {
-      i += 2;  // as on the page: a code 4 and its target take no column
-    } else {
-      if (column <= layout.lastColumn) WriteCharacter(b, line, column, attr);
-      ++column;
+    switch (b) {
+      case kCrossRefSwitch:
+      case kPageBreak:
+      case kEndOfText:
+        return;
+      case kLineEnd:
+        ++line;
+        column = layout.firstColumn;
+        break;
+      case kEmphasis1:
+      case kEmphasis2:
+      case kEmphasis3:
+        break;  // colour switches take no column on the page; the words keep one colour here
+      case kCrossRefStart:
+        i += 2;  // as on the page: a code 4 and its target take no column
+        break;
+      default:
+        if (column <= layout.lastColumn) WriteCharacter(b, line, column, attr);
+        ++column;
     }
   }
 }

@@ -144,14 +144,16 @@ bool LocateFile(std::string_view name, std::string& fullName) {
   return false;
 }
 
-std::uint16_t OpenPlayFile(std::string_view name, std::uint8_t left, std::uint8_t top,
-                           std::uint8_t bottom, std::uint8_t maxColumns,
-                           const ViewerColours& colours, PlayFile*& out) {
-  out = nullptr;
-  if (name.size() > kMaxNameLength) name = name.substr(0, kMaxNameLength);
-  std::string fullName;
-  if (!LocateFile(name, fullName)) return kPlayFileNotFound;
+namespace {
 
+// The steps after the file was found: the record is acquired first, then
+// `openFile` gives it its file (0 or an error code), then the header is read
+// and checked and topicText acquired.
+template <typename OpenFile>
+std::uint16_t OpenPlayFileRecord(OpenFile&& openFile, std::uint8_t left, std::uint8_t top,
+                                 std::uint8_t bottom, std::uint8_t maxColumns,
+                                 const ViewerColours& colours, PlayFile*& out) {
+  out = nullptr;
   void* memory = platform::AcquireMemory(sizeof(PlayFile));
   if (memory == nullptr) return kPlayFileNoMemory;
   auto* record = new (memory) PlayFile{};
@@ -161,8 +163,7 @@ std::uint16_t OpenPlayFile(std::string_view name, std::uint8_t left, std::uint8_
     return code;
   };
 
-  if (const std::uint16_t code = platform::OpenReadFile(fullName, record->file); code != 0)
-    return fail(code);
+  if (const std::uint16_t code = openFile(record->file); code != 0) return fail(code);
 
   std::array<std::uint8_t, kHeaderSize> headerBytes{};
   std::uint32_t got = 0;
@@ -200,6 +201,34 @@ std::uint16_t OpenPlayFile(std::string_view name, std::uint8_t left, std::uint8_
   record->historyTail = 0;
   out = record;
   return kPlayFileOpened;
+}
+
+}  // namespace
+
+std::uint16_t OpenPlayFile(std::string_view name, std::uint8_t left, std::uint8_t top,
+                           std::uint8_t bottom, std::uint8_t maxColumns,
+                           const ViewerColours& colours, PlayFile*& out) {
+  out = nullptr;
+  if (name.size() > kMaxNameLength) name = name.substr(0, kMaxNameLength);
+  std::string fullName;
+  if (!LocateFile(name, fullName)) return kPlayFileNotFound;
+  return OpenPlayFileRecord(
+      [&](platform::ReadFile*& file) { return platform::OpenReadFile(fullName, file); }, left, top,
+      bottom, maxColumns, colours, out);
+}
+
+std::uint16_t OpenPlayFileFrom(platform::ReadFile*& file, std::uint8_t left, std::uint8_t top,
+                               std::uint8_t bottom, std::uint8_t maxColumns,
+                               const ViewerColours& colours, PlayFile*& out) {
+  const std::uint16_t code = OpenPlayFileRecord(
+      [&](platform::ReadFile*& into) {
+        into = file;
+        file = nullptr;
+        return std::uint16_t{0};
+      },
+      left, top, bottom, maxColumns, colours, out);
+  platform::CloseReadFile(file);  // still held only when no record could be acquired
+  return code;
 }
 
 void ClosePlayFile(PlayFile*& playFile) {

@@ -97,6 +97,14 @@ std::uint16_t OpenPlayFile(std::string_view name, std::uint8_t left, std::uint8_
                            std::uint8_t bottom, std::uint8_t maxColumns,
                            const ViewerColours& colours, PlayFile*& out);
 
+// OpenPlayFile for a file that is already open (one from OpenMemoryReadFile,
+// say): the same steps, results and record, without finding or opening a file.
+// `file` is taken over whatever the result: the record holds it on success, it
+// is closed on failure; the handle is null afterwards.
+std::uint16_t OpenPlayFileFrom(platform::ReadFile*& file, std::uint8_t left, std::uint8_t top,
+                               std::uint8_t bottom, std::uint8_t maxColumns,
+                               const ViewerColours& colours, PlayFile*& out);
+
 // OpenPlayFile's window arguments.
 struct PlayWindow {
   std::uint8_t left, top, bottom, maxColumns;

@@ -177,18 +177,43 @@ TEST_F(FileServiceTest, LetterCase) {
   EXPECT_FALSE(platform::FileAttributesExist(""));
 }
 
+// A file on disk and a file in memory with the same bytes answer every read alike.
 TEST_F(FileServiceTest, ReadsAtOffsetsAndReportsShortReads) {
-  Write("data.bin", "0123456789");
+  const std::string contents = "0123456789";
+  Write("data.bin", contents);
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(contents.data()),
+                                            contents.size());
+  struct Read {
+    std::uint32_t offset, size;
+    std::string got;
+  };
+  const Read reads[] = {
+      {3, 4, "3456"}, {0, 10, "0123456789"}, {8, 8, "89"}, {10, 1, ""}, {100, 8, ""}, {5, 0, ""},
+  };
+  for (const bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "in memory" : "on disk");
+    platform::ReadFile* file = nullptr;
+    ASSERT_EQ(inMemory ? platform::OpenMemoryReadFile(bytes, file)
+                       : platform::OpenReadFile("DATA.BIN", file),
+              0);
+    for (const Read& r : reads) {
+      char buffer[16] = {};
+      std::uint32_t got = 99;
+      EXPECT_EQ(platform::ReadFileAt(file, r.offset, buffer, r.size, got), 0) << r.offset;
+      EXPECT_EQ(std::string(buffer, got), r.got) << r.offset;
+    }
+    EXPECT_EQ(platform::CloseReadFile(file), 0);
+    EXPECT_EQ(file, nullptr);
+  }
+}
+
+// An empty span is an empty file: it opens, and every read gives nothing.
+TEST_F(FileServiceTest, EmptyMemoryFile) {
   platform::ReadFile* file = nullptr;
-  ASSERT_EQ(platform::OpenReadFile("DATA.BIN", file), 0);
-  char buffer[8] = {};
+  ASSERT_EQ(platform::OpenMemoryReadFile({}, file), 0);
+  char buffer[4] = {};
   std::uint32_t got = 99;
-  EXPECT_EQ(platform::ReadFileAt(file, 3, buffer, 4, got), 0);
-  EXPECT_EQ(got, 4u);
-  EXPECT_EQ(std::string(buffer, 4), "3456");
-  EXPECT_EQ(platform::ReadFileAt(file, 8, buffer, 8, got), 0);
-  EXPECT_EQ(got, 2u);
-  EXPECT_EQ(platform::ReadFileAt(file, 100, buffer, 8, got), 0);
+  EXPECT_EQ(platform::ReadFileAt(file, 0, buffer, 4, got), 0);
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(platform::CloseReadFile(file), 0);
   EXPECT_EQ(file, nullptr);

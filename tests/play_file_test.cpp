@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -100,12 +101,30 @@ class PlayFileTest : public testing::Test {
     return playfile::OpenPlayFile(name, 1, 1, 25, maxColumns, kColours, file_);
   }
 
-  // Opens `bytes` as a file; asserts that a failed open held nothing.
+  // Opens `bytes` as a file in memory, kept until the test ends; asserts that
+  // the file was taken over and that a failed open held nothing.
   std::uint16_t OpenBytes(const Bytes& bytes, std::uint8_t maxColumns = 80) {
+    const Bytes& held = held_.emplace_back(bytes);
+    const std::size_t memory = platform::MemoryInUse();
+    platform::ReadFile* file = nullptr;
+    EXPECT_EQ(platform::OpenMemoryReadFile(held, file), 0);
+    const std::uint16_t code =
+        playfile::OpenPlayFileFrom(file, 1, 1, 25, maxColumns, kColours, file_);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(code == 0, file_ != nullptr);
+    if (code != 0) {
+      EXPECT_EQ(platform::MemoryInUse(), memory) << "code " << code;
+    }
+    return code;
+  }
+
+  // Opens `bytes` written to a file on disk, by name; asserts that a failed
+  // open held nothing, no descriptor either.
+  std::uint16_t OpenOnDisk(const Bytes& bytes) {
     Write("PLAY.SCR", bytes);
     const std::size_t memory = platform::MemoryInUse();
     const std::size_t fds = OpenDescriptors();
-    const std::uint16_t code = Open("PLAY.SCR", maxColumns);
+    const std::uint16_t code = Open("PLAY.SCR");
     EXPECT_EQ(code == 0, file_ != nullptr);
     if (code != 0) {
       EXPECT_EQ(platform::MemoryInUse(), memory) << "code " << code;
@@ -117,6 +136,7 @@ class PlayFileTest : public testing::Test {
   testsupport::TempDir tempDir_;
   const fs::path& dir_ = tempDir_.path();
   std::optional<std::string> savedPath_;
+  std::deque<Bytes> held_;  // the bytes of the files opened in memory
   PlayFile* file_ = nullptr;
 };
 
@@ -159,7 +179,10 @@ TEST_F(PlayFileTest, OpenFailures) {
       {"empty", {}, 100},
       {"bad magic", badMagic, 106},
   };
-  for (const auto& c : cases) EXPECT_EQ(OpenBytes(c.bytes), c.code) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(OpenBytes(c.bytes), c.code) << c.what;
+    EXPECT_EQ(OpenOnDisk(c.bytes), c.code) << c.what << " on disk";
+  }
 
   // Not found, and a directory under the name (refused by the file layer).
   EXPECT_EQ(Open("MISSING.SCR"), 2);
@@ -176,6 +199,7 @@ TEST_F(PlayFileTest, OpenUnderAMemoryLimit) {
   for (std::size_t room : {std::size_t{0}, sizeof(PlayFile)}) {
     platform::SetMemoryLimit(platform::MemoryInUse() + room);
     EXPECT_EQ(OpenBytes(valid), 203) << "room " << room;
+    EXPECT_EQ(OpenOnDisk(valid), 203) << "room " << room << " on disk";
     platform::SetMemoryLimit(SIZE_MAX);
   }
 }

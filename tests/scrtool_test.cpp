@@ -17,6 +17,7 @@
 
 #include "playfile/play_file_format.h"
 #include "playfile/topic_text_decoder.h"
+#include "test_support.h"
 #include "tools/scrtool/play_file_builder.h"
 #include "tools/scrtool/play_file_checker.h"
 #include "tools/scrtool/play_file_dumper.h"
@@ -730,9 +731,8 @@ TEST(ScrtoolView, TitleAndLastSceneComeFromTheCatalogueElseFromTheFile) {
 // ---------------------------------------------------------------- files
 
 TEST(ScrtoolFiles, WriteFileAtomicallyLeavesOnlyTheFile) {
-  char dir[] = "scrtool_test_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/PLAY.SCR";
+  const testsupport::TempDir dir;
+  const std::string path = (dir.path() / "PLAY.SCR").string();
   std::string error;
   ASSERT_TRUE(scrtool::WriteFileAtomically(path, Bytes{1, 2, 3}, error)) << error;
   ASSERT_TRUE(scrtool::WriteFileAtomically(path, Bytes{4, 5}, error)) << error;
@@ -749,17 +749,15 @@ TEST(ScrtoolFiles, WriteFileAtomicallyLeavesOnlyTheFile) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   std::vector<std::string> names;
-  DIR* d = opendir(dir);
+  DIR* d = opendir(dir.path().c_str());
   ASSERT_NE(d, nullptr);
   while (dirent* entry = readdir(d))
     if (entry->d_name[0] != '.') names.push_back(entry->d_name);
   closedir(d);
   EXPECT_EQ(names, std::vector<std::string>{"PLAY.SCR"});
   EXPECT_FALSE(
-      scrtool::WriteFileAtomically(std::string(dir) + "/missing/PLAY.SCR", Bytes{1}, error));
+      scrtool::WriteFileAtomically((dir.path() / "missing/PLAY.SCR").string(), Bytes{1}, error));
   EXPECT_NE(error.find("missing"), std::string::npos);
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

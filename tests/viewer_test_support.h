@@ -1,20 +1,17 @@
 // Shared by the page drawing, scene viewer and topic picker tests: small play
-// files built from play sources with the authoring tool's library, written
-// into a temporary directory and opened, and the screen set up on the
-// headless console.
+// files built from play sources with the authoring tool's library and opened
+// from memory, and the screen set up on the headless console.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_service.h"
 #include "platform/headless_console.h"
 #include "platform/memory_service.h"
 #include "playfile/play_file.h"
@@ -66,8 +63,7 @@ using platform::kKeyRight;
 using platform::kKeyUp;
 
 // A fixture with the screen, window, pick list and key services freshly set
-// up, a temporary directory for play files, and the play files it opened
-// closed again at the end.
+// up, and the play files it opened closed again at the end.
 class PlayTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
@@ -78,14 +74,10 @@ class PlayTest : public testsupport::HeadlessScreenTest {
     playfile::ResetViewerKeyTable();
     playfile::InitPlayFileService();
     tui::FrameChars = tui::kDefaultFrameChars;
-    char pattern[] = "viewer-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = std::filesystem::absolute(pattern);
   }
   void TearDown() override {
     for (playfile::PlayFile*& p : opened) playfile::ClosePlayFile(p);
     platform::SetMemoryLimit(SIZE_MAX);
-    std::filesystem::remove_all(directory);
   }
 
   // The two rebindings that reading a play makes: Alt+F1 nothing, F1 back.
@@ -104,18 +96,18 @@ class PlayTest : public testsupport::HeadlessScreenTest {
         << (errors.empty() ? "" : errors.front());
     return OpenBytes(bytes, top, bottom, left);
   }
+  // Opens a copy of `bytes`, kept until the test ends, as a file in memory.
   playfile::PlayFile* OpenBytes(const std::vector<std::uint8_t>& bytes, std::uint8_t top = 1,
                                 std::uint8_t bottom = 25, std::uint8_t left = 1) {
-    const std::string path = (directory / ("P" + std::to_string(opened.size()) + ".SCR")).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    platform::ReadFile* file = nullptr;
+    EXPECT_EQ(platform::OpenMemoryReadFile(held.emplace_back(bytes), file), 0);
     playfile::PlayFile* p = nullptr;
-    EXPECT_EQ(playfile::OpenPlayFile(path, left, top, bottom, 80, kColours, p), 0);
+    EXPECT_EQ(playfile::OpenPlayFileFrom(file, left, top, bottom, 80, kColours, p), 0);
     opened.push_back(p);
     return p;
   }
 
-  std::filesystem::path directory;
+  std::deque<std::vector<std::uint8_t>> held;  // the bytes of the files opened
   std::vector<playfile::PlayFile*> opened;
 };
 

@@ -78,8 +78,14 @@ void SetTextWindow(int left, int top, int right, int bottom) {
 
 void ClearScreen() {
   auto& s = Scr();
-  for (int r = window.top; r <= window.bottom; ++r)
-    for (int c = window.left; c <= window.right; ++c) s.At(c, r) = {' ', CurrentAttr};
+  if (window.left <= window.right && window.top <= window.bottom) {
+    // The first row is filled, the others are copies of it.
+    const std::size_t width = static_cast<std::size_t>(window.right - window.left + 1);
+    platform::Cell* first = &s.At(window.left, window.top);
+    std::fill_n(first, width, platform::Cell{' ', CurrentAttr});
+    for (int r = window.top + 1; r <= window.bottom; ++r)
+      std::copy_n(first, width, &s.At(window.left, r));
+  }
   s.cursorColumn = window.left;
   s.cursorRow = window.top;
 }
@@ -240,14 +246,15 @@ std::size_t ScreenCellBytes(int left, int top, int right, int bottom) {
 
 void SaveScreenCells(int left, int top, int right, int bottom, platform::Cell* to) {
   auto& s = Scr();
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) *to++ = s.At(c, r);
+  if (left > right) return;
+  for (int r = top; r <= bottom; ++r) to = std::copy(&s.At(left, r), &s.At(right, r) + 1, to);
 }
 
 void RestoreScreenCells(int left, int top, int right, int bottom, const platform::Cell* from) {
   auto& s = Scr();
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) s.At(c, r) = *from++;
+  if (left > right) return;
+  const std::size_t width = static_cast<std::size_t>(right - left + 1);
+  for (int r = top; r <= bottom; ++r, from += width) std::copy(from, from + width, &s.At(left, r));
 }
 void SetBlinkMode(bool on) { Scr().blinkOn = on; }
 
