@@ -32,6 +32,8 @@
 #include "playfile/play_file.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
+#include "playfile/topic_picker.h"
+#include "tui/scoped_settings.h"
 #include "tui/screen_service.h"
 #include "tui/window_box.h"
 
@@ -120,40 +122,23 @@ void ReadNames(const PlayFile& playFile, std::size_t fileSize) {
 // As the topic picker does: both tables as blocks, then the topic-list context.
 void ReadTopicList(const PlayFile& playFile) {
   const auto& header = playFile.header;
-  std::uint32_t nameTableSize = playfile::NameTableSize(header);
-  std::uint32_t topicListSize = playfile::TopicListSize(header);
-  if (nameTableSize > 0xFFFF || topicListSize > 0xFFFF) return;  // cannot be one block
-
-  std::uint8_t* nameTable = nullptr;
-  std::uint8_t* topicList = nullptr;
-  std::uint16_t nameAcquired = 0;
-  std::uint16_t listAcquired = 0;
-  bool read =
-      playfile::LoadPlayFileBlock(playFile, nameTable, playfile::kNameTableOffset,
-                                  static_cast<std::uint16_t>(nameTableSize), nameAcquired) &&
-      playfile::LoadPlayFileBlock(playFile, topicList, playfile::TopicListOffset(header),
-                                  static_cast<std::uint16_t>(topicListSize), listAcquired);
-  if (read) {
-    playfile::SetTopicListContext(nameTable, nameAcquired, topicList, listAcquired,
-                                  header.nameSize);
-    int count = header.listCount < kMaxListItems ? header.listCount : kMaxListItems;
-    const int entries = listAcquired / playfile::kListEntrySize;
-    // One past the offered entries too: an item outside the list is still an item.
-    for (int k = 1; k <= count + 1; ++k) {
-      std::string item = playfile::TopicListItem(static_cast<std::uint16_t>(k));
-      FUZZ_CHECK(!item.empty() && item[0] == ' ');
-      FUZZ_CHECK(item.size() <= header.nameSize || item.size() == 1);
-      if (k > entries) {
-        // Past the loaded list: no topic, an empty name. Every later entry is
-        // past it too; of those only the last is read.
-        FUZZ_CHECK(item == " ");
-        if (k < count) k = count;
-      }
+  playfile::TopicListBlocks blocks;
+  if (!playfile::LoadTopicListBlocks(playFile, blocks)) return;
+  const playfile::ScopedTopicListContext context(playFile, blocks);
+  int count = header.listCount < kMaxListItems ? header.listCount : kMaxListItems;
+  const int entries = blocks.topicListAcquired / playfile::kListEntrySize;
+  // One past the offered entries too: an item outside the list is still an item.
+  for (int k = 1; k <= count + 1; ++k) {
+    std::string item = playfile::TopicListItem(static_cast<std::uint16_t>(k));
+    FUZZ_CHECK(!item.empty() && item[0] == ' ');
+    FUZZ_CHECK(item.size() <= header.nameSize || item.size() == 1);
+    if (k > entries) {
+      // Past the loaded list: no topic, an empty name. Every later entry is
+      // past it too; of those only the last is read.
+      FUZZ_CHECK(item == " ");
+      if (k < count) k = count;
     }
-    playfile::ClearTopicListContext();
   }
-  platform::ReleaseMemory(nameTable, nameAcquired);
-  platform::ReleaseMemory(topicList, listAcquired);
 }
 
 // What the viewer and the page drawing index by stays inside the layout's
@@ -297,8 +282,7 @@ void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layou
   const int bottom = top + playFile.windowHeight - 1;
   const auto& colours = playFile.colours;
 
-  const tui::FrameCharSet savedFrameChars = tui::FrameChars;
-  tui::FrameChars = playFile.frameChars;
+  const tui::ScopedSetting frameChars(tui::FrameChars, playFile.frameChars);
   tui::WindowBox* box = nullptr;
   if (tui::CreateWindowBox(box, left, top, right, bottom, true, true, false, colours.textAttr,
                            colours.frameAttr, colours.headerAttr,
@@ -325,7 +309,6 @@ void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layou
     }
     tui::FreeWindowBox(box);
   }
-  tui::FrameChars = savedFrameChars;
 }
 
 void ReadTopics(PlayFile& playFile) {
