@@ -385,6 +385,19 @@ class ReaderE2eTest : public testing::Test {
     EXPECT_TRUE(ShowsRow(s, 2, ""));
   }
 
+  // From a scene of THE SILVER LANTERN: Esc to its topic list, Esc to the
+  // main menu, and Esc there ("Exit To DOS") ends the reader with 0, the
+  // terminal restored.
+  void LeaveToTheShell(TmuxSession& s) {
+    PressEscape(s);
+    ASSERT_TRUE(ShowsAttr(s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
+    PressEscape(s);
+    ASSERT_TRUE(ShowsMainMenu(s));
+    ASSERT_TRUE(s.SendKeys({"Escape"}));
+    EXPECT_EQ(s.WaitForExit(kWaitMs), 0);
+    EXPECT_EQ(s.Display(kModes), kRestored);
+  }
+
   void PressEscape(TmuxSession& s) {
     const auto count = [&] {
       const std::string trace = ReadBytes(Trace());
@@ -483,13 +496,7 @@ TEST_F(ReaderE2eTest, AWholeReadingFromTheMainMenuToExitToDos) {
 
   // Esc, Esc: back to the main menu, highlight on "Exit To DOS" again; Esc
   // there leaves with 0 on a cleared screen.
-  PressEscape(*s);
-  ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
-  PressEscape(*s);
-  ASSERT_TRUE(ShowsMainMenu(*s));
-  ASSERT_TRUE(s->SendKeys({"Escape"}));
-  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
-  EXPECT_EQ(s->Display(kModes), kRestored);
+  ASSERT_NO_FATAL_FAILURE(LeaveToTheShell(*s));
   EXPECT_TRUE(s->WaitUntil([&] { return ScreenIsBlank(*s); }, kWaitMs)) << s->ScreenText();
 }
 
@@ -616,13 +623,7 @@ TEST_F(ReaderE2eTest, InstructionsLeaveDoubleFramesForThePlaysOpenedAfter) {
       *s, 0, "╔══════════════════════════════ Cast & Prologue ═══════════════════════════════╗"));
   EXPECT_TRUE(ShowsRow(
       *s, 24, "╚══════════════════════════════════════════════════════════════════════ PgDn ══╝"));
-  PressEscape(*s);
-  ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
-  PressEscape(*s);
-  ASSERT_TRUE(ShowsMainMenu(*s));
-  ASSERT_TRUE(s->SendKeys({"Escape"}));
-  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
-  EXPECT_EQ(s->Display(kModes), kRestored);
+  ASSERT_NO_FATAL_FAILURE(LeaveToTheShell(*s));
 }
 
 // A failure's message stays on the normal screen; below it, once the
