@@ -271,8 +271,8 @@ void KeyDecoder::Reset() {
 void KeyDecoder::Feed(std::string_view bytes, std::int64_t nowMs, std::vector<KeyWord>& keys) {
   if (bytes.empty()) return;
   // Bytes that come after the timeout has run out do not continue what is
-  // held. (With the protocol the caller resolves held bytes with Timeout as
-  // soon as nothing more is waiting; bytes fed before that continue them.)
+  // held. (With the protocol the caller resolves a lone ESC with Timeout as
+  // soon as nothing more is waiting; bytes fed before that continue it.)
   if (Pending() && nowMs - lastByteMs_ >= kEscTimeoutMs) Resolve(keys);
   for (char b : bytes) Step(static_cast<std::uint8_t>(b), keys);
   lastByteMs_ = nowMs;
@@ -280,14 +280,14 @@ void KeyDecoder::Feed(std::string_view bytes, std::int64_t nowMs, std::vector<Ke
 
 int KeyDecoder::WaitMs(std::int64_t nowMs) const {
   if (!Pending()) return -1;
-  if (KeyboardProtocol()) return 0;
+  if (EscTakenAtOnce()) return 0;
   std::int64_t left = lastByteMs_ + kEscTimeoutMs - nowMs;
   if (left <= 0) return 0;
   return static_cast<int>(left);
 }
 
 void KeyDecoder::Timeout(std::int64_t nowMs, std::vector<KeyWord>& keys) {
-  if (!Pending() || (!KeyboardProtocol() && nowMs - lastByteMs_ < kEscTimeoutMs)) return;
+  if (!Pending() || (!EscTakenAtOnce() && nowMs - lastByteMs_ < kEscTimeoutMs)) return;
   Resolve(keys);
 }
 

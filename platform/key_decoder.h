@@ -47,15 +47,17 @@ class KeyDecoder {
 
   // Milliseconds from nowMs until Timeout would resolve the held bytes: 0 when
   // it is due, -1 when nothing is held (wait for input without a limit).
-  // With the keyboard protocol, held bytes wait for nothing: 0, so that only
-  // bytes already waiting to be read can still continue them.
+  // With the keyboard protocol, a lone ESC waits for nothing: 0, so that only
+  // bytes already waiting to be read can still continue it. The rest of a
+  // sequence begun (ESC [, ESC O, a reply, a UTF-8 character) is waited for
+  // as without the protocol.
   int WaitMs(std::int64_t nowMs) const;
 
-  // When kEscTimeoutMs have passed since the last byte, or at once with the
-  // keyboard protocol, resolves what is held: a lone Esc is the Esc key, ESC
-  // ESC is Esc twice, ESC [ and ESC O are Alt+[ and Alt+O, anything else
-  // unfinished is dropped. Does nothing before that time or when nothing is
-  // held.
+  // When kEscTimeoutMs have passed since the last byte, or for a lone ESC at
+  // once with the keyboard protocol, resolves what is held: a lone Esc is the
+  // Esc key, ESC ESC is Esc twice, ESC [ and ESC O are Alt+[ and Alt+O,
+  // anything else unfinished is dropped. Does nothing before that time or
+  // when nothing is held.
   void Timeout(std::int64_t nowMs, std::vector<KeyWord>& keys);
 
   // Whether bytes are held that only more input or Timeout can resolve.
@@ -73,6 +75,9 @@ class KeyDecoder {
  private:
   enum class State : std::uint8_t { Ground, Esc, Csi, CsiBracket, Ss3, Utf8 };
   enum class Protocol : std::uint8_t { Unknown, Spoken, NotSpoken };
+
+  // Whether what is held is an ESC that the protocol says is the Esc key.
+  bool EscTakenAtOnce() const { return KeyboardProtocol() && state_ == State::Esc; }
 
   void Resolve(std::vector<KeyWord>& keys);
   void Step(std::uint8_t byte, std::vector<KeyWord>& keys);

@@ -316,6 +316,29 @@ TEST(KeyDecoderTest, WithTheProtocolALoneEscWaitsForNothing) {
   }
 }
 
+TEST(KeyDecoderTest, WithTheProtocolSequencesSplitAcrossReadsStillJoin) {
+  // Only a lone ESC is taken at once: a sequence, a reply or a character cut
+  // after more than its ESC waits for the rest as without the protocol. The
+  // first part comes at 0, the rest at 10 ms; in between the decoder's own
+  // wait is honoured, as the console honours it.
+  const std::string bytes = "x\x1b[1;5D\xc3\xa9\x1b[?62;22c\x1b[27u\x1bOP\x1b[[A\x1b[57399u";
+  const Keys expected = {'x', 0x7300, 0x82, 27, 0x3B00, 0x3B00, '0'};
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    if (bytes[cut - 1] == '\x1b') continue;  // a lone ESC: Esc at once, by design
+    KeyDecoder decoder;
+    Keys keys;
+    decoder.Feed("\x1b[?0u", 0, keys);
+    ASSERT_TRUE(decoder.KeyboardProtocol());
+    decoder.Feed(std::string_view(bytes).substr(0, cut), 0, keys);
+    const int wait = decoder.WaitMs(0);
+    if (wait >= 0 && wait < 10) decoder.Timeout(wait, keys);
+    decoder.Feed(std::string_view(bytes).substr(cut), 10, keys);
+    decoder.Timeout(1000, keys);
+    EXPECT_EQ(Hex(keys), Hex(expected)) << "cut at " << cut;
+    EXPECT_TRUE(decoder.DeviceAttributesSeen()) << "cut at " << cut;
+  }
+}
+
 TEST(KeyDecoderTest, AnyBytesDecodeWithoutHarm) {
   // Random input, with ESC, '[' and 'O' made common: the decoder must not
   // crash, must end every key at the timeout, and every word it gives must
