@@ -121,11 +121,11 @@ std::span<const std::uint8_t> AsBytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// Splits "FILE -o OUT" in either order; false on anything else.
+// Splits "FILE -o OUT" in either order; false on anything else (an empty OUT too).
 bool ParseInOut(const std::vector<std::string>& args, std::string& input, std::string& output) {
   for (std::size_t k = 0; k < args.size(); ++k) {
     if (args[k] == "-o") {
-      if (k + 1 == args.size() || !output.empty()) return false;
+      if (k + 1 == args.size() || args[k + 1].empty() || !output.empty()) return false;
       output = args[++k];
     } else if (input.empty() && !args[k].empty() && args[k][0] != '-') {
       input = args[k];
