@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -755,9 +757,21 @@ TEST(ScrtoolFiles, WriteFileAtomicallyLeavesOnlyTheFile) {
     if (entry->d_name[0] != '.') names.push_back(entry->d_name);
   closedir(d);
   EXPECT_EQ(names, std::vector<std::string>{"PLAY.SCR"});
-  EXPECT_FALSE(
-      scrtool::WriteFileAtomically((dir.path() / "missing/PLAY.SCR").string(), Bytes{1}, error));
-  EXPECT_NE(error.find("missing"), std::string::npos);
+  // A failure names the file and says why in the file service's words.
+  ASSERT_EQ(mkdir((dir.path() / "DIR.SCR").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  struct Case {
+    std::string path, reason;
+  };
+  const Case cases[] = {
+      {(dir.path() / "missing/PLAY.SCR").string(), std::strerror(ENOENT)},
+      {(dir.path() / "DIR.SCR").string(), "is a directory, not a regular file"},
+      {path, "is read-only"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(scrtool::WriteFileAtomically(c.path, Bytes{1}, error)) << c.path;
+    EXPECT_EQ(error, "cannot write " + c.path + ": " + c.reason);
+  }
 }
 
 }  // namespace

@@ -90,6 +90,11 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
        "",
        "scrtool: --title has a character without a code page 437 form\n"},
       {{kScrtool, "view", "/nonexistent/A.SCR"}, 1, "", "scrtool: cannot read /nonexistent/A.SCR"},
+      // A directory opens, but reading it fails: a failure like any other, never an abort.
+      {{kScrtool, "check", "/"}, 1, "", "scrtool: cannot read /: Is a directory\n"},
+      {{kScrtool, "build", "/", "-o", "A.SCR"}, 1, "", "scrtool: cannot read /: Is a directory\n"},
+      // An empty output name is no output name: never the dump on standard output instead.
+      {{kScrtool, "dump", "A.SCR", "-o", ""}, 2, "", "scrtool: dump needs FILE.SCR\nusage:"},
   };
   for (const CommandCase& c : kCases) {
     std::string shown;

@@ -1,10 +1,11 @@
 // scrtool: builds play files from their sources, dumps them back to source,
 // checks them and shows them in the reader's own screens (docs/scrtool.1).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,29 +97,35 @@ int CommandUsage(const char* name, const std::string& problem) {
   return kExitUsage;
 }
 
+// Reads until the end, whatever the file is; a failure to open or to read
+// (a directory, say) is said on standard error.
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "scrtool: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int failure = fd < 0 ? errno : 0;
+  while (failure == 0) {
+    char buffer[64 * 1024];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure = errno;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    std::fprintf(stderr, "scrtool: cannot read %s\n", path.c_str());
-    return false;
-  }
-  return true;
+  if (fd >= 0) ::close(fd);
+  if (failure != 0)
+    std::fprintf(stderr, "scrtool: cannot read %s: %s\n", path.c_str(), std::strerror(failure));
+  return failure == 0;
 }
 
 std::span<const std::uint8_t> AsBytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// Splits "FILE -o OUT" in either order; false on anything else.
+// Splits "FILE -o OUT" in either order; false on anything else (an empty OUT too).
 bool ParseInOut(const std::vector<std::string>& args, std::string& input, std::string& output) {
   for (std::size_t k = 0; k < args.size(); ++k) {
     if (args[k] == "-o") {
-      if (k + 1 == args.size() || !output.empty()) return false;
+      if (k + 1 == args.size() || args[k + 1].empty() || !output.empty()) return false;
       output = args[++k];
     } else if (input.empty() && !args[k].empty() && args[k][0] != '-') {
       input = args[k];

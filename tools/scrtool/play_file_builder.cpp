@@ -1,34 +1,10 @@
 #include "tools/scrtool/play_file_builder.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "platform/file_service.h"
 #include "tools/scrtool/play_file_writer.h"
 #include "tools/scrtool/play_source_parser.h"
 
 namespace scrtool {
-namespace {
-
-// The system's words for a file service code: its own codes stand for the
-// errno values they were mapped from; any other code is an errno value.
-std::string FileErrorText(std::uint16_t code) {
-  struct Mapped {
-    std::uint16_t code;
-    int errnoValue;
-  };
-  static constexpr Mapped kMapped[] = {
-      {platform::kFileNotFound, ENOENT},     {platform::kPathNotFound, ENOTDIR},
-      {platform::kTooManyOpenFiles, EMFILE}, {platform::kAccessDenied, EACCES},
-      {platform::kWriteProtected, EROFS},    {platform::kDriveNotReady, EIO},
-  };
-  int errnoValue = code;
-  for (const Mapped& m : kMapped)
-    if (m.code == code) errnoValue = m.errnoValue;
-  return std::strerror(errnoValue);
-}
-
-}  // namespace
 
 bool BuildPlayFile(std::string_view source, std::string_view sourceName,
                    std::vector<std::uint8_t>& out, std::vector<std::string>& errors) {
@@ -48,7 +24,7 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     const std::uint16_t committed = platform::CommitReplaceFile(file);
     if (code == 0) code = committed;
   }
-  if (code != 0) error = "cannot write " + path + ": " + FileErrorText(code);
+  if (code != 0) error = "cannot write " + path + ": " + platform::LastFileFailureReason();
   return code == 0;
 }
 
