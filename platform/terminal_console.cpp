@@ -364,16 +364,15 @@ class TerminalConsole final : public Console {
 
   [[noreturn]] void EndProgram(int exitCode, bool keepScreenText,
                                std::string_view message) override {
+    AwaitQueryReplies();
+    // From here the end is the program's own: no signal comes between the
+    // restore and the kept text (which may switch to the line-drawing set
+    // and back), so that neither is left half written.
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
     const bool utf8 = renderer_.Utf8();
     std::string text = keepScreenText ? PlainScreenText(Screen(), utf8) : std::string();
-    if (!text.empty() && !utf8) {
-      // The text may switch to the line-drawing set and back, and the
-      // terminal is no longer restored by a signal: none may come between.
-      sigset_t all;
-      sigfillset(&all);
-      sigprocmask(SIG_BLOCK, &all, nullptr);
-    }
-    AwaitQueryReplies();
     RestoreTerminal(false);
     if (!text.empty()) WriteAll(tty.outFd, text.data(), text.size(), true);
     if (!message.empty()) {
