@@ -120,10 +120,12 @@ std::uint16_t FileErrorCode(int errnoValue) {
   }
 }
 
-std::optional<std::string> ResolveNameCase(std::string_view name) {
+namespace {
+
+// ResolveNameCase, with the attributes of the name it finds in `st`.
+std::optional<std::string> ResolveNameCaseWithStat(std::string_view name, struct stat& st) {
   if (name.empty()) return std::nullopt;
   std::string asWritten(name);
-  struct stat st;
   if (StatName(asWritten, st)) return asWritten;
 
   const std::string_view prefix = DirectoryPrefix(name);
@@ -140,10 +142,21 @@ std::optional<std::string> ResolveNameCase(std::string_view name) {
     if (!SameIgnoringAsciiCase(entryName, base)) continue;
     if (best && entryName >= std::string_view(*best).substr(prefix.size())) continue;
     std::string candidate = std::string(prefix) + std::string(entryName);
-    if (StatName(candidate, st)) best = std::move(candidate);
+    struct stat candidateStat;
+    if (StatName(candidate, candidateStat)) {
+      best = std::move(candidate);
+      st = candidateStat;
+    }
   }
   ::closedir(dir);
   return best;
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveNameCase(std::string_view name) {
+  struct stat st;
+  return ResolveNameCaseWithStat(name, st);
 }
 
 bool FileAttributesExist(std::string_view name) { return ResolveNameCase(name).has_value(); }
@@ -152,10 +165,11 @@ std::uint16_t OpenReadFile(std::string_view name, ReadFile*& out) {
   out = nullptr;
   // A name that exists in no spelling is opened as written, so that the
   // operating system's own reason (no such file, no such directory) comes back.
-  const std::string path = ResolveNameCase(name).value_or(std::string(name));
   // Looked at before it is opened: opening a device may have effects of its own.
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return LastErrorCode();
+  const std::optional<std::string> found = ResolveNameCaseWithStat(name, st);
+  const std::string path = found.value_or(std::string(name));
+  if (!found && ::stat(path.c_str(), &st) != 0) return LastErrorCode();
   if (const std::uint16_t code = RefuseUnlessRegular(st); code != 0) return code;
   // Without blocking, and checked again on what was opened, in case the name
   // was replaced in between.
