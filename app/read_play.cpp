@@ -6,10 +6,10 @@
 #include "app/colour_settings.h"
 #include "app/play_catalogue.h"
 #include "app/program.h"
+#include "format/play_file_format.h"
 #include "platform/file_service.h"
 #include "platform/key_word.h"
 #include "playfile/play_file.h"
-#include "playfile/play_file_format.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/topic_picker.h"
 #include "playfile/viewer_keys.h"
@@ -81,7 +81,7 @@ void ReadPlay() {
   std::uint16_t lastSceneRead = 0;
   for (;;) {
     const std::uint16_t t = playfile::ChooseTopic(play, 1, 1, 14, 4);
-    if (t == playfile::kNextScenePseudoTopic) {
+    if (t == format::kNextScenePseudoTopic) {
       lastSceneRead = std::min<std::uint16_t>(lastSceneRead + 1, lastTextTopic);
       if (!playfile::ViewTopic(play, lastSceneRead))
         tui::WriteLine("Unable to display " + std::to_string(lastSceneRead));

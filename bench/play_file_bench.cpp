@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "format/play_file_format.h"
+#include "format/topic_layout.h"
+#include "format/topic_text_decoder.h"
 #include "platform/headless_console.h"
 #include "playfile/page_drawing.h"
 #include "playfile/play_file.h"
-#include "playfile/play_file_format.h"
-#include "playfile/topic_layout.h"
-#include "playfile/topic_text_decoder.h"
 #include "tools/scrtool/play_file_writer.h"
 #include "tui/screen_service.h"
 #include "tui/window_box.h"
@@ -21,6 +21,7 @@
 namespace {
 
 namespace pf = playfile;
+namespace fm = format;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::string_view kProse =
@@ -30,10 +31,10 @@ constexpr std::string_view kProse =
     "and sets the glass down on the bench by the window.) ";
 
 void AddCrossRef(Bytes& text, std::uint16_t topic, std::string_view words) {
-  text.insert(text.end(), {pf::kCrossRefStart, static_cast<std::uint8_t>(topic & 0xFF),
-                           static_cast<std::uint8_t>(topic >> 8), pf::kCrossRefSwitch});
+  text.insert(text.end(), {fm::kCrossRefStart, static_cast<std::uint8_t>(topic & 0xFF),
+                           static_cast<std::uint8_t>(topic >> 8), fm::kCrossRefSwitch});
   text.insert(text.end(), words.begin(), words.end());
-  text.push_back(pf::kCrossRefSwitch);
+  text.push_back(fm::kCrossRefSwitch);
 }
 
 // A scene-like text of about `size` bytes: prose in lines of up to 70
@@ -45,10 +46,10 @@ Bytes MakeSceneText(std::size_t size) {
   std::size_t at = 0;
   for (int line = 0; text.size() + 80 < size; ++line) {
     if (line % 40 == 0) {
-      text.push_back(pf::kEmphasis1);
+      text.push_back(fm::kEmphasis1);
       for (char c : std::string_view("SCENE")) text.push_back(static_cast<std::uint8_t>(c));
-      text.push_back(pf::kEmphasis1);
-      text.push_back(pf::kLineEnd);
+      text.push_back(fm::kEmphasis1);
+      text.push_back(fm::kLineEnd);
     }
     if (line % 5 == 2) AddCrossRef(text, static_cast<std::uint16_t>(13 + line % 19), "causeway");
     std::size_t length = 50 + static_cast<std::size_t>(line * 7) % 21;
@@ -56,9 +57,9 @@ Bytes MakeSceneText(std::size_t size) {
       text.push_back(static_cast<std::uint8_t>(kProse[at % kProse.size()]));
     if (line % 9 == 4) text.push_back(0x82);
     if (line % 13 == 6) text.push_back(0x8A);
-    text.push_back(pf::kLineEnd);
+    text.push_back(fm::kLineEnd);
   }
-  text.push_back(pf::kEndOfText);
+  text.push_back(fm::kEndOfText);
   return text;
 }
 
@@ -77,8 +78,8 @@ void BM_DecodeTopicText(benchmark::State& state) {
   }
   Bytes output(text.size() + 1);
   for (auto _ : state) {
-    pf::DecodeResult result =
-        pf::DecodeTopicText(table.data(), static_cast<std::uint16_t>(block.size()), block.data(),
+    fm::DecodeResult result =
+        fm::DecodeTopicText(table.data(), static_cast<std::uint16_t>(block.size()), block.data(),
                             output.data(), output.size());
     benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
@@ -97,7 +98,7 @@ BENCHMARK(BM_DecodeTopicText)->Arg(4 << 10)->Arg(16 << 10)->Arg(60 << 10);
 // as its last byte.
 constexpr std::size_t kLargestText = 0xFFFF;
 constexpr int kLinesPerPage = 23;
-constexpr int kLines = pf::kMaxPages * kLinesPerPage;
+constexpr int kLines = fm::kMaxPages * kLinesPerPage;
 
 Bytes MakeLargestTopic() {
   Bytes text;
@@ -108,44 +109,41 @@ Bytes MakeLargestTopic() {
     std::size_t length =
         contentBytes / kLines + (static_cast<std::size_t>(line) < contentBytes % kLines ? 1 : 0);
     std::size_t lineStart = text.size();
-    if (line % 18 == 3 && refs < pf::kMaxCrossRefs) {
+    if (line % 18 == 3 && refs < fm::kMaxCrossRefs) {
       AddCrossRef(text, static_cast<std::uint16_t>(2 + refs), "lantern");
       ++refs;
     }
     while (text.size() - lineStart < length)
       text.push_back(static_cast<std::uint8_t>(kProse[at++ % kProse.size()]));
-    text.push_back(pf::kLineEnd);
+    text.push_back(fm::kLineEnd);
   }
-  text.push_back(pf::kEndOfText);
+  text.push_back(fm::kEndOfText);
   return text;
 }
 
+// The largest topic in the reader's window of 80 x 25 and its colours.
 struct LargestTopic {
   Bytes text = MakeLargestTopic();
-  pf::PlayFile playFile{};
-  LargestTopic() {
-    playFile.topicText = text.data();
-    playFile.header.bufferSize = static_cast<std::uint16_t>(text.size());
-    playFile.header.windowWidth = 80;
-    playFile.header.nameSize = 21;
-    playFile.windowLeft = 1;
-    playFile.windowTop = 1;
-    playFile.windowHeight = 25;
-    playFile.colours = {0x1F, 0x17, 0x1E, 0x70, 0x1B, 0x1A, 0x1C, 0x1D};
+  pf::ViewerColours colours{0x1F, 0x17, 0x1E, 0x70, 0x1B, 0x1A, 0x1C, 0x1D};
+  fm::LayoutGeometry geometry{80, 25};
+  fm::LayoutColours LayoutColours() const {
+    return {colours.textAttr,
+            colours.crossRefAttr,
+            {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3}};
   }
 };
 
 void BM_LayOutTopicLargest(benchmark::State& state) {
   LargestTopic topic;
-  pf::TopicLayout layout{};
-  layout.codeAttr = {0x1A, 0x1C, 0x1D};
+  fm::TopicLayout layout{};
+  const fm::LayoutColours colours = topic.LayoutColours();
   for (auto _ : state) {
-    pf::LayOutTopic(topic.playFile, layout);
+    fm::LayOutTopic(topic.text, topic.geometry, colours, layout);
     benchmark::DoNotOptimize(layout);
     benchmark::ClobberMemory();
   }
-  if (topic.text.size() != kLargestText || layout.pageCount != pf::kMaxPages ||
-      layout.crossRefCount != pf::kMaxCrossRefs)
+  if (topic.text.size() != kLargestText || layout.pageCount != fm::kMaxPages ||
+      layout.crossRefCount != fm::kMaxCrossRefs)
     state.SkipWithError("the text does not fill 49 pages with 60 cross-references");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(topic.text.size()));
@@ -161,13 +159,12 @@ void BM_DrawPage(benchmark::State& state) {
   tui::InitScreenService();
   tui::InitWindowService();
   LargestTopic topic;
-  pf::TopicLayout layout{};
-  layout.codeAttr = {0x1A, 0x1C, 0x1D};
-  pf::LayOutTopic(topic.playFile, layout);
+  fm::TopicLayout layout{};
+  fm::LayOutTopic(topic.text, topic.geometry, topic.LayoutColours(), layout);
   layout.currentPage = 2;
   layout.selectedCrossRef = static_cast<std::int8_t>(pf::FirstCrossRefOnPage(layout));
 
-  const auto& colours = topic.playFile.colours;
+  const auto& colours = topic.colours;
   tui::WindowBox* box = nullptr;
   if (!tui::CreateWindowBox(box, 1, 1, 80, 25, true, true, false, colours.textAttr,
                             colours.frameAttr, colours.headerAttr, " Act I, Scene 1 ") ||
@@ -177,7 +174,7 @@ void BM_DrawPage(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    pf::DrawPage(topic.playFile, layout);
+    pf::DrawPage(topic.text, layout, colours);
     benchmark::ClobberMemory();
   }
   if (layout.selectedCrossRef == 0) state.SkipWithError("no cross-reference on the page");

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "playfile/byte_cursor.h"
-#include "playfile/play_file_format.h"
+#include "format/byte_cursor.h"
+#include "format/play_file_format.h"
 #include "tools/scrtool/play_file_writer.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-namespace pf = playfile;
+namespace pf = format;
 
 // The play as scrtool writes it; a seed that cannot be written stops the program.
 Bytes Build(const scrtool::PlayDefinition& play) {

@@ -24,14 +24,14 @@
 #include <string>
 #include <utility>
 
+#include "format/play_file_format.h"
+#include "format/topic_layout.h"
 #include "platform/file_service.h"
 #include "platform/headless_console.h"
 #include "platform/memory_service.h"
 #include "platform/screen_buffer.h"
 #include "playfile/page_drawing.h"
 #include "playfile/play_file.h"
-#include "playfile/play_file_format.h"
-#include "playfile/topic_layout.h"
 #include "playfile/topic_picker.h"
 #include "tui/scoped_settings.h"
 #include "tui/screen_service.h"
@@ -39,8 +39,8 @@
 
 namespace {
 
+using format::TopicLayout;
 using playfile::PlayFile;
-using playfile::TopicLayout;
 
 constexpr int kMaxNames = 1024;
 constexpr int kMaxTitles = 64;
@@ -84,8 +84,8 @@ void SetUpOnce() {
 playfile::ViewerColours ColoursFor(const std::uint8_t* data, std::size_t size) {
   playfile::ViewerColours distinct{0x1F, 0x17, 0x1E, 0x70, 0x1B, 0x1A, 0x1C, 0x1D};
   playfile::ViewerColours shared{0x1F, 0x17, 0x1E, 0x70, 0x1B, 0x1B, 0x17, 0x70};
-  if (size > static_cast<std::size_t>(playfile::kUnusedHeaderByte) &&
-      (data[playfile::kUnusedHeaderByte] & 1) != 0)
+  if (size > static_cast<std::size_t>(format::kUnusedHeaderByte) &&
+      (data[format::kUnusedHeaderByte] & 1) != 0)
     return shared;
   return distinct;
 }
@@ -100,7 +100,7 @@ void ReadNames(const PlayFile& playFile, std::size_t fileSize) {
     // A name never passes its slot.
     FUZZ_CHECK(name.size() + 1 <= header.nameSize || name.empty());
     const std::uint64_t slotEnd =
-        playfile::kNameTableOffset + std::uint64_t{static_cast<unsigned>(t)} * header.nameSize;
+        format::kNameTableOffset + std::uint64_t{static_cast<unsigned>(t)} * header.nameSize;
     if (slotEnd > fileSize) {
       FUZZ_CHECK(name.empty());
       // Every later slot lies past the end too: of those only the farthest is read.
@@ -126,7 +126,7 @@ void ReadTopicList(const PlayFile& playFile) {
   if (!playfile::LoadTopicListBlocks(playFile, blocks)) return;
   const playfile::ScopedTopicListContext context(playFile, blocks);
   int count = header.listCount < kMaxListItems ? header.listCount : kMaxListItems;
-  const int entries = blocks.topicListAcquired / playfile::kListEntrySize;
+  const int entries = blocks.topicListAcquired / format::kListEntrySize;
   // One past the offered entries too: an item outside the list is still an item.
   for (int k = 1; k <= count + 1; ++k) {
     std::string item = playfile::TopicListItem(static_cast<std::uint16_t>(k));
@@ -147,18 +147,18 @@ void CheckLayout(const PlayFile& playFile, const TopicLayout& layout) {
   FUZZ_CHECK(layout.currentPage == 1);
   FUZZ_CHECK(layout.selectedCrossRef == 0);
   FUZZ_CHECK(layout.drawnPage == 0);
-  FUZZ_CHECK(layout.pageCount >= 0 && layout.pageCount <= playfile::kMaxPages);
-  FUZZ_CHECK(layout.crossRefCount >= 0 && layout.crossRefCount <= playfile::kMaxCrossRefs);
+  FUZZ_CHECK(layout.pageCount >= 0 && layout.pageCount <= format::kMaxPages);
+  FUZZ_CHECK(layout.crossRefCount >= 0 && layout.crossRefCount <= format::kMaxCrossRefs);
   const std::uint16_t bufferSize = playFile.header.bufferSize;
   for (int k = 1; k <= layout.pageCount; ++k) {
     FUZZ_CHECK(layout.pageStart[k] <= layout.pageStart[k + 1]);
-    FUZZ_CHECK(layout.pageState[k].depth < playfile::kAttrStackSlots);
+    FUZZ_CHECK(layout.pageState[k].depth < format::kAttrStackSlots);
     FUZZ_CHECK(layout.pageState[k].attr[0] == playFile.colours.textAttr);
   }
   if (layout.pageCount > 0) FUZZ_CHECK(layout.pageStart[layout.pageCount + 1] <= bufferSize);
   for (int i = 1; i <= layout.crossRefCount; ++i) {
     const auto& ref = layout.crossRefs[i];
-    FUZZ_CHECK(ref.page >= 1 && ref.page <= playfile::kMaxPages + 1);
+    FUZZ_CHECK(ref.page >= 1 && ref.page <= format::kMaxPages + 1);
     FUZZ_CHECK(ref.line >= 1);
     FUZZ_CHECK(ref.start <= bufferSize);
     if (i > 1) FUZZ_CHECK(layout.crossRefs[i - 1].start < ref.start);
@@ -261,11 +261,11 @@ void WalkSelection(const PlayFile& playFile, TopicLayout& layout, bool pageHasCr
     if (layout.crossRefs[i].page == layout.currentPage && steps <= kMaxSelectionSteps) ++steps;
   for (int d : {+1, -1}) {
     for (int i = 0; i < steps; ++i) {
-      playfile::MoveSelection(playFile, layout, d);
+      playfile::MoveSelection(playfile::TopicText(playFile), layout, playFile.colours, d);
       CheckSelection(layout, pageHasCrossRefs);
     }
     for (int i = 0; i < steps; ++i) {
-      playfile::MoveSelectionToLine(playFile, layout, d);
+      playfile::MoveSelectionToLine(playfile::TopicText(playFile), layout, playFile.colours, d);
       CheckSelection(layout, pageHasCrossRefs);
     }
   }
@@ -298,8 +298,12 @@ void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layou
         const int first = playfile::FirstCrossRefOnPage(layout);
         layout.selectedCrossRef = static_cast<std::int8_t>(first);
         CheckSelection(layout, first != 0);
-        playfile::DrawPage(playFile, layout);
-        if (layout.pageCount > 1) playfile::DrawPageMarks(playFile, layout);
+        playfile::DrawPage(playfile::TopicText(playFile), layout, colours);
+        if (layout.pageCount > 1)
+          playfile::DrawPageMarks(layout,
+                                  {playFile.windowLeft, playFile.windowTop,
+                                   playFile.header.windowWidth, playFile.windowHeight},
+                                  colours.frameAttr);
         layout.drawnPage = static_cast<std::uint8_t>(page);
         WalkSelection(playFile, layout, first != 0);
         CheckDrawingConfined(playFile, layout, shown);
@@ -317,8 +321,12 @@ void ReadTopics(PlayFile& playFile) {
   for (int t = 1; t <= count; ++t) {
     if (!playfile::LoadTopic(playFile, static_cast<std::uint16_t>(t))) continue;
     TopicLayout layout{};
-    layout.codeAttr = {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3};
-    playfile::LayOutTopic(playFile, layout);
+    format::LayOutTopic(playfile::TopicText(playFile),
+                        {playFile.header.windowWidth, playFile.windowHeight},
+                        {colours.textAttr,
+                         colours.crossRefAttr,
+                         {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3}},
+                        layout);
     CheckLayout(playFile, layout);
     ShowTopic(playFile, static_cast<std::uint16_t>(t), layout);
   }

@@ -4,104 +4,118 @@
 #include <cstddef>
 #include <string>
 
-#include "playfile/play_file_format.h"
+#include "format/cross_ref_words.h"
+#include "format/play_file_format.h"
+#include "format/topic_text_walker.h"
 #include "tui/screen_service.h"
 
 namespace playfile {
 
+using format::TopicLayout;
+
 namespace {
 
-// The bytes of the page on the screen, as offsets into topicText, kept
-// inside the buffer whatever the layout says.
+// The bytes of the page on the screen, as offsets into the text, kept
+// inside it whatever the layout says.
 struct PageText {
   std::size_t begin = 0;
   std::size_t end = 0;  // one past the last byte that may be read
   bool valid = false;
 };
 
-PageText CurrentPageText(const PlayFile& playFile, const TopicLayout& layout) {
+PageText CurrentPageText(std::span<const std::uint8_t> text, const TopicLayout& layout) {
   const int page = layout.currentPage;
-  if (playFile.topicText == nullptr || page < 1 || page > layout.pageCount || page > kMaxPages)
-    return {};
-  const std::size_t size = playFile.header.bufferSize;
-  PageText text;
-  text.begin = std::min<std::size_t>(layout.pageStart[page], size);
-  text.end = std::max(text.begin, std::min<std::size_t>(layout.pageStart[page + 1], size));
-  text.valid = true;
-  return text;
+  if (text.empty() || page < 1 || page > layout.pageCount || page > format::kMaxPages) return {};
+  const std::size_t size = text.size();
+  PageText range;
+  range.begin = std::min<std::size_t>(layout.pageStart[page], size);
+  range.end = std::max(range.begin, std::min<std::size_t>(layout.pageStart[page + 1], size));
+  range.valid = true;
+  return range;
 }
 
 bool ValidCrossRef(const TopicLayout& layout, int crossRef) {
-  return crossRef >= 1 && crossRef <= layout.crossRefCount && crossRef <= kMaxCrossRefs;
+  return crossRef >= 1 && crossRef <= layout.crossRefCount && crossRef <= format::kMaxCrossRefs;
 }
 
-void WriteCharacter(std::uint8_t ch, int line, int column, std::uint8_t attr) {
-  const char c = static_cast<char>(ch);
-  tui::WriteInWindow(std::string_view(&c, 1), line, column, attr);
-}
+// One character of the page where DrawPage puts it, in the colour it gets.
+struct PageCell {
+  std::size_t offset;  // in the text
+  int line;            // from 1 in the text area
+  int column;          // firstColumn .. lastColumn
+  std::uint8_t ch;
+  std::uint8_t attr;
+};
 
-}  // namespace
-
-void DrawPage(const PlayFile& playFile, const TopicLayout& layout) {
-  tui::ClearScreen();
-  const PageText text = CurrentPageText(playFile, layout);
-  if (!text.valid) return;
-  const ViewerColours& colours = playFile.colours;
-  const std::uint8_t* bytes = playFile.topicText;
+// The one producer of a page's cells, for DrawPage and DrawCrossRef alike:
+// walks the page on the screen from its recorded colour state and calls
+// `cell` for every character that falls within the text columns.
+template <typename Cell>
+void ForEachPageCell(std::span<const std::uint8_t> text, const TopicLayout& layout,
+                     const ViewerColours& colours, Cell&& cell) {
+  const PageText page = CurrentPageText(text, layout);
+  if (!page.valid) return;
 
   // The colour state carries over from the page before; the layout recorded it.
-  AttrStack stack = layout.pageState[layout.currentPage];
+  format::AttrStack stack = layout.pageState[layout.currentPage];
   std::uint8_t current = stack.attr[stack.depth];
-  std::uint16_t selectedStart = 0;
+  std::size_t selectedStart = 0;
   const bool anySelected = ValidCrossRef(layout, layout.selectedCrossRef);
   if (anySelected) selectedStart = layout.crossRefs[layout.selectedCrossRef].start;
 
-  int line = 1;
-  int column = layout.firstColumn;
-  for (std::size_t i = text.begin; i < text.end; ++i) {
-    const std::uint8_t b = bytes[i];
-    switch (b) {
-      case kLineEnd:
-        ++line;
-        column = layout.firstColumn;
-        break;
-      case kEmphasis1:
-      case kEmphasis2:
-      case kEmphasis3:
-        SwitchAttribute(stack, layout.codeAttr[b - kEmphasis1]);
-        current = stack.attr[stack.depth];
-        break;
-      case kCrossRefSwitch:
-        if (stack.depth > 0 && stack.attr[stack.depth] == colours.crossRefAttr) {
+  format::TopicTextWalker walk(text.first(page.end), page.begin);
+  format::TextEvent e;
+  while (walk.Next(e)) {
+    switch (e.kind) {
+      case format::TextEventKind::kSwitch:
+        if (e.byte != format::kCrossRefSwitch) {
+          format::SwitchAttribute(stack, layout.codeAttr[e.byte - format::kEmphasis1]);
+          current = stack.attr[stack.depth];
+        } else if (stack.depth > 0 && stack.attr[stack.depth] == colours.crossRefAttr) {
           --stack.depth;
           current = stack.attr[stack.depth];
-        } else if (stack.depth < kAttrStackSlots - 1) {
+        } else if (stack.depth < format::kAttrStackSlots - 1) {
           ++stack.depth;
           stack.attr[stack.depth] = colours.crossRefAttr;
-          current = anySelected && i == selectedStart ? colours.selectedCrossRefAttr
-                                                      : colours.crossRefAttr;
+          current = anySelected && e.offset == selectedStart ? colours.selectedCrossRefAttr
+                                                             : colours.crossRefAttr;
         }
         break;
-      case kCrossRefStart:
-        i += 2;  // the target topic
+      case format::TextEventKind::kNewPage:
+        return;  // a page ends at its page break, as at an end code
+      case format::TextEventKind::kCharacter: {
+        const std::size_t column = layout.firstColumn + std::size_t{e.column};
+        if (column <= layout.lastColumn)
+          cell(PageCell{e.offset, static_cast<int>(e.line) + 1, static_cast<int>(column), e.byte,
+                        current});
         break;
-      case kPageBreak:
-      case kEndOfText:
-        return;
-      default:
-        if (column <= layout.lastColumn) WriteCharacter(b, line, column, current);
-        ++column;
+      }
+      default:  // line ends move the walker's line; a code 4 takes its topic bytes with it
+        break;
     }
   }
 }
 
-void DrawPageMarks(const PlayFile& playFile, const TopicLayout& layout) {
+void WriteCell(const PageCell& cell) {
+  const char c = static_cast<char>(cell.ch);
+  tui::WriteInWindow(std::string_view(&c, 1), cell.line, cell.column, cell.attr);
+}
+
+}  // namespace
+
+void DrawPage(std::span<const std::uint8_t> text, const TopicLayout& layout,
+              const ViewerColours& colours) {
+  tui::ClearScreen();
+  ForEachPageCell(text, layout, colours, WriteCell);
+}
+
+void DrawPageMarks(const TopicLayout& layout, const PageWindow& window, std::uint8_t frameAttr) {
   constexpr int kMarksWidth = 11;
   constexpr int kNarrowestWindow = 17;
-  const int width = playFile.header.windowWidth;
+  const int width = window.width;
   if (width < kNarrowestWindow) return;
-  const int row = playFile.windowTop + playFile.windowHeight - 1;
-  const int column = playFile.windowLeft + width - 14;
+  const int row = window.top + window.height - 1;
+  const int column = window.left + width - 14;
   if (row < 1 || row > tui::ScreenRows || column < 1 ||
       column + kMarksWidth - 1 > tui::ScreenColumns)
     return;
@@ -115,55 +129,31 @@ void DrawPageMarks(const PlayFile& playFile, const TopicLayout& layout) {
     marks.replace(6, 5, "PgDn ");
     if (before) marks[5] = '/';
   }
-  tui::WriteAt(marks, row, column, playFile.colours.frameAttr);
+  tui::WriteAt(marks, row, column, frameAttr);
 }
 
-void DrawCrossRef(const PlayFile& playFile, const TopicLayout& layout, int crossRef) {
+void DrawCrossRef(std::span<const std::uint8_t> text, const TopicLayout& layout,
+                  const ViewerColours& colours, int crossRef) {
   if (!ValidCrossRef(layout, crossRef)) return;
-  const CrossRefEntry& entry = layout.crossRefs[crossRef];
+  const format::CrossRefEntry& entry = layout.crossRefs[crossRef];
   if (entry.page != layout.currentPage) return;
-  const PageText text = CurrentPageText(playFile, layout);
-  if (!text.valid || entry.start < text.begin || entry.start >= text.end) return;
-
-  const std::uint8_t attr = crossRef == layout.selectedCrossRef
-                                ? playFile.colours.selectedCrossRefAttr
-                                : playFile.colours.crossRefAttr;
-  int line = entry.line;
-  int column = entry.column;
-  for (std::size_t i = entry.start + std::size_t{1}; i < text.end; ++i) {
-    const std::uint8_t b = playFile.topicText[i];
-    switch (b) {
-      case kCrossRefSwitch:
-      case kPageBreak:
-      case kEndOfText:
-        return;
-      case kLineEnd:
-        ++line;
-        column = layout.firstColumn;
-        break;
-      case kEmphasis1:
-      case kEmphasis2:
-      case kEmphasis3:
-        break;  // colour switches take no column on the page; the words keep one colour here
-      case kCrossRefStart:
-        i += 2;  // as on the page: a code 4 and its target take no column
-        break;
-      default:
-        if (column <= layout.lastColumn) WriteCharacter(b, line, column, attr);
-        ++column;
-    }
-  }
+  const PageText page = CurrentPageText(text, layout);
+  if (!page.valid || entry.start < page.begin || entry.start >= page.end) return;
+  const format::CrossRefWords words = format::FindCrossRefWords(text.first(page.end), entry.start);
+  ForEachPageCell(text, layout, colours, [&](const PageCell& cell) {
+    if (cell.offset >= words.begin && cell.offset < words.end) WriteCell(cell);
+  });
 }
 
 int FirstCrossRefOnPage(const TopicLayout& layout) {
-  const int count = std::min<int>(layout.crossRefCount, kMaxCrossRefs);
+  const int count = std::min<int>(layout.crossRefCount, format::kMaxCrossRefs);
   for (int i = 1; i <= count; ++i)
     if (layout.crossRefs[i].page == layout.currentPage) return i;
   return 0;
 }
 
 void StepCrossRef(TopicLayout& layout, int d) {
-  const int count = std::min<int>(layout.crossRefCount, kMaxCrossRefs);
+  const int count = std::min<int>(layout.crossRefCount, format::kMaxCrossRefs);
   const int s = layout.selectedCrossRef;
   // A selection outside the table could never come round to itself again.
   if (s < 1 || s > count) return;
@@ -176,15 +166,17 @@ void StepCrossRef(TopicLayout& layout, int d) {
   layout.selectedCrossRef = static_cast<std::int8_t>(i);
 }
 
-void MoveSelection(const PlayFile& playFile, TopicLayout& layout, int d) {
+void MoveSelection(std::span<const std::uint8_t> text, TopicLayout& layout,
+                   const ViewerColours& colours, int d) {
   const int old = layout.selectedCrossRef;
   StepCrossRef(layout, d);
   if (layout.selectedCrossRef == old) return;
-  DrawCrossRef(playFile, layout, old);
-  DrawCrossRef(playFile, layout, layout.selectedCrossRef);
+  DrawCrossRef(text, layout, colours, old);
+  DrawCrossRef(text, layout, colours, layout.selectedCrossRef);
 }
 
-void MoveSelectionToLine(const PlayFile& playFile, TopicLayout& layout, int d) {
+void MoveSelectionToLine(std::span<const std::uint8_t> text, TopicLayout& layout,
+                         const ViewerColours& colours, int d) {
   const int old = layout.selectedCrossRef;
   if (!ValidCrossRef(layout, old)) return;
   const auto& refs = layout.crossRefs;
@@ -209,8 +201,8 @@ void MoveSelectionToLine(const PlayFile& playFile, TopicLayout& layout, int d) {
   }
 
   if (layout.selectedCrossRef != old) {
-    DrawCrossRef(playFile, layout, old);
-    DrawCrossRef(playFile, layout, layout.selectedCrossRef);
+    DrawCrossRef(text, layout, colours, old);
+    DrawCrossRef(text, layout, colours, layout.selectedCrossRef);
   }
 }
 

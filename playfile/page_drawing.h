@@ -1,56 +1,77 @@
-// Drawing one page of the loaded topic into the viewer window, the page marks
-// on its bottom frame line, and moving the highlight among the
+// Drawing one page of a laid-out topic text into the viewer window, the page
+// marks on its bottom frame line, and moving the highlight among the
 // cross-references of the page on the screen.
 //
-// Every operation reads the PlayFile's topicText, window geometry and colours
-// and the topic's TopicLayout; only the selection moves change the layout
-// (selectedCrossRef alone). Text is written into the current text window,
-// which the viewer's window box makes its inside: lines and columns count
-// from 1 there. The page marks go to the screen directly, on the window's
-// bottom frame line, in the frame characters installed in tui::FrameChars.
+// Every operation reads the text and its format::TopicLayout (made from that
+// text) and the viewer's colours; only the selection moves change the
+// layout (selectedCrossRef alone). Text is written into the current text
+// window, which the viewer's window box makes its inside: lines and columns
+// count from 1 there. The page marks go to the screen directly, on the
+// window's bottom frame line, in the frame characters installed in
+// tui::FrameChars.
+//
+// A page is drawn cell by cell from one walk of its text; redrawing a
+// cross-reference writes the cells of its words exactly as drawing the page
+// with the same selection does, whatever codes they hold.
 //
 // Safety: the layout and the text come from a play file. Nothing is read
-// outside topicText (bufferSize bytes) or outside the text of the page on the
-// screen, and nothing is written outside the text window or the screen,
-// whatever the layout's offsets and the window's size.
+// outside the text or outside the text of the page on the screen, and
+// nothing is written outside the text window or the screen, whatever the
+// layout's offsets and the window's size.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
+#include "format/topic_layout.h"
 #include "playfile/play_file.h"
-#include "playfile/topic_layout.h"
 
 namespace playfile {
 
+// The viewer window on the screen, frame included: its top-left corner
+// (screen columns and rows from 1) and its size.
+struct PageWindow {
+  std::uint8_t left, top, width, height;
+};
+
 // Clears the text area in the current attribute, then draws page
 // currentPage from its recorded colour state: codes 1 to 3 and 5 switch
-// colours, the selected cross-reference's words in selectedCrossRefAttr, a
-// code 4 skipped with its two topic bytes, 13 to the next line, 12 or 0 end
-// the page. Characters right of lastColumn are cut off. A currentPage
-// outside 1..pageCount leaves the text area empty.
-void DrawPage(const PlayFile& playFile, const TopicLayout& layout);
+// colours (codeAttr and crossRefAttr), the selected cross-reference's words
+// in selectedCrossRefAttr, a code 4 skipped with its two topic bytes, 13 to
+// the next line, 12 or 0 end the page. Characters right of lastColumn are
+// cut off. A currentPage outside 1..pageCount leaves the text area empty.
+void DrawPage(std::span<const std::uint8_t> text, const format::TopicLayout& layout,
+              const ViewerColours& colours);
 
 // The marks on the bottom frame line telling whether pages lie before and
 // after currentPage: " PgUp/PgDn " on a middle page, frame characters where a
-// side has none; they end three columns left of the bottom-right corner.
-// Nothing when windowWidth is below 17 or the marks would leave the screen.
-void DrawPageMarks(const PlayFile& playFile, const TopicLayout& layout);
+// side has none, in frameAttr; they end three columns left of the
+// bottom-right corner. Nothing when the window is narrower than 17 or the
+// marks would leave the screen.
+void DrawPageMarks(const format::TopicLayout& layout, const PageWindow& window,
+                   std::uint8_t frameAttr);
 
-// Redraws the words of cross-reference `crossRef` where the layout recorded
-// them, in selectedCrossRefAttr when it is the selected one, else in
-// crossRefAttr. Nothing for a number outside 1..crossRefCount or a
-// cross-reference that is not on currentPage.
-void DrawCrossRef(const PlayFile& playFile, const TopicLayout& layout, int crossRef);
+// Redraws the words of cross-reference `crossRef` (from the code 5 that opens
+// them to the next code 5) as DrawPage draws them with the current
+// selection: in selectedCrossRefAttr when it is the selected one, else in
+// crossRefAttr, where the colour switches of the page put those colours in
+// force. Nothing for a number outside 1..crossRefCount or a cross-reference
+// that is not on currentPage.
+void DrawCrossRef(std::span<const std::uint8_t> text, const format::TopicLayout& layout,
+                  const ViewerColours& colours, int crossRef);
 
 // The lowest cross-reference number on currentPage; 0 when it has none.
-int FirstCrossRefOnPage(const TopicLayout& layout);
+int FirstCrossRefOnPage(const format::TopicLayout& layout);
 
 // One cyclic step (d is +1 or -1) of selectedCrossRef through the
 // cross-references of currentPage, in text order, wrapping from the page's
 // last to its first and back. Nothing when none is selected.
-void StepCrossRef(TopicLayout& layout, int d);
+void StepCrossRef(format::TopicLayout& layout, int d);
 
 // PreviousCrossRef (d = -1) and NextCrossRef (d = +1): one step, and the old
 // and the new selection redrawn when it changed.
-void MoveSelection(const PlayFile& playFile, TopicLayout& layout, int d);
+void MoveSelection(std::span<const std::uint8_t> text, format::TopicLayout& layout,
+                   const ViewerColours& colours, int d);
 
 // CrossRefUp (d = -1) and CrossRefDown (d = +1): the selection moves to the
 // next line of the page above or below (wrapping) that holds
@@ -59,6 +80,7 @@ void MoveSelection(const PlayFile& playFile, TopicLayout& layout, int d);
 // first from the right that begins at or left of it, else the leftmost.
 // Nothing when all the page's cross-references stand on one line. The old
 // and the new selection are redrawn when it changed.
-void MoveSelectionToLine(const PlayFile& playFile, TopicLayout& layout, int d);
+void MoveSelectionToLine(std::span<const std::uint8_t> text, format::TopicLayout& layout,
+                         const ViewerColours& colours, int d);
 
 }  // namespace playfile

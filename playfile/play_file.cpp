@@ -8,10 +8,10 @@
 #include <new>
 #include <span>
 
+#include "format/play_file_format.h"
+#include "format/topic_list.h"
+#include "format/topic_text_decoder.h"
 #include "platform/memory_service.h"
-#include "playfile/byte_cursor.h"
-#include "playfile/play_file_format.h"
-#include "playfile/topic_text_decoder.h"
 
 namespace playfile {
 namespace {
@@ -27,26 +27,8 @@ struct TopicListContext {
 };
 TopicListContext listContext;
 
-bool HasMagic(const PlayFileHeader& header) {
-  return std::memcmp(header.magic.data(), kMagic, sizeof kMagic) == 0;
-}
-
-PlayFileHeader ParseHeader(std::span<const std::uint8_t, kHeaderSize> bytes) {
-  ByteCursor in(bytes);
-  PlayFileHeader header{};
-  for (char& c : header.magic) c = static_cast<char>(*in.U8());
-  header.topicCount = *in.U16Le();
-  header.bufferSize = *in.U16Le();
-  header.listCount = *in.U16Le();
-  header.nameSize = *in.U8();
-  header.windowWidth = *in.U8();
-  for (std::uint8_t& c : header.charTable) c = *in.U8();
-  header.unused = *in.U8();
-  return header;
-}
-
 std::string NameFromSlot(std::span<const std::uint8_t> slot) {
-  const std::span<const std::uint8_t> chars = SlotName(slot);
+  const std::span<const std::uint8_t> chars = format::SlotName(slot);
   return std::string(chars.begin(), chars.end());
 }
 
@@ -58,7 +40,7 @@ bool ReadWhole(platform::ReadFile* file, std::uint32_t offset, void* buffer, std
 }
 
 bool InTopicRange(const PlayFile& playFile, std::uint16_t topic) {
-  return topic >= 1 && topic <= playFile.header.topicCount;
+  return format::InTopicRange(playFile.header, topic);
 }
 
 // The directory of the running program, with its trailing '/'; empty when the
@@ -83,36 +65,7 @@ std::string JoinDirectory(std::string_view directory, std::string_view name) {
 }  // namespace
 
 bool IsOpenPlayFile(const PlayFile* playFile) {
-  return playFile != nullptr && HasMagic(playFile->header);
-}
-
-std::span<const std::uint8_t> SlotName(std::span<const std::uint8_t> slot) {
-  ByteCursor in(slot);
-  const auto length = in.U8();
-  if (!length) return {};
-  return *in.Bytes(std::min<std::size_t>(*length, in.Remaining()));
-}
-
-std::uint32_t NameTableSize(const PlayFileHeader& header) {
-  return std::uint32_t{header.topicCount} * header.nameSize;
-}
-
-std::uint32_t TopicIndexOffset(const PlayFileHeader& header) {
-  return kNameTableOffset + NameTableSize(header);
-}
-
-std::uint32_t TopicListOffset(const PlayFileHeader& header) {
-  return TopicIndexOffset(header) + std::uint32_t{header.topicCount} * kIndexEntrySize;
-}
-
-std::uint32_t TopicListSize(const PlayFileHeader& header) {
-  return std::uint32_t{header.topicCount} * kListEntrySize;
-}
-
-std::uint16_t ReadPlayFileHeader(std::span<const std::uint8_t> bytes, PlayFileHeader& header) {
-  if (bytes.size() < static_cast<std::size_t>(kHeaderSize)) return kPlayFileShortHeader;
-  header = ParseHeader(bytes.first<kHeaderSize>());
-  return HasMagic(header) ? kPlayFileOpened : kNotAPlayFile;
+  return playFile != nullptr && format::HasPlayFileMagic(playFile->header);
 }
 
 bool LocateFile(std::string_view name, std::string& fullName) {
@@ -165,15 +118,15 @@ std::uint16_t OpenPlayFileRecord(OpenFile&& openFile, std::uint8_t left, std::ui
 
   if (const std::uint16_t code = openFile(record->file); code != 0) return fail(code);
 
-  std::array<std::uint8_t, kHeaderSize> headerBytes{};
+  std::array<std::uint8_t, format::kHeaderSize> headerBytes{};
   std::uint32_t got = 0;
   if (const std::uint16_t code =
-          platform::ReadFileAt(record->file, 0, headerBytes.data(), kHeaderSize, got);
+          platform::ReadFileAt(record->file, 0, headerBytes.data(), format::kHeaderSize, got);
       code != 0)
     return fail(code);
   if (const std::uint16_t code =
-          ReadPlayFileHeader(std::span(headerBytes).first(got), record->header);
-      code != kPlayFileOpened)
+          format::ReadPlayFileHeader(std::span(headerBytes).first(got), record->header);
+      code != format::kHeaderRead)
     return fail(code);
 
   // Acquired last: every failure before needs no release of it.
@@ -243,11 +196,10 @@ void ClosePlayFile(PlayFile*& playFile) {
 std::string TopicName(const PlayFile& playFile, std::uint16_t topic) {
   const std::uint8_t nameSize = playFile.header.nameSize;
   if (nameSize == 0 || !InTopicRange(playFile, topic) || playFile.file == nullptr) return {};
-  // The slot offset is computed in 32 bits: a product wrapped to 16 bits would
-  // read some other slot, or the header, of a file with a large table.
-  const std::uint32_t offset = kNameTableOffset + std::uint32_t{topic - 1u} * nameSize;
   std::array<std::uint8_t, 255> slot;
-  if (!ReadWhole(playFile.file, offset, slot.data(), nameSize)) return {};
+  if (!ReadWhole(playFile.file, format::NameSlotOffset(playFile.header, topic), slot.data(),
+                 nameSize))
+    return {};
   return NameFromSlot(std::span<const std::uint8_t>(slot.data(), nameSize));
 }
 
@@ -259,15 +211,15 @@ std::string TopicTitle(const PlayFile& playFile, std::uint16_t topic) {
 
 bool LoadTopic(PlayFile& playFile, std::uint16_t topic) {
   if (!InTopicRange(playFile, topic) || playFile.file == nullptr) return false;
-  // (n - 1) * 6 in 32 bits, for the same reason as the name slots.
-  const std::uint32_t entryOffset =
-      TopicIndexOffset(playFile.header) + std::uint32_t{topic - 1u} * kIndexEntrySize;
-  std::array<std::uint8_t, kIndexEntrySize> entryBytes;
-  if (!ReadWhole(playFile.file, entryOffset, entryBytes.data(), kIndexEntrySize)) return false;
-  ByteCursor entry(entryBytes);
-  const std::uint32_t blockOffset = *entry.U32Le();
-  const std::uint16_t length = *entry.U16Le();
-  if (blockOffset == kNoText) return false;
+  std::array<std::uint8_t, format::kIndexEntrySize> entryBytes;
+  if (!ReadWhole(playFile.file, format::IndexEntryOffset(playFile.header, topic), entryBytes.data(),
+                 format::kIndexEntrySize))
+    return false;
+  format::TopicIndexEntry entry;
+  format::ReadTopicIndexEntry(entryBytes, entry);
+  if (!entry.HasText()) return false;
+  const std::uint32_t blockOffset = entry.offset;
+  const std::uint16_t length = entry.length;
   // A block must be non-empty and fit the buffer: it is read into the
   // buffer's last `length` bytes.
   const std::uint16_t bufferSize = playFile.header.bufferSize;
@@ -276,8 +228,8 @@ bool LoadTopic(PlayFile& playFile, std::uint16_t topic) {
   if (!ReadWhole(playFile.file, blockOffset, block, length)) return false;
   // A text whose decoded bytes would pass the buffer's end is cut there by
   // the decoder and does not count as loaded.
-  const DecodeResult decoded = DecodeTopicText(playFile.header.charTable.data(), length, block,
-                                               playFile.topicText, bufferSize);
+  const format::DecodeResult decoded = format::DecodeTopicText(
+      playFile.header.charTable.data(), length, block, playFile.topicText, bufferSize);
   return decoded.complete;
 }
 
@@ -302,18 +254,9 @@ void SetTopicListContext(const std::uint8_t* nameTable, std::uint16_t nameTableS
 void ClearTopicListContext() { listContext = {}; }
 
 std::string TopicListItem(std::uint16_t k) {
-  std::string item = " ";
   const TopicListContext& c = listContext;
-  if (k == 0 || c.nameSize == 0) return item;
-  ByteCursor list(c.topicList, c.topicListSize);
-  if (!list.Seek(std::size_t{k - 1u} * kListEntrySize)) return item;
-  const auto topic = list.U16Le();
-  if (!topic || *topic == 0) return item;
-  ByteCursor names(c.nameTable, c.nameTableSize);
-  if (!names.Seek(std::size_t{*topic - 1u} * c.nameSize)) return item;
-  const auto slot = names.Bytes(c.nameSize);
-  if (!slot) return item;
-  return item + NameFromSlot(*slot);
+  return format::TopicListItemText(std::span(c.nameTable, c.nameTableSize),
+                                   std::span(c.topicList, c.topicListSize), c.nameSize, k);
 }
 
 void PushHistory(PlayFile& playFile, HistoryEntry entry) {

@@ -1,7 +1,8 @@
 // An open play file: its header, the decoded text of one topic at a time,
 // topic names, raw blocks for the topic list, and what the viewer and the
 // picker keep between calls (window place and size, colours, frame
-// characters, the history of places). The byte layout is in play_file_format.h.
+// characters, the history of places). The bytes and where they lie are
+// format's (format/play_file_header.h); this reads the file there.
 //
 // Play files come from outside. Whatever their bytes, these operations read
 // only inside the file's tables, a loaded block or a name slot, and write only
@@ -18,22 +19,11 @@
 #include <string>
 #include <string_view>
 
+#include "format/play_file_header.h"
 #include "platform/file_service.h"
 #include "tui/screen_service.h"
 
 namespace playfile {
-
-// The 28 header bytes as read (numbers already little-endian decoded).
-struct PlayFileHeader {
-  std::array<char, 4> magic;
-  std::uint16_t topicCount;  // N
-  std::uint16_t bufferSize;  // B: bytes of topicText
-  std::uint16_t listCount;   // M: leading topic-list entries the picker offers
-  std::uint8_t nameSize;     // S: bytes per name slot, length byte included
-  std::uint8_t windowWidth;  // W: viewer window width, frame included
-  std::array<std::uint8_t, 15> charTable;
-  std::uint8_t unused;
-};
 
 struct ViewerColours {
   std::uint8_t frameAttr;
@@ -64,7 +54,7 @@ inline constexpr int kHistorySlots = 20;
 // PushHistory and PopHistory change it (OpenPlayFile empties it).
 struct PlayFile {
   std::uint8_t* topicText;  // bufferSize bytes; zeros until the first LoadTopic
-  PlayFileHeader header;
+  format::PlayFileHeader header;
   std::uint8_t windowTop;
   std::uint8_t windowLeft;
   std::uint8_t windowHeight;  // rows, frame included
@@ -77,11 +67,16 @@ struct PlayFile {
   platform::ReadFile* file;
 };
 
+// The topicText buffer, bufferSize bytes.
+inline std::span<const std::uint8_t> TopicText(const PlayFile& playFile) {
+  return {playFile.topicText, playFile.header.bufferSize};
+}
+
 // Status codes of OpenPlayFile besides those of the file layer.
 inline constexpr std::uint16_t kPlayFileOpened = 0;
 inline constexpr std::uint16_t kPlayFileNotFound = platform::kFileNotFound;
-inline constexpr std::uint16_t kPlayFileShortHeader = 100;
-inline constexpr std::uint16_t kNotAPlayFile = 106;
+inline constexpr std::uint16_t kPlayFileShortHeader = format::kShortHeader;
+inline constexpr std::uint16_t kNotAPlayFile = format::kNotAPlayFile;
 inline constexpr std::uint16_t kPlayFileNoMemory = 203;
 
 // Finds the file and opens it: the name as given (a name longer than 255
@@ -113,22 +108,12 @@ struct PlayWindow {
 // most 80 topic-list columns, as many as the screen is wide.
 inline constexpr PlayWindow kReaderPlayWindow{1, 1, 25, 80};
 
-// The header rules OpenPlayFile applies to the bytes it read from the start
-// of the file: kPlayFileShortHeader for fewer than 28, kNotAPlayFile when
-// they do not begin with "TPH2", else kPlayFileOpened. `header` is filled in
-// from the first 28 bytes whenever there are that many.
-std::uint16_t ReadPlayFileHeader(std::span<const std::uint8_t> bytes, PlayFileHeader& header);
-
 // Closes the file and releases topicText and the record; the handle is null
 // afterwards. Nothing happens for a record that IsOpenPlayFile refuses.
 void ClosePlayFile(PlayFile*& playFile);
 
 // True for a record, not null, whose header begins with "TPH2".
 bool IsOpenPlayFile(const PlayFile* playFile);
-
-// The characters of a name slot: as many as its length byte says, cut to what
-// the slot holds after that byte; empty for an empty slot.
-std::span<const std::uint8_t> SlotName(std::span<const std::uint8_t> slot);
 
 // The name in the topic's slot; empty for a topic outside 1..topicCount, a
 // nameSize of 0, or a failed read. A length byte above nameSize - 1 is cut to
@@ -152,14 +137,6 @@ bool LoadTopic(PlayFile& playFile, std::uint16_t topic);
 bool LoadPlayFileBlock(const PlayFile& playFile, std::uint8_t*& block, std::uint32_t offset,
                        std::uint16_t size, std::uint16_t& acquired);
 
-// Where the tables lie, computed in 32 bits so that no sum or product wraps
-// around into another part of the file. A table whose size is above 65,535
-// cannot be loaded as one block; callers treat that as a failed read.
-std::uint32_t NameTableSize(const PlayFileHeader& header);     // N * S
-std::uint32_t TopicIndexOffset(const PlayFileHeader& header);  // 28 + N * S
-std::uint32_t TopicListOffset(const PlayFileHeader& header);   // 28 + N * (S + 6)
-std::uint32_t TopicListSize(const PlayFileHeader& header);     // 2 * N
-
 // The topic-list context: the name table and topic list blocks that
 // TopicListItem reads while a topic list is shown. There is one in the
 // program. The blocks stay owned by the caller and must outlive the context
@@ -169,11 +146,8 @@ void SetTopicListContext(const std::uint8_t* nameTable, std::uint16_t nameTableS
                          std::uint8_t nameSize);
 void ClearTopicListContext();
 
-// Item k (from 1): a blank followed by the name of the topic that entry k of
-// the topic list names. Every item begins with the blank: an entry that is
-// missing (k outside the loaded list, no context), a topic number of 0 or
-// past the name table, or a slot not wholly inside the loaded table give the
-// item " " (an empty name). A length byte above nameSize - 1 is cut to the slot.
+// format::TopicListItemText of item k (from 1) over the context's blocks;
+// " " (an empty name) without a context.
 std::string TopicListItem(std::uint16_t k);
 
 // The history ring. PushHistory records a place (never one whose topic is 0),

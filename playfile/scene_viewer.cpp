@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "format/topic_layout.h"
 #include "playfile/page_drawing.h"
-#include "playfile/topic_layout.h"
 #include "playfile/topic_picker.h"
 #include "playfile/viewer_keys.h"
 #include "tui/pick_list.h"
@@ -31,7 +31,7 @@ constexpr std::uint8_t kIndexGoBack = 17;
 // The working record of one call of ViewTopic.
 struct ViewerState {
   PlayFile* playFile = nullptr;
-  TopicLayout layout{};
+  format::TopicLayout layout{};
   bool marksShown = false;  // the topic has more than one page
   tui::WindowBox* box = nullptr;
   std::uint16_t topic = 0;           // the topic on the screen
@@ -49,6 +49,20 @@ Rectangle WindowRectangle(const PlayFile& playFile) {
   const int left = playFile.windowLeft;
   const int top = playFile.windowTop;
   return {left, top, left + playFile.header.windowWidth - 1, top + playFile.windowHeight - 1};
+}
+
+// Lays out the topic text loaded into the play file for its viewer window
+// and colours.
+void LayOutLoadedTopic(const PlayFile& playFile, format::TopicLayout& layout) {
+  const ViewerColours& c = playFile.colours;
+  format::LayOutTopic(
+      TopicText(playFile), {playFile.header.windowWidth, playFile.windowHeight},
+      {c.textAttr, c.crossRefAttr, {c.emphasisAttr1, c.emphasisAttr2, c.emphasisAttr3}}, layout);
+}
+
+PageWindow ViewerPageWindow(const PlayFile& playFile) {
+  return {playFile.windowLeft, playFile.windowTop, playFile.header.windowWidth,
+          playFile.windowHeight};
 }
 
 // The whole frame is drawn anew, which also wipes out the page marks.
@@ -74,7 +88,7 @@ void RequireRedraw(ViewerState& v) {
 bool ShowTopic(ViewerState& v, std::uint16_t t) {
   PlayFile& playFile = *v.playFile;
   if (t == 0 || t > playFile.header.topicCount || !LoadTopic(playFile, t)) return false;
-  LayOutTopic(playFile, v.layout);
+  LayOutLoadedTopic(playFile, v.layout);
   SetViewerHeader(v, TopicTitle(playFile, t));
   RequireRedraw(v);
   return true;
@@ -150,7 +164,7 @@ void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
 // selection first: the pending cross-reference if it lies on the page, else
 // the page's first.
 void RedrawIfNeeded(ViewerState& v) {
-  TopicLayout& layout = v.layout;
+  format::TopicLayout& layout = v.layout;
   if (layout.currentPage == static_cast<int>(layout.drawnPage)) return;
   const int pending = v.pendingCrossRef;
   int selection = FirstCrossRefOnPage(layout);
@@ -159,20 +173,21 @@ void RedrawIfNeeded(ViewerState& v) {
     selection = pending;
   layout.selectedCrossRef = static_cast<std::int8_t>(selection);
   v.pendingCrossRef = 0;
-  DrawPage(*v.playFile, layout);
-  if (v.marksShown) DrawPageMarks(*v.playFile, layout);
+  const PlayFile& playFile = *v.playFile;
+  DrawPage(TopicText(playFile), layout, playFile.colours);
+  if (v.marksShown) DrawPageMarks(layout, ViewerPageWindow(playFile), playFile.colours.frameAttr);
   layout.drawnPage = static_cast<std::uint8_t>(layout.currentPage);
 }
 
 void CarryOut(ViewerState& v, std::uint8_t command) {
-  TopicLayout& layout = v.layout;
+  format::TopicLayout& layout = v.layout;
   PlayFile& playFile = *v.playFile;
   switch (command) {
     case kCrossRefUp:
-      MoveSelectionToLine(playFile, layout, -1);
+      MoveSelectionToLine(TopicText(playFile), layout, playFile.colours, -1);
       break;
     case kCrossRefDown:
-      MoveSelectionToLine(playFile, layout, +1);
+      MoveSelectionToLine(TopicText(playFile), layout, playFile.colours, +1);
       break;
     case kPreviousPage:
       if (layout.currentPage > 1) --layout.currentPage;
@@ -181,10 +196,10 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
       if (layout.currentPage < layout.pageCount) ++layout.currentPage;
       break;
     case kPreviousCrossRef:
-      MoveSelection(playFile, layout, -1);
+      MoveSelection(TopicText(playFile), layout, playFile.colours, -1);
       break;
     case kNextCrossRef:
-      MoveSelection(playFile, layout, +1);
+      MoveSelection(TopicText(playFile), layout, playFile.colours, +1);
       break;
     case kLeaveViewer:
       PushPlace(v);
@@ -237,10 +252,9 @@ bool ViewTopic(PlayFile* playFile, std::uint16_t topic) {
   v.playFile = playFile;
   v.topic = topic;
   const ViewerColours& colours = playFile->colours;
-  v.layout.codeAttr = {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3};
 
   if (!LoadTopic(*playFile, topic)) return false;
-  LayOutTopic(*playFile, v.layout);
+  LayOutLoadedTopic(*playFile, v.layout);
   v.layout.currentPage = std::min<std::int8_t>(1, v.layout.pageCount);
   v.marksShown = v.layout.pageCount > 1;
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "format/play_file_header.h"
+#include "format/topic_list.h"
 #include "platform/memory_service.h"
-#include "playfile/byte_cursor.h"
-#include "playfile/play_file_format.h"
 #include "playfile/scene_viewer.h"
 #include "tui/pick_list.h"
 #include "tui/scoped_settings.h"
@@ -28,11 +28,12 @@ bool LoadBlock(const PlayFile& playFile, std::uint32_t offset, std::uint32_t siz
 }  // namespace
 
 bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks) {
-  const PlayFileHeader& header = playFile.header;
-  const bool loaded = LoadBlock(playFile, kNameTableOffset, NameTableSize(header), blocks.nameTable,
-                                blocks.nameTableAcquired) &&
-                      LoadBlock(playFile, TopicListOffset(header), TopicListSize(header),
-                                blocks.topicList, blocks.topicListAcquired);
+  const format::PlayFileHeader& header = playFile.header;
+  const bool loaded =
+      LoadBlock(playFile, format::kNameTableOffset, format::NameTableSize(header), blocks.nameTable,
+                blocks.nameTableAcquired) &&
+      LoadBlock(playFile, format::TopicListOffset(header), format::TopicListSize(header),
+                blocks.topicList, blocks.topicListAcquired);
   if (!loaded) ReleaseTopicListBlocks(blocks);
   return loaded;
 }
@@ -58,10 +59,8 @@ ScopedTopicListContext::ScopedTopicListContext(const PlayFile& playFile,
 ScopedTopicListContext::~ScopedTopicListContext() { ClearTopicListContext(); }
 
 std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k) {
-  if (k < 1 || blocks.topicList == nullptr) return 0;
-  ByteCursor list(blocks.topicList, blocks.topicListAcquired);
-  if (!list.Seek((std::size_t{k} - 1) * kListEntrySize)) return 0;
-  return list.U16Le().value_or(0);
+  if (blocks.topicList == nullptr) return 0;
+  return format::TopicListEntry(std::span(blocks.topicList, blocks.topicListAcquired), k);
 }
 
 std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t top,

@@ -2,20 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "playfile/topic_layout.h"
+#include "format/topic_layout.h"
+#include "tools/scrtool/play_definition.h"
+#include "tools/scrtool/play_file_writer.h"
 #include "viewer_test_support.h"
 
 namespace {
 
+using format::TopicLayout;
 using platform::RowAttrs;
 using platform::RowText;
 using platform::Screen;
 using playfile::PlayFile;
-using playfile::TopicLayout;
 using viewertest::kColours;
 using viewertest::kLegend;
 
@@ -40,8 +43,11 @@ class PageDrawingTest : public viewertest::PlayTest {
     ASSERT_NE(p, nullptr);
     play = p;
     ASSERT_TRUE(playfile::LoadTopic(*p, topic));
-    layout.codeAttr = {kColours.emphasisAttr1, kColours.emphasisAttr2, kColours.emphasisAttr3};
-    playfile::LayOutTopic(*p, layout);
+    format::LayOutTopic(playfile::TopicText(*p), {p->header.windowWidth, p->windowHeight},
+                        {kColours.textAttr,
+                         kColours.crossRefAttr,
+                         {kColours.emphasisAttr1, kColours.emphasisAttr2, kColours.emphasisAttr3}},
+                        layout);
     left = p->windowLeft;
     top = p->windowTop;
     right = left + p->header.windowWidth - 1;
@@ -54,7 +60,11 @@ class PageDrawingTest : public viewertest::PlayTest {
   void Show(int page, int selected) {
     layout.currentPage = static_cast<std::int8_t>(page);
     layout.selectedCrossRef = static_cast<std::int8_t>(selected);
-    playfile::DrawPage(*play, layout);
+    playfile::DrawPage(Text(), layout, kColours);
+  }
+  std::span<const std::uint8_t> Text() const { return playfile::TopicText(*play); }
+  playfile::PageWindow Window() const {
+    return {play->windowLeft, play->windowTop, play->header.windowWidth, play->windowHeight};
   }
   // The attribute letters of cross-reference i's words where the layout put them.
   std::string RefAttrs(int i, int length) const {
@@ -96,7 +106,7 @@ TEST_F(PageDrawingTest, PageMarksTellThePagesBeforeAndAfterAndEndThreeColumnsFro
             1);
     ASSERT_EQ(layout.pageCount, 3);
     layout.currentPage = static_cast<std::int8_t>(c.page);
-    playfile::DrawPageMarks(*play, layout);
+    playfile::DrawPageMarks(layout, Window(), kColours.frameAttr);
     std::string expected = "╘";
     if (c.marks.empty()) {
       for (int i = 0; i < c.width - 2; ++i) expected += "═";
@@ -115,7 +125,7 @@ TEST_F(PageDrawingTest, PageMarksNeverLeaveTheScreen) {
   // A window whose bottom frame line lies below the screen.
   Prepare(Open("@width 40\n@topic 1 T\na\n@page\nb\n", 20, 30), 1);
   const platform::ScreenBuffer before = Screen();
-  playfile::DrawPageMarks(*play, layout);
+  playfile::DrawPageMarks(layout, Window(), kColours.frameAttr);
   EXPECT_EQ(Screen(), before);
 }
 
@@ -177,16 +187,16 @@ TEST_F(SelectionTest, MovesRedrawOnlyTheTwoCrossReferencesConcerned) {
     const platform::ScreenBuffer before = Screen();
     switch (c.move) {
       case kNext:
-        playfile::MoveSelection(*play, layout, +1);
+        playfile::MoveSelection(Text(), layout, kColours, +1);
         break;
       case kPrevious:
-        playfile::MoveSelection(*play, layout, -1);
+        playfile::MoveSelection(Text(), layout, kColours, -1);
         break;
       case kDown:
-        playfile::MoveSelectionToLine(*play, layout, +1);
+        playfile::MoveSelectionToLine(Text(), layout, kColours, +1);
         break;
       case kUp:
-        playfile::MoveSelectionToLine(*play, layout, -1);
+        playfile::MoveSelectionToLine(Text(), layout, kColours, -1);
         break;
     }
     EXPECT_EQ(layout.selectedCrossRef, c.to);
@@ -206,10 +216,10 @@ TEST_F(SelectionTest, APageWithoutCrossReferencesSelectsNothingAndMovesNothing) 
   Show(3, 0);
   EXPECT_EQ(RowText(Screen(), 2, 2, 21), " no references here ");
   const platform::ScreenBuffer before = Screen();
-  playfile::MoveSelection(*play, layout, +1);
-  playfile::MoveSelection(*play, layout, -1);
-  playfile::MoveSelectionToLine(*play, layout, +1);
-  playfile::MoveSelectionToLine(*play, layout, -1);
+  playfile::MoveSelection(Text(), layout, kColours, +1);
+  playfile::MoveSelection(Text(), layout, kColours, -1);
+  playfile::MoveSelectionToLine(Text(), layout, kColours, +1);
+  playfile::MoveSelectionToLine(Text(), layout, kColours, -1);
   EXPECT_EQ(layout.selectedCrossRef, 0);
   EXPECT_EQ(Screen(), before);
 
@@ -227,6 +237,54 @@ TEST_F(PageDrawingTest, APageBeginningInsideAColourPassageStartsInThatColour) {
   EXPECT_EQ(RowAttrs(Screen(), 2, kLegend, 3, 13), "111twwwwwt2");
   Show(2, 1);
   EXPECT_EQ(RowAttrs(Screen(), 2, kLegend, 3, 13), "111tSSSSSt2");
+}
+
+// Codes inside a cross-reference's words, in a file from another writer (the
+// source format refuses them): the words are redrawn as the page draws them,
+// so they look the same before and after the selection moves away and back.
+TEST_F(PageDrawingTest, CodesInsideCrossRefWordsDrawTheSameWhereverTheSelectionWas) {
+  using Bytes = std::vector<std::uint8_t>;
+  const Bytes plainRef = {' ', 4, 2, 0, 5, 'w', 'x', 5, 13, 0};
+  const Bytes kWords[] = {
+      {4, 2, 0, 5, 'a', 1, 'b', 'c', 1, 'd', 5},  // emphasis on and off
+      {4, 2, 0, 5, 'a', 3, 'b', 'c', 'd', 5},     // emphasis left on
+      {4, 2, 0, 5, 'a', 4, 2, 0, 'b', 'c', 5},    // a cross-reference start
+  };
+  for (const Bytes& words : kWords) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    scrtool::PlayDefinition definition;
+    definition.windowWidth = 40;
+    definition.nameSize = 2;
+    definition.listCount = 1;
+    definition.topicList = {1, 1};
+    definition.topics.resize(2);
+    definition.topics[0].hasText = true;
+    definition.topics[0].text = words;
+    definition.topics[0].text.insert(definition.topics[0].text.end(), plainRef.begin(),
+                                     plainRef.end());
+    definition.topics[1] = {"", true, {'x', 0}, 0};
+    Bytes file;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(scrtool::WritePlayFile(definition, "foreign", file, errors));
+    Prepare(OpenBytes(file, 1, 6), 1);
+    ASSERT_GE(layout.crossRefCount, 2);
+
+    // The text and colours of the window's first text line.
+    auto picture = [&] {
+      return RowText(Screen(), top + 1, left + 1, right - 1) + "\n" +
+             RowAttrs(Screen(), top + 1, kLegend, left + 1, right - 1);
+    };
+    Show(1, 1);
+    const std::string first = picture();
+    for (int d : {+1, -1}) {
+      playfile::MoveSelection(Text(), layout, kColours, d);
+      const std::string moved = picture();
+      Show(1, layout.selectedCrossRef);  // the whole page drawn for the new selection
+      EXPECT_EQ(moved, picture()) << "after the move by " << d;
+    }
+    EXPECT_EQ(layout.selectedCrossRef, 1);
+    EXPECT_EQ(picture(), first);
+  }
 }
 
 TEST_F(PageDrawingTest, LongLinesAreCutAtTheLastColumn) {
@@ -249,18 +307,18 @@ TEST_F(PageDrawingTest, ALayoutPointingOutsideTheTextReadsAndWritesNothingOutsid
   layout.crossRefs[1].start = 65000;
   layout.crossRefs[1].line = 200;
   Show(1, 1);
-  playfile::DrawCrossRef(*play, layout, 1);
-  playfile::DrawCrossRef(*play, layout, 61);
+  playfile::DrawCrossRef(Text(), layout, kColours, 1);
+  playfile::DrawCrossRef(Text(), layout, kColours, 61);
   layout = good;
   layout.pageStart[2] = 65535;  // the page runs on to the buffer's end
   Show(1, 1);
   layout.selectedCrossRef = 100;
   playfile::StepCrossRef(layout, 1);
   EXPECT_EQ(layout.selectedCrossRef, 100);
-  playfile::MoveSelectionToLine(*play, layout, 1);
+  playfile::MoveSelectionToLine(Text(), layout, kColours, 1);
   layout.currentPage = 120;
-  playfile::DrawPage(*play, layout);
-  playfile::DrawPageMarks(*play, layout);
+  playfile::DrawPage(Text(), layout, kColours);
+  playfile::DrawPageMarks(layout, Window(), kColours.frameAttr);
   // Only the inside of the window and its bottom frame line may have changed.
   for (int r = 1; r <= platform::ScreenRows; ++r)
     for (int c = 1; c <= platform::ScreenColumns; ++c) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "format/byte_cursor.h"
+#include "format/play_file_format.h"
+#include "format/topic_layout.h"
 #include "platform/memory_service.h"
-#include "playfile/byte_cursor.h"
-#include "playfile/play_file_format.h"
-#include "playfile/topic_layout.h"
 #include "playfile/topic_picker.h"
 #include "test_support.h"
 #include "tools/scrtool/play_file_writer.h"
@@ -215,8 +215,8 @@ TEST_F(PlayFileTest, ListColumns) {
   for (const auto& c : cases) {
     // Only the header counts here: its sizes are set on a valid file.
     Bytes f = BuildPlayFile(SmallPlay());
-    f[playfile::kWindowWidthOffset] = c.width;
-    f[playfile::kNameSizeOffset] = c.nameSize;
+    f[format::kWindowWidthOffset] = c.width;
+    f[format::kNameSizeOffset] = c.nameSize;
     ASSERT_EQ(OpenBytes(f, c.requested), 0);
     EXPECT_EQ(file_->listColumns, c.columns)
         << int{c.width} << "/" << int{c.nameSize} << " asked " << int{c.requested};
@@ -243,12 +243,15 @@ TEST_F(PlayFileTest, LoadsAndLaysOutATopic) {
   const Bytes expected = Text("the hall\r\x04\x02\x00\x05oath\x05 and a toast\r"sv);
   EXPECT_EQ(Bytes(file_->topicText, file_->topicText + expected.size()), expected);
 
-  playfile::TopicLayout layout{};
-  layout.codeAttr = {kColours.emphasisAttr1, kColours.emphasisAttr2, kColours.emphasisAttr3};
-  playfile::LayOutTopic(*file_, layout);
+  format::TopicLayout layout{};
+  format::LayOutTopic(playfile::TopicText(*file_), {file_->header.windowWidth, file_->windowHeight},
+                      {kColours.textAttr,
+                       kColours.crossRefAttr,
+                       {kColours.emphasisAttr1, kColours.emphasisAttr2, kColours.emphasisAttr3}},
+                      layout);
   EXPECT_EQ(layout.pageCount, 1);
   ASSERT_EQ(layout.crossRefCount, 1);
-  EXPECT_EQ(layout.crossRefs[1], (playfile::CrossRefEntry{1, 2, 2, 12, 2}));
+  EXPECT_EQ(layout.crossRefs[1], (format::CrossRefEntry{1, 2, 2, 12, 2}));
 
   ASSERT_TRUE(playfile::LoadTopic(*file_, 2));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(file_->topicText)), "a solemn promise\r");
@@ -270,8 +273,8 @@ TEST_F(PlayFileTest, LoadPlayFileBlock) {
   const std::size_t memory = platform::MemoryInUse();
   std::uint8_t* block = nullptr;
   std::uint16_t acquired = 99;
-  ASSERT_TRUE(playfile::LoadPlayFileBlock(*file_, block, playfile::TopicListOffset(file_->header),
-                                          6, acquired));
+  ASSERT_TRUE(playfile::LoadPlayFileBlock(*file_, block, format::TopicListOffset(file_->header), 6,
+                                          acquired));
   EXPECT_EQ(acquired, 6);
   EXPECT_EQ(Bytes(block, block + 6), (Bytes{3, 0, 1, 0, 2, 0}));
   EXPECT_EQ(platform::MemoryInUse(), memory + 6);
@@ -444,8 +447,11 @@ TEST_F(PlayFileTest, DamagedFilesGiveDefinedResults) {
     EXPECT_EQ(playfile::TopicName(*file_, 1), c.name1) << c.what;
     EXPECT_EQ(playfile::LoadTopic(*file_, 1), c.load1) << c.what;
     EXPECT_EQ(playfile::LoadTopic(*file_, 2), c.load2) << c.what;
-    playfile::TopicLayout layout{};
-    playfile::LayOutTopic(*file_, layout);  // whatever the buffer holds now
+    format::TopicLayout layout{};
+    // Whatever the buffer holds now.
+    format::LayOutTopic(playfile::TopicText(*file_),
+                        {file_->header.windowWidth, file_->windowHeight}, {0, 0, {0, 0, 0}},
+                        layout);
     EXPECT_LE(layout.pageCount, 49) << c.what;
     playfile::ClosePlayFile(file_);
   }
@@ -480,12 +486,12 @@ TEST_F(PlayFileTest, LargeTablesDoNotWrapAround) {
   // N 4097, S 16: (4097 - 1) * 16 = 65,536, which wraps to topic 1's slot.
   {
     Bytes f = BuildPlayFile(OneTopic("One", std::nullopt, 16));
-    PutU16(f, playfile::kTopicCountOffset, 4097);
+    PutU16(f, format::kTopicCountOffset, 4097);
     ASSERT_EQ(OpenBytes(f), 0);
     EXPECT_EQ(playfile::TopicName(*file_, 1), "One");
     EXPECT_EQ(playfile::TopicName(*file_, 4097), "");
-    EXPECT_EQ(playfile::NameTableSize(file_->header), 65552u);
-    EXPECT_EQ(playfile::TopicListOffset(file_->header), 28u + 4097u * 22u);
+    EXPECT_EQ(format::NameTableSize(file_->header), 65552u);
+    EXPECT_EQ(format::TopicListOffset(file_->header), 28u + 4097u * 22u);
     playfile::ClosePlayFile(file_);
   }
   // N 32769, S 2: the index lies at 28 + 65,538; (32769 - 1) * 6 = 196,608
@@ -496,15 +502,15 @@ TEST_F(PlayFileTest, LargeTablesDoNotWrapAround) {
     const std::size_t grown = 32768 * 2;
     const std::size_t index = 28 + 32769 * 2;
     f.insert(f.begin() + 28 + 2, grown, 0);
-    PutU16(f, playfile::kTopicCountOffset, 32769);
-    playfile::ByteCursor entry(f);
+    PutU16(f, format::kTopicCountOffset, 32769);
+    format::ByteCursor entry(f);
     ASSERT_TRUE(entry.Seek(index));
     PutU32(f, index, *entry.U32Le() + static_cast<std::uint32_t>(grown));
     ASSERT_EQ(OpenBytes(f), 0);
     ASSERT_TRUE(playfile::LoadTopic(*file_, 1));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file_->topicText)), "tea");
     EXPECT_FALSE(playfile::LoadTopic(*file_, 32769));
-    EXPECT_EQ(playfile::TopicIndexOffset(file_->header), index);
+    EXPECT_EQ(format::TopicIndexOffset(file_->header), index);
   }
 }
 

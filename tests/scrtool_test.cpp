@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "playfile/play_file_format.h"
-#include "playfile/topic_text_decoder.h"
+#include "format/play_file_format.h"
+#include "format/play_file_view.h"
+#include "format/topic_list.h"
+#include "format/topic_text_decoder.h"
 #include "test_support.h"
 #include "tools/scrtool/play_file_builder.h"
 #include "tools/scrtool/play_file_checker.h"
 #include "tools/scrtool/play_file_dumper.h"
-#include "tools/scrtool/play_file_image.h"
 #include "tools/scrtool/play_file_writer.h"
 #include "tools/scrtool/play_preview.h"
 
@@ -52,14 +53,14 @@ using scrtool::PutU32;
 // The text of topic t as the reader's decoder gives it, with the header's
 // bufferSize as capacity; empty when the topic has no text.
 Bytes DecodedText(const Bytes& file, std::uint16_t t) {
-  scrtool::PlayFileImage image(file);
-  std::optional<scrtool::TopicIndexEntry> entry = image.IndexEntry(t);
+  format::PlayFileView image(file);
+  std::optional<format::TopicIndexEntry> entry = image.IndexEntry(t);
   if (!entry || !entry->HasText()) return {};
   std::optional<std::span<const std::uint8_t>> block = image.Block(*entry);
   if (!block) return {};
   Bytes out(image.Header().bufferSize);
-  playfile::DecodeResult r = playfile::DecodeTopicText(
-      image.Header().charTable.data(), entry->length, block->data(), out.data(), out.size());
+  format::DecodeResult r = format::DecodeTopicText(image.Header().charTable.data(), entry->length,
+                                                   block->data(), out.data(), out.size());
   EXPECT_TRUE(r.complete) << "topic " << t;
   out.resize(r.written);
   return out;
@@ -67,16 +68,16 @@ Bytes DecodedText(const Bytes& file, std::uint16_t t) {
 
 // The text proper: the decoded bytes up to and including the last end code.
 Bytes TextThroughEnd(Bytes decoded) {
-  auto last = std::find(decoded.rbegin(), decoded.rend(), playfile::kEndOfText);
+  auto last = std::find(decoded.rbegin(), decoded.rend(), format::kEndOfText);
   decoded.resize(static_cast<std::size_t>(decoded.rend() - last));
   return decoded;
 }
 
 std::string NameOf(const Bytes& file, std::uint16_t t) {
-  scrtool::PlayFileImage image(file);
+  format::PlayFileView image(file);
   std::optional<std::span<const std::uint8_t>> slot = image.NameSlot(t);
   if (!slot) return "<unreadable>";
-  std::span<const std::uint8_t> name = playfile::SlotName(*slot);
+  std::span<const std::uint8_t> name = format::SlotName(*slot);
   return std::string(name.begin(), name.end());
 }
 
@@ -110,6 +111,13 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
        "without its closing ']]'"},
       {"nested cross-reference", "@topic 1 A\n[[a [[b]]|1]]\n", 2, "inside a cross-reference"},
       {"cross-reference without words", "@topic 1 A\n[[|1]]\n", 2, "needs words"},
+      {"emphasis inside a cross-reference's words",
+       "@topic 1 A\nok\n[[a{1}bc{1}d|2]]\n@topic 2 B\n", 3,
+       "topic 1: the emphasis switch {1} inside the words of a cross-reference"},
+      {"an escaped switch inside the words", "@topic 1 A\n@topic 2 B\n[[x\\x03y|A]]\n", 3,
+       "topic 2: the emphasis switch {3} inside the words"},
+      {"a code 4 inside the words", "@topic 1 A\n[[a\\x04\\x01\\x00b|1]]\n", 2,
+       "topic 1: a cross-reference start (\\x04) inside the words"},
       {"unknown escape", "@topic 1 A\nback\\q\n", 2, "unknown escape '\\q'"},
       {"short hex escape", "@topic 1 A\n\\x4\n", 2, "two hex digits"},
       {"@offer above the number of topics", "@list 1 2\n@offer 3\n@topic 1 A\n@topic 2 B\n", 2,
@@ -223,28 +231,28 @@ TEST(ScrtoolBuild, TextsDecodeBackExactly) {
   EXPECT_EQ(TextThroughEnd(DecodedText(file, 1)), text1);
   EXPECT_EQ(TextThroughEnd(DecodedText(file, 2)), (Bytes{'@', ' ', 'a', 't', 13, 0}));
   EXPECT_EQ(NameOf(file, 1), std::string("Caf\x82 \0\\", 7));
-  EXPECT_EQ(file[playfile::kNameSizeOffset], 8);  // the longest name, 7, plus its length byte
-  EXPECT_EQ(scrtool::PlayFileImage(file).Header().listCount, 1);
-  EXPECT_EQ(file[playfile::kWindowWidthOffset], 80);
+  EXPECT_EQ(file[format::kNameSizeOffset], 8);  // the longest name, 7, plus its length byte
+  EXPECT_EQ(format::PlayFileView(file).Header().listCount, 1);
+  EXPECT_EQ(file[format::kWindowWidthOffset], 80);
 }
 
 TEST(ScrtoolBuild, BufferSizeIsTheSmallestThatHoldsEveryTopic) {
   // 30 letters of the table pack into 15 bytes: the buffer needs 2 * 15.
   // 11 escaped bytes (33 nibbles, 17 bytes with the filler) need 2 * 17.
   const Bytes file = MustBuild("@topic 1 A\naaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\\n@topic 2 B\n");
-  EXPECT_EQ(scrtool::PlayFileImage(file).Header().bufferSize, 30);
+  EXPECT_EQ(format::PlayFileView(file).Header().bufferSize, 30);
   const Bytes wide = MustBuild(
       "@list 1 2\n"
       "@topic 1 A\n"
       "abcdefghijklmnopqrstuvwxyz0123456789\\\n"
       "@topic 2 B\n"
       "\xC3\x87\xC3\xBC\xC3\xA9\xC3\xA2\xC3\xA4\xC3\xA0\xC3\xA5\xC3\xA7\xC3\xAA\xC3\xAB\\\n");
-  scrtool::PlayFileImage image(wide);
+  format::PlayFileView image(wide);
   std::uint32_t need = 1;
   for (std::uint16_t t = 1; t <= 2; ++t) {
-    scrtool::TopicIndexEntry e = *image.IndexEntry(t);
+    format::TopicIndexEntry e = *image.IndexEntry(t);
     Bytes out(2u * e.length + 1);
-    playfile::DecodeResult r = playfile::DecodeTopicText(
+    format::DecodeResult r = format::DecodeTopicText(
         image.Header().charTable.data(), e.length, image.Block(e)->data(), out.data(), out.size());
     need = std::max<std::uint32_t>({need, 2u * e.length, static_cast<std::uint32_t>(r.written)});
   }
@@ -254,13 +262,13 @@ TEST(ScrtoolBuild, BufferSizeIsTheSmallestThatHoldsEveryTopic) {
 
 TEST(ScrtoolBuild, TopicsWithoutTextAndTheFilledTopicList) {
   const Bytes file = MustBuild("@list 2 400\n@topic 2 Two\n@name 400 Next Act/Scene\n");
-  scrtool::PlayFileImage image(file);
+  format::PlayFileView image(file);
   ASSERT_EQ(image.Header().topicCount, 400);
   EXPECT_EQ(image.Header().listCount, 2);
   EXPECT_EQ(image.Header().nameSize, 15);
   for (std::uint16_t t : {1, 3, 399, 400}) {
-    scrtool::TopicIndexEntry e = *image.IndexEntry(t);
-    EXPECT_EQ(e.offset, playfile::kNoText) << t;
+    format::TopicIndexEntry e = *image.IndexEntry(t);
+    EXPECT_EQ(e.offset, format::kNoText) << t;
     EXPECT_EQ(e.length, 0) << t;
   }
   EXPECT_TRUE(image.IndexEntry(2)->HasText());
@@ -299,7 +307,7 @@ void ExpectRoundTrip(const std::string& source) {
   Bytes second;
   ASSERT_TRUE(scrtool::BuildPlayFile(dumped, "dump.play", second, errors))
       << Joined(errors) << dumped;
-  scrtool::PlayFileImage a(first), b(second);
+  format::PlayFileView a(first), b(second);
   ASSERT_EQ(a.Header().topicCount, b.Header().topicCount) << dumped;
   EXPECT_EQ(a.Header().listCount, b.Header().listCount);
   EXPECT_EQ(a.Header().nameSize, b.Header().nameSize);
@@ -431,8 +439,8 @@ TEST(ScrtoolDump, DamagedFilesAreDumpedAsFarAsTheyCanBeRead) {
   }
   // A block past the end: the other topic and the names are still dumped.
   Bytes damaged = good;
-  scrtool::PlayFileImage image(good);
-  PutU32(damaged, static_cast<std::size_t>(image.IndexOffset()) + 6, 5000);
+  format::PlayFileView image(good);
+  PutU32(damaged, format::IndexEntryOffset(image.Header(), 2), 5000);
   source.clear();
   errors.clear();
   EXPECT_FALSE(scrtool::DumpPlayFile(damaged, source, errors));
@@ -455,7 +463,7 @@ constexpr const char* kCheckSource =
 
 struct Mutation {
   const char* what;
-  std::function<void(Bytes&, const scrtool::PlayFileImage&)> apply;
+  std::function<void(Bytes&, const format::PlayFileView&)> apply;
   scrtool::CheckIssue issue;
 };
 
@@ -469,25 +477,27 @@ TEST(ScrtoolCheck, GoodFileHasNoFindings) {
 
 TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
   using scrtool::CheckIssue;
-  auto index = [](const scrtool::PlayFileImage& im, int t) {
-    return static_cast<std::size_t>(im.IndexOffset()) + static_cast<std::size_t>(t - 1) * 6;
+  auto index = [](const format::PlayFileView& im, int t) {
+    return static_cast<std::size_t>(
+        format::IndexEntryOffset(im.Header(), static_cast<std::uint16_t>(t)));
   };
-  auto list = [](const scrtool::PlayFileImage& im, int k) {
-    return static_cast<std::size_t>(im.ListOffset()) + static_cast<std::size_t>(k - 1) * 2;
+  auto list = [](const format::PlayFileView& im, int k) {
+    return static_cast<std::size_t>(
+        format::ListEntryOffset(im.Header(), static_cast<std::uint16_t>(k)));
   };
   const Mutation kMutations[] = {
       {"short header", [](Bytes& f, auto&) { f.resize(20); }, CheckIssue::kShortHeader},
       {"bad magic", [](Bytes& f, auto&) { f[3] = '3'; }, CheckIssue::kBadMagic},
-      {"nameSize 1", [](Bytes& f, auto&) { f[playfile::kNameSizeOffset] = 1; },
+      {"nameSize 1", [](Bytes& f, auto&) { f[format::kNameSizeOffset] = 1; },
        CheckIssue::kNameSizeTooSmall},
-      {"nameSize 0", [](Bytes& f, auto&) { f[playfile::kNameSizeOffset] = 0; },
+      {"nameSize 0", [](Bytes& f, auto&) { f[format::kNameSizeOffset] = 0; },
        CheckIssue::kNameSizeTooSmall},
-      {"windowWidth 3", [](Bytes& f, auto&) { f[playfile::kWindowWidthOffset] = 3; },
+      {"windowWidth 3", [](Bytes& f, auto&) { f[format::kWindowWidthOffset] = 3; },
        CheckIssue::kWindowTooNarrow},
-      {"windowWidth 16", [](Bytes& f, auto&) { f[playfile::kWindowWidthOffset] = 16; },
+      {"windowWidth 16", [](Bytes& f, auto&) { f[format::kWindowWidthOffset] = 16; },
        CheckIssue::kNoPageMarks},
       {"name length past the slot",
-       [](Bytes& f, auto&) { f[playfile::kHeaderSize] = f[playfile::kNameSizeOffset]; },
+       [](Bytes& f, auto&) { f[format::kHeaderSize] = f[format::kNameSizeOffset]; },
        CheckIssue::kNameTooLong},
       {"offered list entry 0", [&](Bytes& f, auto& im) { PutU16(f, list(im, 1), 0); },
        CheckIssue::kListEntryOutOfRange},
@@ -495,7 +505,7 @@ TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
        CheckIssue::kListEntryOutOfRange},
       {"unoffered list entry above N", [&](Bytes& f, auto& im) { PutU16(f, list(im, 4), 401); },
        CheckIssue::kUnofferedListEntryOutOfRange},
-      {"listCount above N", [](Bytes& f, auto&) { PutU16(f, playfile::kListCountOffset, 401); },
+      {"listCount above N", [](Bytes& f, auto&) { PutU16(f, format::kListCountOffset, 401); },
        CheckIssue::kListCountTooLarge},
       {"list offers a topic without text", [&](Bytes& f, auto& im) { PutU16(f, list(im, 2), 3); },
        CheckIssue::kListedTopicWithoutText},
@@ -503,7 +513,7 @@ TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
        [&](Bytes& f, auto& im) { PutU32(f, index(im, 1), static_cast<std::uint32_t>(f.size())); },
        CheckIssue::kListedTopicUnloadable},
       {"next-scene entry without its name",
-       [](Bytes& f, auto&) { f[playfile::kHeaderSize + 399u * f[playfile::kNameSizeOffset]] = 0; },
+       [](Bytes& f, auto&) { f[format::kHeaderSize + 399u * f[format::kNameSizeOffset]] = 0; },
        CheckIssue::kNextSceneWithoutName},
       {"block past the end of the file",
        [&](Bytes& f, auto& im) {
@@ -512,37 +522,37 @@ TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
        CheckIssue::kBlockPastEnd},
       {"block of length 0", [&](Bytes& f, auto& im) { PutU16(f, index(im, 2) + 4, 0); },
        CheckIssue::kEmptyBlock},
-      {"block above bufferSize", [](Bytes& f, auto&) { PutU16(f, playfile::kBufferSizeOffset, 4); },
+      {"block above bufferSize", [](Bytes& f, auto&) { PutU16(f, format::kBufferSizeOffset, 4); },
        CheckIssue::kBlockAboveBufferSize},
       {"decoded text above bufferSize",
-       [&](Bytes& f, auto& im) {
-         PutU16(f, playfile::kBufferSizeOffset, im.IndexEntry(1)->length);
-       },
+       [&](Bytes& f, auto& im) { PutU16(f, format::kBufferSizeOffset, im.IndexEntry(1)->length); },
        CheckIssue::kDecodedAboveBufferSize},
       {"texts without an end code",
        [](Bytes& f, auto&) {
-         auto* table = &f[playfile::kCharTableOffset];
-         std::replace(table, table + playfile::kCharTableSize, std::uint8_t{0}, std::uint8_t{'~'});
+         auto* table = &f[format::kCharTableOffset];
+         std::replace(table, table + format::kCharTableSize, std::uint8_t{0}, std::uint8_t{'~'});
        },
        CheckIssue::kNoEndCode},
       {"cross-reference to a topic that cannot be loaded",
        [&](Bytes& f, auto& im) { PutU16(f, index(im, 2) + 4, 0); },
        CheckIssue::kCrossRefToUnloadableTopic},
-      {"name table past 16 bits", [](Bytes& f, auto&) { f[playfile::kNameSizeOffset] = 255; },
+      {"name table past 16 bits", [](Bytes& f, auto&) { f[format::kNameSizeOffset] = 255; },
        CheckIssue::kTableTooLarge},
       {"tables past the end of the file",
-       [&](Bytes& f, auto& im) { f.resize(static_cast<std::size_t>(im.ListOffset()) + 3); },
+       [&](Bytes& f, auto& im) {
+         f.resize(static_cast<std::size_t>(format::TopicListOffset(im.Header())) + 3);
+       },
        CheckIssue::kTablePastEnd},
       {"no topics",
        [](Bytes& f, auto&) {
-         PutU16(f, playfile::kTopicCountOffset, 0), PutU16(f, playfile::kListCountOffset, 0);
+         PutU16(f, format::kTopicCountOffset, 0), PutU16(f, format::kListCountOffset, 0);
        },
        CheckIssue::kNothingOffered},
-      {"listCount 0", [](Bytes& f, auto&) { PutU16(f, playfile::kListCountOffset, 0); },
+      {"listCount 0", [](Bytes& f, auto&) { PutU16(f, format::kListCountOffset, 0); },
        CheckIssue::kNothingOffered},
   };
   const Bytes good = MustBuild(kCheckSource);
-  const scrtool::PlayFileImage image(good);
+  const format::PlayFileView image(good);
   for (const Mutation& m : kMutations) {
     SCOPED_TRACE(m.what);
     Bytes file = good;
@@ -616,6 +626,52 @@ TEST(ScrtoolCheck, FindsWhatBuildAccepts) {
   EXPECT_TRUE(scrtool::CheckPlayFile(MustBuild(sixty)).findings.empty());
 }
 
+// A file with codes inside a cross-reference's words, as another writer
+// could make it: the source format cannot, so it is written from a
+// definition.
+Bytes WithFirstText(const Bytes& text) {
+  scrtool::PlayDefinition play;
+  play.nameSize = 4;
+  play.listCount = 2;
+  play.topicList = {1, 2};
+  play.topics.resize(2);
+  play.topics[0] = {"One", true, text, 0};
+  play.topics[1] = {"Two", true, {'x', 13, 0}, 0};
+  Bytes file;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(scrtool::WritePlayFile(play, "foreign", file, errors)) << Joined(errors);
+  return file;
+}
+
+TEST(ScrtoolCheck, RejectsCodesInsideCrossReferenceWords) {
+  struct Case {
+    const char* what;
+    Bytes text;
+    std::vector<std::string> where;  // of each finding
+  };
+  const Case cases[] = {
+      {"emphasis on and off",
+       {'s', 13, 4, 2, 0, 5, 'a', 1, 'b', 'c', 1, 'd', 5, 13, 0},
+       {"topic 1, text offset 7 (line 2 of the text)",
+        "topic 1, text offset 10 (line 2 of the text)"}},
+      {"a cross-reference start",
+       {4, 2, 0, 5, 'a', 4, 2, 0, 'b', 5, 0},
+       {"topic 1, text offset 5 (line 1 of the text)"}},
+      {"codes after the words", {4, 2, 0, 5, 'a', 5, 3, 'b', 3, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const scrtool::CheckReport report = scrtool::CheckPlayFile(WithFirstText(c.text));
+    std::vector<std::string> where;
+    for (const scrtool::CheckFinding& f : report.findings) {
+      EXPECT_EQ(f.issue, scrtool::CheckIssue::kCodeInCrossRefWords) << FormatCheckFinding(f);
+      where.push_back(f.where);
+    }
+    EXPECT_EQ(where, c.where);
+    EXPECT_EQ(report.Passed(), c.where.empty());
+  }
+}
+
 TEST(ScrtoolCheck, CountsPagesAsTheLayoutDoes) {
   // 23 lines fill a page; the end code right after them opens no new page,
   // and a page break right after a full page is dropped.
@@ -674,13 +730,13 @@ TEST(ScrtoolCheck, FindsABlockThatDecodingInPlaceWouldOverwrite) {
   }
   source += "\\\n";
   Bytes file = MustBuild(source);
-  scrtool::PlayFileImage image(file);
-  scrtool::TopicIndexEntry e = *image.IndexEntry(1);
+  format::PlayFileView image(file);
+  format::TopicIndexEntry e = *image.IndexEntry(1);
   std::vector<std::uint8_t> out(2u * e.length + 1);
-  playfile::DecodeResult r = playfile::DecodeTopicText(
-      image.Header().charTable.data(), e.length, image.Block(e)->data(), out.data(), out.size());
+  format::DecodeResult r = format::DecodeTopicText(image.Header().charTable.data(), e.length,
+                                                   image.Block(e)->data(), out.data(), out.size());
   ASSERT_LT(r.written, 2u * e.length);
-  PutU16(file, playfile::kBufferSizeOffset, static_cast<std::uint16_t>(r.written));
+  PutU16(file, format::kBufferSizeOffset, static_cast<std::uint16_t>(r.written));
   scrtool::CheckReport report = scrtool::CheckPlayFile(file);
   EXPECT_TRUE(report.Has(scrtool::CheckIssue::kBlockOverrun));
   EXPECT_FALSE(report.Has(scrtool::CheckIssue::kDecodedAboveBufferSize));

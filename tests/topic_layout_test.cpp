@@ -1,4 +1,4 @@
-#include "playfile/topic_layout.h"
+#include "format/topic_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -6,35 +6,29 @@
 #include <string>
 #include <vector>
 
-#include "playfile/play_file_format.h"
+#include "format/play_file_format.h"
 
 namespace {
 
-using playfile::LayOutTopic;
-using playfile::PlayFile;
-using playfile::TopicLayout;
+using format::LayOutTopic;
+using format::TopicLayout;
 
 constexpr std::uint8_t kText = 0x03;
 constexpr std::uint8_t kCrossRef = 0x0B;
 constexpr std::uint8_t kEmph1 = 0x0C, kEmph2 = 0x0D, kEmph3 = 0x0E;
 
-// A topic text already decoded, in a PlayFile that holds nothing else.
+constexpr format::LayoutColours kColours{kText, kCrossRef, {kEmph1, kEmph2, kEmph3}};
+
+// A topic text already decoded, laid out for a window of the given size.
 struct Laid {
   std::vector<std::uint8_t> text;
-  PlayFile playFile{};
   TopicLayout layout{};
+  format::LayoutEnd end{};
 
   explicit Laid(std::vector<std::uint8_t> bytes, std::uint8_t windowWidth = 80,
-                std::uint8_t windowHeight = 25)
+                std::uint8_t windowHeight = 25, const format::LayoutColours& colours = kColours)
       : text(std::move(bytes)) {
-    playFile.topicText = text.data();
-    playFile.header.bufferSize = static_cast<std::uint16_t>(text.size());
-    playFile.header.windowWidth = windowWidth;
-    playFile.windowHeight = windowHeight;
-    playFile.colours.textAttr = kText;
-    playFile.colours.crossRefAttr = kCrossRef;
-    layout.codeAttr = {kEmph1, kEmph2, kEmph3};
-    LayOutTopic(playFile, layout);
+    end = LayOutTopic(text, {windowWidth, windowHeight}, colours, layout);
   }
 };
 
@@ -42,7 +36,7 @@ std::vector<std::uint8_t> Lines(int count, std::string_view line = "line") {
   std::vector<std::uint8_t> t;
   for (int i = 0; i < count; ++i) {
     t.insert(t.end(), line.begin(), line.end());
-    t.push_back(playfile::kLineEnd);
+    t.push_back(format::kLineEnd);
   }
   return t;
 }
@@ -69,6 +63,7 @@ TEST(TopicLayout, FixedFieldsAfterLayout) {
   EXPECT_EQ(l.layout.currentPage, 1);
   EXPECT_EQ(l.layout.selectedCrossRef, 0);
   EXPECT_EQ(l.layout.drawnPage, 0);
+  EXPECT_EQ(l.layout.codeAttr, kColours.codeAttr);
   EXPECT_EQ(l.layout.pageCount, 1);
   EXPECT_EQ(l.layout.pageState[1].depth, 0);
   EXPECT_EQ(l.layout.pageState[1].attr[0], kText);
@@ -135,7 +130,7 @@ TEST(TopicLayout, CrossRefPlaces) {
   // The 4, 7, 0, 5 example: line 1, column 2, start 3, topic 7.
   Laid first(CrossRef(7) + std::vector<std::uint8_t>{0});
   ASSERT_EQ(first.layout.crossRefCount, 1);
-  EXPECT_EQ(first.layout.crossRefs[1], (playfile::CrossRefEntry{1, 1, 2, 3, 7}));
+  EXPECT_EQ(first.layout.crossRefs[1], (format::CrossRefEntry{1, 1, 2, 3, 7}));
 
   // Codes take no column; other bytes (6 to 11 among them) take one.
   std::vector<std::uint8_t> t = Lines(1, "x") + std::vector<std::uint8_t>{'a', 1, 6, 11, 1} +
@@ -143,7 +138,7 @@ TEST(TopicLayout, CrossRefPlaces) {
                                 std::vector<std::uint8_t>{0};
   Laid l(t);
   ASSERT_EQ(l.layout.crossRefCount, 2);
-  EXPECT_EQ(l.layout.crossRefs[1], (playfile::CrossRefEntry{1, 2, 5, 10, 0x1234}));
+  EXPECT_EQ(l.layout.crossRefs[1], (format::CrossRefEntry{1, 2, 5, 10, 0x1234}));
   // After 23 line ends page 1 closed; page 2 has 2 line ends before the second.
   EXPECT_EQ(l.layout.crossRefs[2].page, 2);
   EXPECT_EQ(l.layout.crossRefs[2].line, 3);
@@ -186,18 +181,16 @@ TEST(TopicLayout, AttributeSwitchesAndPageStates) {
 
 TEST(TopicLayout, SharedColourIsTurnedOffByEitherCode) {
   std::vector<std::uint8_t> t = {1, 'a', 5, 12, 'b', 0};
-  Laid l(t, 80, 25);
-  l.layout.codeAttr = {kCrossRef, kEmph2, kEmph3};
-  LayOutTopic(l.playFile, l.layout);
+  Laid l(t, 80, 25, {kText, kCrossRef, {kCrossRef, kEmph2, kEmph3}});
   ASSERT_EQ(l.layout.pageCount, 2);
   EXPECT_EQ(l.layout.pageState[2].depth, 0);
 }
 
 TEST(TopicLayout, SwitchAttributeRules) {
-  playfile::AttrStack s{0, {kText, 0, 0, 0, 0, 0, 0}};
-  playfile::SwitchAttribute(s, kText);  // the text colour at depth 0 is not turned off
+  format::AttrStack s{0, {kText, 0, 0, 0, 0, 0, 0}};
+  format::SwitchAttribute(s, kText);  // the text colour at depth 0 is not turned off
   EXPECT_EQ(s.depth, 1);
-  playfile::SwitchAttribute(s, kText);
+  format::SwitchAttribute(s, kText);
   EXPECT_EQ(s.depth, 0);
 }
 
@@ -225,6 +218,37 @@ TEST(TopicLayout, DamagedTextStaysInsideTheBuffer) {
   Laid wide(big);
   ASSERT_EQ(wide.layout.crossRefCount, 1);
   EXPECT_EQ(wide.layout.crossRefs[1].column, 255);
+}
+
+TEST(TopicLayout, SaysWhyAndWhereItEnded) {
+  using format::LayoutStop;
+  std::vector<std::uint8_t> fullPages;
+  for (int page = 1; page <= 49; ++page) fullPages = fullPages + std::vector<std::uint8_t>{'p', 12};
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> text;
+    LayoutStop reason;
+    std::size_t offset;
+  };
+  const Case cases[] = {
+      {"the end code", {'a', 0, 'b'}, LayoutStop::kEndCode, 1},
+      {"the end of the text", {'a', 'b'}, LayoutStop::kEndOfSpan, 2},
+      {"a code 4 cut inside a page", {'a', 4, 7}, LayoutStop::kCrossRefCut, 1},
+      {"a code 4 cut at a page's start", {'a', 12, 4}, LayoutStop::kCrossRefCut, 2},
+      {"text after the 49th page", fullPages + std::vector<std::uint8_t>{'q', 12, 0},
+       LayoutStop::kPagesFull, 100},
+      {"a cut code 4 after the 49th page", fullPages + std::vector<std::uint8_t>{4},
+       LayoutStop::kPagesFull, 98},
+      {"a cut code 4 on the 49th page",
+       std::vector<std::uint8_t>(fullPages.begin(), fullPages.end() - 1) +
+           std::vector<std::uint8_t>{4},
+       LayoutStop::kCrossRefCut, 97},
+  };
+  for (const Case& c : cases) {
+    Laid l(c.text);
+    EXPECT_EQ(l.end.reason, c.reason) << c.what;
+    EXPECT_EQ(l.end.offset, c.offset) << c.what;
+  }
 }
 
 TEST(TopicLayout, LastColumnForNarrowWindows) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/scrtool/play_file_image.h"
+#include "format/play_file_view.h"
 #include "tools/scrtool/play_file_writer.h"
 #include "viewer_test_support.h"
 
@@ -121,7 +121,8 @@ TEST_F(TopicPickerTest, AListEntryOutsideTheTopicsShowsAnEmptyItem) {
   std::vector<std::string> errors;
   ASSERT_TRUE(BuildPlayFile(PickerPlay(16), "picker.play", bytes, errors));
   // Damage entry 2 of the topic list: topic 999 of 400.
-  const auto list = static_cast<std::size_t>(scrtool::PlayFileImage(bytes).ListOffset());
+  const auto list =
+      static_cast<std::size_t>(format::TopicListOffset(format::PlayFileView(bytes).Header()));
   scrtool::PutU16(bytes, list + 2, 999);
   PlayFile* p = OpenBytes(bytes);
   EXPECT_EQ(Choose(p, {kKeyRight, kKeyEnter}), 999);

@@ -1,4 +1,4 @@
-#include "playfile/topic_text_decoder.h"
+#include "format/topic_text_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ struct Decoded {
 
 Decoded Decode(const Bytes& block, std::size_t capacity = 64) {
   Bytes out(capacity + 8, 0xAA);  // guard bytes past the capacity
-  const auto r = playfile::DecodeTopicText(kTable.data(), static_cast<std::uint16_t>(block.size()),
-                                           block.data(), out.data(), capacity);
+  const auto r = format::DecodeTopicText(kTable.data(), static_cast<std::uint16_t>(block.size()),
+                                         block.data(), out.data(), capacity);
   for (std::size_t i = capacity; i < out.size(); ++i)
     EXPECT_EQ(out[i], 0xAA) << "wrote past the capacity";
   out.resize(r.written);
@@ -75,7 +75,7 @@ TEST(TopicTextDecoder, DecodesInPlaceFromTheBufferEnd) {
   const Bytes block = {0x10, 0x1F, 0x24};
   std::copy(block.begin(), block.end(), buffer.end() - 3);
   const auto r =
-      playfile::DecodeTopicText(kTable.data(), 3, buffer.data() + 5, buffer.data(), buffer.size());
+      format::DecodeTopicText(kTable.data(), 3, buffer.data() + 5, buffer.data(), buffer.size());
   EXPECT_TRUE(r.complete);
   ASSERT_EQ(r.written, 4u);
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 4), (Bytes{'E', 'T', 'A', 'O'}));
@@ -84,7 +84,7 @@ TEST(TopicTextDecoder, DecodesInPlaceFromTheBufferEnd) {
   // bytes it has overwritten, but stays inside the buffer.
   Bytes tight = {0x00, 0x00, 0x00};  // six codes into three bytes
   const auto t =
-      playfile::DecodeTopicText(kTable.data(), 3, tight.data(), tight.data(), tight.size());
+      format::DecodeTopicText(kTable.data(), 3, tight.data(), tight.data(), tight.size());
   EXPECT_FALSE(t.complete);
   EXPECT_EQ(t.written, 3u);
 }

@@ -3,48 +3,39 @@
 #include <algorithm>
 #include <optional>
 
-#include "playfile/play_file.h"
-#include "playfile/play_file_format.h"
-#include "playfile/topic_layout.h"
-#include "playfile/topic_text_decoder.h"
-#include "tools/scrtool/play_file_image.h"
+#include "format/cross_ref_words.h"
+#include "format/play_file_format.h"
+#include "format/play_file_view.h"
+#include "format/topic_layout.h"
+#include "format/topic_list.h"
+#include "format/topic_text_decoder.h"
 
 namespace scrtool {
 namespace {
 
-using playfile::kCrossRefStart;
-using playfile::kEndOfText;
-using playfile::kHeaderSize;
-using playfile::kIndexEntrySize;
-using playfile::kListEntrySize;
+using format::kEndOfText;
+using format::kHeaderSize;
+using format::kIndexEntrySize;
+using format::kListEntrySize;
 
 constexpr std::uint64_t kMax16 = 0xFFFF;
 constexpr unsigned kMinWindowWidth = 4;
 constexpr unsigned kPageMarksWindowWidth = 17;  // the bottom frame line's page marks need this much
-// The rows of the window the reader opens the viewer in; its frame takes two
-// of them.
-constexpr std::uint8_t kViewerWindowHeight = static_cast<std::uint8_t>(
-    playfile::kReaderPlayWindow.bottom - playfile::kReaderPlayWindow.top + 1);
+// The rows of the window the reader reads every play in (the whole screen);
+// its frame takes two of them.
+constexpr std::uint8_t kViewerWindowHeight = 25;
 // The most bytes a topic buffer, and so a layout, can hold.
 constexpr std::size_t kMaxLayoutBytes = 0xFFFF;
 
-// LayOutTopic over text[from, to) in the viewer the reading loop opens;
-// to - from is at most kMaxLayoutBytes. The layout only reads the text.
-playfile::TopicLayout LayOut(std::span<std::uint8_t> text, std::size_t from, std::size_t to,
-                             std::uint8_t windowWidth) {
-  playfile::PlayFile file{};
-  file.topicText = text.data() + from;
-  file.header.bufferSize = static_cast<std::uint16_t>(to - from);
-  file.header.windowWidth = windowWidth;
-  file.windowHeight = kViewerWindowHeight;
-  playfile::TopicLayout layout{};
-  playfile::LayOutTopic(file, layout);
+// The layout of text[from, to) in the viewer the reading loop opens;
+// to - from is at most kMaxLayoutBytes.
+format::TopicLayout LayOut(std::span<const std::uint8_t> text, std::size_t from, std::size_t to,
+                           std::uint8_t windowWidth, format::LayoutEnd* end = nullptr) {
+  format::TopicLayout layout{};
+  const format::LayoutEnd laidOut = format::LayOutTopic(
+      text.subspan(from, to - from), {windowWidth, kViewerWindowHeight}, {0, 0, {0, 0, 0}}, layout);
+  if (end != nullptr) *end = laidOut;
   return layout;
-}
-
-// One past the byte that ended the layout's last page; 0 without a page.
-std::size_t LaidOutEnd(const playfile::TopicLayout& layout) {
-  return layout.pageStart[static_cast<std::size_t>(layout.pageCount) + 1];
 }
 
 // What the reader's layout makes of a decoded text.
@@ -65,20 +56,21 @@ struct TextScan {
 // their end is reaching the end code. What lies past the layout's tables is
 // counted by laying out the rest again from a byte the layout takes as a
 // code: from a page's first byte it goes on exactly as before.
-TextScan ScanText(std::span<std::uint8_t> text, std::uint8_t windowWidth) {
+TextScan ScanText(std::span<const std::uint8_t> text, std::uint8_t windowWidth) {
   TextScan scan;
   const auto lastEnd = std::find(text.rbegin(), text.rend(), kEndOfText);
   scan.hasEnd = lastEnd != text.rend();
   const std::size_t end =
       std::min(scan.hasEnd ? static_cast<std::size_t>(text.rend() - lastEnd) - 1 : text.size(),
                kMaxLayoutBytes);
-  const playfile::TopicLayout layout = LayOut(text, 0, end, windowWidth);
+  format::LayoutEnd laidOut{};
+  const format::TopicLayout layout = LayOut(text, 0, end, windowWidth, &laidOut);
 
   // Pages after the 49th: from the first byte of the next page on.
   scan.pages = layout.pageCount;
   std::size_t from = 0;
-  for (playfile::TopicLayout rest = layout; rest.pageCount == playfile::kMaxPages;) {
-    from += rest.pageStart[playfile::kMaxPages + 1];
+  for (format::TopicLayout rest = layout; rest.pageCount == format::kMaxPages;) {
+    from += rest.pageStart[format::kMaxPages + 1];
     rest = LayOut(text, from, end, windowWidth);
     scan.pages += rest.pageCount;
   }
@@ -90,30 +82,23 @@ TextScan ScanText(std::span<std::uint8_t> text, std::uint8_t windowWidth) {
   // Cross-references after the 60th on the pages shown: from the words of the
   // last one recorded on. Laid out from there, those pages never fill the
   // page table again, as pages begun later end no earlier.
-  if (scan.shownCrossRefs == static_cast<std::size_t>(playfile::kMaxCrossRefs)) {
-    const std::size_t shownEnd = LaidOutEnd(layout);
-    from = layout.crossRefs[playfile::kMaxCrossRefs].start;
+  if (scan.shownCrossRefs == static_cast<std::size_t>(format::kMaxCrossRefs)) {
+    const std::size_t shownEnd = layout.pageStart[static_cast<std::size_t>(layout.pageCount) + 1];
+    from = layout.crossRefs[format::kMaxCrossRefs].start;
     for (;;) {
-      const playfile::TopicLayout rest = LayOut(text, from, shownEnd, windowWidth);
+      const format::TopicLayout rest = LayOut(text, from, shownEnd, windowWidth);
       scan.shownCrossRefs += static_cast<std::size_t>(rest.crossRefCount);
-      if (rest.crossRefCount < playfile::kMaxCrossRefs) break;
-      from += rest.crossRefs[playfile::kMaxCrossRefs].start;
+      if (rest.crossRefCount < format::kMaxCrossRefs) break;
+      from += rest.crossRefs[format::kMaxCrossRefs].start;
     }
   }
 
-  // A code 4 without room for its topic bytes ends the layout just before it,
-  // much as the end of the text does. Laid out with the bytes 4, 4 after it,
-  // a text that runs to its end still ends there (the first 4 is a cut code
-  // 4 itself), but a cut code 4 takes them as its topic bytes, and its page
-  // then ends past the text: one byte past when the code stood two before the
-  // end (the second 4 is cut in turn), two bytes past when it stood one
-  // before. A text too long for a buffer with the two bytes is not tested.
-  if (end + 2 <= kMaxLayoutBytes) {
-    std::vector<std::uint8_t> padded(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end));
-    padded.insert(padded.end(), {kCrossRefStart, kCrossRefStart});
-    const std::size_t reach = LaidOutEnd(LayOut(padded, 0, padded.size(), windowWidth));
-    if (reach > end) scan.cutCrossRef = reach - 3;
-  }
+  // A code 4 without room for its topic bytes before the end code: the
+  // reader would take the end code as one of them and read on past it. Only
+  // one on a page the layout records counts, and only in a text that leaves
+  // the buffer room for the two bytes.
+  if (laidOut.reason == format::LayoutStop::kCrossRefCut && end + 2 <= kMaxLayoutBytes)
+    scan.cutCrossRef = laidOut.offset;
   return scan;
 }
 
@@ -136,7 +121,7 @@ class Checker {
                                           CheckIssue unloadable) const;
 
   std::span<const std::uint8_t> file_;
-  PlayFileImage image_;
+  format::PlayFileView image_;
   CheckReport report_;
   std::vector<bool> hasText_;   // topic t at t - 1
   std::vector<bool> loadable_;  // has text, and its text loads and decodes within bufferSize
@@ -150,17 +135,17 @@ class Checker {
 
 CheckReport Checker::Run() {
   report_.openStatus = image_.Status();
-  if (image_.Status() == playfile::kPlayFileShortHeader) {
+  if (image_.Status() == format::kShortHeader) {
     Add(CheckIssue::kShortHeader, "header",
         "the file has " + std::to_string(file_.size()) + " bytes, fewer than the " +
             std::to_string(kHeaderSize) + " of a header (the reader's status " +
-            std::to_string(playfile::kPlayFileShortHeader) + ")");
+            std::to_string(format::kShortHeader) + ")");
     return report_;
   }
-  if (image_.Status() == playfile::kNotAPlayFile) {
+  if (image_.Status() == format::kNotAPlayFile) {
     Add(CheckIssue::kBadMagic, "header",
         "the first four bytes are not \"TPH2\": not a play file (the reader's status " +
-            std::to_string(playfile::kNotAPlayFile) + ")");
+            std::to_string(format::kNotAPlayFile) + ")");
     return report_;
   }
   const std::uint16_t n = image_.Header().topicCount;
@@ -175,7 +160,7 @@ CheckReport Checker::Run() {
 }
 
 void Checker::CheckHeader() {
-  const playfile::PlayFileHeader& h = image_.Header();
+  const format::PlayFileHeader& h = image_.Header();
   if (h.nameSize < 2) {
     Add(CheckIssue::kNameSizeTooSmall, "header",
         "nameSize " + std::to_string(h.nameSize) +
@@ -204,7 +189,7 @@ void Checker::CheckHeader() {
 }
 
 void Checker::CheckTables() {
-  const playfile::PlayFileHeader& h = image_.Header();
+  const format::PlayFileHeader& h = image_.Header();
   const std::uint64_t n = h.topicCount;
   // The reader loads the name table and the topic list as one block each, of
   // at most 65,535 bytes, to show the topic list.
@@ -219,8 +204,8 @@ void Checker::CheckTables() {
         std::to_string(n) + " entries make " + std::to_string(n * kListEntrySize) +
             " bytes, more than the 65535 the reader loads as one block");
   }
-  // This reader computes the index offset in 32 bits; other readers of this
-  // format compute (n - 1) * 6 in 16 bits and would read another entry.
+  // Files beyond this cannot be addressed with 16-bit topic index offsets,
+  // so they are not portable (this reader computes them in 32 bits).
   if (n > 0 && (n - 1) * kIndexEntrySize > kMax16) {
     Add(CheckIssue::kTableTooLarge, "topic index",
         "the entry of topic " + std::to_string(n) + " lies " +
@@ -232,9 +217,11 @@ void Checker::CheckTables() {
     const char* name;
     std::uint64_t start, end;
   };
-  const Table tables[] = {{"name table", kHeaderSize, image_.IndexOffset()},
-                          {"topic index", image_.IndexOffset(), image_.ListOffset()},
-                          {"topic list", image_.ListOffset(), image_.TablesEnd()}};
+  const std::uint64_t indexOffset = format::TopicIndexOffset(h);
+  const std::uint64_t listOffset = format::TopicListOffset(h);
+  const Table tables[] = {{"name table", kHeaderSize, indexOffset},
+                          {"topic index", indexOffset, listOffset},
+                          {"topic list", listOffset, format::TablesEnd(h)}};
   for (const Table& table : tables) {
     if (table.end > file_.size()) {
       Add(CheckIssue::kTablePastEnd, table.name,
@@ -245,7 +232,7 @@ void Checker::CheckTables() {
 }
 
 void Checker::CheckTopic(std::uint16_t t) {
-  const playfile::PlayFileHeader& h = image_.Header();
+  const format::PlayFileHeader& h = image_.Header();
   const std::string where = "topic " + std::to_string(t);
   if (std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(t);
       slot && h.nameSize >= 1 && (*slot)[0] > h.nameSize - 1) {
@@ -253,7 +240,7 @@ void Checker::CheckTopic(std::uint16_t t) {
         "name length " + std::to_string((*slot)[0]) + " is above nameSize - 1 (" +
             std::to_string(h.nameSize - 1) + ")");
   }
-  std::optional<TopicIndexEntry> entry = image_.IndexEntry(t);
+  std::optional<format::TopicIndexEntry> entry = image_.IndexEntry(t);
   if (!entry || !entry->HasText()) return;  // a missing index is reported with the tables
   hasText_[t - 1] = true;
   const std::string block = "block at offset " + std::to_string(entry->offset) + ", length " +
@@ -274,7 +261,7 @@ void Checker::CheckTopic(std::uint16_t t) {
         block + ": longer than bufferSize " + std::to_string(h.bufferSize));
     ok = false;
   }
-  std::vector<std::uint8_t> text = DecodeBlock(*bytes, h.charTable);
+  std::vector<std::uint8_t> text = format::DecodeBlock(*bytes, h.charTable);
   if (text.size() > h.bufferSize) {
     Add(CheckIssue::kDecodedAboveBufferSize, where,
         "decodes to " + std::to_string(text.size()) + " bytes, more than bufferSize " +
@@ -286,8 +273,8 @@ void Checker::CheckTopic(std::uint16_t t) {
     std::vector<std::uint8_t> buffer(h.bufferSize);
     std::uint8_t* source = buffer.data() + (h.bufferSize - entry->length);
     std::copy(bytes->begin(), bytes->end(), source);
-    playfile::DecodeResult result = playfile::DecodeTopicText(h.charTable.data(), entry->length,
-                                                              source, buffer.data(), buffer.size());
+    const format::DecodeResult result = format::DecodeTopicText(
+        h.charTable.data(), entry->length, source, buffer.data(), buffer.size());
     if (result.written != text.size() || !std::equal(text.begin(), text.end(), buffer.begin())) {
       Add(CheckIssue::kBlockOverrun, where,
           block + ": decoding it in a buffer of " + std::to_string(h.bufferSize) +
@@ -306,16 +293,26 @@ void Checker::CheckTopic(std::uint16_t t) {
     Add(CheckIssue::kNoEndCode, where, "the text has no end code");
     ok = false;
   }
-  if (scan.pages > playfile::kMaxPages) {
+  if (scan.pages > format::kMaxPages) {
     Add(CheckIssue::kTooManyPages, where,
         "the text fills " + std::to_string(scan.pages) + " pages of " +
             std::to_string(kViewerWindowHeight - 2) + " lines; what follows page " +
-            std::to_string(playfile::kMaxPages) + " is never shown");
+            std::to_string(format::kMaxPages) + " is never shown");
   }
-  if (scan.shownCrossRefs > static_cast<std::size_t>(playfile::kMaxCrossRefs)) {
+  if (scan.shownCrossRefs > static_cast<std::size_t>(format::kMaxCrossRefs)) {
     Add(CheckIssue::kTooManyCrossRefs, where,
         std::to_string(scan.shownCrossRefs) + " cross-references; those after the " +
-            std::to_string(playfile::kMaxCrossRefs) + "th cannot be selected");
+            std::to_string(format::kMaxCrossRefs) + "th cannot be selected");
+  }
+  for (const format::CodeInCrossRefWords& code : format::FindCodesInCrossRefWords(text)) {
+    Add(CheckIssue::kCodeInCrossRefWords,
+        where + ", text offset " + std::to_string(code.offset) + " (line " +
+            std::to_string(code.line) + " of the text)",
+        (code.code == format::kCrossRefStart
+             ? std::string("a cross-reference start (code 4)")
+             : "the emphasis switch {" + std::to_string(code.code) + "}") +
+            " inside the words of the cross-reference at text offset " +
+            std::to_string(code.crossRef) + ", which take characters and line ends only");
   }
   for (const TextScan::CrossRef& ref : scan.crossRefs)
     references_.push_back({t, ref.offset, ref.topic});
@@ -330,7 +327,7 @@ std::optional<CheckIssue> Checker::TargetProblem(std::uint16_t t, CheckIssue wit
 }
 
 void Checker::CheckList() {
-  const playfile::PlayFileHeader& h = image_.Header();
+  const format::PlayFileHeader& h = image_.Header();
   for (std::uint32_t k = 1; k <= h.topicCount; ++k) {
     std::optional<std::uint16_t> t = image_.ListEntry(static_cast<std::uint16_t>(k));
     if (!t) return;  // reported with the tables
@@ -344,9 +341,9 @@ void Checker::CheckList() {
       continue;
     }
     if (!offered) continue;
-    if (*t == playfile::kNextScenePseudoTopic) {
+    if (*t == format::kNextScenePseudoTopic) {
       std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(*t);
-      if (slot && playfile::SlotName(*slot).empty()) {
+      if (slot && format::SlotName(*slot).empty()) {
         Add(CheckIssue::kNextSceneWithoutName, where,
             "a next-scene entry without its name (topic 400)");
       }
@@ -363,7 +360,7 @@ void Checker::CheckList() {
 }
 
 void Checker::CheckCrossRefs() {
-  const playfile::PlayFileHeader& h = image_.Header();
+  const format::PlayFileHeader& h = image_.Header();
   for (const Reference& ref : references_) {
     if (ref.to == 0) continue;  // the topic index
     const std::string where =

@@ -1,10 +1,11 @@
 // Checking a play file for everything that would keep the reader from
-// opening it, offering its topics or showing them, for an index that other
-// readers of the format would address wrongly, and for what the reader would
-// quietly never show. Reads the bytes through PlayFileImage only. Texts are
-// laid out by the reader's own layout, in the viewer the reader opens; the
-// cross-references whose targets are checked are those it lets the reader
-// select: the first 60 on the 49 pages it shows.
+// opening it, offering its topics or showing them, for an index that cannot
+// be addressed with 16-bit offsets, for codes inside the words of a
+// cross-reference, and for what the reader would quietly never show. Reads
+// the bytes through format::PlayFileView only. Texts are laid out by the
+// format's layout, in the viewer the reader opens; the cross-references
+// whose targets are checked are those it lets the reader select: the first
+// 60 on the 49 pages it shows.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +23,7 @@ enum class CheckIssue {
   kNameSizeTooSmall,         // nameSize 0 or 1
   kWindowTooNarrow,          // windowWidth below 4
   kTableTooLarge,            // N*S or 2*N above 65535 (more than one block), or (N-1)*6 above
-                             // 65535 (other readers compute it in 16 bits: not portable)
+                             // 65535 (not addressable with 16-bit offsets: not portable)
   kTablePastEnd,             // the name table, topic index or topic list passes the end of the file
   kNameTooLong,              // a name length byte above nameSize - 1
   kListCountTooLarge,        // listCount above topicCount
@@ -41,6 +42,8 @@ enum class CheckIssue {
   kCrossRefAboveTopicCount,  // a cross-reference to a topic above topicCount
   kCrossRefToTopicWithoutText,  // a cross-reference to a topic without text
   kCrossRefToUnloadableTopic,   // a cross-reference to a topic whose text cannot be loaded
+  kCodeInCrossRefWords,  // a code 1, 2, 3 or 4 inside a cross-reference's words: the words take
+                         // characters and line ends only
   // Warnings: the reader works, but shows less than the file holds.
   kNoPageMarks,                   // windowWidth 4 to 16: the viewer draws no page marks
   kUnofferedListEntryOutOfRange,  // a topic-list entry after listCount outside 1..topicCount

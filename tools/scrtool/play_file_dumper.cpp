@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "format/cross_ref_words.h"
+#include "format/play_file_format.h"
+#include "format/play_file_view.h"
+#include "format/topic_list.h"
+#include "format/topic_text_walker.h"
 #include "platform/cp437.h"
-#include "playfile/play_file_format.h"
-#include "tools/scrtool/play_file_image.h"
 #include "tools/scrtool/play_source_format.h"
 
 namespace scrtool {
@@ -27,7 +30,7 @@ std::string NameSource(std::span<const std::uint8_t> name) {
     const bool atEnd = k == 0 || k + 1 == name.size();
     if (b == '\\') {
       out += "\\\\";
-    } else if (b == playfile::kEndOfText || b == kNonBreakingBlank || (b == ' ' && atEnd)) {
+    } else if (b == format::kEndOfText || b == kNonBreakingBlank || (b == ' ' && atEnd)) {
       // A blank at either end would be dropped, a 0 has no glyph of its own.
       AppendHexEscape(out, b);
     } else {
@@ -37,25 +40,19 @@ std::string NameSource(std::span<const std::uint8_t> name) {
   return out;
 }
 
-// Writes byte i of `text` as markup, looking at the bytes after it where the
-// markup could otherwise be misread.
+// Writes byte i of `text` as itself, looking at the bytes after it where the
+// markup could otherwise be misread: a code as its escape, a character as its
+// glyph or, where it would begin or end markup, with a backslash.
 void AppendTextByte(std::string& out, std::span<const std::uint8_t> text, std::size_t i,
                     bool inWords) {
   auto at = [&](std::size_t k) -> int { return k < text.size() ? text[k] : -1; };
   const std::uint8_t b = text[i];
   switch (b) {
-    case playfile::kEmphasis1:
-    case playfile::kEmphasis2:
-    case playfile::kEmphasis3:
-      out += '{';
-      out += static_cast<char>('0' + b);
-      out += '}';
-      return;
     case '\\':
       out += "\\\\";
       return;
     case '[':  // "[[" would open a cross-reference, and so would a code 4 written after it
-      out += (at(i + 1) == '[' || at(i + 1) == playfile::kCrossRefStart) ? "\\[" : "[";
+      out += (at(i + 1) == '[' || at(i + 1) == format::kCrossRefStart) ? "\\[" : "[";
       return;
     case ']':
       out += (inWords && at(i + 1) == ']') ? "\\]" : "]";
@@ -76,8 +73,12 @@ void AppendTextByte(std::string& out, std::span<const std::uint8_t> text, std::s
 }
 
 // The text as source lines: 13 ends a line, 12 at the start of a line is
-// @page, 4 lo hi 5 words 5 is [[words|N]], and a last line without its line
-// end has a trailing backslash.
+// @page, 4 lo hi 5 words 5 is [[words|N]] when its words hold no codes (the
+// form a source can give), and a last line without its line end has a
+// trailing backslash. Every other byte, a code 4 that is not written as a
+// cross-reference among them, is written as itself; the text is walked on
+// from the byte after such a code 4, so that its topic bytes are written as
+// what they are too.
 std::string TextSource(std::span<const std::uint8_t> text) {
   std::string out;
   std::string line;
@@ -89,37 +90,52 @@ std::string TextSource(std::span<const std::uint8_t> text) {
     out += '\n';
     line.clear();
   };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::uint8_t b = text[i];
-    if (b == playfile::kLineEnd) {
-      endLine(false);
-      lineStart = true;
-      ++i;
-      continue;
-    }
-    if (b == playfile::kPageBreak && lineStart) {
-      out += "@page\n";
-      ++i;
-      continue;
-    }
-    lineStart = false;
-    if (b == playfile::kCrossRefStart && i + 4 < text.size() &&
-        text[i + 3] == playfile::kCrossRefSwitch) {
-      auto close = std::find(text.begin() + static_cast<std::ptrdiff_t>(i + 4), text.end(),
-                             playfile::kCrossRefSwitch);
-      const std::size_t end = static_cast<std::size_t>(close - text.begin());
-      if (close != text.end() && end > i + 4) {
-        std::span<const std::uint8_t> words = text.subspan(i + 4, end - (i + 4));
-        line += "[[";
-        for (std::size_t k = 0; k < words.size(); ++k) AppendTextByte(line, words, k, true);
-        line += "|" + std::to_string(text[i + 1] | (text[i + 2] << 8)) + "]]";
-        i = end + 1;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    format::TopicTextWalker walk(text, from);
+    format::TextEvent e;
+    from = text.size();
+    while (walk.Next(e)) {
+      if (e.kind == format::TextEventKind::kNewLine) {
+        endLine(false);
+        lineStart = true;
         continue;
       }
+      if (e.kind == format::TextEventKind::kNewPage && lineStart) {
+        out += "@page\n";
+        continue;
+      }
+      lineStart = false;
+      if (e.kind == format::TextEventKind::kCrossRef) {
+        const format::CrossRefWords words = format::FindCrossRefWords(text, e.offset + 3);
+        if (words.opened && words.closed && words.end > words.begin && !words.holdsCodes) {
+          const std::span<const std::uint8_t> shown =
+              text.subspan(words.begin, words.end - words.begin);
+          line += "[[";
+          for (std::size_t k = 0; k < shown.size(); ++k) AppendTextByte(line, shown, k, true);
+          line += "|" + std::to_string(e.target) + "]]";
+          from = words.end + 1;
+        } else {
+          AppendTextByte(line, text, e.offset, false);
+          from = e.offset + 1;
+        }
+        break;
+      }
+      if (e.kind == format::TextEventKind::kSwitch && e.byte != format::kCrossRefSwitch) {
+        line += '{';
+        line += static_cast<char>('0' + e.byte);
+        line += '}';
+        continue;
+      }
+      AppendTextByte(line, text, e.offset, false);
     }
-    AppendTextByte(line, text, i, false);
-    ++i;
+    // An end code before the text's last byte, or a code 4 cut by the end.
+    if (walk.Stop() == format::TextStop::kEndCode ||
+        walk.Stop() == format::TextStop::kCrossRefCut) {
+      lineStart = false;
+      AppendTextByte(line, text, walk.StopOffset(), false);
+      from = walk.StopOffset() + 1;
+    }
   }
   if (!line.empty()) endLine(true);
   return out;
@@ -139,17 +155,17 @@ void AppendListLines(std::string& out, const std::vector<std::uint16_t>& entries
 bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
                   std::vector<std::string>& errors) {
   const std::size_t errorsBefore = errors.size();
-  PlayFileImage image(file);
-  if (image.Status() == playfile::kPlayFileShortHeader) {
+  format::PlayFileView image(file);
+  if (image.Status() == format::kShortHeader) {
     errors.push_back("the file has " + std::to_string(file.size()) + " bytes, fewer than the " +
-                     std::to_string(playfile::kHeaderSize) + " of a header");
+                     std::to_string(format::kHeaderSize) + " of a header");
     return false;
   }
-  if (image.Status() == playfile::kNotAPlayFile) {
+  if (image.Status() == format::kNotAPlayFile) {
     errors.push_back("not a play file: the first four bytes are not \"TPH2\"");
     return false;
   }
-  const playfile::PlayFileHeader& h = image.Header();
+  const format::PlayFileHeader& h = image.Header();
   const std::uint16_t n = h.topicCount;
   std::string& out = source;
   if (n == 0) errors.push_back("topicCount is 0: a source needs at least one topic");
@@ -231,11 +247,11 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
               "topic " + std::to_string(t) + ": name length " + std::to_string((*slot)[0]) +
               " is above nameSize - 1; the name is cut to " + std::to_string(h.nameSize - 1));
         }
-        name = playfile::SlotName(*slot);
+        name = format::SlotName(*slot);
       }
     }
     const std::string label = "topic " + std::to_string(t) + ": ";
-    std::optional<TopicIndexEntry> entry = image.IndexEntry(t);
+    std::optional<format::TopicIndexEntry> entry = image.IndexEntry(t);
     if (!entry) {
       if (!indexPastEnd) {
         errors.push_back("the topic index lies past the end of the file from topic " +
@@ -251,8 +267,8 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
                          " bytes)");
         out += "@-- topic " + std::to_string(t) + " has a text that could not be read\n";
       } else {
-        std::vector<std::uint8_t> decoded = DecodeBlock(*block, h.charTable);
-        auto last = std::find(decoded.rbegin(), decoded.rend(), playfile::kEndOfText);
+        std::vector<std::uint8_t> decoded = format::DecodeBlock(*block, h.charTable);
+        auto last = std::find(decoded.rbegin(), decoded.rend(), format::kEndOfText);
         std::span<const std::uint8_t> text(decoded);
         if (last == decoded.rend()) {
           errors.push_back(label + "its text has no end code");

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format/play_file_header.h"
+
 namespace scrtool {
 namespace {
 
-using playfile::kCharTableSize;
-using playfile::kEscapeNibble;
-using playfile::kHeaderSize;
-using playfile::kIndexEntrySize;
-using playfile::kListEntrySize;
-using playfile::kNoText;
+using format::kCharTableSize;
+using format::kEscapeNibble;
+using format::kIndexEntrySize;
+using format::kNoText;
 
 constexpr std::uint32_t kMax16 = 0xFFFF;
 
@@ -61,7 +61,7 @@ EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable&
   encoded.decodedLength = text.size();
   if (nibbles.size() % 2 != 0) {
     // The table's entries are distinct, so one of the first two is not the end code.
-    std::uint8_t filler = table[0] != playfile::kEndOfText ? 0 : 1;
+    std::uint8_t filler = table[0] != format::kEndOfText ? 0 : 1;
     nibbles.push_back(filler);
     ++encoded.decodedLength;
   }
@@ -80,10 +80,10 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
   };
   const std::uint32_t n = static_cast<std::uint32_t>(play.topics.size());
   const std::uint32_t s = play.nameSize;
-  // This reader computes table offsets in 32 bits, but other readers of this
-  // format compute the topic index offset (n - 1) * 6 in 16 bits: a file with
-  // more topics is not portable. The limit also keeps the topic list within
-  // one block. The name table is read as one block of at most 65,535 bytes.
+  // A file with more topics cannot be addressed with 16-bit topic index
+  // offsets, (n - 1) * 6, and so is not portable (this reader computes them
+  // in 32 bits). The limit also keeps the topic list within one block. The
+  // name table is read as one block of at most 65,535 bytes.
   if (n > kMax16 || 2 * n > kMax16 || (n > 0 && (n - 1) * kIndexEntrySize > kMax16)) {
     error(play.topicCountLine,
           "the play has " + std::to_string(n) + " topics, more than " +
@@ -121,9 +121,10 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
   }
   if (errors.size() != errorsBefore) return false;
 
-  const std::size_t indexOffset = kHeaderSize + std::size_t{n} * s;
-  const std::size_t listOffset = indexOffset + std::size_t{n} * kIndexEntrySize;
-  std::size_t blockOffset = listOffset + std::size_t{n} * kListEntrySize;
+  format::PlayFileHeader header{};
+  header.topicCount = static_cast<std::uint16_t>(n);
+  header.nameSize = play.nameSize;
+  std::size_t blockOffset = format::TablesEnd(header);
   std::size_t total = blockOffset;
   for (const EncodedText& b : blocks) total += b.block.size();
   if (total >= kNoText) {
@@ -132,22 +133,23 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
   }
 
   std::vector<std::uint8_t> file(total, 0);
-  std::memcpy(file.data() + playfile::kMagicOffset, playfile::kMagic, sizeof playfile::kMagic);
-  PutU16(file, playfile::kTopicCountOffset, static_cast<std::uint16_t>(n));
-  PutU16(file, playfile::kBufferSizeOffset, static_cast<std::uint16_t>(bufferSize));
-  PutU16(file, playfile::kListCountOffset, play.listCount);
-  file[playfile::kNameSizeOffset] = play.nameSize;
-  file[playfile::kWindowWidthOffset] = play.windowWidth;
-  std::copy(table.begin(), table.end(), file.begin() + playfile::kCharTableOffset);
+  std::memcpy(file.data() + format::kMagicOffset, format::kMagic, sizeof format::kMagic);
+  PutU16(file, format::kTopicCountOffset, static_cast<std::uint16_t>(n));
+  PutU16(file, format::kBufferSizeOffset, static_cast<std::uint16_t>(bufferSize));
+  PutU16(file, format::kListCountOffset, play.listCount);
+  file[format::kNameSizeOffset] = play.nameSize;
+  file[format::kWindowWidthOffset] = play.windowWidth;
+  std::copy(table.begin(), table.end(), file.begin() + format::kCharTableOffset);
 
   for (std::uint32_t k = 0; k < n; ++k) {
     const TopicDefinition& topic = play.topics[k];
-    std::size_t slot = kHeaderSize + std::size_t{k} * s;
+    const auto topic1 = static_cast<std::uint16_t>(k + 1);
+    const std::size_t slot = format::NameSlotOffset(header, topic1);
     file[slot] = static_cast<std::uint8_t>(topic.name.size());
     std::copy(topic.name.begin(), topic.name.end(),
               file.begin() + static_cast<std::ptrdiff_t>(slot + 1));
 
-    std::size_t entry = indexOffset + std::size_t{k} * kIndexEntrySize;
+    const std::size_t entry = format::IndexEntryOffset(header, topic1);
     if (topic.hasText) {
       PutU32(file, entry, static_cast<std::uint32_t>(blockOffset));
       PutU16(file, entry + 4, static_cast<std::uint16_t>(blocks[k].block.size()));
@@ -158,7 +160,7 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
       PutU32(file, entry, kNoText);
       PutU16(file, entry + 4, 0);
     }
-    PutU16(file, listOffset + std::size_t{k} * kListEntrySize, play.topicList[k]);
+    PutU16(file, format::ListEntryOffset(header, topic1), play.topicList[k]);
   }
   out = std::move(file);
   return true;

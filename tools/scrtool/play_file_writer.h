@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "playfile/play_file_format.h"
+#include "format/play_file_format.h"
 #include "tools/scrtool/play_definition.h"
 
 namespace scrtool {
 
-using CharTable = std::array<std::uint8_t, playfile::kCharTableSize>;
+using CharTable = std::array<std::uint8_t, format::kCharTableSize>;
 
 // The 15 bytes that occur most often in all the texts together, the most
 // frequent first; a tie goes to the smaller byte value. When fewer than 15
@@ -39,8 +39,8 @@ EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable&
 // `out` left empty) for a name that does not fit its slot, a topic list of
 // other than one entry a topic, a block or buffer size above 65,535, a name
 // table above the 65,535 bytes the reader loads as one block, or more than
-// 10,923 topics: other readers of this format compute topic index offsets in
-// 16 bits, so a file with more is not portable. bufferSize is the smallest
+// 10,923 topics: files beyond it cannot be addressed with 16-bit topic index
+// offsets, so they are not portable. bufferSize is the smallest
 // that holds every topic's decoded output and twice its block length, at least 1.
 bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
                    std::vector<std::uint8_t>& out, std::vector<std::string>& errors);

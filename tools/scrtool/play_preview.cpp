@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/play_catalogue.h"
+#include "format/play_file_view.h"
 #include "platform/cp437.h"
-#include "tools/scrtool/play_file_image.h"
 #include "tools/scrtool/play_source_parser.h"
 
 namespace scrtool {
@@ -41,14 +41,14 @@ std::string PreviewTitle(std::string_view path) {
 
 std::uint16_t PreviewLastScene(std::string_view path, std::span<const std::uint8_t> file) {
   if (const app::PlayEntry* row = CatalogueRow(path)) return row->lastSceneTopic;
-  const PlayFileImage image(file);
-  if (image.Status() != playfile::kPlayFileOpened) return 0;
-  const playfile::PlayFileHeader& h = image.Header();
+  const format::PlayFileView image(file);
+  if (image.Status() != format::kHeaderRead) return 0;
+  const format::PlayFileHeader& h = image.Header();
   std::uint16_t last = 0;
   for (std::uint32_t k = 1; k <= h.listCount && k <= h.topicCount; ++k) {
     const std::optional<std::uint16_t> t = image.ListEntry(static_cast<std::uint16_t>(k));
     if (!t || *t <= last) continue;
-    if (const std::optional<TopicIndexEntry> entry = image.IndexEntry(*t);
+    if (const std::optional<format::TopicIndexEntry> entry = image.IndexEntry(*t);
         entry && entry->HasText())
       last = *t;
   }

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <utility>
 
+#include "format/play_file_format.h"
 #include "platform/cp437.h"
-#include "playfile/play_file_format.h"
 #include "tools/scrtool/play_source_format.h"
+#include "tools/scrtool/play_text_markup.h"
 
 namespace scrtool {
 namespace {
@@ -84,37 +84,6 @@ bool DecodeUtf8(std::string_view s, std::u32string& out) {
 
 namespace {
 
-std::string Utf8(const std::u32string& s) {
-  std::string out;
-  for (char32_t c : s) platform::AppendUtf8(out, c);
-  return out;
-}
-
-std::string DescribeCodePoint(char32_t c) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
-  if (c < 0x20 || c == 0x7F) return std::string("the control character ") + hex;
-  std::string text = "'";
-  platform::AppendUtf8(text, c);
-  return text + "' (" + hex + ")";
-}
-
-bool IsHexDigit(char32_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-unsigned HexValue(char32_t c) {
-  if (c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'a') return static_cast<unsigned>(c - 'a' + 10);
-  return static_cast<unsigned>(c - 'A' + 10);
-}
-
-// Bytes that act as control codes in a topic text; a character whose code
-// page 437 form is one of them cannot stand for itself there.
-bool IsTextControlCode(std::uint8_t b) {
-  return b <= playfile::kCrossRefSwitch || b == playfile::kPageBreak || b == playfile::kLineEnd;
-}
-
 std::uint8_t FoldCase(std::uint8_t b) {
   return (b >= 'A' && b <= 'Z') ? static_cast<std::uint8_t>(b - 'A' + 'a') : b;
 }
@@ -146,11 +115,6 @@ struct ListEntry {
   int line;
 };
 
-// Where markup is being read: the text itself, the words of a cross-reference
-// (ended by `|` or `]]`), or its target (ended by `]]`).
-enum class Context { kText, kWords, kTarget };
-enum class Stop { kEndOfLine, kBar, kClose };
-
 class SourceParser {
  public:
   explicit SourceParser(std::string_view sourceName) : sourceName_(sourceName) {}
@@ -165,13 +129,6 @@ class SourceParser {
   void ParseTopicDirective(std::string_view rest, bool withText);
   void ParseTextLine(std::string_view line);
   std::optional<std::string> ParseName(std::string_view raw);
-  // Reads markup from c[i] on into `out` until the line ends or, inside a
-  // cross-reference, its context's terminator. False after an error.
-  bool ReadRun(const std::u32string& c, std::size_t& i, Context context,
-               std::vector<std::uint8_t>& out, Stop& stop, bool& continued);
-  bool ReadCrossRef(const std::u32string& c, std::size_t& i, std::vector<std::uint8_t>& out);
-  bool ReadEscape(const std::u32string& c, std::size_t& i, std::vector<std::uint8_t>& out);
-  bool ReadCharacter(char32_t c, Context context, std::vector<std::uint8_t>& out);
   void NoteTopicNumber(unsigned number);
   bool Finish(PlayDefinition& play);
   void ResolveTargets(PlayDefinition& play);
@@ -263,7 +220,7 @@ void SourceParser::ParseDirective(std::string_view word, std::string_view rest) 
     } else if (!current_) {
       Error(line_, "@page outside a topic's text");
     } else {
-      current_->text.push_back(playfile::kPageBreak);
+      current_->text.push_back(format::kPageBreak);
     }
   } else if (word == "list") {
     while (!rest.empty()) {
@@ -367,173 +324,19 @@ void SourceParser::ParseTextLine(std::string_view line) {
     Error(line_, "the line is not valid UTF-8");
     return;
   }
-  std::vector<std::uint8_t> bytes;
-  std::size_t i = 0;
-  Stop stop;
-  bool continued = false;
-  const std::size_t targetsBefore = targets_.size();
-  if (!ReadRun(c, i, Context::kText, bytes, stop, continued)) {
-    targets_.resize(targetsBefore);  // their offsets lie in the line just dropped
+  TextMarkup markup;
+  std::string error;
+  if (!ReadTextMarkup(c, currentNumber_, markup, error)) {
+    Error(line_, std::move(error));
     return;
   }
-  current_->text.insert(current_->text.end(), bytes.begin(), bytes.end());
-  if (!continued) current_->text.push_back(playfile::kLineEnd);
-}
-
-bool SourceParser::ReadRun(const std::u32string& c, std::size_t& i, Context context,
-                           std::vector<std::uint8_t>& out, Stop& stop, bool& continued) {
-  auto at = [&](std::size_t k) -> char32_t { return k < c.size() ? c[k] : U'\0'; };
-  while (i < c.size()) {
-    char32_t ch = c[i];
-    if (context != Context::kText && ch == ']' && at(i + 1) == ']') {
-      i += 2;
-      stop = Stop::kClose;
-      return true;
-    }
-    if (context == Context::kWords && ch == '|') {
-      ++i;
-      stop = Stop::kBar;
-      return true;
-    }
-    if (ch == '\\') {
-      if (i + 1 == c.size()) {
-        if (context != Context::kText) break;
-        ++i;
-        continued = true;
-        continue;
-      }
-      if (!ReadEscape(c, i, out)) return false;
-      continue;
-    }
-    if (ch == '[' && at(i + 1) == '[') {
-      if (context != Context::kText) {
-        Error(line_, "a cross-reference inside a cross-reference");
-        return false;
-      }
-      if (!ReadCrossRef(c, i, out)) return false;
-      continue;
-    }
-    if (context != Context::kTarget && ch == '{' && at(i + 1) >= '1' && at(i + 1) <= '3' &&
-        at(i + 2) == '}') {
-      out.push_back(static_cast<std::uint8_t>(at(i + 1) - '0'));
-      i += 3;
-      continue;
-    }
-    if (!ReadCharacter(ch, context, out)) return false;
-    ++i;
+  const std::size_t at = current_->text.size();
+  for (NamedTarget& target : markup.targets) {
+    targets_.push_back({static_cast<std::uint16_t>(currentNumber_), at + target.at,
+                        std::move(target.name), std::move(target.shown), line_});
   }
-  if (context != Context::kText) {
-    Error(line_, "a cross-reference without its closing ']]'");
-    return false;
-  }
-  stop = Stop::kEndOfLine;
-  return true;
-}
-
-bool SourceParser::ReadEscape(const std::u32string& c, std::size_t& i,
-                              std::vector<std::uint8_t>& out) {
-  char32_t e = c[i + 1];
-  switch (e) {
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-    case '\\':
-    case '|':
-      out.push_back(static_cast<std::uint8_t>(e));
-      i += 2;
-      return true;
-    case 'x':
-      if (i + 3 < c.size() && IsHexDigit(c[i + 2]) && IsHexDigit(c[i + 3])) {
-        out.push_back(static_cast<std::uint8_t>(HexValue(c[i + 2]) * 16 + HexValue(c[i + 3])));
-        i += 4;
-        return true;
-      }
-      Error(line_, "\\x needs two hex digits");
-      return false;
-    default: {
-      std::string shown;
-      platform::AppendUtf8(shown, e);
-      Error(line_, "unknown escape '\\" + shown + "'");
-      return false;
-    }
-  }
-}
-
-bool SourceParser::ReadCharacter(char32_t ch, Context context, std::vector<std::uint8_t>& out) {
-  std::optional<std::uint8_t> b = platform::UnicodeToCp437(ch);
-  if (!b) {
-    Error(line_, DescribeCodePoint(ch) + " has no code page 437 form");
-    return false;
-  }
-  if (context != Context::kTarget && IsTextControlCode(*b)) {
-    std::string hex;
-    AppendHexEscape(hex, *b);
-    Error(line_, DescribeCodePoint(ch) +
-                     " is the code page 437 byte of a control code in a text;"
-                     " write " +
-                     hex + " if the control code is meant");
-    return false;
-  }
-  out.push_back(*b);
-  return true;
-}
-
-bool SourceParser::ReadCrossRef(const std::u32string& c, std::size_t& i,
-                                std::vector<std::uint8_t>& out) {
-  std::size_t open = i;
-  i += 2;
-  std::vector<std::uint8_t> words;
-  Stop stop;
-  bool continued = false;
-  if (!ReadRun(c, i, Context::kWords, words, stop, continued)) return false;
-  std::vector<std::uint8_t> target = words;
-  std::u32string shown;
-  const bool hasBar = stop == Stop::kBar;
-  if (hasBar) {
-    std::size_t from = i;
-    target.clear();
-    if (!ReadRun(c, i, Context::kTarget, target, stop, continued)) return false;
-    shown = c.substr(from, i - 2 - from);
-  } else {
-    shown = c.substr(open + 2, i - 2 - (open + 2));
-  }
-  if (words.empty()) {
-    Error(line_, "a cross-reference needs words to show");
-    return false;
-  }
-  // The target as a name: blanks at its ends and emphasis switches do not count.
-  std::string name;
-  for (std::uint8_t b : target)
-    if (b < playfile::kEmphasis1 || b > playfile::kEmphasis3) name += static_cast<char>(b);
-  std::string_view trimmed = name;
-  while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-
-  // A target after `|` that is all digits is a topic number; any other is a name.
-  std::optional<unsigned> number = hasBar ? ParseNumber(trimmed) : std::nullopt;
-  unsigned topic = 0;
-  out.push_back(playfile::kCrossRefStart);
-  if (number) {
-    if (*number > kMaxTopicNumber) {
-      Error(line_, "cross-reference to topic " + std::string(trimmed) + ", above 65535");
-      return false;
-    }
-    topic = *number;
-  } else if (trimmed.empty()) {
-    Error(line_, "a cross-reference without a target");
-    return false;
-  } else {
-    std::size_t at = current_->text.size() + out.size();
-    targets_.push_back(
-        {static_cast<std::uint16_t>(currentNumber_), at, std::string(trimmed), Utf8(shown), line_});
-  }
-  out.push_back(static_cast<std::uint8_t>(topic & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(topic >> 8));
-  out.push_back(playfile::kCrossRefSwitch);
-  out.insert(out.end(), words.begin(), words.end());
-  out.push_back(playfile::kCrossRefSwitch);
-  return true;
+  current_->text.insert(current_->text.end(), markup.bytes.begin(), markup.bytes.end());
+  if (!markup.continued) current_->text.push_back(format::kLineEnd);
 }
 
 bool SourceParser::Finish(PlayDefinition& play) {
@@ -553,7 +356,7 @@ bool SourceParser::Finish(PlayDefinition& play) {
     topic.line = draft.line;
     if (draft.hasText) {
       topic.text = std::move(draft.text);
-      topic.text.push_back(playfile::kEndOfText);
+      topic.text.push_back(format::kEndOfText);
     }
   }
 

@@ -1,6 +1,7 @@
 // Reading a play source (docs/play-source-format.md) into a PlayDefinition:
-// directives, text markup, code page 437 encoding, cross-reference targets
-// by name or number, the topic list and the name-slot size.
+// its directives, names, the topic list, the name-slot size and the
+// cross-reference targets given by name; the markup of each text line is
+// read by play_text_markup.h.
 #pragma once
 
 #include <string>

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace playfile {
+namespace format {
 
 struct DecodeResult {
   std::size_t written;  // bytes stored at the destination
@@ -26,4 +26,4 @@ DecodeResult DecodeTopicText(const std::uint8_t* charTable, std::uint16_t length
                              const std::uint8_t* source, std::uint8_t* destination,
                              std::size_t capacity);
 
-}  // namespace playfile
+}  // namespace format

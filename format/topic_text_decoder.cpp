@@ -1,8 +1,8 @@
-#include "playfile/topic_text_decoder.h"
+#include "format/topic_text_decoder.h"
 
-#include "playfile/play_file_format.h"
+#include "format/play_file_format.h"
 
-namespace playfile {
+namespace format {
 
 DecodeResult DecodeTopicText(const std::uint8_t* charTable, std::uint16_t length,
                              const std::uint8_t* source, std::uint8_t* destination,
@@ -43,4 +43,4 @@ DecodeResult DecodeTopicText(const std::uint8_t* charTable, std::uint16_t length
   return {out, true};
 }
 
-}  // namespace playfile
+}  // namespace format

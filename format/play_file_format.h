@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace playfile {
+namespace format {
 
 inline constexpr char kMagic[4] = {'T', 'P', 'H', '2'};
 
@@ -51,4 +51,4 @@ inline constexpr std::uint8_t kLineEnd = 13;
 // The topic number a play file lists to offer the scene after the one read last.
 inline constexpr std::uint16_t kNextScenePseudoTopic = 400;
 
-}  // namespace playfile
+}  // namespace format

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-namespace playfile {
+namespace format {
 
 class ByteCursor {
  public:
@@ -61,4 +61,4 @@ class ByteCursor {
   std::size_t pos_ = 0;
 };
 
-}  // namespace playfile
+}  // namespace format

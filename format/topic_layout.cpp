@@ -1,11 +1,11 @@
-#include "playfile/topic_layout.h"
+#include "format/topic_layout.h"
 
 #include <algorithm>
 
-#include "playfile/byte_cursor.h"
-#include "playfile/play_file_format.h"
+#include "format/play_file_format.h"
+#include "format/topic_text_walker.h"
 
-namespace playfile {
+namespace format {
 
 void SwitchAttribute(AttrStack& stack, std::uint8_t attr) {
   if (stack.depth > 0 && stack.attr[stack.depth] == attr) {
@@ -16,8 +16,9 @@ void SwitchAttribute(AttrStack& stack, std::uint8_t attr) {
   }
 }
 
-void LayOutTopic(const PlayFile& playFile, TopicLayout& layout) {
-  const std::uint8_t width = playFile.header.windowWidth;
+LayoutEnd LayOutTopic(std::span<const std::uint8_t> text, LayoutGeometry geometry,
+                      const LayoutColours& colours, TopicLayout& layout) {
+  const std::uint8_t width = geometry.windowWidth;
   layout.firstColumn = 2;
   // Below 4 the window has no text column; 1 (left of firstColumn) says so
   // instead of a count wrapped around to a column far to the right.
@@ -26,21 +27,19 @@ void LayOutTopic(const PlayFile& playFile, TopicLayout& layout) {
   layout.pageCount = 0;
   layout.selectedCrossRef = 0;
   layout.crossRefCount = 0;
+  layout.codeAttr = colours.codeAttr;
   layout.drawnPage = 0;
   layout.pageStart.fill(0);
   layout.pageState.fill(AttrStack{});
   layout.crossRefs.fill(CrossRefEntry{});
 
-  ByteCursor text(playFile.topicText, playFile.header.bufferSize);
-  const std::size_t end = text.Size();
   // A window of fewer than 3 rows wraps the count to 65,534 or 65,535 lines,
   // as the 16-bit count does; a window of 2 rows closes a page at every line.
-  const auto linesPerPage = static_cast<std::uint16_t>(playFile.windowHeight - 2);
-  std::size_t i = 0;  // the byte being looked at
+  const auto linesPerPage = static_cast<std::uint16_t>(geometry.windowHeight - 2);
   std::size_t p = 0;  // the current page's first byte
   std::uint32_t n = 0;
   std::uint32_t k = layout.firstColumn;
-  AttrStack current{0, {playFile.colours.textAttr, 0, 0, 0, 0, 0, 0}};
+  AttrStack current{0, {colours.textAttr, 0, 0, 0, 0, 0, 0}};
   AttrStack pageStack = current;
 
   // Closes the page that runs from p up to, not including, `next`. False when
@@ -57,32 +56,16 @@ void LayOutTopic(const PlayFile& playFile, TopicLayout& layout) {
     return true;
   };
 
-  for (;; ++i) {
-    text.Seek(i);
-    const auto byte = text.U8();
-    if (!byte) {
-      // The buffer ended without an end code: the text ends here. There is no
-      // byte at `end` to step past, so the last page runs up to it.
-      if (i != p) closePage(end);
-      return;
-    }
-    switch (*byte) {
-      case kEmphasis1:
-      case kEmphasis2:
-      case kEmphasis3:
-        SwitchAttribute(current, layout.codeAttr[*byte - kEmphasis1]);
+  TopicTextWalker walk(text);
+  TextEvent e;
+  while (walk.Next(e)) {
+    const std::size_t i = e.offset;
+    switch (e.kind) {
+      case TextEventKind::kSwitch:
+        SwitchAttribute(current, e.byte == kCrossRefSwitch ? colours.crossRefAttr
+                                                           : colours.codeAttr[e.byte - kEmphasis1]);
         break;
-      case kCrossRefSwitch:
-        SwitchAttribute(current, playFile.colours.crossRefAttr);
-        break;
-      case kCrossRefStart: {
-        const auto topic = text.U16Le();
-        if (!topic) {
-          // Its topic bytes would lie past the buffer: the text ends before
-          // the code, so that no page takes in a cut cross-reference.
-          if (i != p) closePage(i);
-          return;
-        }
+      case TextEventKind::kCrossRef:
         if (layout.crossRefCount < kMaxCrossRefs) {
           ++layout.crossRefCount;
           CrossRefEntry& entry = layout.crossRefs[layout.crossRefCount];
@@ -90,32 +73,44 @@ void LayOutTopic(const PlayFile& playFile, TopicLayout& layout) {
           entry.line = static_cast<std::uint8_t>(std::min<std::uint32_t>(n + 1, 255));
           entry.column = static_cast<std::uint8_t>(std::min<std::uint32_t>(k, 255));
           entry.start = static_cast<std::uint16_t>(i + 3);
-          entry.topic = *topic;
+          entry.topic = e.target;
         }
-        i += 2;
         break;
-      }
-      case kLineEnd:
+      case TextEventKind::kNewLine:
         ++n;
         k = layout.firstColumn;
-        if (n >= linesPerPage && !closePage(i + 1)) return;
+        if (n >= linesPerPage && !closePage(i + 1)) return {LayoutStop::kPagesFull, i + 1};
         break;
-      case kPageBreak:
+      case TextEventKind::kNewPage:
         if (i == p) {
           p = i + 1;  // a page break on an empty page is dropped
         } else {
           k = layout.firstColumn;
-          if (!closePage(i + 1)) return;
+          if (!closePage(i + 1)) return {LayoutStop::kPagesFull, i + 1};
         }
         break;
-      case kEndOfText:
-        if (i != p) closePage(i + 1);
-        return;
-      default:
+      case TextEventKind::kCharacter:
         ++k;
         break;
     }
   }
+
+  const std::size_t at = walk.StopOffset();
+  switch (walk.Stop()) {
+    case TextStop::kCrossRefCut:
+      // The text ends before the cut code, so that no page takes it in. On a
+      // page after the last one the table holds, the text went on unpaged.
+      if (at != p ? !closePage(at) : layout.pageCount == kMaxPages)
+        return {LayoutStop::kPagesFull, at};
+      return {LayoutStop::kCrossRefCut, at};
+    case TextStop::kEndOfSpan:
+      // There is no byte at the end to step past, so the last page runs up to it.
+      if (at != p && !closePage(at)) return {LayoutStop::kPagesFull, at};
+      return {LayoutStop::kEndOfSpan, at};
+    default:
+      if (at != p && !closePage(at + 1)) return {LayoutStop::kPagesFull, at};
+      return {LayoutStop::kEndCode, at};
+  }
 }
 
-}  // namespace playfile
+}  // namespace format
