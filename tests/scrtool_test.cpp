@@ -139,7 +139,7 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
       {"topic list entry 0", "@list 1 0\n@topic 1 A\n", 1, "not '0'"},
       {"topic list longer than the play", "@list 1 1 1\n@topic 2 A\n", 1, "more than the 2 topics"},
       {"no topics", "@-- nothing\n", 1, "defines no topics"},
-      {"too many topics for other readers' 16-bit offsets", "@name 10924\n", 1,
+      {"too many topics for 16-bit index offsets", "@name 10924\n", 1,
        "10924 topics, more than 10923: other readers of this format compute topic index "
        "offsets in 16 bits"},
       {"name table above 64K", "@namesize 100\n@name 700 A\n", 1,
