@@ -48,13 +48,15 @@ struct PageCell {
 };
 
 // The one producer of a page's cells, for DrawPage and DrawCrossRef alike:
-// walks the page on the screen from its recorded colour state and calls
-// `cell` for every character that falls within the text columns.
+// walks the page on the screen from its recorded colour state, up to `until`
+// at most, and calls `cell` for every character that falls within the text
+// columns.
 template <typename Cell>
 void ForEachPageCell(std::span<const std::uint8_t> text, const TopicLayout& layout,
-                     const ViewerColours& colours, Cell&& cell) {
-  const PageText page = CurrentPageText(text, layout);
+                     const ViewerColours& colours, std::size_t until, Cell&& cell) {
+  PageText page = CurrentPageText(text, layout);
   if (!page.valid) return;
+  page.end = std::max(page.begin, std::min(page.end, until));
 
   // The colour state carries over from the page before; the layout recorded it.
   format::AttrStack stack = layout.pageState[layout.currentPage];
@@ -106,7 +108,7 @@ void WriteCell(const PageCell& cell) {
 void DrawPage(std::span<const std::uint8_t> text, const TopicLayout& layout,
               const ViewerColours& colours) {
   tui::ClearScreen();
-  ForEachPageCell(text, layout, colours, WriteCell);
+  ForEachPageCell(text, layout, colours, text.size(), WriteCell);
 }
 
 void DrawPageMarks(const TopicLayout& layout, const PageWindow& window, std::uint8_t frameAttr) {
@@ -140,7 +142,7 @@ void DrawCrossRef(std::span<const std::uint8_t> text, const TopicLayout& layout,
   const PageText page = CurrentPageText(text, layout);
   if (!page.valid || entry.start < page.begin || entry.start >= page.end) return;
   const format::CrossRefWords words = format::FindCrossRefWords(text.first(page.end), entry.start);
-  ForEachPageCell(text, layout, colours, [&](const PageCell& cell) {
+  ForEachPageCell(text, layout, colours, words.end, [&](const PageCell& cell) {
     if (cell.offset >= words.begin && cell.offset < words.end) WriteCell(cell);
   });
 }
