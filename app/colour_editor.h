@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "tui/screen_service.h"
+
 namespace app {
 
 // Background and foreground of the five colours, in ColourSet order.
@@ -16,10 +18,10 @@ struct ColourEditorCopy {
 // Runs the editor on a copy of ColourSet until Alt+F2 (ColourSet unchanged)
 // or Alt+F1 (the copy, without blink bits, goes into ColourSet and is saved);
 // clears the screen at the end.
-void RunColourEditor();
+void RunColourEditor(tui::Screen& screen);
 // The editor's page of key boxes and instructions, without the sample box.
-void ShowColourEditorHelp();
+void ShowColourEditorHelp(tui::Screen& screen);
 // The sample box, each part in its colours from the copy.
-void DrawColourPreview(const ColourEditorCopy& copy);
+void DrawColourPreview(tui::Screen& screen, const ColourEditorCopy& copy);
 
 }  // namespace app

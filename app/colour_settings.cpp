@@ -15,28 +15,28 @@ namespace {
 
 void SetDefaultColours() { ColourSet = kDefaultColours; }
 
-void ReportUnwritableConfig(std::uint16_t error, bool noSpace) {
-  tui::ClearScreen();
-  tui::WriteLine("Error -- Can not write CONFIG file !!!! --");
-  tui::WriteLine();
+void ReportUnwritableConfig(tui::Screen& screen, std::uint16_t error, bool noSpace) {
+  screen.ClearScreen();
+  screen.WriteLine("Error -- Can not write CONFIG file !!!! --");
+  screen.WriteLine();
   if (noSpace) {
-    tui::WriteLine("Insufficient Disk Space or Drive NOT Ready....");
+    screen.WriteLine("Insufficient Disk Space or Drive NOT Ready....");
   } else if (error == platform::kWriteProtected) {
-    tui::WriteLine("The Disk is Write-protected.....");
+    screen.WriteLine("The Disk is Write-protected.....");
   } else if (error == platform::kDriveNotReady) {
-    tui::WriteLine("The Drive is NOT Ready.....");
+    screen.WriteLine("The Drive is NOT Ready.....");
   }
-  tui::WriteLine();
-  tui::WriteLine("             PRESS ANY KEY");
-  WaitForKeystroke();
+  screen.WriteLine();
+  screen.WriteLine("             PRESS ANY KEY");
+  WaitForKeystroke(screen);
 }
 
 }  // namespace
 
-void LoadColourSettings() {
+void LoadColourSettings(tui::Screen& screen) {
   if (FileExists(kConfigFileName)) {
-    tui::ClearScreen();
-    tui::WriteLine("Reading CONFIG file");
+    screen.ClearScreen();
+    screen.WriteLine("Reading CONFIG file");
     platform::ReadFile* file = nullptr;
     std::uint8_t bytes[5];
     bool ok = platform::OpenReadFile(kConfigFileName, file) == 0;
@@ -52,39 +52,39 @@ void LoadColourSettings() {
       ColourSet.selectedWordColour = bytes[3];
       ColourSet.unselectedWordColour = bytes[4];
     } else {
-      tui::ClearScreen();
-      tui::WriteLine("The CONFIG.QLM file is an incorrect format.");
-      tui::WriteLine("You should use the Change Colour Option to ");
-      tui::WriteLine("correct this error by pressing Alt+F1 when ");
-      tui::WriteLine("in the Change Colour Option.");
-      tui::WriteLine();
-      tui::WriteText("        PRESS ANY KEY TO CONTINUE.");
-      WaitForKeystroke();
+      screen.ClearScreen();
+      screen.WriteLine("The CONFIG.QLM file is an incorrect format.");
+      screen.WriteLine("You should use the Change Colour Option to ");
+      screen.WriteLine("correct this error by pressing Alt+F1 when ");
+      screen.WriteLine("in the Change Colour Option.");
+      screen.WriteLine();
+      screen.WriteText("        PRESS ANY KEY TO CONTINUE.");
+      WaitForKeystroke(screen);
       SetDefaultColours();
     }
     if (file != nullptr) platform::CloseReadFile(file);
-    tui::ClearScreen();
+    screen.ClearScreen();
   } else {
     SetDefaultColours();
   }
   ColourSet.emphasisColour = ColourSet.unselectedWordColour;
 }
 
-void SaveColourSettings() {
+void SaveColourSettings(tui::Screen& screen) {
   const std::uint32_t freeSpace = platform::FreeSpaceOfCurrentDirectory().value_or(0);
   if (freeSpace <= 10) {
-    ReportUnwritableConfig(0, true);
+    ReportUnwritableConfig(screen, 0, true);
     return;
   }
   // The bytes go to a new file that replaces the old one only once it is
   // written whole, so that a failure never leaves a truncated file behind.
   platform::ReplacementFile* file = nullptr;
   if (std::uint16_t error = platform::BeginReplaceFile(kConfigFileName, file); error != 0) {
-    ReportUnwritableConfig(error, false);
+    ReportUnwritableConfig(screen, error, false);
     return;
   }
-  tui::ClearScreen();
-  tui::WriteLine("Saving Colour Settings !!!");
+  screen.ClearScreen();
+  screen.WriteLine("Saving Colour Settings !!!");
   const std::uint8_t bytes[5] = {ColourSet.textColour, ColourSet.frameColour,
                                  ColourSet.headingColour, ColourSet.selectedWordColour,
                                  ColourSet.unselectedWordColour};
@@ -96,14 +96,14 @@ void SaveColourSettings() {
     const std::string reason = std::string(kConfigFileName) +
                                ": could not be written: " + platform::LastFileFailureReason();
     platform::AbandonReplaceFile(file);
-    EndProgram(error, false, reason);
+    EndProgram(screen, error, false, reason);
   }
   // Written whole but not put in place: as if it could not be made.
   if (error = platform::CommitReplaceFile(file); error != 0) {
-    ReportUnwritableConfig(error, false);
+    ReportUnwritableConfig(screen, error, false);
     return;
   }
-  tui::ClearScreen();
+  screen.ClearScreen();
 }
 
 }  // namespace app

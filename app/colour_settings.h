@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "tui/screen_service.h"
+
 namespace app {
 
 struct ColourSetValues {
@@ -29,11 +31,11 @@ inline constexpr char kConfigFileName[] = "Config.qlm";
 // Fills ColourSet from the file, or with the defaults (silently when there is
 // no file; after a message and a keystroke when it cannot be read whole), and
 // sets emphasisColour.
-void LoadColourSettings();
+void LoadColourSettings(tui::Screen& screen);
 // Writes the five bytes. With 10 bytes of free space or less, or when the file
 // cannot be made or put in place of the old one, it says so on the screen and
 // the old file stays as it was. An error while writing or flushing the new file
 // ends the program with the error code.
-void SaveColourSettings();
+void SaveColourSettings(tui::Screen& screen);
 
 }  // namespace app

@@ -51,14 +51,14 @@ tui::Menu* BuildMainMenu() {
   return menu;
 }
 
-void RunMainMenu() {
+void RunMainMenu(tui::Screen& screen) {
   ScanPlayCatalogue();
   if (foundCount == 0) {
-    ResetScreen();
-    tui::WriteLine("!!!! No .SCR (Play) files were found ....");
-    tui::WriteLine();
-    tui::WriteLine("The program file and the .SCR files must be in the same directory");
-    EndProgram(1, true, NoPlayFileReason());
+    ResetScreen(screen);
+    screen.WriteLine("!!!! No .SCR (Play) files were found ....");
+    screen.WriteLine();
+    screen.WriteLine("The program file and the .SCR files must be in the same directory");
+    EndProgram(screen, 1, true, NoPlayFileReason());
   }
   const std::uint32_t n = static_cast<std::uint32_t>(foundCount);
   std::uint32_t key;
@@ -66,22 +66,22 @@ void RunMainMenu() {
     tui::Menu* menu = BuildMainMenu();
     std::uint8_t endKey = 0;
     // Esc ends the choice on the highlighted entry exactly as Enter does.
-    key = tui::RunMenu(menu, endKey);
-    tui::HideMenu(menu, false);
-    tui::FreeMenu(menu);
+    key = tui::RunMenu(screen, menu, endKey);
+    tui::HideMenu(screen, menu, false);
+    tui::FreeMenu(screen, menu);
     if (key == n + 2) {
-      ShowInstructions();
+      ShowInstructions(screen);
     } else if (key == n + 3) {
-      RunColourEditor();
+      RunColourEditor(screen);
     } else if (key == 1) {
-      ResetScreen();
-      EndProgram(0, true);
+      ResetScreen(screen);
+      EndProgram(screen, 0, true);
     } else if (key >= 2 && key <= n + 1) {
       CurrentPlay = FoundPlays[key - 2];
     } else {
       // No entry carries any other key; a menu that could not be built
       // (memory short) gives 0. Leaving then is the only way that cannot loop.
-      StopForMemory("the main menu");
+      StopForMemory(screen, "the main menu");
     }
   } while (key > n + 1);
 }

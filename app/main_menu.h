@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tui/menu.h"
+#include "tui/screen_service.h"
 
 namespace app {
 
@@ -12,7 +13,7 @@ inline constexpr char MainMenuHelpLine[] =
 // Returns once a play has been chosen, with CurrentPlay set; ends the program
 // when no play file exists, "Exit To DOS" is chosen or the menu cannot be
 // built for want of memory.
-void RunMainMenu();
+void RunMainMenu(tui::Screen& screen);
 // A new main menu of the plays found, in the current colours, its highlight on
 // "Exit To DOS". When memory is short it is null or incomplete, with the menu
 // service's error flag set.

@@ -6,7 +6,6 @@
 #include "app/colour_settings.h"
 #include "app/main_menu.h"
 #include "app/read_play.h"
-#include "platform/console.h"
 #include "platform/file_service.h"
 #include "playfile/scene_viewer.h"
 #include "tui/menu.h"
@@ -18,61 +17,58 @@ namespace app {
 
 namespace {
 
-void StartUp() {
-  // The services set up their own state, each relying on those before it.
-  tui::InitScreenService();
-  platform::ActiveConsole().ResetMouse();
-  tui::HideMouse();
-  tui::InitWindowService();
+// The services that keep state of their own, each relying on those before
+// it, on a screen as new.
+void StartUp(tui::Screen& screen) {
   tui::InitMenuService();
   // File lookup keeps no state of its own: LocateFile asks the system each time.
   tui::InitPickList();
   playfile::InitPlayFileService();
 
   tui::BreakCheck = false;
-  tui::SetBackColour(0);
-  tui::SetTextColour(15);
-  tui::ClearScreen();
-  LoadColourSettings();
+  screen.SetBackColour(0);
+  screen.SetTextColour(15);
+  screen.ClearScreen();
+  LoadColourSettings(screen);
 }
 
 }  // namespace
 
-void RunProgram() {
-  StartUp();
+void RunProgram(tui::Screen& screen) {
+  StartUp(screen);
   // The loop has no exit of its own: "Exit To DOS" and the fatal conditions
   // end the program from inside.
   for (;;) {
-    RunMainMenu();
-    ReadPlay();
+    RunMainMenu(screen);
+    ReadPlay(screen);
   }
 }
 
-void RunPreview(const PlayEntry& play) {
-  StartUp();
+void RunPreview(tui::Screen& screen, const PlayEntry& play) {
+  StartUp(screen);
   CurrentPlay = play;
-  ReadPlay();
-  ResetScreen();
-  EndProgram(0, false);
+  ReadPlay(screen);
+  ResetScreen(screen);
+  EndProgram(screen, 0, false);
 }
 
-void ResetScreen() {
-  tui::NormalColours();
-  tui::ClearScreen();
-  tui::NormalCursor();
-  tui::SetBlinkMode(true);
+void ResetScreen(tui::Screen& screen) {
+  screen.NormalColours();
+  screen.ClearScreen();
+  screen.NormalCursor();
+  screen.SetBlinkMode(true);
 }
 
-void ResetFullScreen() {
-  tui::SetTextWindow(1, 1, tui::ScreenColumns, tui::ScreenRows);
-  ResetScreen();
+void ResetFullScreen(tui::Screen& screen) {
+  screen.SetTextWindow(1, 1, tui::ScreenColumns, tui::ScreenRows);
+  ResetScreen(screen);
 }
 
-void StopForMemory(std::string_view what) {
-  tui::SetTextWindow(1, 1, tui::ScreenColumns, tui::ScreenRows);
-  ResetScreen();
-  tui::WriteLine("Insufficient Memory");
-  EndProgram(1, true, "not enough memory for " + std::string(what));
+void StopForMemory(tui::Screen& screen, std::string_view what) {
+  screen.SetTextWindow(1, 1, tui::ScreenColumns, tui::ScreenRows);
+  ResetScreen(screen);
+  screen.WriteLine("Insufficient Memory");
+  EndProgram(screen, 1, true, "not enough memory for " + std::string(what));
 }
 
 bool FileExists(std::string_view name) {
@@ -80,15 +76,14 @@ bool FileExists(std::string_view name) {
   return platform::FileAttributesExist(name);
 }
 
-void EndProgram(int exitCode, bool keepScreenText, std::string_view reason) {
-  platform::ActiveConsole().ResetMouse();
+void EndProgram(tui::Screen& screen, int exitCode, bool keepScreenText, std::string_view reason) {
   const std::string message = reason.empty() ? std::string() : "playreader: " + std::string(reason);
-  platform::ActiveConsole().EndProgram(exitCode, keepScreenText, message);
+  screen.Console().EndProgram(exitCode, keepScreenText ? &screen.Buffer() : nullptr, message);
   std::abort();  // a console's EndProgram never returns
 }
 
-void WaitForKeystroke() {
-  if (tui::ReadKeyCode() == 0) tui::ReadKeyCode();
+void WaitForKeystroke(tui::Screen& screen) {
+  if (screen.ReadKeyCode() == 0) screen.ReadKeyCode();
 }
 
 }  // namespace app

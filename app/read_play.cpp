@@ -43,18 +43,18 @@ std::string OpenFailureReason(std::uint16_t status) {
 
 }  // namespace
 
-void ReadPlay() {
+void ReadPlay(tui::Screen& screen) {
   const playfile::ViewerColours colours{
       ColourSet.frameColour,        ColourSet.textColour,           ColourSet.headingColour,
       ColourSet.selectedWordColour, ColourSet.unselectedWordColour, ColourSet.emphasisColour,
       ColourSet.emphasisColour,     ColourSet.emphasisColour};
   // Alt+F1 does nothing in the viewer; F1 goes back to the last place.
   if (!playfile::RebindViewerKey(playfile::kNoCommand, 1, platform::kKeyAltF1, 0))
-    tui::WriteLine("Key Error !!!");
+    screen.WriteLine("Key Error !!!");
   if (!playfile::RebindViewerKey(playfile::kGoBack, 1, platform::kKeyF1, 0))
-    tui::WriteLine("Key error !!!");
+    screen.WriteLine("Key error !!!");
   tui::ExplodeWindows = false;
-  tui::ClearScreen();
+  screen.ClearScreen();
 
   playfile::PlayFile* play = nullptr;
   const playfile::PlayWindow& window = playfile::kReaderPlayWindow;
@@ -62,34 +62,35 @@ void ReadPlay() {
       playfile::OpenPlayFile(CurrentPlay.fileName, window.left, window.top, window.bottom,
                              window.maxColumns, colours, play);
   if (status != playfile::kPlayFileOpened) {
-    ResetScreen();
+    ResetScreen(screen);
     if (status == playfile::kPlayFileNotFound) {
-      tui::WriteLine(std::string("!!!! ERROR - ") + CurrentPlay.fileName + " file not found");
+      screen.WriteLine(std::string("!!!! ERROR - ") + CurrentPlay.fileName + " file not found");
     } else if (status == playfile::kPlayFileNoMemory) {
-      tui::WriteLine("!!!! ERROR - Insufficient heap space.");
+      screen.WriteLine("!!!! ERROR - Insufficient heap space.");
     } else {
-      tui::WriteLine("!!!! Error - " + std::to_string(status));
+      screen.WriteLine("!!!! Error - " + std::to_string(status));
     }
-    EndProgram(1, true, OpenFailureReason(status));
+    EndProgram(screen, 1, true, OpenFailureReason(status));
   }
   tui::ShadowWindows = false;
   playfile::TopicListHeader = (std::string(" ") + CurrentPlay.title + "-Quillmoor ")
                                   .substr(0, playfile::kTopicListHeaderLength);
-  tui::WriteLine("  Working - Please Wait .............");
+  screen.WriteLine("  Working - Please Wait .............");
 
   const std::uint16_t lastTextTopic = CurrentPlay.lastSceneTopic;
   std::uint16_t lastSceneRead = 0;
   for (;;) {
-    const std::uint16_t t = playfile::ChooseTopic(play, 1, 1, 14, 4);
+    const std::uint16_t t = playfile::ChooseTopic(screen, play, 1, 1, 14, 4);
     if (t == playfile::kNextScenePseudoTopic) {
       lastSceneRead = std::min<std::uint16_t>(lastSceneRead + 1, lastTextTopic);
-      if (!playfile::ViewTopic(play, lastSceneRead))
-        tui::WriteLine("Unable to display " + std::to_string(lastSceneRead));
+      if (!playfile::ViewTopic(screen, play, lastSceneRead))
+        screen.WriteLine("Unable to display " + std::to_string(lastSceneRead));
     } else if (t == 0) {
       break;
     } else {
       if (t >= 1 && t <= lastTextTopic) lastSceneRead = t;
-      if (!playfile::ViewTopic(play, t)) tui::WriteLine("Unable to display " + std::to_string(t));
+      if (!playfile::ViewTopic(screen, play, t))
+        screen.WriteLine("Unable to display " + std::to_string(t));
     }
   }
   playfile::ClosePlayFile(play);

@@ -3,10 +3,12 @@
 // next-scene step, until the reader leaves the topic list.
 #pragma once
 
+#include "tui/screen_service.h"
+
 namespace app {
 
 // Returns when the reader leaves the topic list; ends the program if the
 // play cannot be opened.
-void ReadPlay();
+void ReadPlay(tui::Screen& screen);
 
 }  // namespace app

@@ -157,9 +157,7 @@ BENCHMARK(BM_LayOutTopicLargest);
 // console, as the viewer draws it after a page change.
 void BM_DrawPage(benchmark::State& state) {
   platform::HeadlessConsole console;
-  platform::SetActiveConsole(&console);
-  tui::InitScreenService();
-  tui::InitWindowService();
+  tui::Screen screen(console);
   LargestTopic topic;
   pf::TopicLayout layout{};
   layout.codeAttr = {0x1A, 0x1C, 0x1D};
@@ -171,17 +169,17 @@ void BM_DrawPage(benchmark::State& state) {
   tui::WindowBox* box = nullptr;
   if (!tui::CreateWindowBox(box, 1, 1, 80, 25, true, true, false, colours.textAttr,
                             colours.frameAttr, colours.headerAttr, " Act I, Scene 1 ") ||
-      !tui::ShowWindowBox(box)) {
+      !tui::ShowWindowBox(screen, box)) {
     tui::FreeWindowBox(box);
     state.SkipWithError("the viewer window cannot be shown");
     return;
   }
   for (auto _ : state) {
-    pf::DrawPage(topic.playFile, layout);
+    pf::DrawPage(screen, topic.playFile, layout);
     benchmark::ClobberMemory();
   }
   if (layout.selectedCrossRef == 0) state.SkipWithError("no cross-reference on the page");
-  tui::HideTopWindowBox();
+  tui::HideTopWindowBox(screen);
   tui::FreeWindowBox(box);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }

@@ -60,22 +60,25 @@ constexpr playfile::PlayWindow kWindow = playfile::kReaderPlayWindow;
   } while (false)
 
 platform::HeadlessConsole* console = nullptr;
+tui::Screen* screenOfRuns = nullptr;  // kept from one input to the next
 
 void ReleaseConsole() {
-  // The console is taken with new so that its destruction happens here, at
-  // exit, before LeakSanitizer looks, and never during a static destructor
-  // that another translation unit's statics might still need.
+  // The console and the screen are taken with new so that their destruction
+  // happens here, at exit, before LeakSanitizer looks, and never during a
+  // static destructor that another translation unit's statics might still need.
+  delete screenOfRuns;
+  screenOfRuns = nullptr;
   delete console;
   console = nullptr;
 }
 
 void SetUpOnce() {
   console = new platform::HeadlessConsole();
-  platform::SetActiveConsole(console);
+  screenOfRuns = new tui::Screen(*console);
   std::atexit(ReleaseConsole);
-  tui::InitScreenService();
-  tui::InitWindowService();
 }
+
+tui::Screen& TheScreen() { return *screenOfRuns; }
 
 // The colours the reader passes. The header's unused byte picks a second set
 // in which switches share colours (an emphasis colour equal to the
@@ -214,14 +217,14 @@ bool SameOutside(const platform::ScreenBuffer& a, const platform::ScreenBuffer& 
 // shown window left it.
 void CheckDrawingConfined(const PlayFile& playFile, const TopicLayout& layout,
                           const platform::ScreenBuffer& shown) {
-  const tui::TextWindow window = tui::CurrentTextWindow();
+  const tui::TextWindow window = TheScreen().CurrentTextWindow();
   const int textLeft = window.left + layout.firstColumn - 1;
   const int textRight = window.left + layout.lastColumn - 1;
   const int marksRow = playFile.windowTop + playFile.windowHeight - 1;
   const int marksLeft = playFile.windowLeft + playFile.header.windowWidth - 14;
   const int marksRight = marksLeft + 10;
   const bool marks = playFile.header.windowWidth >= 17;
-  const platform::ScreenBuffer& now = platform::Screen();
+  const platform::ScreenBuffer& now = TheScreen().Buffer();
   for (int row = 1; row <= platform::ScreenRows; ++row) {
     const bool textRow = row >= window.top && row <= window.bottom;
     const bool marksOn = marks && row == marksRow;
@@ -261,11 +264,11 @@ void WalkSelection(const PlayFile& playFile, TopicLayout& layout, bool pageHasCr
     if (layout.crossRefs[i].page == layout.currentPage && steps <= kMaxSelectionSteps) ++steps;
   for (int d : {+1, -1}) {
     for (int i = 0; i < steps; ++i) {
-      playfile::MoveSelection(playFile, layout, d);
+      playfile::MoveSelection(TheScreen(), playFile, layout, d);
       CheckSelection(layout, pageHasCrossRefs);
     }
     for (int i = 0; i < steps; ++i) {
-      playfile::MoveSelectionToLine(playFile, layout, d);
+      playfile::MoveSelectionToLine(TheScreen(), playFile, layout, d);
       CheckSelection(layout, pageHasCrossRefs);
     }
   }
@@ -287,25 +290,25 @@ void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layou
   if (tui::CreateWindowBox(box, left, top, right, bottom, true, true, false, colours.textAttr,
                            colours.frameAttr, colours.headerAttr,
                            playfile::TopicTitle(playFile, topic))) {
-    const platform::ScreenBuffer before = platform::Screen();
-    if (tui::ShowWindowBox(box)) {
-      tui::HideCursor();
-      FUZZ_CHECK(tui::CurrentAttr == colours.textAttr);
-      const platform::ScreenBuffer shown = platform::Screen();
+    const platform::ScreenBuffer before = TheScreen().Buffer();
+    if (tui::ShowWindowBox(TheScreen(), box)) {
+      TheScreen().HideCursor();
+      FUZZ_CHECK(TheScreen().CurrentAttr() == colours.textAttr);
+      const platform::ScreenBuffer shown = TheScreen().Buffer();
       FUZZ_CHECK(SameOutside(before, shown, left, top, right, bottom));
       for (int page = 1; page <= layout.pageCount; ++page) {
         layout.currentPage = static_cast<std::int8_t>(page);
         const int first = playfile::FirstCrossRefOnPage(layout);
         layout.selectedCrossRef = static_cast<std::int8_t>(first);
         CheckSelection(layout, first != 0);
-        playfile::DrawPage(playFile, layout);
-        if (layout.pageCount > 1) playfile::DrawPageMarks(playFile, layout);
+        playfile::DrawPage(TheScreen(), playFile, layout);
+        if (layout.pageCount > 1) playfile::DrawPageMarks(TheScreen(), playFile, layout);
         layout.drawnPage = static_cast<std::uint8_t>(page);
         WalkSelection(playFile, layout, first != 0);
         CheckDrawingConfined(playFile, layout, shown);
       }
-      FUZZ_CHECK(tui::HideTopWindowBox() == box);
-      FUZZ_CHECK(platform::Screen().cells == before.cells);
+      FUZZ_CHECK(tui::HideTopWindowBox(TheScreen()) == box);
+      FUZZ_CHECK(TheScreen().Buffer().cells == before.cells);
     }
     tui::FreeWindowBox(box);
   }

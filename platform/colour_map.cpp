@@ -3,8 +3,6 @@
 namespace platform {
 namespace {
 
-bool monochromeDisplay = false;
-
 // Luminance of the 16 PC colours (VGA palette, Rec. 601 weights, 0-255).
 constexpr int kLuminance[16] = {0,  19,  100, 119, 51,  70,  101, 170,
                                 85, 104, 185, 204, 136, 155, 236, 255};
@@ -32,8 +30,5 @@ std::uint8_t MapColour(std::uint8_t attr, bool monochrome) {
   if (bg == 0 && (fg & 0x07) == 1) return static_cast<std::uint8_t>(blink | (fg & 0x08) | 0x01);
   return static_cast<std::uint8_t>(blink | (brightFg ? 0x0F : 0x07));
 }
-
-bool MonochromeDisplay() { return monochromeDisplay; }
-void SetMonochromeDisplay(bool monochrome) { monochromeDisplay = monochrome; }
 
 }  // namespace platform

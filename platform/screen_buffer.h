@@ -32,7 +32,4 @@ struct ScreenBuffer {
   friend bool operator==(const ScreenBuffer&, const ScreenBuffer&) = default;
 };
 
-// The one screen of the program.
-ScreenBuffer& Screen();
-
 }  // namespace platform

@@ -19,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/colour_map.h"
 #include "platform/file_service.h"
 #include "platform/glyph_encoding.h"
 #include "platform/key_decoder.h"
@@ -308,7 +307,9 @@ TerminalSize QuerySize() {
 class TerminalConsole final : public Console {
  public:
   TerminalConsole(bool monochrome, bool utf8, EraseFill erase, int traceFd)
-      : renderer_(monochrome, QuerySize(), utf8, erase), traceFd_(traceFd) {
+      : renderer_(monochrome, QuerySize(), utf8, erase),
+        traceFd_(traceFd),
+        monochrome_(monochrome) {
     renderer_.Invalidate(renderer_.Size());
   }
 
@@ -319,14 +320,13 @@ class TerminalConsole final : public Console {
     close(tty.wakeWrite);
     if (traceFd_ != -1) close(traceFd_);
     tty.open = false;
-    SetActiveConsole(nullptr);
   }
 
-  KeyWord ReadKey() override {
+  KeyWord ReadKey(const ScreenBuffer& screen) override {
     std::vector<KeyWord> decoded;
     while (keys_.empty()) {
       if (tty.givenUp != 0) TakeTerminalBack();
-      Present();
+      Present(screen);
       int timeout = decoder_.WaitMs(NowMs());
       // Without the terminal (sent to the background) nothing is read, but
       // a hangup still shows.
@@ -362,7 +362,7 @@ class TerminalConsole final : public Console {
     return key;
   }
 
-  [[noreturn]] void EndProgram(int exitCode, bool keepScreenText,
+  [[noreturn]] void EndProgram(int exitCode, const ScreenBuffer* keptScreen,
                                std::string_view message) override {
     AwaitQueryReplies();
     // From here the end is the program's own: no signal comes between the
@@ -372,7 +372,7 @@ class TerminalConsole final : public Console {
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, nullptr);
     const bool utf8 = renderer_.Utf8();
-    std::string text = keepScreenText ? PlainScreenText(Screen(), utf8) : std::string();
+    std::string text = keptScreen != nullptr ? PlainScreenText(*keptScreen, utf8) : std::string();
     RestoreTerminal(false);
     if (!text.empty()) WriteAll(tty.outFd, text.data(), text.size(), true);
     if (!message.empty()) {
@@ -383,9 +383,7 @@ class TerminalConsole final : public Console {
     std::exit(exitCode);
   }
 
-  // The mouse is never switched on here, and its reporting is switched off
-  // each time the terminal is taken and given back: nothing more to send.
-  void ResetMouse() override {}
+  bool Monochrome() const override { return monochrome_; }
 
  private:
   // A reply to the start-up queries that came after the end would reach the
@@ -410,7 +408,7 @@ class TerminalConsole final : public Console {
     }
   }
 
-  void Present() {
+  void Present(const ScreenBuffer& screen) {
     if (tty.active.load() == 0) return;  // the terminal is not the program's now
     if (resized_) {
       resized_ = false;
@@ -420,7 +418,7 @@ class TerminalConsole final : public Console {
     // stands in for it; the resize that makes room repaints the screen whole.
     const TerminalSize size = renderer_.Size();
     std::string out =
-        FitsScreen(size) ? renderer_.Render(Screen()) : renderer_.Render(SizeNotice(size));
+        FitsScreen(size) ? renderer_.Render(screen) : renderer_.Render(SizeNotice(size));
     if (out.empty()) return;
     // Before the bytes go out, so that a signal in between restores the shape too.
     if (renderer_.CursorShapeSent()) tty.shapeChanged = 1;
@@ -508,6 +506,7 @@ class TerminalConsole final : public Console {
   std::deque<KeyWord> keys_;
   bool resized_ = false;
   int traceFd_;
+  bool monochrome_;
 };
 
 bool MakeWakePipe() {
@@ -585,7 +584,6 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
     traceFd = open(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   const char* noColor = std::getenv("NO_COLOR");
   bool monochrome = noColor != nullptr && *noColor != '\0';
-  SetMonochromeDisplay(monochrome);
   const char* tmux = std::getenv("TMUX");
   EraseFill erase = EraseFillFor(term, tmux != nullptr && *tmux != '\0');
 

@@ -35,15 +35,15 @@ bool ValidCrossRef(const TopicLayout& layout, int crossRef) {
   return crossRef >= 1 && crossRef <= layout.crossRefCount && crossRef <= kMaxCrossRefs;
 }
 
-void WriteCharacter(std::uint8_t ch, int line, int column, std::uint8_t attr) {
+void WriteCharacter(tui::Screen& screen, std::uint8_t ch, int line, int column, std::uint8_t attr) {
   const char c = static_cast<char>(ch);
-  tui::WriteInWindow(std::string_view(&c, 1), line, column, attr);
+  screen.WriteInWindow(std::string_view(&c, 1), line, column, attr);
 }
 
 }  // namespace
 
-void DrawPage(const PlayFile& playFile, const TopicLayout& layout) {
-  tui::ClearScreen();
+void DrawPage(tui::Screen& screen, const PlayFile& playFile, const TopicLayout& layout) {
+  screen.ClearScreen();
   const PageText text = CurrentPageText(playFile, layout);
   if (!text.valid) return;
   const ViewerColours& colours = playFile.colours;
@@ -89,13 +89,13 @@ void DrawPage(const PlayFile& playFile, const TopicLayout& layout) {
       case kEndOfText:
         return;
       default:
-        if (column <= layout.lastColumn) WriteCharacter(b, line, column, current);
+        if (column <= layout.lastColumn) WriteCharacter(screen, b, line, column, current);
         ++column;
     }
   }
 }
 
-void DrawPageMarks(const PlayFile& playFile, const TopicLayout& layout) {
+void DrawPageMarks(tui::Screen& screen, const PlayFile& playFile, const TopicLayout& layout) {
   constexpr int kMarksWidth = 11;
   constexpr int kNarrowestWindow = 17;
   const int width = playFile.header.windowWidth;
@@ -115,10 +115,11 @@ void DrawPageMarks(const PlayFile& playFile, const TopicLayout& layout) {
     marks.replace(6, 5, "PgDn ");
     if (before) marks[5] = '/';
   }
-  tui::WriteAt(marks, row, column, playFile.colours.frameAttr);
+  screen.WriteAt(marks, row, column, playFile.colours.frameAttr);
 }
 
-void DrawCrossRef(const PlayFile& playFile, const TopicLayout& layout, int crossRef) {
+void DrawCrossRef(tui::Screen& screen, const PlayFile& playFile, const TopicLayout& layout,
+                  int crossRef) {
   if (!ValidCrossRef(layout, crossRef)) return;
   const CrossRefEntry& entry = layout.crossRefs[crossRef];
   if (entry.page != layout.currentPage) return;
@@ -149,7 +150,7 @@ void DrawCrossRef(const PlayFile& playFile, const TopicLayout& layout, int cross
         i += 2;  // as on the page: a code 4 and its target take no column
         break;
       default:
-        if (column <= layout.lastColumn) WriteCharacter(b, line, column, attr);
+        if (column <= layout.lastColumn) WriteCharacter(screen, b, line, column, attr);
         ++column;
     }
   }
@@ -176,15 +177,16 @@ void StepCrossRef(TopicLayout& layout, int d) {
   layout.selectedCrossRef = static_cast<std::int8_t>(i);
 }
 
-void MoveSelection(const PlayFile& playFile, TopicLayout& layout, int d) {
+void MoveSelection(tui::Screen& screen, const PlayFile& playFile, TopicLayout& layout, int d) {
   const int old = layout.selectedCrossRef;
   StepCrossRef(layout, d);
   if (layout.selectedCrossRef == old) return;
-  DrawCrossRef(playFile, layout, old);
-  DrawCrossRef(playFile, layout, layout.selectedCrossRef);
+  DrawCrossRef(screen, playFile, layout, old);
+  DrawCrossRef(screen, playFile, layout, layout.selectedCrossRef);
 }
 
-void MoveSelectionToLine(const PlayFile& playFile, TopicLayout& layout, int d) {
+void MoveSelectionToLine(tui::Screen& screen, const PlayFile& playFile, TopicLayout& layout,
+                         int d) {
   const int old = layout.selectedCrossRef;
   if (!ValidCrossRef(layout, old)) return;
   const auto& refs = layout.crossRefs;
@@ -209,8 +211,8 @@ void MoveSelectionToLine(const PlayFile& playFile, TopicLayout& layout, int d) {
   }
 
   if (layout.selectedCrossRef != old) {
-    DrawCrossRef(playFile, layout, old);
-    DrawCrossRef(playFile, layout, layout.selectedCrossRef);
+    DrawCrossRef(screen, playFile, layout, old);
+    DrawCrossRef(screen, playFile, layout, layout.selectedCrossRef);
   }
 }
 

@@ -15,12 +15,7 @@
 namespace playfile {
 
 std::string TopicListHeader = " Topics ";
-tui::KeySource ViewerKeySource = tui::ReadKeyWord;
-
-void InitPlayFileService() {
-  ViewerKeySource = tui::ReadKeyWord;
-  TopicListHeader = " Topics ";
-}
+void InitPlayFileService() { TopicListHeader = " Topics "; }
 
 namespace {
 
@@ -30,6 +25,8 @@ constexpr std::uint8_t kIndexGoBack = 17;
 
 // The working record of one call of ViewTopic.
 struct ViewerState {
+  explicit ViewerState(tui::Screen& s) : screen(s) {}
+  tui::Screen& screen;
   PlayFile* playFile = nullptr;
   TopicLayout layout{};
   bool marksShown = false;  // the topic has more than one page
@@ -54,8 +51,8 @@ Rectangle WindowRectangle(const PlayFile& playFile) {
 // The whole frame is drawn anew, which also wipes out the page marks.
 void SetViewerHeader(const ViewerState& v, std::string_view text) {
   const Rectangle r = WindowRectangle(*v.playFile);
-  tui::DrawFrame(r.left, r.top, r.right, r.bottom, v.playFile->colours.frameAttr,
-                 v.playFile->colours.headerAttr, text);
+  v.screen.DrawFrame(r.left, r.top, r.right, r.bottom, v.playFile->colours.frameAttr,
+                     v.playFile->colours.headerAttr, text);
 }
 
 // Makes the command loop draw the page on view again (drawnPage 0). A topic
@@ -65,7 +62,7 @@ void SetViewerHeader(const ViewerState& v, std::string_view text) {
 // drawn there before.
 void RequireRedraw(ViewerState& v) {
   v.layout.drawnPage = 0;
-  if (v.layout.pageCount == 0) tui::ClearScreen();
+  if (v.layout.pageCount == 0) v.screen.ClearScreen();
 }
 
 // Loads and lays out topic t and puts its name into the frame. False, with
@@ -101,7 +98,7 @@ std::uint16_t RunTopicIndex(ViewerState& v) {
   const PlayFile& playFile = *v.playFile;
   const tui::ScopedSetting pickColumns(tui::PickColumns, playFile.listColumns);
   SetViewerHeader(v, std::string_view(TopicListHeader).substr(0, kTopicListHeaderLength));
-  tui::ClearScreen();
+  v.screen.ClearScreen();
 
   const ViewerColours& c = playFile.colours;
   const tui::PickColours colours{c.textAttr,   c.frameAttr,
@@ -110,9 +107,10 @@ std::uint16_t RunTopicIndex(ViewerState& v) {
   std::uint16_t choice = 1;
   std::uint16_t firstRow = 1;
   const ScopedTopicListContext context(playFile, v.indexTables);
-  tui::DrawPickList(v.box, TopicListItem, playFile.header.listCount, colours, choice, firstRow);
-  tui::RunPickList(v.box, TopicListItem, playFile.header.listCount, colours, false, choice,
-                   firstRow);
+  tui::DrawPickList(v.screen, v.box, TopicListItem, playFile.header.listCount, colours, choice,
+                    firstRow);
+  tui::RunPickList(v.screen, v.box, TopicListItem, playFile.header.listCount, colours, false,
+                   choice, firstRow);
   return choice;
 }
 
@@ -159,8 +157,8 @@ void RedrawIfNeeded(ViewerState& v) {
     selection = pending;
   layout.selectedCrossRef = static_cast<std::int8_t>(selection);
   v.pendingCrossRef = 0;
-  DrawPage(*v.playFile, layout);
-  if (v.marksShown) DrawPageMarks(*v.playFile, layout);
+  DrawPage(v.screen, *v.playFile, layout);
+  if (v.marksShown) DrawPageMarks(v.screen, *v.playFile, layout);
   layout.drawnPage = static_cast<std::uint8_t>(layout.currentPage);
 }
 
@@ -169,10 +167,10 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
   PlayFile& playFile = *v.playFile;
   switch (command) {
     case kCrossRefUp:
-      MoveSelectionToLine(playFile, layout, -1);
+      MoveSelectionToLine(v.screen, playFile, layout, -1);
       break;
     case kCrossRefDown:
-      MoveSelectionToLine(playFile, layout, +1);
+      MoveSelectionToLine(v.screen, playFile, layout, +1);
       break;
     case kPreviousPage:
       if (layout.currentPage > 1) --layout.currentPage;
@@ -181,10 +179,10 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
       if (layout.currentPage < layout.pageCount) ++layout.currentPage;
       break;
     case kPreviousCrossRef:
-      MoveSelection(playFile, layout, -1);
+      MoveSelection(v.screen, playFile, layout, -1);
       break;
     case kNextCrossRef:
-      MoveSelection(playFile, layout, +1);
+      MoveSelection(v.screen, playFile, layout, +1);
       break;
     case kLeaveViewer:
       PushPlace(v);
@@ -230,10 +228,10 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
 
 }  // namespace
 
-bool ViewTopic(PlayFile* playFile, std::uint16_t topic) {
+bool ViewTopic(tui::Screen& screen, PlayFile* playFile, std::uint16_t topic) {
   if (!IsOpenPlayFile(playFile) || topic == 0 || topic > playFile->header.topicCount) return false;
 
-  ViewerState v;
+  ViewerState v(screen);
   v.playFile = playFile;
   v.topic = topic;
   const ViewerColours& colours = playFile->colours;
@@ -244,27 +242,26 @@ bool ViewTopic(PlayFile* playFile, std::uint16_t topic) {
   v.layout.currentPage = std::min<std::int8_t>(1, v.layout.pageCount);
   v.marksShown = v.layout.pageCount > 1;
 
-  const tui::ScopedHiddenMouse mouse;
   const tui::ScopedSetting frameChars(tui::FrameChars, playFile->frameChars);
 
   const Rectangle r = WindowRectangle(*playFile);
   const bool opened = tui::CreateWindowBox(v.box, r.left, r.top, r.right, r.bottom, true, true,
                                            false, colours.textAttr, colours.frameAttr,
                                            colours.headerAttr, TopicTitle(*playFile, topic)) &&
-                      tui::ShowWindowBox(v.box);
+                      tui::ShowWindowBox(screen, v.box);
   if (!opened) {
     tui::FreeWindowBox(v.box);
     return false;
   }
-  tui::HideCursor();
+  screen.HideCursor();
 
   while (!v.done) {
     RedrawIfNeeded(v);
     KeyWord lastKey = 0;
-    CarryOut(v, tui::MatchCommand(ViewerKeyTable.data(), ViewerKeySource, lastKey));
+    CarryOut(v, tui::MatchCommand(ViewerKeyTable.data(), screen, lastKey));
   }
 
-  tui::WindowBox* hidden = tui::HideTopWindowBox();
+  tui::WindowBox* hidden = tui::HideTopWindowBox(screen);
   tui::FreeWindowBox(hidden);
   return v.result;
 }

@@ -64,8 +64,8 @@ std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k) {
   return list.U16Le().value_or(0);
 }
 
-std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t top,
-                          std::uint8_t bottom, std::uint8_t columns) {
+std::uint16_t ChooseTopic(tui::Screen& screen, PlayFile* playFile, std::uint8_t left,
+                          std::uint8_t top, std::uint8_t bottom, std::uint8_t columns) {
   std::uint16_t result = 0;
   if (!IsOpenPlayFile(playFile)) return result;
   TopicListBlocks blocks;  // released on the way out, after the context below is cleared
@@ -86,8 +86,8 @@ std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t to
   const tui::ScopedSetting pickColumns(tui::PickColumns, columns);
   const ScopedTopicListContext context(*playFile, blocks);
   std::uint16_t choice = 1;
-  if (tui::PickFromList(TopicListItem, playFile->header.listCount, left, top, right, bottom, true,
-                        colours, header, choice) &&
+  if (tui::PickFromList(screen, TopicListItem, playFile->header.listCount, left, top, right, bottom,
+                        true, colours, header, choice) &&
       tui::PickCommand == tui::kSelect)
     result = TopicListEntry(blocks, choice);
   return result;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "playfile/play_file.h"
+#include "tui/screen_service.h"
 
 namespace playfile {
 
@@ -22,8 +23,8 @@ namespace playfile {
 // entries among them), or when the play file is not open. tui::FrameChars
 // and tui::PickColumns are as before on return, and the tables read for the
 // list are released.
-std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t top,
-                          std::uint8_t bottom, std::uint8_t columns);
+std::uint16_t ChooseTopic(tui::Screen& screen, PlayFile* playFile, std::uint8_t left,
+                          std::uint8_t top, std::uint8_t bottom, std::uint8_t columns);
 
 // The name table and the topic list of a play file, read as two blocks for
 // one showing of a topic list. A block is held while its pointer is not

@@ -36,7 +36,7 @@ class ColourSettingsTest : public testsupport::HeadlessScreenTest {
 };
 
 TEST_F(ColourSettingsTest, MissingFileGivesTheDefaultsSilently) {
-  app::LoadColourSettings();
+  app::LoadColourSettings(screen);
   EXPECT_EQ(ColourSet.textColour, 0x03);
   EXPECT_EQ(ColourSet.frameColour, 0x0E);
   EXPECT_EQ(ColourSet.headingColour, 0x2E);
@@ -59,18 +59,18 @@ TEST_F(ColourSettingsTest, LoadsTheFirstFiveBytesUnchecked) {
   };
   for (const auto& c : cases) {
     testsupport::WriteFile(dir.path() / "Config.qlm", c.file);
-    app::LoadColourSettings();
+    app::LoadColourSettings(screen);
     EXPECT_EQ(ColourSet.textColour, c.text);
     EXPECT_EQ(ColourSet.unselectedWordColour, c.unselected);
     EXPECT_EQ(ColourSet.emphasisColour, c.unselected);
-    EXPECT_EQ(RowText(platform::Screen(), 1, 1, 19), "                   ");  // cleared again
+    EXPECT_EQ(RowText(screen.Buffer(), 1, 1, 19), "                   ");  // cleared again
   }
   EXPECT_EQ(console.KeysRead(), 0);
 }
 
 TEST_F(ColourSettingsTest, FileNamedInAnotherCaseIsFound) {
   testsupport::WriteFile(dir.path() / "CONFIG.QLM", "\x13\x0E\x2E\x1E\x0B");
-  app::LoadColourSettings();
+  app::LoadColourSettings(screen);
   EXPECT_EQ(ColourSet.textColour, 0x13);
 }
 
@@ -98,7 +98,7 @@ TEST_F(ColourSettingsTest, UnreadableFileIsReportedAndGivesAllDefaults) {
     ColourSet = {1, 2, 3, 4, 5, 6};
     const int readsBefore = console.KeysRead();
     console.AddKeys({kKeyF1});  // an extended key, read whole
-    app::LoadColourSettings();
+    app::LoadColourSettings(screen);
     EXPECT_EQ(console.KeysRead(), readsBefore + 1) << kind;
     const auto& shown = console.Presented().back();
     EXPECT_EQ(RowText(shown, 1, 1, 44), "The CONFIG.QLM file is an incorrect format. ") << kind;
@@ -113,7 +113,7 @@ TEST_F(ColourSettingsTest, UnreadableFileIsReportedAndGivesAllDefaults) {
 
 TEST_F(ColourSettingsTest, SaveWritesTheFiveBytes) {
   ColourSet = app::kDefaultColours;
-  app::SaveColourSettings();
+  app::SaveColourSettings(screen);
   EXPECT_EQ(Config(), std::string("\x03\x0E\x2E\x1E\x0B"));
   EXPECT_EQ(console.KeysRead(), 0);
 }
@@ -121,7 +121,7 @@ TEST_F(ColourSettingsTest, SaveWritesTheFiveBytes) {
 TEST_F(ColourSettingsTest, SaveReplacesTheFileFoundInAnotherCase) {
   testsupport::WriteFile(dir.path() / "config.QLM", "old!!");
   ColourSet = app::kDefaultColours;
-  app::SaveColourSettings();
+  app::SaveColourSettings(screen);
   EXPECT_EQ(testsupport::ReadFileBytes(dir.path() / "config.QLM"),
             std::string("\x03\x0E\x2E\x1E\x0B"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "Config.qlm") &&
@@ -132,7 +132,7 @@ TEST_F(ColourSettingsTest, TooLittleFreeSpaceLeavesTheFileAlone) {
   testsupport::WriteFile(dir.path() / "Config.qlm", "old!!");
   platform::FileFaultsForTesting().freeSpace = std::optional<std::uint32_t>(10);
   console.AddKeys({'x'});
-  app::SaveColourSettings();
+  app::SaveColourSettings(screen);
   const auto& shown = console.Presented().back();
   EXPECT_EQ(RowText(shown, 1, 1, 42), "Error -- Can not write CONFIG file !!!! --");
   EXPECT_EQ(RowText(shown, 3, 1, 46), "Insufficient Disk Space or Drive NOT Ready....");
@@ -141,13 +141,13 @@ TEST_F(ColourSettingsTest, TooLittleFreeSpaceLeavesTheFileAlone) {
 
   platform::FileFaultsForTesting().freeSpace = std::optional<std::uint32_t>(11);
   ColourSet = app::kDefaultColours;
-  app::SaveColourSettings();
+  app::SaveColourSettings(screen);
   EXPECT_EQ(Config(), std::string("\x03\x0E\x2E\x1E\x0B"));
 
   platform::FileFaultsForTesting().freeSpace = std::optional<std::uint32_t>();  // query fails: 0
   testsupport::WriteFile(dir.path() / "Config.qlm", "old!!");
   console.AddKeys({'x'});
-  app::SaveColourSettings();
+  app::SaveColourSettings(screen);
   EXPECT_EQ(Config(), "old!!");
 }
 
@@ -173,7 +173,7 @@ TEST_F(ColourSettingsTest, CreationFailuresAreReportedByCause) {
                 : platform::FileFaultsForTesting().beginReplaceErrno) = c.err;
       const int readsBefore = console.KeysRead();
       console.AddKeys({'x'});
-      app::SaveColourSettings();  // returns: the program goes on
+      app::SaveColourSettings(screen);  // returns: the program goes on
       EXPECT_EQ(console.KeysRead(), readsBefore + 1);
       const auto& shown = console.Presented().back();
       EXPECT_EQ(RowText(shown, 1, 1, 42), "Error -- Can not write CONFIG file !!!! --");
@@ -204,7 +204,7 @@ TEST_F(ColourSettingsTest, WhatCannotBeReplacedIsReportedAndKept) {
     const auto before = std::filesystem::symlink_status(config).type();
     console.AddKeys({'x'});
     ColourSet = app::kDefaultColours;
-    app::SaveColourSettings();
+    app::SaveColourSettings(screen);
     const auto& shown = console.Presented().back();
     EXPECT_EQ(RowText(shown, 1, 1, 42), "Error -- Can not write CONFIG file !!!! --") << kind;
     EXPECT_EQ(RowText(shown, 4, 1, 26), "             PRESS ANY KEY") << kind;  // code 5
@@ -234,7 +234,7 @@ TEST_F(ColourSettingsTest, WriteErrorAfterCreationEndsWithTheCodeAndKeepsTheOldF
     platform::FileFaultsForTesting().writeErrno = c.writeErrno;
     platform::FileFaultsForTesting().finishErrno = c.finishErrno;
     try {
-      app::SaveColourSettings();
+      app::SaveColourSettings(screen);
       ADD_FAILURE() << "the program should have ended";
     } catch (const ProgramEnded& end) {
       EXPECT_EQ(end.exitCode, c.exitCode);

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "test_support.h"
@@ -20,23 +19,13 @@ using platform::kKeyPgUp;
 using platform::kKeyUp;
 using tui::KeyWord;
 
-using testsupport::NextScriptedKey;
-using testsupport::ScriptedKeys;
-
-struct MatchResult {
-  std::uint8_t command;
-  KeyWord lastKey;
-  std::size_t keysLeft;
-};
+using testsupport::MatchResult;
 
 MatchResult Match(const std::uint8_t* table, std::vector<KeyWord> keys) {
-  ScriptedKeys().assign(keys.begin(), keys.end());
-  ScriptedKeys().push_back(0x0161);  // 'a': must stay unread
-  KeyWord last = 0xBEEF;
-  const std::uint8_t command = tui::MatchCommand(table, NextScriptedKey, last);
-  const std::size_t left = ScriptedKeys().size() - 1;
-  ScriptedKeys().clear();
-  return {command, last, left};
+  keys.push_back(0x0161);  // 'a': must stay unread
+  MatchResult result = testsupport::MatchKeys(table, std::move(keys));
+  --result.keysLeft;
+  return result;
 }
 
 class CommandKeys : public testing::Test {

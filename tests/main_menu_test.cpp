@@ -40,7 +40,7 @@ class MainMenuTest : public testsupport::HeadlessScreenTest {
   // Runs the main menu; the exit code when the program ended, -1 when a play was chosen.
   int Run() {
     try {
-      app::RunMainMenu();
+      app::RunMainMenu(screen);
       return -1;
     } catch (const ProgramEnded& end) {
       ended = end;
@@ -75,7 +75,7 @@ TEST_F(MainMenuTest, ListsThePlaysFoundInCatalogueOrder) {
   EXPECT_EQ(app::CurrentPlay.lastSceneTopic, 19);
   EXPECT_EQ(app::foundCount, 2);
   // The menu is gone: the screen beneath (cleared at start) is back.
-  EXPECT_EQ(RowText(platform::Screen(), 4, 27, 52), std::string(26, ' '));
+  EXPECT_EQ(RowText(screen.Buffer(), 4, 27, 52), std::string(26, ' '));
 }
 
 TEST_F(MainMenuTest, EscAtOnceExitsAndEscOnAPlayOpensIt) {
@@ -85,12 +85,12 @@ TEST_F(MainMenuTest, EscAtOnceExitsAndEscOnAPlayOpensIt) {
   EXPECT_STREQ(app::CurrentPlay.title, "THE KESTREL AND THE CROWN");
 
   console.AddKeys({kKeyEsc});
-  tui::SetTextColour(14);
-  tui::HideCursor();
+  screen.SetTextColour(14);
+  screen.HideCursor();
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(ended.keepScreenText);
   EXPECT_EQ(ended.message, "");  // an orderly end says nothing on stderr
-  const auto& s = platform::Screen();
+  const auto& s = screen.Buffer();
   EXPECT_EQ(RowText(s, 4, 1, 80), std::string(80, ' '));
   EXPECT_EQ(s.At(1, 1).attr, 0x07);
   EXPECT_EQ(s.cursorShape, platform::CursorShape::Underline);
@@ -102,7 +102,7 @@ TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
   testsupport::WriteFile(dir.path() / "sub" / "FROST.SCR", "TPH2");  // elsewhere: not listed
   EXPECT_EQ(Run(), 1);
   EXPECT_TRUE(ended.keepScreenText);
-  const auto& s = platform::Screen();
+  const auto& s = screen.Buffer();
   EXPECT_EQ(RowText(s, 1, 1, 41), "!!!! No .SCR (Play) files were found ....");
   EXPECT_EQ(RowText(s, 2, 1, 5), "     ");
   EXPECT_EQ(RowText(s, 3, 1, 65),

@@ -25,7 +25,6 @@ using platform::kKeyRight;
 using platform::kKeyUp;
 using platform::RowAttrs;
 using platform::RowText;
-using platform::Screen;
 using platform::ScreenBuffer;
 
 constexpr std::uint8_t kFrame = 0x1E, kHeading = 0x1A, kText = 0x1F, kSelected = 0x70,
@@ -76,21 +75,21 @@ class MenuTest : public testsupport::HeadlessScreenTest {
   void SetUp() override {
     HeadlessScreenTest::SetUp();
     tui::InitMenuService();
-    testsupport::FillRowsWithLetters('a');
-    Screen().cursorColumn = kCursorColumn;
-    Screen().cursorRow = kCursorRow;
+    testsupport::FillRowsWithLetters(screen, 'a');
+    screen.Buffer().cursorColumn = kCursorColumn;
+    screen.Buffer().cursorRow = kCursorRow;
   }
   void TearDown() override { platform::SetMemoryLimit(SIZE_MAX); }
 
   // Hides and frees the menu; the screen, the cursor as SetUp left it and the
   // memory in use are then as they were before the menu was built.
-  static void ExpectAllGivenBack(tui::Menu*& menu, const ScreenBuffer& before, std::size_t memory) {
-    EXPECT_EQ(Screen().cursorShape, platform::CursorShape::Underline);
-    EXPECT_EQ(Screen().cursorColumn, kCursorColumn);
-    EXPECT_EQ(Screen().cursorRow, kCursorRow);
-    tui::HideMenu(menu, false);
-    EXPECT_EQ(Screen(), before);
-    tui::FreeMenu(menu);
+  void ExpectAllGivenBack(tui::Menu*& menu, const ScreenBuffer& before, std::size_t memory) {
+    EXPECT_EQ(screen.Buffer().cursorShape, platform::CursorShape::Underline);
+    EXPECT_EQ(screen.Buffer().cursorColumn, kCursorColumn);
+    EXPECT_EQ(screen.Buffer().cursorRow, kCursorRow);
+    tui::HideMenu(screen, menu, false);
+    EXPECT_EQ(screen.Buffer(), before);
+    tui::FreeMenu(screen, menu);
     EXPECT_EQ(menu, nullptr);
     EXPECT_EQ(platform::MemoryInUse(), memory);
   }
@@ -99,7 +98,7 @@ class MenuTest : public testsupport::HeadlessScreenTest {
 };
 
 TEST_F(MenuTest, TheBoxGrowsToItsEntriesAndASelectLetterChooses) {
-  const ScreenBuffer before = Screen();
+  const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
   console.AddKeys({'h'});
   tui::Menu* menu = BuildPantryMenu({{"Flour", 1, 101, "Flour: top shelf"},
@@ -107,7 +106,7 @@ TEST_F(MenuTest, TheBoxGrowsToItsEntriesAndASelectLetterChooses) {
                                      {"Dried Figs", 7, 103, ""}},
                                     2);
   std::uint8_t endKey = 0xFF;
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 102u);
+  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 102u);
   EXPECT_EQ(endKey, kKeyEnter);
 
   // Columns 8 to 7 + 10 ("Dried Figs") + 4; rows 6 to 10: the three entries
@@ -133,9 +132,9 @@ TEST_F(MenuTest, TheBoxGrowsToItsEntriesAndASelectLetterChooses) {
   EXPECT_EQ(s.cursorRow, 7);
 
   // The typed letter made Honey current before the run ended on it.
-  EXPECT_EQ(HighlightedRow(Screen()), 8);
-  EXPECT_EQ(RowAttrs(Screen(), 7, kLegend, 8, 21), "ftLttttttttttf");
-  EXPECT_EQ(RowText(Screen(), 24), HelpRow("Honey: by the window"));
+  EXPECT_EQ(HighlightedRow(screen.Buffer()), 8);
+  EXPECT_EQ(RowAttrs(screen.Buffer(), 7, kLegend, 8, 21), "ftLttttttttttf");
+  EXPECT_EQ(RowText(screen.Buffer(), 24), HelpRow("Honey: by the window"));
   // Cursor as before, the menu still on the screen until hidden.
   ExpectAllGivenBack(menu, before, memory);
 }
@@ -144,7 +143,7 @@ TEST_F(MenuTest, TheBoxKeepsTheRowsAskedForWhenItsEntriesNeedFewer) {
   console.AddKeys({kKeyEsc});
   tui::Menu* menu = BuildPantryMenu({{"Salt", 0, 201, ""}, {"Pepper", 0, 202, ""}}, 6);
   std::uint8_t endKey = 0;
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 201u);
+  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 201u);
   EXPECT_EQ(endKey, kKeyEsc);
   // Columns 8 to 7 + 6 ("Pepper") + 4, rows 6 to 11.
   const ScreenBuffer& s = console.Presented()[0];
@@ -156,8 +155,8 @@ TEST_F(MenuTest, TheBoxKeepsTheRowsAskedForWhenItsEntriesNeedFewer) {
   EXPECT_EQ(RowAttrs(s, 10, kLegend, 8, 17), "fttttttttf");
   EXPECT_EQ(RowText(s, 12, 7, 18), std::string(12, 'm'));
   EXPECT_EQ(RowText(s, 24), std::string(80, ' '));  // an empty help text
-  tui::HideMenu(menu, false);
-  tui::FreeMenu(menu);
+  tui::HideMenu(screen, menu, false);
+  tui::FreeMenu(screen, menu);
 }
 
 TEST_F(MenuTest, KeysMoveTheHighlightRoundTheEntries) {
@@ -185,7 +184,7 @@ TEST_F(MenuTest, KeysMoveTheHighlightRoundTheEntries) {
   for (const Step& step : steps) console.AddKeys(step.keys);
   console.AddKeys({kKeyEsc});
   std::uint8_t endKey = 0;
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 102u);  // Honey's key
+  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 102u);  // Honey's key
   EXPECT_EQ(endKey, kKeyEsc);
   int read = 0;
   for (const Step& step : steps) {
@@ -204,30 +203,30 @@ TEST_F(MenuTest, KeysMoveTheHighlightRoundTheEntries) {
 
   // Run again: the menu is still shown and the highlight where it was; the
   // current entry is drawn again over what the caller wrote there.
-  tui::WriteAt("XXXX", 8, 9, 0x02);
+  screen.WriteAt("XXXX", 8, 9, 0x02);
   console.AddKeys({kKeyDown, kKeyEnter});
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 103u);
+  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 103u);
   EXPECT_EQ(endKey, kKeyEnter);
   const ScreenBuffer& again = console.Presented()[static_cast<std::size_t>(read) + 1];
   EXPECT_EQ(HighlightedRow(again), 8);
   EXPECT_EQ(RowText(again, 8, 9, 20), " Honey      ");
 
   // After hiding with restart the next run starts afresh on the first entry.
-  tui::HideMenu(menu, true);
+  tui::HideMenu(screen, menu, true);
   console.AddKeys({kKeyEnter});
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 101u);
-  tui::HideMenu(menu, false);
-  tui::FreeMenu(menu);
+  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 101u);
+  tui::HideMenu(screen, menu, false);
+  tui::FreeMenu(screen, menu);
 }
 
 TEST_F(MenuTest, ARunEndedByTheScriptRunningOutPutsBackTheCursor) {
   // The headless console ends a run by throwing when its keys run out.
-  const ScreenBuffer before = Screen();
+  const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
   tui::Menu* menu = BuildPantryMenu(kShelves, 6);
   console.AddKeys({kKeyDown});
   std::uint8_t endKey = 0;
-  EXPECT_THROW(tui::RunMenu(menu, endKey), platform::ScriptExhausted);
+  EXPECT_THROW(tui::RunMenu(screen, menu, endKey), platform::ScriptExhausted);
   ExpectAllGivenBack(menu, before, memory);
 }
 
@@ -243,16 +242,16 @@ TEST_F(MenuTest, EndKeyIsTheCharacterOrTheScanCodePlus128) {
   tui::RestartMenu(menu);
   console.AddKeys({kKeyDown, 'x', kKeyF2});
   std::uint8_t endKey = 0;
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 22u);
+  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 22u);
   EXPECT_EQ(endKey, 'x');
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 22u);
+  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 22u);
   EXPECT_EQ(endKey, 0x3C + 128);
-  tui::HideMenu(menu, false);
-  tui::FreeMenu(menu);
+  tui::HideMenu(screen, menu, false);
+  tui::FreeMenu(screen, menu);
 }
 
 TEST_F(MenuTest, HeaderAndEntriesAreCutToTheBoxAndTheScreen) {
-  const ScreenBuffer before = Screen();
+  const ScreenBuffer before = screen.Buffer();
   tui::Menu* menu = tui::CreateMenu({}, nullptr);
   // "ab" makes the box 6 wide: the header is cut to the box width.
   tui::OpenMenuBox(5, 10, 0, tui::kMenuVertical, tui::kDoubleLineFrameChars, kColours,
@@ -262,52 +261,52 @@ TEST_F(MenuTest, HeaderAndEntriesAreCutToTheBoxAndTheScreen) {
   tui::RestartMenu(menu);
   console.AddKeys({kKeyEsc});
   std::uint8_t endKey = 0;
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 1u);
+  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 1u);
   const ScreenBuffer& s = console.Presented()[0];
   EXPECT_EQ(RowText(s, 10, 4, 11), "kA veryk");
   EXPECT_EQ(RowText(s, 11, 4, 11), "l║ ab ║l");
   EXPECT_EQ(RowText(s, 12, 4, 11), "m╚════╝m");
   EXPECT_EQ(RowText(s, 1), RowText(before, 1));  // no help row
-  tui::HideMenu(menu, false);
-  EXPECT_EQ(Screen(), before);
+  tui::HideMenu(screen, menu, false);
+  EXPECT_EQ(screen.Buffer(), before);
 
   // A box that would pass the right screen edge stops there, and so does its entry.
-  tui::FreeMenu(menu);
+  tui::FreeMenu(screen, menu);
   menu = tui::CreateMenu({}, nullptr);
   tui::OpenMenuBox(70, 14, 0, tui::kMenuVertical, tui::kDoubleLineFrameChars, kColours, "");
   tui::AddMenuEntry("Long entry name", 1, 0, 2, "");
   tui::CloseMenuBox();
   console.AddKeys({kKeyEsc});
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 2u);
+  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 2u);
   const ScreenBuffer& t = console.Presented()[1];
   EXPECT_EQ(RowText(t, 14, 69, 80), "o╔═════════╗");
   EXPECT_EQ(RowText(t, 15, 69, 80), "p║ Long entr");  // ends at the screen edge
   EXPECT_EQ(RowText(t, 16, 1, 2), "qq");              // nothing ran on into the next row
   EXPECT_EQ(RowText(t, 16, 69, 80), "q╚═════════╝");
-  tui::HideMenu(menu, false);
-  EXPECT_EQ(Screen(), before);
-  tui::FreeMenu(menu);
+  tui::HideMenu(screen, menu, false);
+  EXPECT_EQ(screen.Buffer(), before);
+  tui::FreeMenu(screen, menu);
 }
 
 TEST_F(MenuTest, AThousandShowingsHoldMemoryFlat) {
-  const ScreenBuffer before = Screen();
+  const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
   for (int k = 0; k < 1000; ++k) console.AddKeys({kKeyDown, kKeyEsc});
   for (int k = 0; k < 1000; ++k) {
     tui::Menu* menu = BuildPantryMenu(kShelves, 6);
     ASSERT_NE(menu, nullptr) << k;
     std::uint8_t endKey = 0;
-    ASSERT_EQ(tui::RunMenu(menu, endKey), 102u) << k;
-    tui::HideMenu(menu, false);
-    tui::FreeMenu(menu);
+    ASSERT_EQ(tui::RunMenu(screen, menu, endKey), 102u) << k;
+    tui::HideMenu(screen, menu, false);
+    tui::FreeMenu(screen, menu);
   }
   EXPECT_FALSE(tui::MenuError());
   EXPECT_EQ(platform::MemoryInUse(), memory);
-  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(screen.Buffer(), before);
 }
 
 TEST_F(MenuTest, AFailedAllocationSetsTheErrorFlag) {
-  const ScreenBuffer before = Screen();
+  const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
   console.AddKeys({kKeyEsc});
   // Raise the limit step by step: first the building fails, later only the
@@ -320,7 +319,7 @@ TEST_F(MenuTest, AFailedAllocationSetsTheErrorFlag) {
     tui::Menu* menu = BuildPantryMenu(kShelves, 6);
     const bool built = !tui::MenuError();
     std::uint8_t endKey = 0xFF;
-    const std::uint32_t key = tui::RunMenu(menu, endKey);
+    const std::uint32_t key = tui::RunMenu(screen, menu, endKey);
     if (tui::MenuError()) {
       EXPECT_EQ(key, 0u) << extra;
       EXPECT_EQ(endKey, 0) << extra;
@@ -329,7 +328,7 @@ TEST_F(MenuTest, AFailedAllocationSetsTheErrorFlag) {
         ++displayFailures;
       } else {
         ++buildFailures;
-        EXPECT_EQ(Screen(), before) << extra;  // nothing shown at all
+        EXPECT_EQ(screen.Buffer(), before) << extra;  // nothing shown at all
         // Later building calls do nothing either.
         EXPECT_EQ(tui::CreateMenu({}, nullptr), nullptr);
       }
@@ -337,9 +336,9 @@ TEST_F(MenuTest, AFailedAllocationSetsTheErrorFlag) {
       ran = true;
       EXPECT_EQ(key, 101u);
     }
-    tui::HideMenu(menu, false);
-    EXPECT_EQ(Screen(), before) << extra;
-    tui::FreeMenu(menu);
+    tui::HideMenu(screen, menu, false);
+    EXPECT_EQ(screen.Buffer(), before) << extra;
+    tui::FreeMenu(screen, menu);
     EXPECT_EQ(platform::MemoryInUse(), memory) << extra;
   }
   EXPECT_TRUE(ran);
@@ -348,7 +347,7 @@ TEST_F(MenuTest, AFailedAllocationSetsTheErrorFlag) {
 }
 
 TEST_F(MenuTest, AnErrorStopsAMenuBuiltBeforeIt) {
-  const ScreenBuffer before = Screen();
+  const ScreenBuffer before = screen.Buffer();
   tui::Menu* menu = BuildPantryMenu({{"Salt", 0, 201, ""}}, 1);
   ASSERT_FALSE(tui::MenuError());
   platform::SetMemoryLimit(platform::MemoryInUse());
@@ -358,21 +357,21 @@ TEST_F(MenuTest, AnErrorStopsAMenuBuiltBeforeIt) {
   EXPECT_TRUE(tui::MenuError());
   console.AddKeys({kKeyEnter});
   std::uint8_t endKey = 0xFF;
-  EXPECT_EQ(tui::RunMenu(menu, endKey), 0u);
+  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 0u);
   EXPECT_EQ(endKey, 0);
   EXPECT_EQ(console.KeysRead(), 0);
-  EXPECT_EQ(Screen(), before);
-  tui::FreeMenu(menu);
+  EXPECT_EQ(screen.Buffer(), before);
+  tui::FreeMenu(screen, menu);
 }
 
 TEST_F(MenuTest, NoMenuDoesNothing) {
   std::uint8_t endKey = 0xFF;
-  EXPECT_EQ(tui::RunMenu(nullptr, endKey), 0u);
+  EXPECT_EQ(tui::RunMenu(screen, nullptr, endKey), 0u);
   EXPECT_EQ(endKey, 0);
-  tui::HideMenu(nullptr, true);
+  tui::HideMenu(screen, nullptr, true);
   tui::RestartMenu(nullptr);
   tui::Menu* none = nullptr;
-  tui::FreeMenu(none);
+  tui::FreeMenu(screen, none);
   EXPECT_EQ(console.KeysRead(), 0);
   EXPECT_FALSE(tui::MenuError());
 }

@@ -27,7 +27,6 @@ using platform::kKeyRight;
 using platform::kKeyUp;
 using platform::RowAttrs;
 using platform::RowText;
-using platform::Screen;
 using platform::ScreenBuffer;
 
 constexpr std::uint8_t kNormal = 0x1F, kFrame = 0x1E, kHeader = 0x1A, kHigh = 0x70;
@@ -62,7 +61,7 @@ class PickListTest : public testsupport::HeadlessScreenTest {
     HeadlessScreenTest::SetUp();
     tui::InitPickList();
     tui::ResetPickKeyTable();
-    testsupport::FillRowsWithLetters('A');
+    testsupport::FillRowsWithLetters(screen, 'A');
   }
   void TearDown() override {
     tui::ResetPickKeyTable();
@@ -73,17 +72,17 @@ class PickListTest : public testsupport::HeadlessScreenTest {
 
 // Nine items in four columns, in a window with room for twelve rows: the
 // box from column 1 to 42 shrinks to three rows; columns are 10 wide.
-bool PickNine(std::uint16_t& choice) {
+bool PickNine(tui::Screen& screen, std::uint16_t& choice) {
   tui::PickColumns = 4;
-  return tui::PickFromList(NumberedItem, 9, 1, 1, 42, 14, true, kColours, " Head ", choice);
+  return tui::PickFromList(screen, NumberedItem, 9, 1, 1, 42, 14, true, kColours, " Head ", choice);
 }
 
 TEST_F(PickListTest, NineItemsFillThreeColumnsOfThreeRows) {
-  const ScreenBuffer before = Screen();
+  const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
   console.AddKeys({kKeyRight, kKeyRight, kKeyRight, kKeyEnd, kKeyEsc});
   std::uint16_t choice = 1;
-  ASSERT_TRUE(PickNine(choice));
+  ASSERT_TRUE(PickNine(screen, choice));
 
   const ScreenBuffer& first = console.Presented()[0];
   EXPECT_EQ(RowText(first, 1, 1, 42), "╒═════════════════ Head ═════════════════╕");
@@ -103,7 +102,7 @@ TEST_F(PickListTest, NineItemsFillThreeColumnsOfThreeRows) {
     EXPECT_EQ(HighlightedText(console.Presented()[k]), Padded(expected[k], 10)) << "read " << k;
   EXPECT_EQ(tui::PickCommand, tui::kQuit);
   EXPECT_EQ(choice, 9);
-  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(screen.Buffer(), before);
   EXPECT_EQ(platform::MemoryInUse(), memory);
 }
 
@@ -137,30 +136,31 @@ TEST_F(PickListTest, MovesInAListThatFitsWrapAround) {
   };
   for (const Case& c : cases) {
     HeadlessConsole run({c.key, kKeyEsc});
-    platform::SetActiveConsole(&run);
+    tui::Screen on(run);
+    on.Buffer() = screen.Buffer();
     std::uint16_t choice = c.from;
-    ASSERT_TRUE(PickNine(choice));
+    ASSERT_TRUE(PickNine(on, choice));
     EXPECT_EQ(choice, c.to) << c.from << " key " << c.key;
     EXPECT_EQ(tui::PickCommand, tui::kQuit);
     // Only the new cell is highlighted after the move.
     EXPECT_EQ(HighlightedText(run.Presented()[1]), Padded(NumberedItem(c.to), 10))
         << c.from << " key " << c.key;
   }
-  platform::SetActiveConsole(&console);
 }
 
 // Twenty items in one column, in a box with four inner rows.
 constexpr int kBoxLeft = 10, kBoxTop = 2, kBoxRight = 29, kBoxBottom = 7;
 
 struct OwnBox {
-  explicit OwnBox(int right = kBoxRight) {
+  explicit OwnBox(tui::Screen& on, int right = kBoxRight) : screen(on) {
     EXPECT_TRUE(tui::CreateWindowBox(box, kBoxLeft, kBoxTop, right, kBoxBottom, true, true, false,
                                      kNormal, kFrame, kHeader, ""));
   }
   ~OwnBox() {
-    if (tui::TopWindowBox() == box) tui::HideTopWindowBox();
+    if (screen.TopWindowBox() == box) tui::HideTopWindowBox(screen);
     tui::FreeWindowBox(box);
   }
+  tui::Screen& screen;
   tui::WindowBox* box = nullptr;
 };
 
@@ -202,12 +202,13 @@ TEST_F(PickListTest, ScrollingMovesTheWholeListAndStopsAtTheEnds) {
   };
   for (const Case& c : cases) {
     HeadlessConsole run({c.key, kKeyEsc});
-    platform::SetActiveConsole(&run);
+    tui::Screen on(run);
+    on.Buffer() = screen.Buffer();
     tui::PickPageMode = c.pageMode;
     tui::PickColumns = c.columns;
-    OwnBox own;
+    OwnBox own(on);
     std::uint16_t choice = c.choice, firstRow = c.firstRow;
-    tui::RunPickList(own.box, NumberedItem, c.count, kColours, false, choice, firstRow);
+    tui::RunPickList(on, own.box, NumberedItem, c.count, kColours, false, choice, firstRow);
     EXPECT_EQ(choice, c.toChoice) << c.choice << " key " << c.key;
     EXPECT_EQ(firstRow, c.toFirstRow) << c.choice << " key " << c.key;
     // The first visible row is the one drawn at the top.
@@ -216,14 +217,13 @@ TEST_F(PickListTest, ScrollingMovesTheWholeListAndStopsAtTheEnds) {
   }
   tui::PickPageMode = true;
   tui::PickColumns = 1;
-  platform::SetActiveConsole(&console);
 }
 
 TEST_F(PickListTest, ScrollIndicatorShowsTheArrowsInTheBottomFrameLine) {
   console.AddKeys({kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyEnd, kKeyDown, kKeyHome, kKeyEsc});
   std::uint16_t choice = 1;
-  ASSERT_TRUE(tui::PickFromList(NumberedItem, 20, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, true,
-                                kColours, "", choice));
+  ASSERT_TRUE(tui::PickFromList(screen, NumberedItem, 20, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom,
+                                true, kColours, "", choice));
   auto bottom = [&](int read) {
     return RowText(console.Presented()[read], kBoxBottom, kBoxLeft, kBoxRight);
   };
@@ -253,52 +253,54 @@ TEST_F(PickListTest, ScrollIndicatorFormFollowsTheInnerWidth) {
   };
   for (const Case& c : cases) {
     HeadlessConsole run({kKeyEsc});
-    platform::SetActiveConsole(&run);
-    OwnBox own(c.right);
+    tui::Screen on(run);
+    on.Buffer() = screen.Buffer();
+    OwnBox own(on, c.right);
     std::uint16_t choice = 1, firstRow = 1;
-    tui::RunPickList(own.box, NumberedItem, 20, kColours, false, choice, firstRow);
+    tui::RunPickList(on, own.box, NumberedItem, 20, kColours, false, choice, firstRow);
     EXPECT_EQ(RowText(run.Presented()[0], kBoxBottom, kBoxLeft, c.right), c.bottomRow) << c.right;
     // On leaving, the indicator gives way to the box's own frame characters.
-    EXPECT_EQ(RowText(Screen(), kBoxBottom, kBoxLeft, c.right),
+    EXPECT_EQ(RowText(on.Buffer(), kBoxBottom, kBoxLeft, c.right),
               "╘" + Repeated("═", c.right - kBoxLeft - 1) + "╛")
         << c.right;
   }
-  platform::SetActiveConsole(&console);
 }
 
 TEST_F(PickListTest, LeavingRunPickListKeepsOrRemovesTheHighlightAndPutsBackTheCursor) {
   tui::FrameChars = {'+', '+', '+', '+', '-', '|'};  // the box copies these
-  OwnBox own;
+  OwnBox own(screen);
   tui::FrameChars = tui::kDefaultFrameChars;
-  ASSERT_TRUE(tui::ShowWindowBox(own.box));
-  tui::NormalCursor();
-  Screen().cursorColumn = 3;
-  Screen().cursorRow = 20;
+  ASSERT_TRUE(tui::ShowWindowBox(screen, own.box));
+  screen.NormalCursor();
+  screen.Buffer().cursorColumn = 3;
+  screen.Buffer().cursorRow = 20;
   tui::BreakCheck = true;
   console.AddKeys({kKeyDown, kKeyEsc, kKeyDown, kKeyEsc});
 
   std::uint16_t choice = 1, firstRow = 1;
-  tui::RunPickList(own.box, NumberedItem, 20, kColours, false, choice, firstRow);
+  tui::RunPickList(screen, own.box, NumberedItem, 20, kColours, false, choice, firstRow);
   EXPECT_EQ(choice, 2);
-  EXPECT_EQ(HighlightedText(Screen()), Padded("i2", 18));  // left in place
-  EXPECT_EQ(RowText(Screen(), kBoxBottom, kBoxLeft, kBoxRight), "+------------------+");
-  EXPECT_EQ(RowAttrs(Screen(), kBoxBottom, kLegend, kBoxLeft + 5, kBoxRight - 1), "ffffffffffffff");
-  const auto expectCursorAndBreakCheckBack = [] {
-    EXPECT_EQ(Screen().cursorShape, platform::CursorShape::Underline);
-    EXPECT_EQ(Screen().cursorColumn, 3);
-    EXPECT_EQ(Screen().cursorRow, 20);
+  EXPECT_EQ(HighlightedText(screen.Buffer()), Padded("i2", 18));  // left in place
+  EXPECT_EQ(RowText(screen.Buffer(), kBoxBottom, kBoxLeft, kBoxRight), "+------------------+");
+  EXPECT_EQ(RowAttrs(screen.Buffer(), kBoxBottom, kLegend, kBoxLeft + 5, kBoxRight - 1),
+            "ffffffffffffff");
+  const auto expectCursorAndBreakCheckBack = [&] {
+    EXPECT_EQ(screen.Buffer().cursorShape, platform::CursorShape::Underline);
+    EXPECT_EQ(screen.Buffer().cursorColumn, 3);
+    EXPECT_EQ(screen.Buffer().cursorRow, 20);
     EXPECT_TRUE(tui::BreakCheck);
   };
   expectCursorAndBreakCheckBack();
 
-  tui::RunPickList(own.box, NumberedItem, 20, kColours, true, choice, firstRow);
+  tui::RunPickList(screen, own.box, NumberedItem, 20, kColours, true, choice, firstRow);
   EXPECT_EQ(choice, 3);
-  EXPECT_EQ(HighlightedText(Screen()), "");  // unhighlighted at the end
-  EXPECT_EQ(RowText(Screen(), kBoxTop + 3, kBoxLeft + 1, kBoxLeft + 2), "i3");
+  EXPECT_EQ(HighlightedText(screen.Buffer()), "");  // unhighlighted at the end
+  EXPECT_EQ(RowText(screen.Buffer(), kBoxTop + 3, kBoxLeft + 1, kBoxLeft + 2), "i3");
 
   // Also when the headless console ends the run by throwing, its keys used up.
-  EXPECT_THROW(tui::RunPickList(own.box, NumberedItem, 20, kColours, true, choice, firstRow),
-               platform::ScriptExhausted);
+  EXPECT_THROW(
+      tui::RunPickList(screen, own.box, NumberedItem, 20, kColours, true, choice, firstRow),
+      platform::ScriptExhausted);
   expectCursorAndBreakCheckBack();
 }
 
@@ -318,28 +320,28 @@ TEST_F(PickListTest, InitialPositionComesFromTheChoice) {
   };
   for (const Case& c : cases) {
     HeadlessConsole run({kKeyEnter});
-    platform::SetActiveConsole(&run);
+    tui::Screen on(run);
+    on.Buffer() = screen.Buffer();
     std::uint16_t choice = c.choice;
-    ASSERT_TRUE(tui::PickFromList(NumberedItem, 20, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, true,
-                                  kColours, "", choice));
+    ASSERT_TRUE(tui::PickFromList(on, NumberedItem, 20, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom,
+                                  true, kColours, "", choice));
     const ScreenBuffer& s = run.Presented()[0];
     EXPECT_EQ(choice, c.highlighted) << c.choice;
     EXPECT_EQ(tui::PickCommand, tui::kSelect);
     EXPECT_EQ(s.At(kBoxLeft + 1, c.row).attr, kHigh) << c.choice;
     EXPECT_EQ(RowText(s, kBoxTop + 1, kBoxLeft + 1, kBoxLeft + 3), c.topItem) << c.choice;
   }
-  platform::SetActiveConsole(&console);
 }
 
 TEST_F(PickListTest, DrawPickListDrawsWithoutReadingKeys) {
-  OwnBox own;
-  tui::DrawPickList(own.box, NumberedItem, 20, kColours, 6, 5);
-  EXPECT_EQ(tui::TopWindowBox(), own.box);  // shown by the call
-  EXPECT_EQ(RowText(Screen(), kBoxTop + 1, kBoxLeft + 1, kBoxLeft + 3), "i5 ");
-  EXPECT_EQ(HighlightedText(Screen()), Padded("i6", 18));
-  EXPECT_EQ(Screen().cursorColumn, kBoxLeft + 1);
-  EXPECT_EQ(Screen().cursorRow, kBoxTop + 2);
-  EXPECT_EQ(RowText(Screen(), kBoxBottom, kBoxLeft, kBoxRight), "╘════ ↑↓ for more ═╛");
+  OwnBox own(screen);
+  tui::DrawPickList(screen, own.box, NumberedItem, 20, kColours, 6, 5);
+  EXPECT_EQ(screen.TopWindowBox(), own.box);  // shown by the call
+  EXPECT_EQ(RowText(screen.Buffer(), kBoxTop + 1, kBoxLeft + 1, kBoxLeft + 3), "i5 ");
+  EXPECT_EQ(HighlightedText(screen.Buffer()), Padded("i6", 18));
+  EXPECT_EQ(screen.Buffer().cursorColumn, kBoxLeft + 1);
+  EXPECT_EQ(screen.Buffer().cursorRow, kBoxTop + 2);
+  EXPECT_EQ(RowText(screen.Buffer(), kBoxBottom, kBoxLeft, kBoxRight), "╘════ ↑↓ for more ═╛");
   EXPECT_EQ(console.KeysRead(), 0);
 }
 
@@ -347,7 +349,7 @@ TEST_F(PickListTest, ARebindExitCommandEndsTheList) {
   ASSERT_TRUE(tui::RebindPickKey(17, 1, kKeyF2, 0));
   console.AddKeys({kKeyDown, kKeyF2});
   std::uint16_t choice = 1;
-  EXPECT_TRUE(PickNine(choice));
+  EXPECT_TRUE(PickNine(screen, choice));
   EXPECT_EQ(tui::PickCommand, 17);
   EXPECT_EQ(choice, 2);
 }
@@ -355,12 +357,14 @@ TEST_F(PickListTest, ARebindExitCommandEndsTheList) {
 // The help hook changes settings and runs a list of its own while the first
 // one is suspended.
 int helpCalls = 0;
+tui::Screen* nestedOn = nullptr;
 void NestedListOnHelp(std::uint16_t) {
   ++helpCalls;
   tui::PickColumns = 1;
   tui::PickScrollIndicator = false;
   std::uint16_t choice = 3;
-  EXPECT_TRUE(tui::PickFromList(NumberedItem, 5, 50, 10, 60, 20, true, kColours, "", choice));
+  EXPECT_TRUE(
+      tui::PickFromList(*nestedOn, NumberedItem, 5, 50, 10, 60, 20, true, kColours, "", choice));
   EXPECT_EQ(choice, 4);
 }
 
@@ -368,9 +372,10 @@ TEST_F(PickListTest, SettingsAndTheSuspendedListSurviveANestedList) {
   tui::PickHelpHook = NestedListOnHelp;
   tui::PickMaximumRows = 50;
   helpCalls = 0;
+  nestedOn = &screen;
   console.AddKeys({kKeyF1, kKeyDown, kKeyEsc, kKeyRight, kKeyEsc});
   std::uint16_t choice = 1;
-  ASSERT_TRUE(PickNine(choice));
+  ASSERT_TRUE(PickNine(screen, choice));
   EXPECT_EQ(helpCalls, 1);
   // Right in four columns: item 4. In the nested list's single column it would be item 2.
   EXPECT_EQ(choice, 4);
@@ -391,7 +396,7 @@ TEST_F(PickListTest, LetterSearchWhenSwitchedOn) {
   tui::PickLetterSearch = true;
   console.AddKeys({'b', 'B', 'c', 'a', 'z', kKeyEsc});
   std::uint16_t choice = 1;
-  ASSERT_TRUE(tui::PickFromList(FruitItem, 4, 1, 1, 20, 10, true, kColours, "", choice));
+  ASSERT_TRUE(tui::PickFromList(screen, FruitItem, 4, 1, 1, 20, 10, true, kColours, "", choice));
   const char* expected[] = {" apple", " banana", " blueberry", " cherry", " apple", " apple"};
   for (int k = 0; k < 6; ++k)
     EXPECT_EQ(HighlightedText(console.Presented()[k]), Padded(expected[k], 18)) << k;
@@ -399,25 +404,26 @@ TEST_F(PickListTest, LetterSearchWhenSwitchedOn) {
 }
 
 TEST_F(PickListTest, FailuresShowNothingAndHoldMemoryFlat) {
-  const ScreenBuffer before = Screen();
+  const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
   std::uint16_t choice = 5;
-  EXPECT_FALSE(tui::PickFromList(NumberedItem, 0, 1, 1, 40, 10, true, kColours, "h", choice));
-  EXPECT_FALSE(tui::PickFromList(nullptr, 9, 1, 1, 40, 10, true, kColours, "h", choice));
-  EXPECT_FALSE(tui::PickFromList(NumberedItem, 9, 1, 1, 40, 2, true, kColours, "h",
+  EXPECT_FALSE(
+      tui::PickFromList(screen, NumberedItem, 0, 1, 1, 40, 10, true, kColours, "h", choice));
+  EXPECT_FALSE(tui::PickFromList(screen, nullptr, 9, 1, 1, 40, 10, true, kColours, "h", choice));
+  EXPECT_FALSE(tui::PickFromList(screen, NumberedItem, 9, 1, 1, 40, 2, true, kColours, "h",
                                  choice));  // no row inside
   std::uint16_t firstRow = 1;
-  tui::RunPickList(nullptr, NumberedItem, 9, kColours, false, choice, firstRow);
-  tui::DrawPickList(nullptr, NumberedItem, 9, kColours, choice, firstRow);
+  tui::RunPickList(screen, nullptr, NumberedItem, 9, kColours, false, choice, firstRow);
+  tui::DrawPickList(screen, nullptr, NumberedItem, 9, kColours, choice, firstRow);
   {
-    OwnBox own;
-    tui::RunPickList(own.box, NumberedItem, 0, kColours, false, choice, firstRow);
-    tui::RunPickList(own.box, nullptr, 9, kColours, false, choice, firstRow);
-    EXPECT_EQ(tui::TopWindowBox(), nullptr);  // not even shown
+    OwnBox own(screen);
+    tui::RunPickList(screen, own.box, NumberedItem, 0, kColours, false, choice, firstRow);
+    tui::RunPickList(screen, own.box, nullptr, 9, kColours, false, choice, firstRow);
+    EXPECT_EQ(screen.TopWindowBox(), nullptr);  // not even shown
   }
   EXPECT_EQ(choice, 5);
   EXPECT_EQ(console.KeysRead(), 0);
-  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(screen.Buffer(), before);
   EXPECT_EQ(platform::MemoryInUse(), memory);
 
   // Raise the memory limit step by step: every attempt that is refused (box
@@ -428,10 +434,10 @@ TEST_F(PickListTest, FailuresShowNothingAndHoldMemoryFlat) {
   for (std::size_t extra = 0; extra < 20000 && !ran; extra += 8) {
     platform::SetMemoryLimit(memory + extra);
     choice = 1;
-    ran = PickNine(choice);
+    ran = PickNine(screen, choice);
     if (!ran) {
       ++refused;
-      EXPECT_EQ(Screen(), before) << extra;
+      EXPECT_EQ(screen.Buffer(), before) << extra;
       EXPECT_EQ(platform::MemoryInUse(), memory) << extra;
       EXPECT_EQ(console.KeysRead(), 0);
     }
@@ -439,7 +445,7 @@ TEST_F(PickListTest, FailuresShowNothingAndHoldMemoryFlat) {
   platform::SetMemoryLimit(SIZE_MAX);
   EXPECT_TRUE(ran);
   EXPECT_GT(refused, 1);
-  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(screen.Buffer(), before);
   EXPECT_EQ(platform::MemoryInUse(), memory);
 }
 

@@ -67,7 +67,6 @@ using platform::kKeyUp;
 class PlayTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
-    platform::Screen() = platform::ScreenBuffer{};
     HeadlessScreenTest::SetUp();
     tui::InitPickList();
     tui::ResetPickKeyTable();

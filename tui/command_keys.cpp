@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "tui/screen_service.h"
+
 namespace tui {
 
 namespace {
@@ -130,11 +132,11 @@ std::array<std::uint8_t, kPickKeyTableCapacity + 1> PickKeyTable = kDefaultPickK
 
 const std::array<std::uint8_t, 73> MenuKeyTable = MenuTableFrom(kDefaultPickKeyTable);
 
-std::uint8_t MatchCommand(const std::uint8_t* table, KeySource source, KeyWord& lastKey) {
+std::uint8_t MatchCommand(const std::uint8_t* table, Screen& screen, KeyWord& lastKey) {
   std::uint8_t keys[kMaxKeyBytes];
   int length = 0;
   for (;;) {
-    const KeyWord key = source();
+    const KeyWord key = screen.ReadKeyWord();
     lastKey = key;
     if (platform::KeyChar(key) == 0 || length == 0 || !LaterKeysAsControl) {
       length = AppendKey(key, keys, length);

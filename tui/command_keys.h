@@ -18,7 +18,7 @@
 namespace tui {
 
 using platform::KeyWord;
-using KeySource = KeyWord (*)();
+class Screen;
 
 // Commands of the pick list and the menu.
 enum ListCommand : std::uint8_t {
@@ -48,11 +48,12 @@ inline constexpr int kPickKeyTableCapacity = 111;
 extern std::array<std::uint8_t, kPickKeyTableCapacity + 1> PickKeyTable;
 extern const std::array<std::uint8_t, 73> MenuKeyTable;
 
-// Reads keys from the source until they form a command of the table, or
-// match nothing. Returns the command, 1 for an unbound printable character
-// typed alone, else 0. lastKey receives the last key read. Every key read is
-// consumed, also those of a sequence that matches nothing.
-std::uint8_t MatchCommand(const std::uint8_t* table, KeySource source, KeyWord& lastKey);
+// Reads keys from the screen (Screen::ReadKeyWord) until they form a command
+// of the table, or match nothing. Returns the command, 1 for an unbound
+// printable character typed alone, else 0. lastKey receives the last key
+// read. Every key read is consumed, also those of a sequence that matches
+// nothing.
+std::uint8_t MatchCommand(const std::uint8_t* table, Screen& screen, KeyWord& lastKey);
 
 // Binds the sequence (1 or 2 keys; key2 is ignored for 1) to the command;
 // command 0 disables it. A bound sequence gets the new command; a new one

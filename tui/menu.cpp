@@ -12,7 +12,6 @@
 namespace tui {
 
 bool MenuHideCursor = true;
-KeySource MenuKeySource = ReadKeyWord;
 MenuHook MenuHelpHook = nullptr;
 MenuHook MenuEntryChangedHook = nullptr;
 
@@ -121,11 +120,11 @@ void LimitToScreen(MenuBox& b) {
   b.bottom = std::min(b.bottom, ScreenRows);
 }
 
-std::uint8_t Colour(const MenuBox& b, MenuColourIndex index) {
-  return index == kMenuDisabled ? b.colours[index] : MapColour(b.colours[index]);
+std::uint8_t Colour(const Screen& screen, const MenuBox& b, MenuColourIndex index) {
+  return index == kMenuDisabled ? b.colours[index] : screen.MapColour(b.colours[index]);
 }
 
-void DrawEntry(const Menu& menu, const MenuBox& b, const MenuEntry& e) {
+void DrawEntry(Screen& screen, const Menu& menu, const MenuBox& b, const MenuEntry& e) {
   const int f = FrameWidth(b);
   const int row = b.top + f + e.displayPosition - 1;
   const int column = b.left + f;
@@ -141,28 +140,27 @@ void DrawEntry(const Menu& menu, const MenuBox& b, const MenuEntry& e) {
   text.resize(std::min(text.size(), static_cast<std::size_t>(ScreenColumns - column + 1)));
 
   if (!e.enabled) {
-    WriteAt(text, row, column, Colour(b, kMenuDisabled));
+    screen.WriteAt(text, row, column, Colour(screen, b, kMenuDisabled));
   } else if (&e == b.current) {
-    WriteAt(text, row, column, Colour(b, kMenuHighlight));
-    platform::Screen().cursorColumn = column;
-    platform::Screen().cursorRow = row;
+    screen.WriteAt(text, row, column, Colour(screen, b, kMenuHighlight));
+    screen.PlaceCursor(column, row);
     if (b.helpRow >= 1 && b.helpRow <= ScreenRows) {
       std::string help(e.help.View());
       help.resize(static_cast<std::size_t>(ScreenColumns), ' ');
-      WriteAt(help, b.helpRow, 1, Colour(b, kMenuHelpLine));
+      screen.WriteAt(help, b.helpRow, 1, Colour(screen, b, kMenuHelpLine));
     }
   } else {
-    WriteAt(text, row, column, Colour(b, kMenuBody));
+    screen.WriteAt(text, row, column, Colour(screen, b, kMenuBody));
     const int letter = e.selectPosition + f;  // 1-based position in the text
     if (e.selectPosition > 0 && letter <= static_cast<int>(text.size()))
-      WriteAt(text.substr(static_cast<std::size_t>(letter - 1), 1), row, column + letter - 1,
-              Colour(b, kMenuSelectLetter));
+      screen.WriteAt(text.substr(static_cast<std::size_t>(letter - 1), 1), row, column + letter - 1,
+                     Colour(screen, b, kMenuSelectLetter));
   }
 }
 
 // Shows a box over the screen, keeping what it covers. False (error flag
 // set) when a save buffer cannot be had; the display stops there.
-bool DisplayBox(const Menu& menu, MenuBox& b) {
+bool DisplayBox(Screen& screen, const Menu& menu, MenuBox& b) {
   LimitToScreen(b);
   if (b.helpRow >= 1 && b.helpRow <= ScreenRows) {
     auto* saved = static_cast<platform::Cell*>(
@@ -171,9 +169,9 @@ bool DisplayBox(const Menu& menu, MenuBox& b) {
       errorFlag = true;
       return false;
     }
-    SaveScreenCells(1, b.helpRow, ScreenColumns, b.helpRow, saved);
+    screen.SaveScreenCells(1, b.helpRow, ScreenColumns, b.helpRow, saved);
     b.savedHelpRow = saved;
-    WriteAt(std::string(ScreenColumns, ' '), b.helpRow, 1, Colour(b, kMenuHelpLine));
+    screen.WriteAt(std::string(ScreenColumns, ' '), b.helpRow, 1, Colour(screen, b, kMenuHelpLine));
   }
 
   const int left = std::max(b.left, 1);
@@ -184,7 +182,7 @@ bool DisplayBox(const Menu& menu, MenuBox& b) {
     errorFlag = true;
     return false;
   }
-  SaveScreenCells(left, top, b.right, b.bottom, saved);
+  screen.SaveScreenCells(left, top, b.right, b.bottom, saved);
   b.savedArea = saved;
   b.savedLeft = left;
   b.savedTop = top;
@@ -192,31 +190,33 @@ bool DisplayBox(const Menu& menu, MenuBox& b) {
   b.savedBottom = b.bottom;
 
   const std::string blanks(static_cast<std::size_t>(std::max(b.right - left + 1, 0)), ' ');
-  for (int r = top; r <= b.bottom; ++r) WriteAt(blanks, r, left, Colour(b, kMenuBody));
+  for (int r = top; r <= b.bottom; ++r)
+    screen.WriteAt(blanks, r, left, Colour(screen, b, kMenuBody));
   if (b.framed) {
     const ScopedSetting frameChars(FrameChars, b.frameChars);
-    DrawFrame(b.left, b.top, b.right, b.bottom, Colour(b, kMenuFrame), Colour(b, kMenuHeader), {});
+    screen.DrawFrame(b.left, b.top, b.right, b.bottom, Colour(screen, b, kMenuFrame),
+                     Colour(screen, b, kMenuHeader), {});
     std::string_view header = b.header.View();
     const int width = b.right - b.left + 1;
     if (!header.empty() && width > 0) {
       header = header.substr(0, std::min(header.size(), static_cast<std::size_t>(width)));
-      WriteAt(header, b.top, b.left + (width - static_cast<int>(header.size())) / 2,
-              Colour(b, kMenuHeader));
+      screen.WriteAt(header, b.top, b.left + (width - static_cast<int>(header.size())) / 2,
+                     Colour(screen, b, kMenuHeader));
     }
   }
-  for (const MenuEntry* e = b.first; e != nullptr; e = e->next) DrawEntry(menu, b, *e);
+  for (const MenuEntry* e = b.first; e != nullptr; e = e->next) DrawEntry(screen, menu, b, *e);
   return true;
 }
 
-void RestoreBox(MenuBox& b) {
+void RestoreBox(Screen& screen, MenuBox& b) {
   if (b.savedArea != nullptr) {
-    RestoreScreenCells(b.savedLeft, b.savedTop, b.savedRight, b.savedBottom, b.savedArea);
+    screen.RestoreScreenCells(b.savedLeft, b.savedTop, b.savedRight, b.savedBottom, b.savedArea);
     platform::ReleaseMemory(b.savedArea,
                             ScreenCellBytes(b.savedLeft, b.savedTop, b.savedRight, b.savedBottom));
     b.savedArea = nullptr;
   }
   if (b.savedHelpRow != nullptr) {
-    RestoreScreenCells(1, b.helpRow, ScreenColumns, b.helpRow, b.savedHelpRow);
+    screen.RestoreScreenCells(1, b.helpRow, ScreenColumns, b.helpRow, b.savedHelpRow);
     platform::ReleaseMemory(b.savedHelpRow,
                             ScreenCellBytes(1, b.helpRow, ScreenColumns, b.helpRow));
     b.savedHelpRow = nullptr;
@@ -229,12 +229,12 @@ void RestartBox(MenuBox& b) {
     if (e->submenu != nullptr) RestartBox(*e->submenu);
 }
 
-void ChangeCurrent(const Menu& menu, MenuBox& b, MenuEntry* e) {
+void ChangeCurrent(Screen& screen, const Menu& menu, MenuBox& b, MenuEntry* e) {
   if (e == nullptr || e == b.current) return;
   MenuEntry* old = b.current;
   b.current = e;
-  if (old != nullptr) DrawEntry(menu, b, *old);
-  DrawEntry(menu, b, *e);
+  if (old != nullptr) DrawEntry(screen, menu, b, *old);
+  DrawEntry(screen, menu, b, *e);
   if (MenuEntryChangedHook != nullptr) MenuEntryChangedHook(e->key);
 }
 
@@ -284,7 +284,6 @@ void InitMenuService() {
   errorFlag = false;
   building = nullptr;
   MenuHideCursor = true;
-  MenuKeySource = ReadKeyWord;
   MenuHelpHook = nullptr;
   MenuEntryChangedHook = nullptr;
 }
@@ -374,11 +373,11 @@ void RestartMenu(Menu* menu) {
   RestartBox(*menu->root);
 }
 
-std::uint32_t RunMenu(Menu* menu, std::uint8_t& endKey) {
+std::uint32_t RunMenu(Screen& screen, Menu* menu, std::uint8_t& endKey) {
   endKey = 0;
   if (errorFlag || menu == nullptr || menu->root == nullptr) return 0;
-  const ScopedCursor cursor;
-  if (MenuHideCursor) HideCursor();
+  const ScopedCursor cursor(screen);
+  if (MenuHideCursor) screen.HideCursor();
 
   if (!menu->shown) {
     // Pushed before it is displayed, so that HideMenu gives back whatever a
@@ -387,10 +386,10 @@ std::uint32_t RunMenu(Menu* menu, std::uint8_t& endKey) {
     menu->root->nextOpen = nullptr;
     menu->current = menu->root;
     menu->shown = true;
-    if (DisplayBox(*menu, *menu->root) && MenuEntryChangedHook != nullptr)
+    if (DisplayBox(screen, *menu, *menu->root) && MenuEntryChangedHook != nullptr)
       MenuEntryChangedHook(CurrentKey(*menu->root));
   } else if (menu->current != nullptr && menu->current->current != nullptr) {
-    DrawEntry(*menu, *menu->current, *menu->current->current);
+    DrawEntry(screen, *menu, *menu->current, *menu->current->current);
   }
 
   std::uint32_t result = 0;
@@ -401,7 +400,7 @@ std::uint32_t RunMenu(Menu* menu, std::uint8_t& endKey) {
       break;
     }
     KeyWord lastKey = 0;
-    const std::uint8_t command = MatchCommand(MenuKeyTable.data(), MenuKeySource, lastKey);
+    const std::uint8_t command = MatchCommand(MenuKeyTable.data(), screen, lastKey);
     endKey = platform::KeyChar(lastKey) != 0
                  ? platform::KeyChar(lastKey)
                  : static_cast<std::uint8_t>(platform::KeyScan(lastKey) + 128);
@@ -412,16 +411,16 @@ std::uint32_t RunMenu(Menu* menu, std::uint8_t& endKey) {
     }
     switch (command) {
       case kUp:
-        ChangeCurrent(*menu, b, StepEntry(b, false));
+        ChangeCurrent(screen, *menu, b, StepEntry(b, false));
         break;
       case kDown:
-        ChangeCurrent(*menu, b, StepEntry(b, true));
+        ChangeCurrent(screen, *menu, b, StepEntry(b, true));
         break;
       case kFirst:
-        ChangeCurrent(*menu, b, FirstEnabled(b));
+        ChangeCurrent(screen, *menu, b, FirstEnabled(b));
         break;
       case kLast:
-        ChangeCurrent(*menu, b, LastEnabled(b));
+        ChangeCurrent(screen, *menu, b, LastEnabled(b));
         break;
       case kSelect:
       case kQuit:
@@ -431,7 +430,7 @@ std::uint32_t RunMenu(Menu* menu, std::uint8_t& endKey) {
         break;
       case kChar:
         if (MenuEntry* e = FindSelectLetter(b, platform::KeyChar(lastKey))) {
-          ChangeCurrent(*menu, b, e);
+          ChangeCurrent(screen, *menu, b, e);
           endKey = 13;
           result = e->key;
           done = true;
@@ -448,20 +447,20 @@ std::uint32_t RunMenu(Menu* menu, std::uint8_t& endKey) {
   return result;
 }
 
-void HideMenu(Menu* menu, bool restart) {
+void HideMenu(Screen& screen, Menu* menu, bool restart) {
   if (menu == nullptr) return;
   while (MenuBox* b = menu->openStack) {
     menu->openStack = b->nextOpen;
     b->nextOpen = nullptr;
-    RestoreBox(*b);
+    RestoreBox(screen, *b);
   }
   menu->shown = false;
   if (restart) RestartMenu(menu);
 }
 
-void FreeMenu(Menu*& menu) {
+void FreeMenu(Screen& screen, Menu*& menu) {
   if (menu == nullptr) return;
-  if (menu->shown) HideMenu(menu, false);
+  if (menu->shown) HideMenu(screen, menu, false);
   MenuBox* b = menu->boxes;
   while (b != nullptr) {
     MenuBox* nextBox = b->nextInMenu;

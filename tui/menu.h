@@ -62,7 +62,6 @@ inline constexpr std::uint8_t kMenuHorizontal = 1;
 
 // Service settings; InitMenuService installs the values noted.
 extern bool MenuHideCursor;            // on: cursor hidden while a menu runs
-extern KeySource MenuKeySource;        // ReadKeyWord
 extern MenuHook MenuHelpHook;          // none
 extern MenuHook MenuEntryChangedHook;  // none
 
@@ -99,14 +98,14 @@ void RestartMenu(Menu* menu);
 // read, or its scan code + 128 (modulo 256) for a key without one: 13 for
 // Enter, 27 for Esc. The menu stays on the screen. The cursor's shape and
 // position are as before on return. No menu or the error flag: 0, end key 0.
-std::uint32_t RunMenu(Menu* menu, std::uint8_t& endKey);
+std::uint32_t RunMenu(Screen& screen, Menu* menu, std::uint8_t& endKey);
 
 // Erases every open box, newest first, giving back the screen under it and
 // its help row; the menu is no longer shown. With restart, RestartMenu follows.
-void HideMenu(Menu* menu, bool restart);
+void HideMenu(Screen& screen, Menu* menu, bool restart);
 
 // Releases a menu with all its boxes, entries and copied texts (hiding it
 // first if it is shown) and sets the handle to null.
-void FreeMenu(Menu*& menu);
+void FreeMenu(Screen& screen, Menu*& menu);
 
 }  // namespace tui

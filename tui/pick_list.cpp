@@ -16,7 +16,6 @@ bool PickScrollIndicator = true;
 bool PickPageMode = true;
 bool PickHideCursor = true;
 bool PickLetterSearch = false;
-KeySource PickKeySource = ReadKeyWord;
 PickHook PickHelpHook = nullptr;
 PickHook PickItemChangeHook = nullptr;
 std::uint8_t PickCommand = kNone;
@@ -33,7 +32,6 @@ struct Settings {
   std::uint8_t columns;
   std::uint16_t minimumRows, maximumRows;
   bool wrapOnlyWhenFits, scrollIndicator, pageMode, hideCursor, letterSearch;
-  KeySource keySource;
   PickHook helpHook, itemChangeHook;
 };
 
@@ -41,6 +39,7 @@ struct Settings {
 // 1 <= V <= T <= N, S = T - V + 1, 1 <= F <= S, 1 <= R <= V, 1 <= J <= K, and
 // the cell (R, J) holds item I <= N.
 struct ListState {
+  Screen* screen = nullptr;
   WindowBox* box = nullptr;
   PickItemText itemText = nullptr;
   int n = 0;
@@ -60,9 +59,9 @@ struct ListState {
 ListState list;
 
 Settings CaptureSettings() {
-  return {PickColumns,         PickMinimumRows, PickMaximumRows,   PickWrapOnlyWhenFits,
-          PickScrollIndicator, PickPageMode,    PickHideCursor,    PickLetterSearch,
-          PickKeySource,       PickHelpHook,    PickItemChangeHook};
+  return {PickColumns,         PickMinimumRows,   PickMaximumRows, PickWrapOnlyWhenFits,
+          PickScrollIndicator, PickPageMode,      PickHideCursor,  PickLetterSearch,
+          PickHelpHook,        PickItemChangeHook};
 }
 
 void RestoreSettings(const Settings& s) {
@@ -74,7 +73,6 @@ void RestoreSettings(const Settings& s) {
   PickPageMode = s.pageMode;
   PickHideCursor = s.hideCursor;
   PickLetterSearch = s.letterSearch;
-  PickKeySource = s.keySource;
   PickHelpHook = s.helpHook;
   PickItemChangeHook = s.itemChangeHook;
 }
@@ -107,11 +105,12 @@ int TotalRows(int n, int k) {
 // Fills the working state from the box and the settings. False when the list
 // cannot run: no box, no item routine, no items, no visible row, or the box
 // cannot be shown.
-bool SetUpList(WindowBox* box, PickItemText itemText, std::uint16_t count,
+bool SetUpList(Screen& screen, WindowBox* box, PickItemText itemText, std::uint16_t count,
                const PickColours& colours) {
   if (box == nullptr || itemText == nullptr || count == 0) return false;
   const WindowBoxInfo info = GetWindowBoxInfo(box);
   ListState s;
+  s.screen = &screen;
   s.box = box;
   s.itemText = itemText;
   s.n = count;
@@ -133,7 +132,7 @@ bool SetUpList(WindowBox* box, PickItemText itemText, std::uint16_t count,
   s.indicatorColumn = s.innerLeft + s.innerWidth - s.indicatorWidth;
   s.indicatorRow = s.innerTop + s.innerHeight;
   s.horizontalFrameChar = info.frameChars.horizontal;
-  if (!info.shown && !ShowWindowBox(box)) return false;
+  if (!info.shown && !ShowWindowBox(screen, box)) return false;
   list = s;
   return true;
 }
@@ -172,11 +171,8 @@ void DrawCell(int r, int j, bool highlighted) {
   text.resize(static_cast<std::size_t>(s.columnWidth), ' ');
   const int row = s.innerTop + r - 1;
   const int column = s.innerLeft + (j - 1) * s.columnWidth;
-  WriteAt(text, row, column, s.colours[highlighted ? kPickHighlight : kPickNormal]);
-  if (highlighted) {
-    platform::Screen().cursorColumn = column;
-    platform::Screen().cursorRow = row;
-  }
+  s.screen->WriteAt(text, row, column, s.colours[highlighted ? kPickHighlight : kPickNormal]);
+  if (highlighted) s.screen->PlaceCursor(column, row);
 }
 
 void DrawIndicator() {
@@ -184,14 +180,14 @@ void DrawIndicator() {
   std::string text(kIndicatorText.substr(0, static_cast<std::size_t>(s.indicatorWidth - 1)));
   text[1] = static_cast<char>(s.f > 1 ? kUpArrow : ' ');
   text[2] = static_cast<char>(s.f < s.s ? kDownArrow : ' ');
-  WriteAt(text, s.indicatorRow, s.indicatorColumn, s.colours[kPickFrame]);
+  s.screen->WriteAt(text, s.indicatorRow, s.indicatorColumn, s.colours[kPickFrame]);
 }
 
 void RemoveIndicator() {
   const ListState& s = list;
-  WriteAt(std::string(static_cast<std::size_t>(s.indicatorWidth),
-                      static_cast<char>(s.horizontalFrameChar)),
-          s.indicatorRow, s.indicatorColumn, s.colours[kPickFrame]);
+  s.screen->WriteAt(std::string(static_cast<std::size_t>(s.indicatorWidth),
+                                static_cast<char>(s.horizontalFrameChar)),
+                    s.indicatorRow, s.indicatorColumn, s.colours[kPickFrame]);
 }
 
 void DrawAll() {
@@ -389,20 +385,21 @@ bool EndsList(std::uint8_t command) {
   return command == kQuit || command == kSelect || (command >= 14 && command <= 17);
 }
 
-bool RunList(WindowBox* box, PickItemText itemText, std::uint16_t count, const PickColours& colours,
-             bool unhighlightAtEnd, std::uint16_t& choice, std::uint16_t& firstRow) {
-  if (!SetUpList(box, itemText, count, colours)) return false;
+bool RunList(Screen& screen, WindowBox* box, PickItemText itemText, std::uint16_t count,
+             const PickColours& colours, bool unhighlightAtEnd, std::uint16_t& choice,
+             std::uint16_t& firstRow) {
+  if (!SetUpList(screen, box, itemText, count, colours)) return false;
   ListState& s = list;
-  const ScopedCursor cursor;
+  const ScopedCursor cursor(screen);
   const ScopedSetting breakCheck(BreakCheck, false);
-  if (PickHideCursor) HideCursor();
+  if (PickHideCursor) screen.HideCursor();
   PositionOn(choice, firstRow);
 
   for (;;) {
     Redraw();
     if (PickItemChangeHook != nullptr) PickItemChangeHook(static_cast<std::uint16_t>(s.i));
     KeyWord lastKey = 0;
-    PickCommand = MatchCommand(PickKeyTable.data(), PickKeySource, lastKey);
+    PickCommand = MatchCommand(PickKeyTable.data(), screen, lastKey);
     if (EndsList(PickCommand)) break;
     switch (PickCommand) {
       case kUp:
@@ -463,16 +460,15 @@ void InitPickList() {
   PickPageMode = true;
   PickHideCursor = true;
   PickLetterSearch = false;
-  PickKeySource = ReadKeyWord;
   PickHelpHook = nullptr;
   PickItemChangeHook = nullptr;
   PickCommand = kNone;
   list = ListState{};
 }
 
-bool PickFromList(PickItemText itemText, std::uint16_t count, int left, int top, int right,
-                  int bottom, bool framed, const PickColours& colours, std::string_view header,
-                  std::uint16_t& choice) {
+bool PickFromList(Screen& screen, PickItemText itemText, std::uint16_t count, int left, int top,
+                  int right, int bottom, bool framed, const PickColours& colours,
+                  std::string_view header, std::uint16_t& choice) {
   const SavedPickState saved;
   if (itemText == nullptr) return false;
   // The box keeps the caller's width but shrinks to the rows the list needs.
@@ -488,31 +484,31 @@ bool PickFromList(PickItemText itemText, std::uint16_t count, int left, int top,
   if (!CreateWindowBox(box, left, top, right, top + v - a, framed, true, false,
                        colours[kPickNormal], colours[kPickFrame], colours[kPickHeader], header))
     return false;
-  if (!ShowWindowBox(box)) {
+  if (!ShowWindowBox(screen, box)) {
     FreeWindowBox(box);
     return false;
   }
   if (choice < 1 || choice > count) choice = 1;
   std::uint16_t firstRow = 1;
-  const bool ran = RunList(box, itemText, count, colours, false, choice, firstRow);
-  HideTopWindowBox();
+  const bool ran = RunList(screen, box, itemText, count, colours, false, choice, firstRow);
+  HideTopWindowBox(screen);
   FreeWindowBox(box);
   return ran;
 }
 
-void DrawPickList(WindowBox* box, PickItemText itemText, std::uint16_t count,
+void DrawPickList(Screen& screen, WindowBox* box, PickItemText itemText, std::uint16_t count,
                   const PickColours& colours, std::uint16_t choice, std::uint16_t firstRow) {
   const SavedPickState saved;
-  if (!SetUpList(box, itemText, count, colours)) return;
+  if (!SetUpList(screen, box, itemText, count, colours)) return;
   PositionOn(choice, firstRow);
   DrawAll();
 }
 
-void RunPickList(WindowBox* box, PickItemText itemText, std::uint16_t count,
+void RunPickList(Screen& screen, WindowBox* box, PickItemText itemText, std::uint16_t count,
                  const PickColours& colours, bool unhighlightAtEnd, std::uint16_t& choice,
                  std::uint16_t& firstRow) {
   const SavedPickState saved;
-  RunList(box, itemText, count, colours, unhighlightAtEnd, choice, firstRow);
+  RunList(screen, box, itemText, count, colours, unhighlightAtEnd, choice, firstRow);
 }
 
 }  // namespace tui

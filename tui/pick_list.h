@@ -49,7 +49,6 @@ extern bool PickScrollIndicator;       // on: indicator in the bottom frame line
 extern bool PickPageMode;              // on: PageUp/PageDown land on the top/bottom row
 extern bool PickHideCursor;            // on: cursor invisible while the list runs
 extern bool PickLetterSearch;          // off: typed characters do not move the highlight
-extern KeySource PickKeySource;        // ReadKeyWord
 extern PickHook PickHelpHook;          // none: called on Help
 extern PickHook PickItemChangeHook;    // none: called before each command is read
 
@@ -67,15 +66,15 @@ void InitPickList();
 // PickCommand and `choice`. False, with nothing shown and all memory given
 // back, when the box cannot be created or shown, when there are no items, or
 // without an item-text routine.
-bool PickFromList(PickItemText itemText, std::uint16_t count, int left, int top, int right,
-                  int bottom, bool framed, const PickColours& colours, std::string_view header,
-                  std::uint16_t& choice);
+bool PickFromList(Screen& screen, PickItemText itemText, std::uint16_t count, int left, int top,
+                  int right, int bottom, bool framed, const PickColours& colours,
+                  std::string_view header, std::uint16_t& choice);
 
 // Shows the box if it is not shown, positions the highlight from `choice` and
 // `firstRow`, and draws all visible items and the scroll indicator; reads no
 // keys. Does nothing without a box, an item-text routine or items, or when the
 // box cannot be shown.
-void DrawPickList(WindowBox* box, PickItemText itemText, std::uint16_t count,
+void DrawPickList(Screen& screen, WindowBox* box, PickItemText itemText, std::uint16_t count,
                   const PickColours& colours, std::uint16_t choice, std::uint16_t firstRow);
 
 // Shows the box if it is not shown, then runs the selection loop in it until
@@ -83,7 +82,7 @@ void DrawPickList(WindowBox* box, PickItemText itemText, std::uint16_t count,
 // highlighted item and `firstRow` the first visible row; the box stays on the
 // screen, the highlight with it unless `unhighlightAtEnd`, the scroll
 // indicator without. Does nothing in the cases DrawPickList does nothing.
-void RunPickList(WindowBox* box, PickItemText itemText, std::uint16_t count,
+void RunPickList(Screen& screen, WindowBox* box, PickItemText itemText, std::uint16_t count,
                  const PickColours& colours, bool unhighlightAtEnd, std::uint16_t& choice,
                  std::uint16_t& firstRow);
 

@@ -27,35 +27,6 @@ class ScopedSetting {
   T saved_;
 };
 
-// The cursor's position and shape as they were when the guard was made.
-class ScopedCursor {
- public:
-  ScopedCursor() : saved_(SaveCursor()) {}
-  ~ScopedCursor() { RestoreCursor(saved_); }
-  ScopedCursor(const ScopedCursor&) = delete;
-  ScopedCursor& operator=(const ScopedCursor&) = delete;
-
- private:
-  CursorState saved_;
-};
-
-// The mouse pointer hidden for the guard's life; shown again afterwards if it
-// was shown before.
-class ScopedHiddenMouse {
- public:
-  ScopedHiddenMouse() : wasShown_(MouseShown()) {
-    if (wasShown_) HideMouse();
-  }
-  ~ScopedHiddenMouse() {
-    if (wasShown_) ShowMouse();
-  }
-  ScopedHiddenMouse(const ScopedHiddenMouse&) = delete;
-  ScopedHiddenMouse& operator=(const ScopedHiddenMouse&) = delete;
-
- private:
-  bool wasShown_;
-};
-
 // A sequence bound to a command in the PickKeyTable for the guard's life, if
 // RebindPickKey accepted it (Bound()); disabled again (bound to 0) afterwards.
 class ScopedPickKeyBinding {

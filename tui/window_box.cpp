@@ -31,8 +31,6 @@ struct WindowBox {
 
 namespace {
 
-WindowBox* top = nullptr;
-
 std::size_t OuterBytes(const WindowBox& b) {
   return ScreenCellBytes(b.left, b.top, b.right, b.bottom);
 }
@@ -48,8 +46,6 @@ std::size_t InsideBytes(const WindowBox& b) {
 }
 
 }  // namespace
-
-void InitWindowService() { top = nullptr; }
 
 bool CreateWindowBox(WindowBox*& box, int left, int top_, int right, int bottom, bool framed,
                      bool clearWhenShown, bool keepContents, std::uint8_t textAttr,
@@ -79,40 +75,40 @@ bool CreateWindowBox(WindowBox*& box, int left, int top_, int right, int bottom,
   return true;
 }
 
-bool ShowWindowBox(WindowBox* box) {
+bool ShowWindowBox(Screen& screen, WindowBox* box) {
   if (box == nullptr) return false;
   if (box->shown) return true;
   auto* beneath = static_cast<platform::Cell*>(platform::AcquireMemory(OuterBytes(*box)));
   if (beneath == nullptr) return false;
-  SaveScreenCells(box->left, box->top, box->right, box->bottom, beneath);
+  screen.SaveScreenCells(box->left, box->top, box->right, box->bottom, beneath);
   box->beneath = beneath;
-  box->savedWindow = CurrentTextWindow();
-  box->savedCursorColumn = platform::Screen().cursorColumn;
-  box->savedCursorRow = platform::Screen().cursorRow;
-  box->savedAttr = CurrentAttr;
+  box->savedWindow = screen.CurrentTextWindow();
+  box->savedCursorColumn = screen.Buffer().cursorColumn;
+  box->savedCursorRow = screen.Buffer().cursorRow;
+  box->savedAttr = screen.CurrentAttr();
 
   if (box->framed) {
     const ScopedSetting frameChars(FrameChars, box->frameChars);
-    DrawFrame(box->left, box->top, box->right, box->bottom, box->frameAttr, box->headerAttr,
-              std::string_view(box->header, box->headerLength));
+    screen.DrawFrame(box->left, box->top, box->right, box->bottom, box->frameAttr, box->headerAttr,
+                     std::string_view(box->header, box->headerLength));
   }
   const TextWindow inside = Inside(*box);
-  SetTextWindow(inside.left, inside.top, inside.right, inside.bottom);
-  CurrentAttr = box->textAttr;
+  screen.SetTextWindow(inside.left, inside.top, inside.right, inside.bottom);
+  screen.SetCurrentAttr(box->textAttr);
   if (box->contents != nullptr) {
     // Give back the inside as it was when the box was last hidden.
-    RestoreScreenCells(inside.left, inside.top, inside.right, inside.bottom, box->contents);
+    screen.RestoreScreenCells(inside.left, inside.top, inside.right, inside.bottom, box->contents);
   } else if (box->clearWhenShown) {
-    ClearScreen();
+    screen.ClearScreen();
   }
   box->shown = true;
-  box->below = top;
-  top = box;
+  box->below = screen.TopWindowBox();
+  screen.SetTopWindowBox(box);
   return true;
 }
 
-WindowBox* HideTopWindowBox() {
-  WindowBox* box = top;
+WindowBox* HideTopWindowBox(Screen& screen) {
+  WindowBox* box = screen.TopWindowBox();
   if (box == nullptr) return nullptr;
   if (box->keepContents) {
     const TextWindow inside = Inside(*box);
@@ -120,18 +116,17 @@ WindowBox* HideTopWindowBox() {
       box->contents = static_cast<platform::Cell*>(platform::AcquireMemory(InsideBytes(*box)));
     // Without memory for them the contents are simply not kept.
     if (box->contents != nullptr)
-      SaveScreenCells(inside.left, inside.top, inside.right, inside.bottom, box->contents);
+      screen.SaveScreenCells(inside.left, inside.top, inside.right, inside.bottom, box->contents);
   }
-  RestoreScreenCells(box->left, box->top, box->right, box->bottom, box->beneath);
+  screen.RestoreScreenCells(box->left, box->top, box->right, box->bottom, box->beneath);
   platform::ReleaseMemory(box->beneath, OuterBytes(*box));
   box->beneath = nullptr;
-  SetTextWindow(box->savedWindow.left, box->savedWindow.top, box->savedWindow.right,
-                box->savedWindow.bottom);
-  platform::Screen().cursorColumn = box->savedCursorColumn;
-  platform::Screen().cursorRow = box->savedCursorRow;
-  CurrentAttr = box->savedAttr;
+  screen.SetTextWindow(box->savedWindow.left, box->savedWindow.top, box->savedWindow.right,
+                       box->savedWindow.bottom);
+  screen.PlaceCursor(box->savedCursorColumn, box->savedCursorRow);
+  screen.SetCurrentAttr(box->savedAttr);
   box->shown = false;
-  top = box->below;
+  screen.SetTopWindowBox(box->below);
   box->below = nullptr;
   return box;
 }
@@ -148,7 +143,5 @@ WindowBoxInfo GetWindowBoxInfo(const WindowBox* box) {
   return {box->left,  box->top,      box->right,     box->bottom,     box->framed,
           box->shown, box->textAttr, box->frameAttr, box->headerAttr, box->frameChars};
 }
-
-WindowBox* TopWindowBox() { return top; }
 
 }  // namespace tui

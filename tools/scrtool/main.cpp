@@ -21,6 +21,7 @@
 #include "tools/scrtool/play_file_checker.h"
 #include "tools/scrtool/play_file_dumper.h"
 #include "tools/scrtool/play_preview.h"
+#include "tui/screen_service.h"
 
 namespace {
 
@@ -267,8 +268,8 @@ int View(const std::vector<std::string>& args) {
     std::fprintf(stderr, "scrtool: view: %s\n", error.c_str());
     return kExitNotATerminal;
   }
-  platform::SetActiveConsole(console.get());
-  app::RunPreview({fileName.c_str(), shownTitle.c_str(), lastScene});
+  tui::Screen screen(*console);
+  app::RunPreview(screen, {fileName.c_str(), shownTitle.c_str(), lastScene});
 }
 
 }  // namespace
