@@ -2,6 +2,8 @@
 // "How To Use The Program", "Change Colour" and "Exit To DOS".
 #pragma once
 
+#include <memory>
+
 #include "tui/menu.h"
 #include "tui/screen_service.h"
 
@@ -12,11 +14,10 @@ inline constexpr char MainMenuHelpLine[] =
 
 // Returns once a play has been chosen, with CurrentPlay set; ends the program
 // when no play file exists, "Exit To DOS" is chosen or the menu cannot be
-// built for want of memory.
+// shown for want of memory.
 void RunMainMenu(tui::Screen& screen);
 // A new main menu of the plays found, in the current colours, its highlight on
-// "Exit To DOS". When memory is short it is null or incomplete, with the menu
-// service's error flag set.
-tui::Menu* BuildMainMenu();
+// "Exit To DOS".
+std::unique_ptr<tui::Menu> BuildMainMenu();
 
 }  // namespace app

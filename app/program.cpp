@@ -8,10 +8,7 @@
 #include "app/read_play.h"
 #include "platform/file_service.h"
 #include "playfile/scene_viewer.h"
-#include "tui/menu.h"
-#include "tui/pick_list.h"
 #include "tui/screen_service.h"
-#include "tui/window_box.h"
 
 namespace app {
 
@@ -20,12 +17,9 @@ namespace {
 // The services that keep state of their own, each relying on those before
 // it, on a screen as new.
 void StartUp(tui::Screen& screen) {
-  tui::InitMenuService();
   // File lookup keeps no state of its own: LocateFile asks the system each time.
-  tui::InitPickList();
   playfile::InitPlayFileService();
 
-  tui::BreakCheck = false;
   screen.SetBackColour(0);
   screen.SetTextColour(15);
   screen.ClearScreen();

@@ -53,7 +53,6 @@ void ReadPlay(tui::Screen& screen) {
     screen.WriteLine("Key Error !!!");
   if (!playfile::RebindViewerKey(playfile::kGoBack, 1, platform::kKeyF1, 0))
     screen.WriteLine("Key error !!!");
-  tui::ExplodeWindows = false;
   screen.ClearScreen();
 
   playfile::PlayFile* play = nullptr;
@@ -72,7 +71,6 @@ void ReadPlay(tui::Screen& screen) {
     }
     EndProgram(screen, 1, true, OpenFailureReason(status));
   }
-  tui::ShadowWindows = false;
   playfile::TopicListHeader = (std::string(" ") + CurrentPlay.title + "-Quillmoor ")
                                   .substr(0, playfile::kTopicListHeaderLength);
   screen.WriteLine("  Working - Please Wait .............");

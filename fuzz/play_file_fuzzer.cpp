@@ -122,17 +122,17 @@ void ReadNames(const PlayFile& playFile, std::size_t fileSize) {
       playfile::TopicName(playFile, static_cast<std::uint16_t>(header.topicCount + 1)).empty());
 }
 
-// As the topic picker does: both tables as blocks, then the topic-list context.
+// As the topic picker does: both tables as blocks, then the items read from them.
 void ReadTopicList(const PlayFile& playFile) {
   const auto& header = playFile.header;
   playfile::TopicListBlocks blocks;
   if (!playfile::LoadTopicListBlocks(playFile, blocks)) return;
-  const playfile::ScopedTopicListContext context(playFile, blocks);
+  const tui::PickItemText itemText = playfile::TopicListItemText(playFile, blocks);
   int count = header.listCount < kMaxListItems ? header.listCount : kMaxListItems;
   const int entries = blocks.topicListAcquired / playfile::kListEntrySize;
   // One past the offered entries too: an item outside the list is still an item.
   for (int k = 1; k <= count + 1; ++k) {
-    std::string item = playfile::TopicListItem(static_cast<std::uint16_t>(k));
+    std::string item = itemText(static_cast<std::uint16_t>(k));
     FUZZ_CHECK(!item.empty() && item[0] == ' ');
     FUZZ_CHECK(item.size() <= header.nameSize || item.size() == 1);
     if (k > entries) {

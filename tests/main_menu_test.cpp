@@ -32,8 +32,6 @@ class MainMenuTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
     HeadlessScreenTest::SetUp();
-    tui::InitMenuService();
-    tui::InitPickList();
     app::ColourSet = app::kDefaultColours;
   }
   void AddPlay(const char* name) { testsupport::WriteFile(dir.path() / name, "TPH2"); }

@@ -30,7 +30,6 @@ class ProgramTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
     HeadlessScreenTest::SetUp();
-    tui::ResetPickKeyTable();
     playfile::ResetViewerKeyTable();
     tui::FrameChars = tui::kDefaultFrameChars;
   }

@@ -50,9 +50,6 @@ class ReadPlayTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
     HeadlessScreenTest::SetUp();
-    tui::InitMenuService();
-    tui::InitPickList();
-    tui::ResetPickKeyTable();
     playfile::ResetViewerKeyTable();
     playfile::InitPlayFileService();
     tui::FrameChars = tui::kDefaultFrameChars;

@@ -68,8 +68,6 @@ class PlayTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
     HeadlessScreenTest::SetUp();
-    tui::InitPickList();
-    tui::ResetPickKeyTable();
     playfile::ResetViewerKeyTable();
     playfile::InitPlayFileService();
     tui::FrameChars = tui::kDefaultFrameChars;
