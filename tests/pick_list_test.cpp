@@ -266,7 +266,7 @@ TEST_F(PickListTest, ScrollIndicatorFormFollowsTheInnerWidth) {
   }
 }
 
-TEST_F(PickListTest, LeavingRunPickListKeepsOrRemovesTheHighlightAndPutsBackTheCursor) {
+TEST_F(PickListTest, LeavingARunKeepsOrRemovesTheHighlightAndPutsBackTheCursor) {
   tui::FrameChars = {'+', '+', '+', '+', '-', '|'};  // the box copies these
   OwnBox own(screen);
   tui::FrameChars = tui::kDefaultFrameChars;
