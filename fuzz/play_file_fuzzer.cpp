@@ -286,12 +286,11 @@ void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layou
   const auto& colours = playFile.colours;
 
   const tui::ScopedSetting frameChars(tui::FrameChars, playFile.frameChars);
-  tui::WindowBox* box = nullptr;
-  if (tui::CreateWindowBox(box, left, top, right, bottom, true, true, false, colours.textAttr,
-                           colours.frameAttr, colours.headerAttr,
-                           playfile::TopicTitle(playFile, topic))) {
+  tui::WindowBox box(left, top, right, bottom, true, true, colours.textAttr, colours.frameAttr,
+                     colours.headerAttr, playfile::TopicTitle(playFile, topic));
+  if (box.Created()) {
     const platform::ScreenBuffer before = TheScreen().Buffer();
-    if (tui::ShowWindowBox(TheScreen(), box)) {
+    if (box.Show(TheScreen())) {
       TheScreen().HideCursor();
       FUZZ_CHECK(TheScreen().CurrentAttr() == colours.textAttr);
       const platform::ScreenBuffer shown = TheScreen().Buffer();
@@ -307,10 +306,11 @@ void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layou
         WalkSelection(playFile, layout, first != 0);
         CheckDrawingConfined(playFile, layout, shown);
       }
-      FUZZ_CHECK(tui::HideTopWindowBox(TheScreen()) == box);
+      FUZZ_CHECK(TheScreen().TopWindowBox() == &box);
+      box.Hide();
+      FUZZ_CHECK(TheScreen().TopWindowBox() == nullptr);
       FUZZ_CHECK(TheScreen().Buffer().cells == before.cells);
     }
-    tui::FreeWindowBox(box);
   }
 }
 
