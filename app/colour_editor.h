@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/file_system.h"
+
 namespace app {
 
 // Background and foreground of the five colours, in ColourSet order.
@@ -14,9 +16,10 @@ struct ColourEditorCopy {
 };
 
 // Runs the editor on a copy of ColourSet until Alt+F2 (ColourSet unchanged)
-// or Alt+F1 (the copy, without blink bits, goes into ColourSet and is saved);
+// or Alt+F1 (the copy, without blink bits, goes into ColourSet and is saved
+// in `files`);
 // clears the screen at the end.
-void RunColourEditor();
+void RunColourEditor(platform::FileSystem& files);
 // The editor's page of key boxes and instructions, without the sample box.
 void ShowColourEditorHelp();
 // The sample box, each part in its colours from the copy.

@@ -17,10 +17,11 @@ namespace app {
 namespace {
 
 // The reason on standard error for a folder without play files.
-std::string NoPlayFileReason() {
+std::string NoPlayFileReason(const platform::FileSystem& files) {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  return "no play file of the catalogue in " + (error ? "." : here.string()) + SamplePlaysHint();
+  return "no play file of the catalogue in " + (error ? "." : here.string()) +
+         SamplePlaysHint(files);
 }
 
 }  // namespace
@@ -51,14 +52,14 @@ tui::Menu* BuildMainMenu() {
   return menu;
 }
 
-void RunMainMenu() {
-  ScanPlayCatalogue();
+void RunMainMenu(platform::FileSystem& files) {
+  ScanPlayCatalogue(files);
   if (foundCount == 0) {
     ResetScreen();
     tui::WriteLine("!!!! No .SCR (Play) files were found ....");
     tui::WriteLine();
     tui::WriteLine("The program file and the .SCR files must be in the same directory");
-    EndProgram(1, true, NoPlayFileReason());
+    EndProgram(1, true, NoPlayFileReason(files));
   }
   const std::uint32_t n = static_cast<std::uint32_t>(foundCount);
   std::uint32_t key;
@@ -72,7 +73,7 @@ void RunMainMenu() {
     if (key == n + 2) {
       ShowInstructions();
     } else if (key == n + 3) {
-      RunColourEditor();
+      RunColourEditor(files);
     } else if (key == 1) {
       ResetScreen();
       EndProgram(0, true);

@@ -7,7 +7,7 @@
 #include "app/main_menu.h"
 #include "app/read_play.h"
 #include "platform/console.h"
-#include "platform/file_service.h"
+#include "platform/posix_file_system.h"
 #include "playfile/scene_viewer.h"
 #include "tui/menu.h"
 #include "tui/pick_list.h"
@@ -18,14 +18,14 @@ namespace app {
 
 namespace {
 
-void StartUp() {
+void StartUp(const platform::FileSystem& files) {
   // The services set up their own state, each relying on those before it.
   tui::InitScreenService();
   platform::ActiveConsole().ResetMouse();
   tui::HideMouse();
   tui::InitWindowService();
   tui::InitMenuService();
-  // File lookup keeps no state of its own: LocateFile asks the system each time.
+  // File lookup keeps no state of its own: LocateFile asks the file system each time.
   tui::InitPickList();
   playfile::InitPlayFileService();
 
@@ -33,25 +33,26 @@ void StartUp() {
   tui::SetBackColour(0);
   tui::SetTextColour(15);
   tui::ClearScreen();
-  LoadColourSettings();
+  LoadColourSettings(files);
 }
 
 }  // namespace
 
 void RunProgram() {
-  StartUp();
+  platform::PosixFileSystem files;
+  StartUp(files);
   // The loop has no exit of its own: "Exit To DOS" and the fatal conditions
   // end the program from inside.
   for (;;) {
-    RunMainMenu();
-    ReadPlay();
+    RunMainMenu(files);
+    ReadPlay(files);
   }
 }
 
-void RunPreview(const PlayEntry& play) {
-  StartUp();
+void RunPreview(platform::FileSystem& files, const PlayEntry& play) {
+  StartUp(files);
   CurrentPlay = play;
-  ReadPlay();
+  ReadPlay(files);
   ResetScreen();
   EndProgram(0, false);
 }
@@ -75,9 +76,9 @@ void StopForMemory(std::string_view what) {
   EndProgram(1, true, "not enough memory for " + std::string(what));
 }
 
-bool FileExists(std::string_view name) {
+bool FileExists(const platform::FileSystem& files, std::string_view name) {
   if (name.empty()) return false;
-  return platform::FileAttributesExist(name);
+  return files.Exists(name);
 }
 
 void EndProgram(int exitCode, bool keepScreenText, std::string_view reason) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/file_service.h"
+#include "platform/posix_file_system.h"
 
 namespace platform::terminal {
 

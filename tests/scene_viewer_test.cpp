@@ -369,7 +369,8 @@ TEST_F(SceneViewerTest, StartFailuresLeaveTheScreenAndTheSettingsAsTheyWere) {
   tui::FrameChars = tui::kDoubleLineFrameChars;
   tui::ShowMouse();
   const ScreenBuffer before = Screen();
-  PlayFile notOpen = *play;
+  PlayFile notOpen{};  // a record that is refused before anything of it is read
+  notOpen.header = play->header;
   notOpen.header.magic = {'X', 'P', 'H', '2'};
 
   struct Case {
