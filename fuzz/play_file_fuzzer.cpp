@@ -1,11 +1,10 @@
 // libFuzzer target: any byte string, read as a play file the way the reader
 // reads one. The bytes are opened as a file in memory (platform::MemoryReadFile,
-// read as a file on disk is) with the
-// reader's window (playfile::kReaderPlayWindow); then
-// every name is read, the name table and topic list are loaded as the topic
-// picker loads them and every list item is read, and every topic is loaded,
-// laid out and shown in a window box of the viewer's geometry on the headless
-// console.
+// read as a file on disk is) with the reader's window
+// (playfile::kReaderPlayWindow); then every name is read, the name table and
+// topic list are loaded as the topic picker loads them and every list item is
+// read, and every topic is loaded, laid out and shown in a window box of the
+// viewer's geometry on the headless console.
 //
 // Besides the sanitizers, the target checks what callers rely on and what no
 // sanitizer sees: the layout's counts and offsets stay inside its fixed tables

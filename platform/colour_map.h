@@ -1,7 +1,6 @@
 // Colour attributes on colour and monochrome displays. With NO_COLOR set the
-// terminal backend shows every attribute through the monochrome mapping, in
-// the spirit of the old monochrome adapter: normal, bright, underline,
-// reverse, invisible, each possibly blinking.
+// terminal backend shows every attribute through the monochrome mapping:
+// normal, bright, underline, reverse, invisible, each possibly blinking.
 #pragma once
 
 #include <cstdint>

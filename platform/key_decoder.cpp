@@ -147,7 +147,7 @@ void KeyDecoder::StepEsc(std::uint8_t byte, std::vector<KeyWord>& keys) {
     return;
   }
   if (byte >= 0x80) {
-    // Alt with a non-ASCII character has no PC word: read it whole and drop it.
+    // Alt with a non-ASCII character has no key word: read it whole and drop it.
     StartUtf8(byte);
     if (state_ == State::Utf8) seqAlt_ = true;
     return;
@@ -268,7 +268,7 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyWord>& keys) {
     case 'b':
     case 'c':
     case 'd': {
-      // rxvt's Shift+arrows; the PC word carries no Shift.
+      // rxvt's Shift+arrows; the key word carries no Shift.
       if (first >= 0) return;
       static constexpr NamedKey kArrows[] = {kUp, kDown, kRight, kLeft};
       Emit(keys, WordOf(kArrows[final - 'a'], *mods));

@@ -8,7 +8,7 @@
 namespace platform::key_tables {
 namespace {
 
-// The PC words of the named keys, in NamedKey's order.
+// The key words of the named keys, in NamedKey's order.
 struct KeyForms {
   KeyWord normal, shift, ctrl, alt;
 };
@@ -49,7 +49,7 @@ constexpr std::uint8_t kLetterScan[26] = {
 };
 
 // Alt with the keys of the top row and the punctuation keys (US layout):
-// both characters of a key give the key's word, as on the PC.
+// both characters of a key give the key's word.
 struct AltKey {
   char plain, shifted;
   KeyWord word;
@@ -143,7 +143,7 @@ KeyWord AltWordOf(std::uint8_t c) {
   for (const AltKey& k : kAltKeys)
     if (c == static_cast<std::uint8_t>(k.plain) || c == static_cast<std::uint8_t>(k.shifted))
       return k.word;
-  // Ctrl+Alt+letter: the PC gives the Alt+letter word.
+  // Ctrl+Alt+letter gives the Alt+letter word.
   if (c >= 0x01 && c <= 0x1A) return ExtendedKey(kLetterScan[c - 1]);
   return 0;
 }

@@ -1,4 +1,4 @@
-// The key decoder's tables: the keys without a character and their PC words
+// The key decoder's tables: the keys without a character and their key words
 // plain and with one modifier, the modifier parameters, the numbers and
 // finals of CSI and SS3 sequences, the keypad, and the words of Alt and Ctrl
 // with a character. Each function is a pure look-up.
@@ -16,7 +16,7 @@ inline constexpr KeyWord kEscKey = 27;
 inline constexpr KeyWord kEnterKey = 13;
 inline constexpr KeyWord kBackspaceKey = 8;
 
-// The keys without a character. The grey keys carry no Shift in the PC word.
+// The keys without a character. The grey keys carry no Shift in their key word.
 // clang-format off
 enum NamedKey : std::uint8_t {
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
@@ -29,7 +29,7 @@ struct Modifiers {
   bool shift = false, ctrl = false, alt = false;
 };
 
-// The PC word of a named key; with several modifiers Alt wins over Ctrl and
+// The key word of a named key; with several modifiers Alt wins over Ctrl and
 // Ctrl over Shift.
 KeyWord WordOf(NamedKey key, Modifiers mods);
 
@@ -43,7 +43,7 @@ std::optional<Modifiers> ModifiersOf(int parameter);
 // count as Alt, as xterm's Meta does; Hyper and the locks count for nothing.
 std::optional<Modifiers> ProtocolModifiersOf(int parameter);
 
-// The PC word of Alt with the key that types `c`; 0 when the PC has none.
+// The key word of Alt with the key that types `c`; 0 when there is none.
 KeyWord AltWordOf(std::uint8_t c);
 
 // The key of a byte typed alone (no sequence).

@@ -27,7 +27,8 @@ class SharedBytesFile final : public ReadableFile {
 
 class MemoryFileSystem::Replacement final : public ReplacementFile {
  public:
-  Replacement(MemoryFileSystem& files, std::string target) : files_(files), target_(target) {}
+  Replacement(MemoryFileSystem& files, std::string target)
+      : files_(files), target_(std::move(target)) {}
 
   Status Write(std::span<const std::uint8_t> bytes) override {
     if (over_ || finished_) return ErrnoStatus(EBADF);
