@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/file_system.h"
 #include "tui/menu.h"
 #include "tui/screen_service.h"
 
@@ -12,10 +13,10 @@ namespace app {
 inline constexpr char MainMenuHelpLine[] =
     "                 Use the ARROW KEYS to Move and RETURN to select";
 
-// Returns once a play has been chosen, with CurrentPlay set; ends the program
+// Returns once a play has been chosen from those in `files`, with CurrentPlay set; ends the program
 // when no play file exists, "Exit To DOS" is chosen or the menu cannot be
 // shown for want of memory.
-void RunMainMenu(tui::Screen& screen);
+void RunMainMenu(tui::Screen& screen, platform::FileSystem& files);
 // A new main menu of the plays found, in the current colours, its highlight on
 // "Exit To DOS".
 std::unique_ptr<tui::Menu> BuildMainMenu();

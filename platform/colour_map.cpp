@@ -3,16 +3,15 @@
 namespace platform {
 namespace {
 
-// Luminance of the 16 attribute colours in the usual sixteen-colour palette
-// (Rec. 601 weights, 0-255).
+// Luminance of the 16 colours (their usual RGB values, Rec. 601 weights, 0-255).
 constexpr int kLuminance[16] = {0,  19,  100, 119, 51,  70,  101, 170,
                                 85, 104, 185, 204, 136, 155, 236, 255};
 
 }  // namespace
 
-// A monochrome display shows normal, bright, underline, reverse and
-// invisible, each possibly blinking. The program's screens are drawn in
-// colour, so the mapping keeps apart what the colours keep apart:
+// The monochrome attributes are normal, bright, underline, reverse and
+// invisible, each possibly blinking. This program was designed in colour, so
+// the mapping keeps apart what the colours keep apart:
 // - foreground and background the same colour: invisible (0x00), as in colour;
 // - a coloured background behind a bright or a darker foreground is a bar
 //   (a heading, a highlighted entry: 0x1E, 0x2E, 0x70): reverse (0x70);
