@@ -117,7 +117,7 @@ class Screen {
   void HideCursor() { buffer_.cursorShape = platform::CursorShape::Hidden; }
   void NormalCursor() { buffer_.cursorShape = platform::CursorShape::Underline; }  // underline
   bool CursorHidden() const { return buffer_.cursorShape == platform::CursorShape::Hidden; }
-  // Screen position of the cursor, for those that place it on what they draw.
+  // Puts the cursor at a screen position (not relative to the window).
   void PlaceCursor(int column, int row) {
     buffer_.cursorColumn = column;
     buffer_.cursorRow = row;
