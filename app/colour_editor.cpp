@@ -21,14 +21,14 @@ std::uint8_t* ColourSlot(int i) {
   return slots[i];
 }
 
-void UseColours(const ColourEditorCopy& copy, int i) {
-  tui::SetTextColour(copy.foreground[i]);
-  tui::SetBackColour(copy.background[i]);
+void UseColours(tui::Screen& screen, const ColourEditorCopy& copy, int i) {
+  screen.SetTextColour(copy.foreground[i]);
+  screen.SetBackColour(copy.background[i]);
 }
 
-void WriteAtCursor(int column, int row, std::string_view text) {
-  tui::MoveCursor(column, row);
-  tui::WriteText(text);
+void WriteAtCursor(tui::Screen& screen, int column, int row, std::string_view text) {
+  screen.MoveCursor(column, row);
+  screen.WriteText(text);
 }
 
 std::string KeyBox(char left, char right) {
@@ -45,19 +45,19 @@ std::string KeyBox(char left, char right) {
 
 }  // namespace
 
-void ShowColourEditorHelp() {
-  tui::SetBackColour(0);
-  tui::SetTextColour(15);
-  tui::ClearScreen();
-  tui::WriteLine(" Press the appropriate  function  key to  change the colour of the Text,");
-  tui::WriteLine(" Frame, Heading, Selected Word, or Unselected Word.");
-  tui::WriteLine();
-  tui::WriteLine("Example: To change the colour of the Text Background press F1 repeatedly");
-  tui::WriteLine("         until it is the required colour.  To  change the  colour of the");
-  tui::WriteLine("         Text press F2 repeatedly until the text is the required colour.");
-  tui::WriteLine();
-  tui::WriteLine();
-  tui::WriteLine("             BackGround    ForeGround ");
+void ShowColourEditorHelp(tui::Screen& screen) {
+  screen.SetBackColour(0);
+  screen.SetTextColour(15);
+  screen.ClearScreen();
+  screen.WriteLine(" Press the appropriate  function  key to  change the colour of the Text,");
+  screen.WriteLine(" Frame, Heading, Selected Word, or Unselected Word.");
+  screen.WriteLine();
+  screen.WriteLine("Example: To change the colour of the Text Background press F1 repeatedly");
+  screen.WriteLine("         until it is the required colour.  To  change the  colour of the");
+  screen.WriteLine("         Text press F2 repeatedly until the text is the required colour.");
+  screen.WriteLine();
+  screen.WriteLine();
+  screen.WriteLine("             BackGround    ForeGround ");
   static constexpr const char* kLabels[5] = {"Text", "Frame", "Heading", "Sel.Word", "UnSel.Word"};
   for (int i = 0; i < 5; ++i) {
     const std::string top = KeyBox('\xDA', '\xBF');
@@ -72,51 +72,51 @@ void ShowColourEditorHelp() {
     middle += " \xB3    \xB3 F";
     middle += fore;
     middle += " \xB3";
-    tui::WriteLine(top);
-    tui::WriteLine(middle);
+    screen.WriteLine(top);
+    screen.WriteLine(middle);
     if (i < 4) {
-      tui::WriteLine(bottom);
+      screen.WriteLine(bottom);
     } else {
-      tui::WriteText(bottom);  // row 24: no line end
+      screen.WriteText(bottom);  // row 24: no line end
     }
   }
-  tui::SetBackColour(7);
-  tui::SetTextColour(0);
-  WriteAtCursor(40, 21, " Alt+F1 to EXIT and SAVE (the disk ");
-  WriteAtCursor(40, 22, " must NOT be write protected),  or ");
-  WriteAtCursor(40, 23, " Alt+F2 to EXIT WITHOUT SAVING     ");
-  tui::SetBackColour(0);
-  tui::SetTextColour(15);
+  screen.SetBackColour(7);
+  screen.SetTextColour(0);
+  WriteAtCursor(screen, 40, 21, " Alt+F1 to EXIT and SAVE (the disk ");
+  WriteAtCursor(screen, 40, 22, " must NOT be write protected),  or ");
+  WriteAtCursor(screen, 40, 23, " Alt+F2 to EXIT WITHOUT SAVING     ");
+  screen.SetBackColour(0);
+  screen.SetTextColour(15);
 }
 
-void DrawColourPreview(const ColourEditorCopy& copy) {
-  UseColours(copy, 1);
-  WriteAtCursor(45, 10, "\xC9" + std::string(23, '\xCD') + "\xBB");
+void DrawColourPreview(tui::Screen& screen, const ColourEditorCopy& copy) {
+  UseColours(screen, copy, 1);
+  WriteAtCursor(screen, 45, 10, "\xC9" + std::string(23, '\xCD') + "\xBB");
   for (int row = 11; row <= 17; ++row)
-    WriteAtCursor(45, row, "\xBA" + std::string(23, ' ') + "\xBA");
-  WriteAtCursor(45, 18, "\xC8" + std::string(23, '\xCD') + "\xBC");
-  UseColours(copy, 2);
-  WriteAtCursor(53, 10, " Heading ");
-  UseColours(copy, 0);
-  WriteAtCursor(51, 12, "This is Text.");
-  UseColours(copy, 3);
-  WriteAtCursor(50, 14, "Selected  Word.");
-  UseColours(copy, 4);
-  WriteAtCursor(49, 16, "UnSelected  Word.");
-  tui::SetTextColour(15);
-  tui::SetBackColour(0);
+    WriteAtCursor(screen, 45, row, "\xBA" + std::string(23, ' ') + "\xBA");
+  WriteAtCursor(screen, 45, 18, "\xC8" + std::string(23, '\xCD') + "\xBC");
+  UseColours(screen, copy, 2);
+  WriteAtCursor(screen, 53, 10, " Heading ");
+  UseColours(screen, copy, 0);
+  WriteAtCursor(screen, 51, 12, "This is Text.");
+  UseColours(screen, copy, 3);
+  WriteAtCursor(screen, 50, 14, "Selected  Word.");
+  UseColours(screen, copy, 4);
+  WriteAtCursor(screen, 49, 16, "UnSelected  Word.");
+  screen.SetTextColour(15);
+  screen.SetBackColour(0);
 }
 
-void RunColourEditor() {
+void RunColourEditor(tui::Screen& screen, platform::FileSystem& files) {
   ColourEditorCopy copy{};
   for (int i = 0; i < 5; ++i) {
     copy.foreground[i] = *ColourSlot(i) & 15;
     copy.background[i] = (*ColourSlot(i) & 112) / 16;
   }
-  tui::SetBackColour(0);
-  tui::SetTextColour(15);
-  ShowColourEditorHelp();
-  DrawColourPreview(copy);
+  screen.SetBackColour(0);
+  screen.SetTextColour(15);
+  ShowColourEditorHelp(screen);
+  DrawColourPreview(screen, copy);
 
   // Alt+F1 and Alt+F2 are often taken before the program sees them (console
   // switching, desktop shortcuts), so the terminal's Meta convention holds
@@ -124,12 +124,12 @@ void RunColourEditor() {
   bool afterEsc = false;
   bool running = true;
   while (running) {
-    const std::uint8_t ch = tui::ReadKeyCode();
+    const std::uint8_t ch = screen.ReadKeyCode();
     if (ch != 0) {
       afterEsc = ch == kKeyEsc;
       continue;
     }
-    std::uint8_t scan = tui::ReadKeyCode();
+    std::uint8_t scan = screen.ReadKeyCode();
     if (afterEsc && scan >= kScanF1 && scan <= kScanF10) scan = scan - kScanF1 + kScanAltF1;
     afterEsc = false;
     if (scan >= kScanF1 && scan <= kScanF10) {
@@ -140,17 +140,17 @@ void RunColourEditor() {
       } else {
         copy.foreground[colour] = (copy.foreground[colour] + 1) & 15;
       }
-      DrawColourPreview(copy);
+      DrawColourPreview(screen, copy);
     } else if (scan == kScanAltF1) {
       for (int i = 0; i < 5; ++i)
         *ColourSlot(i) = static_cast<std::uint8_t>(copy.foreground[i] + 16 * copy.background[i]);
-      SaveColourSettings();
+      SaveColourSettings(screen, files);
       running = false;
     } else if (scan == kScanAltF2) {
       running = false;
     }
   }
-  tui::ClearScreen();
+  screen.ClearScreen();
 }
 
 }  // namespace app

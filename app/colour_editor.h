@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "platform/file_system.h"
+#include "tui/screen_service.h"
+
 namespace app {
 
 // Background and foreground of the five colours, in ColourSet order.
@@ -14,12 +17,13 @@ struct ColourEditorCopy {
 };
 
 // Runs the editor on a copy of ColourSet until Alt+F2 (ColourSet unchanged)
-// or Alt+F1 (the copy, without blink bits, goes into ColourSet and is saved);
+// or Alt+F1 (the copy, without blink bits, goes into ColourSet and is saved
+// in `files`);
 // clears the screen at the end.
-void RunColourEditor();
+void RunColourEditor(tui::Screen& screen, platform::FileSystem& files);
 // The editor's page of key boxes and instructions, without the sample box.
-void ShowColourEditorHelp();
+void ShowColourEditorHelp(tui::Screen& screen);
 // The sample box, each part in its colours from the copy.
-void DrawColourPreview(const ColourEditorCopy& copy);
+void DrawColourPreview(tui::Screen& screen, const ColourEditorCopy& copy);
 
 }  // namespace app

@@ -1,10 +1,10 @@
 #include "app/colour_settings.h"
 
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "app/program.h"
-#include "platform/file_service.h"
 #include "tui/screen_service.h"
 
 namespace app {
@@ -15,35 +15,35 @@ namespace {
 
 void SetDefaultColours() { ColourSet = kDefaultColours; }
 
-void ReportUnwritableConfig(std::uint16_t error, bool noSpace) {
-  tui::ClearScreen();
-  tui::WriteLine("Error -- Can not write CONFIG file !!!! --");
-  tui::WriteLine();
+void ReportUnwritableConfig(tui::Screen& screen, std::uint16_t error, bool noSpace) {
+  screen.ClearScreen();
+  screen.WriteLine("Error -- Can not write CONFIG file !!!! --");
+  screen.WriteLine();
   if (noSpace) {
-    tui::WriteLine("Insufficient Disk Space or Drive NOT Ready....");
+    screen.WriteLine("Insufficient Disk Space or Drive NOT Ready....");
   } else if (error == platform::kWriteProtected) {
-    tui::WriteLine("The Disk is Write-protected.....");
+    screen.WriteLine("The Disk is Write-protected.....");
   } else if (error == platform::kDriveNotReady) {
-    tui::WriteLine("The Drive is NOT Ready.....");
+    screen.WriteLine("The Drive is NOT Ready.....");
   }
-  tui::WriteLine();
-  tui::WriteLine("             PRESS ANY KEY");
-  WaitForKeystroke();
+  screen.WriteLine();
+  screen.WriteLine("             PRESS ANY KEY");
+  WaitForKeystroke(screen);
 }
 
 }  // namespace
 
-void LoadColourSettings() {
-  if (FileExists(kConfigFileName)) {
-    tui::ClearScreen();
-    tui::WriteLine("Reading CONFIG file");
-    platform::ReadFile* file = nullptr;
+void LoadColourSettings(tui::Screen& screen, const platform::FileSystem& files) {
+  if (FileExists(files, kConfigFileName)) {
+    screen.ClearScreen();
+    screen.WriteLine("Reading CONFIG file");
+    std::unique_ptr<platform::ReadableFile> file;
     std::uint8_t bytes[5];
-    bool ok = platform::OpenReadFile(kConfigFileName, file) == 0;
+    bool ok = files.OpenRead(kConfigFileName, file).Ok();
     // Byte by byte, stopping at the first failure, as the file is read in units of one byte.
     for (std::uint32_t i = 0; ok && i < 5; ++i) {
       std::uint32_t got = 0;
-      ok = platform::ReadFileAt(file, i, &bytes[i], 1, got) == 0 && got == 1;
+      ok = file->ReadAt(i, &bytes[i], 1, got).Ok() && got == 1;
     }
     if (ok) {
       ColourSet.textColour = bytes[0];
@@ -52,58 +52,56 @@ void LoadColourSettings() {
       ColourSet.selectedWordColour = bytes[3];
       ColourSet.unselectedWordColour = bytes[4];
     } else {
-      tui::ClearScreen();
-      tui::WriteLine("The CONFIG.QLM file is an incorrect format.");
-      tui::WriteLine("You should use the Change Colour Option to ");
-      tui::WriteLine("correct this error by pressing Alt+F1 when ");
-      tui::WriteLine("in the Change Colour Option.");
-      tui::WriteLine();
-      tui::WriteText("        PRESS ANY KEY TO CONTINUE.");
-      WaitForKeystroke();
+      screen.ClearScreen();
+      screen.WriteLine("The CONFIG.QLM file is an incorrect format.");
+      screen.WriteLine("You should use the Change Colour Option to ");
+      screen.WriteLine("correct this error by pressing Alt+F1 when ");
+      screen.WriteLine("in the Change Colour Option.");
+      screen.WriteLine();
+      screen.WriteText("        PRESS ANY KEY TO CONTINUE.");
+      WaitForKeystroke(screen);
       SetDefaultColours();
     }
-    if (file != nullptr) platform::CloseReadFile(file);
-    tui::ClearScreen();
+    screen.ClearScreen();
   } else {
     SetDefaultColours();
   }
   ColourSet.emphasisColour = ColourSet.unselectedWordColour;
 }
 
-void SaveColourSettings() {
-  const std::uint32_t freeSpace = platform::FreeSpaceOfCurrentDirectory().value_or(0);
+void SaveColourSettings(tui::Screen& screen, platform::FileSystem& files) {
+  const std::uint32_t freeSpace = files.FreeSpaceOfCurrentDirectory().value_or(0);
   if (freeSpace <= 10) {
-    ReportUnwritableConfig(0, true);
+    ReportUnwritableConfig(screen, 0, true);
     return;
   }
   // The bytes go to a new file that replaces the old one only once it is
   // written whole, so that a failure never leaves a truncated file behind.
-  platform::ReplacementFile* file = nullptr;
-  if (std::uint16_t error = platform::BeginReplaceFile(kConfigFileName, file); error != 0) {
-    ReportUnwritableConfig(error, false);
+  std::unique_ptr<platform::ReplacementFile> file;
+  if (const platform::Status status = files.BeginReplace(kConfigFileName, file); !status.Ok()) {
+    ReportUnwritableConfig(screen, status.code, false);
     return;
   }
-  tui::ClearScreen();
-  tui::WriteLine("Saving Colour Settings !!!");
+  screen.ClearScreen();
+  screen.WriteLine("Saving Colour Settings !!!");
   const std::uint8_t bytes[5] = {ColourSet.textColour, ColourSet.frameColour,
                                  ColourSet.headingColour, ColourSet.selectedWordColour,
                                  ColourSet.unselectedWordColour};
-  std::uint16_t error = 0;
-  for (std::size_t i = 0; error == 0 && i < std::size(bytes); ++i)
-    error = platform::WriteReplacementByte(file, bytes[i]);
-  if (error == 0) error = platform::FinishReplacementFile(file);
-  if (error != 0) {
-    const std::string reason = std::string(kConfigFileName) +
-                               ": could not be written: " + platform::LastFileFailureReason();
-    platform::AbandonReplaceFile(file);
-    EndProgram(error, false, reason);
+  platform::Status status;
+  for (std::size_t i = 0; status.Ok() && i < std::size(bytes); ++i)
+    status = file->WriteByte(bytes[i]);
+  if (status.Ok()) status = file->Finish();
+  if (!status.Ok()) {
+    file.reset();  // abandoned before the end, which runs no destructors
+    EndProgram(screen, status.code, false,
+               std::string(kConfigFileName) + ": could not be written: " + status.reason);
   }
   // Written whole but not put in place: as if it could not be made.
-  if (error = platform::CommitReplaceFile(file); error != 0) {
-    ReportUnwritableConfig(error, false);
+  if (status = file->Commit(); !status.Ok()) {
+    ReportUnwritableConfig(screen, status.code, false);
     return;
   }
-  tui::ClearScreen();
+  screen.ClearScreen();
 }
 
 }  // namespace app

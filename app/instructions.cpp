@@ -9,25 +9,17 @@
 
 namespace app {
 
-void ShowInstructions() {
+void ShowInstructions(tui::Screen& screen) {
   static constexpr std::string_view kWhat = "the instructions screen";
-  // These settings stay in force after this screen.
-  tui::BreakCheck = false;
-  tui::ExplodeWindows = false;
+  // The double-line frames stay in force after this screen.
   tui::FrameChars = tui::kDoubleLineFrameChars;
 
-  tui::HideCursor();
-  tui::SetBlinkMode(false);
-  tui::WindowBox* box = nullptr;
-  if (!tui::CreateWindowBox(box, 1, 1, tui::ScreenColumns, tui::ScreenRows, true, true, false,
-                            ColourSet.textColour, ColourSet.frameColour, ColourSet.headingColour,
-                            " Using the Program."))
-    StopForMemory(kWhat);
-  if (!tui::ShowWindowBox(box)) {
-    tui::FreeWindowBox(box);
-    StopForMemory(kWhat);
-  }
-  tui::ClearScreen();
+  screen.HideCursor();
+  screen.SetBlinkMode(false);
+  tui::WindowBox box(1, 1, tui::ScreenColumns, tui::ScreenRows, true, true, ColourSet.textColour,
+                     ColourSet.frameColour, ColourSet.headingColour, " Using the Program.");
+  if (!box.Show(screen)) StopForMemory(screen, kWhat);
+  screen.ClearScreen();
   static constexpr const char* kLines[] = {
       "",
       "    *   Using the arrow keys highlight the act and scene you wish to view.",
@@ -51,12 +43,11 @@ void ShowInstructions() {
       "        To exit the program press the [Esc] when at the menu.",
       "",
   };
-  for (const char* line : kLines) tui::WriteLine(line);
-  tui::WriteText("                           PRESS ANY KEY TO CONTINUE.");
-  WaitForKeystroke();
-  tui::WindowBox* hidden = tui::HideTopWindowBox();
-  tui::FreeWindowBox(hidden);
-  ResetFullScreen();
+  for (const char* line : kLines) screen.WriteLine(line);
+  screen.WriteText("                           PRESS ANY KEY TO CONTINUE.");
+  WaitForKeystroke(screen);
+  box.Hide();
+  ResetFullScreen(screen);
 }
 
 }  // namespace app

@@ -3,8 +3,10 @@
 // its first showing on, window boxes are framed with double lines.
 #pragma once
 
+#include "tui/screen_service.h"
+
 namespace app {
 
-void ShowInstructions();
+void ShowInstructions(tui::Screen& screen);
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "build_config.h"
 #include "platform/console.h"
 #include "platform/terminal_console.h"
+#include "tui/screen_service.h"
 
 namespace {
 
@@ -68,6 +69,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "playreader: %s\n", error.c_str());
     return kNotATerminal;
   }
-  platform::SetActiveConsole(console.get());
-  app::RunProgram();
+  tui::Screen screen(*console);
+  app::RunProgram(screen);
 }

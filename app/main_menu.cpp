@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -17,71 +18,61 @@ namespace app {
 namespace {
 
 // The reason on standard error for a folder without play files.
-std::string NoPlayFileReason() {
+std::string NoPlayFileReason(const platform::FileSystem& files) {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  return "no play file of the catalogue in " + (error ? "." : here.string()) + SamplePlaysHint();
+  return "no play file of the catalogue in " + (error ? "." : here.string()) +
+         SamplePlaysHint(files);
 }
 
 }  // namespace
 
-tui::Menu* BuildMainMenu() {
+std::unique_ptr<tui::Menu> BuildMainMenu() {
   const int n = foundCount;
-  const tui::MenuColours colours = {ColourSet.frameColour,
-                                    ColourSet.headingColour,
-                                    ColourSet.textColour,
-                                    ColourSet.selectedWordColour,
-                                    ColourSet.unselectedWordColour,
-                                    ColourSet.headingColour,
-                                    0,
-                                    0};
-  tui::Menu* menu = tui::CreateMenu(tui::MenuKeySet{}, nullptr);
-  tui::OpenMenuBox(27, 3, 1, tui::kMenuVertical, tui::kDoubleLineFrameChars, colours,
-                   " Plays Available ");
-  tui::SetMenuBoxRows(n + 2);
-  tui::AddMenuEntry("Exit To DOS", 1, 0, 1, MainMenuHelpLine);
+  const tui::MenuColours colours = {ColourSet.frameColour,          ColourSet.headingColour,
+                                    ColourSet.textColour,           ColourSet.selectedWordColour,
+                                    ColourSet.unselectedWordColour, ColourSet.headingColour};
+  auto menu = std::make_unique<tui::Menu>(27, 3, 1, tui::kDoubleLineFrameChars, colours,
+                                          " Plays Available ");
+  menu->SetRows(n + 2);
+  menu->AddEntry("Exit To DOS", 1, 0, 1, MainMenuHelpLine);
   for (int i = 1; i <= n; ++i)
-    tui::AddMenuEntry(FoundPlays[i - 1].title, i + 1, 0, static_cast<std::uint32_t>(i + 1),
-                      MainMenuHelpLine);
-  tui::AddMenuEntry("How To Use The Program", n + 2, 0, static_cast<std::uint32_t>(n + 2),
-                    MainMenuHelpLine);
-  tui::AddMenuEntry("Change Colour", n + 3, 0, static_cast<std::uint32_t>(n + 3), MainMenuHelpLine);
-  tui::CloseMenuBox();
-  tui::RestartMenu(menu);
+    menu->AddEntry(FoundPlays[i - 1].title, i + 1, 0, static_cast<std::uint32_t>(i + 1),
+                   MainMenuHelpLine);
+  menu->AddEntry("How To Use The Program", n + 2, 0, static_cast<std::uint32_t>(n + 2),
+                 MainMenuHelpLine);
+  menu->AddEntry("Change Colour", n + 3, 0, static_cast<std::uint32_t>(n + 3), MainMenuHelpLine);
+  menu->Restart();
   return menu;
 }
 
-void RunMainMenu() {
-  ScanPlayCatalogue();
+void RunMainMenu(tui::Screen& screen, platform::FileSystem& files) {
+  ScanPlayCatalogue(files);
   if (foundCount == 0) {
-    ResetScreen();
-    tui::WriteLine("!!!! No .SCR (Play) files were found ....");
-    tui::WriteLine();
-    tui::WriteLine("The program file and the .SCR files must be in the same directory");
-    EndProgram(1, true, NoPlayFileReason());
+    ResetScreen(screen);
+    screen.WriteLine("!!!! No .SCR (Play) files were found ....");
+    screen.WriteLine();
+    screen.WriteLine("The program file and the .SCR files must be in the same directory");
+    EndProgram(screen, 1, true, NoPlayFileReason(files));
   }
   const std::uint32_t n = static_cast<std::uint32_t>(foundCount);
   std::uint32_t key;
   do {
-    tui::Menu* menu = BuildMainMenu();
-    std::uint8_t endKey = 0;
     // Esc ends the choice on the highlighted entry exactly as Enter does.
-    key = tui::RunMenu(menu, endKey);
-    tui::HideMenu(menu, false);
-    tui::FreeMenu(menu);
+    key = BuildMainMenu()->Run(screen).key;  // and the menu is gone again
     if (key == n + 2) {
-      ShowInstructions();
+      ShowInstructions(screen);
     } else if (key == n + 3) {
-      RunColourEditor();
+      RunColourEditor(screen, files);
     } else if (key == 1) {
-      ResetScreen();
-      EndProgram(0, true);
+      ResetScreen(screen);
+      EndProgram(screen, 0, true);
     } else if (key >= 2 && key <= n + 1) {
       CurrentPlay = FoundPlays[key - 2];
     } else {
-      // No entry carries any other key; a menu that could not be built
+      // No entry carries any other key; a menu that could not be shown
       // (memory short) gives 0. Leaving then is the only way that cannot loop.
-      StopForMemory("the main menu");
+      StopForMemory(screen, "the main menu");
     }
   } while (key > n + 1);
 }

@@ -6,89 +6,79 @@
 #include "app/colour_settings.h"
 #include "app/main_menu.h"
 #include "app/read_play.h"
-#include "platform/console.h"
-#include "platform/file_service.h"
+#include "platform/posix_file_system.h"
 #include "playfile/scene_viewer.h"
-#include "tui/menu.h"
-#include "tui/pick_list.h"
 #include "tui/screen_service.h"
-#include "tui/window_box.h"
 
 namespace app {
 
 namespace {
 
-void StartUp() {
-  // The services set up their own state, each relying on those before it.
-  tui::InitScreenService();
-  platform::ActiveConsole().ResetMouse();
-  tui::HideMouse();
-  tui::InitWindowService();
-  tui::InitMenuService();
-  // File lookup keeps no state of its own: LocateFile asks the system each time.
-  tui::InitPickList();
+// The services that keep state of their own, each relying on those before
+// it, on a screen as new.
+void StartUp(tui::Screen& screen, const platform::FileSystem& files) {
+  // File lookup keeps no state of its own: LocateFile asks the file system each time.
   playfile::InitPlayFileService();
 
-  tui::BreakCheck = false;
-  tui::SetBackColour(0);
-  tui::SetTextColour(15);
-  tui::ClearScreen();
-  LoadColourSettings();
+  screen.SetBackColour(0);
+  screen.SetTextColour(15);
+  screen.ClearScreen();
+  LoadColourSettings(screen, files);
 }
 
 }  // namespace
 
-void RunProgram() {
-  StartUp();
+void RunProgram(tui::Screen& screen) {
+  platform::PosixFileSystem files;
+  StartUp(screen, files);
   // The loop has no exit of its own: "Exit To DOS" and the fatal conditions
   // end the program from inside.
   for (;;) {
-    RunMainMenu();
-    ReadPlay();
+    RunMainMenu(screen, files);
+    ReadPlay(screen, files);
   }
 }
 
-void RunPreview(const PlayEntry& play) {
-  StartUp();
+void RunPreview(tui::Screen& screen, platform::FileSystem& files, const PlayEntry& play) {
+  StartUp(screen, files);
   CurrentPlay = play;
-  ReadPlay();
-  ResetScreen();
-  EndProgram(0, false);
+  ReadPlay(screen, files);
+  ResetScreen(screen);
+  EndProgram(screen, 0, false);
 }
 
-void ResetScreen() {
-  tui::NormalColours();
-  tui::ClearScreen();
-  tui::NormalCursor();
-  tui::SetBlinkMode(true);
+void ResetScreen(tui::Screen& screen) {
+  screen.NormalColours();
+  screen.ClearScreen();
+  screen.NormalCursor();
+  screen.SetBlinkMode(true);
 }
 
-void ResetFullScreen() {
-  tui::SetTextWindow(1, 1, tui::ScreenColumns, tui::ScreenRows);
-  ResetScreen();
+void ResetFullScreen(tui::Screen& screen) {
+  screen.SetTextWindow(1, 1, tui::ScreenColumns, tui::ScreenRows);
+  ResetScreen(screen);
 }
 
-void StopForMemory(std::string_view what) {
-  tui::SetTextWindow(1, 1, tui::ScreenColumns, tui::ScreenRows);
-  ResetScreen();
-  tui::WriteLine("Insufficient Memory");
-  EndProgram(1, true, "not enough memory for " + std::string(what));
+void StopForMemory(tui::Screen& screen, std::string_view what) {
+  screen.SetTextWindow(1, 1, tui::ScreenColumns, tui::ScreenRows);
+  ResetScreen(screen);
+  screen.WriteLine("Insufficient Memory");
+  EndProgram(screen, 1, true, "not enough memory for " + std::string(what));
 }
 
-bool FileExists(std::string_view name) {
+bool FileExists(const platform::FileSystem& files, std::string_view name) {
   if (name.empty()) return false;
-  return platform::FileAttributesExist(name);
+  return files.Exists(name);
 }
 
-void EndProgram(int exitCode, bool keepScreenText, std::string_view reason) {
-  platform::ActiveConsole().ResetMouse();
+void EndProgram(tui::Screen& screen, int exitCode, bool keepScreenText, std::string_view reason) {
   const std::string message = reason.empty() ? std::string() : "playreader: " + std::string(reason);
-  platform::ActiveConsole().EndProgram(exitCode, keepScreenText, message);
+  screen.Console().EndProgram(exitCode, keepScreenText ? &screen.Buffer() : nullptr, message);
   std::abort();  // a console's EndProgram never returns
 }
 
-void WaitForKeystroke() {
-  if (tui::ReadKeyCode() == 0) tui::ReadKeyCode();
+void WaitForKeystroke(tui::Screen& screen) {
+  if (screen.ReadKeyCode() == 0) screen.ReadKeyCode();
 }
 
 }  // namespace app

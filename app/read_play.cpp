@@ -7,7 +7,6 @@
 #include "app/play_catalogue.h"
 #include "app/program.h"
 #include "format/play_file_format.h"
-#include "platform/file_service.h"
 #include "platform/key_word.h"
 #include "playfile/play_file.h"
 #include "playfile/scene_viewer.h"
@@ -19,9 +18,9 @@ namespace app {
 namespace {
 
 // "NAME: what went wrong (error N)", for the line on stderr.
-std::string OpenFailureReason(std::uint16_t status) {
+std::string OpenFailureReason(const platform::Status& status) {
   std::string why;
-  switch (status) {
+  switch (status.code) {
     case playfile::kPlayFileNotFound:
       why = "file not found";
       break;
@@ -34,62 +33,62 @@ std::string OpenFailureReason(std::uint16_t status) {
     case playfile::kPlayFileNoMemory:
       why = "not enough memory to open it";
       break;
-    default:  // the file layer's code, for which it keeps the reason
-      why = platform::LastFileFailureReason();
+    default:  // the file layer's code, with its reason
+      why = status.reason;
       if (why.empty()) why = "could not be opened";
   }
-  return std::string(CurrentPlay.fileName) + ": " + why + " (error " + std::to_string(status) + ")";
+  return std::string(CurrentPlay.fileName) + ": " + why + " (error " + std::to_string(status.code) +
+         ")";
 }
 
 }  // namespace
 
-void ReadPlay() {
+void ReadPlay(tui::Screen& screen, const platform::FileSystem& files) {
   const playfile::ViewerColours colours{
       ColourSet.frameColour,        ColourSet.textColour,           ColourSet.headingColour,
       ColourSet.selectedWordColour, ColourSet.unselectedWordColour, ColourSet.emphasisColour,
       ColourSet.emphasisColour,     ColourSet.emphasisColour};
   // Alt+F1 does nothing in the viewer; F1 goes back to the last place.
   if (!playfile::RebindViewerKey(playfile::kNoCommand, 1, platform::kKeyAltF1, 0))
-    tui::WriteLine("Key Error !!!");
+    screen.WriteLine("Key Error !!!");
   if (!playfile::RebindViewerKey(playfile::kGoBack, 1, platform::kKeyF1, 0))
-    tui::WriteLine("Key error !!!");
-  tui::ExplodeWindows = false;
-  tui::ClearScreen();
+    screen.WriteLine("Key error !!!");
+  screen.ClearScreen();
 
   playfile::PlayFile* play = nullptr;
   const playfile::PlayWindow& window = playfile::kReaderPlayWindow;
-  const std::uint16_t status =
-      playfile::OpenPlayFile(CurrentPlay.fileName, window.left, window.top, window.bottom,
+  const platform::Status status =
+      playfile::OpenPlayFile(files, CurrentPlay.fileName, window.left, window.top, window.bottom,
                              window.maxColumns, colours, play);
-  if (status != playfile::kPlayFileOpened) {
-    ResetScreen();
-    if (status == playfile::kPlayFileNotFound) {
-      tui::WriteLine(std::string("!!!! ERROR - ") + CurrentPlay.fileName + " file not found");
-    } else if (status == playfile::kPlayFileNoMemory) {
-      tui::WriteLine("!!!! ERROR - Insufficient heap space.");
+  if (!status.Ok()) {
+    ResetScreen(screen);
+    if (status.code == playfile::kPlayFileNotFound) {
+      screen.WriteLine(std::string("!!!! ERROR - ") + CurrentPlay.fileName + " file not found");
+    } else if (status.code == playfile::kPlayFileNoMemory) {
+      screen.WriteLine("!!!! ERROR - Insufficient heap space.");
     } else {
-      tui::WriteLine("!!!! Error - " + std::to_string(status));
+      screen.WriteLine("!!!! Error - " + std::to_string(status.code));
     }
-    EndProgram(1, true, OpenFailureReason(status));
+    EndProgram(screen, 1, true, OpenFailureReason(status));
   }
-  tui::ShadowWindows = false;
   playfile::TopicListHeader = (std::string(" ") + CurrentPlay.title + "-Quillmoor ")
                                   .substr(0, playfile::kTopicListHeaderLength);
-  tui::WriteLine("  Working - Please Wait .............");
+  screen.WriteLine("  Working - Please Wait .............");
 
   const std::uint16_t lastTextTopic = CurrentPlay.lastSceneTopic;
   std::uint16_t lastSceneRead = 0;
   for (;;) {
-    const std::uint16_t t = playfile::ChooseTopic(play, 1, 1, 14, 4);
+    const std::uint16_t t = playfile::ChooseTopic(screen, play, 1, 1, 14, 4);
     if (t == format::kNextScenePseudoTopic) {
       lastSceneRead = std::min<std::uint16_t>(lastSceneRead + 1, lastTextTopic);
-      if (!playfile::ViewTopic(play, lastSceneRead))
-        tui::WriteLine("Unable to display " + std::to_string(lastSceneRead));
+      if (!playfile::ViewTopic(screen, play, lastSceneRead))
+        screen.WriteLine("Unable to display " + std::to_string(lastSceneRead));
     } else if (t == 0) {
       break;
     } else {
       if (t >= 1 && t <= lastTextTopic) lastSceneRead = t;
-      if (!playfile::ViewTopic(play, t)) tui::WriteLine("Unable to display " + std::to_string(t));
+      if (!playfile::ViewTopic(screen, play, t))
+        screen.WriteLine("Unable to display " + std::to_string(t));
     }
   }
   playfile::ClosePlayFile(play);

@@ -155,9 +155,7 @@ BENCHMARK(BM_LayOutTopicLargest);
 // console, as the viewer draws it after a page change.
 void BM_DrawPage(benchmark::State& state) {
   platform::HeadlessConsole console;
-  platform::SetActiveConsole(&console);
-  tui::InitScreenService();
-  tui::InitWindowService();
+  tui::Screen screen(console);
   LargestTopic topic;
   fm::TopicLayout layout{};
   fm::LayOutTopic(topic.text, topic.geometry, topic.LayoutColours(), layout);
@@ -165,21 +163,17 @@ void BM_DrawPage(benchmark::State& state) {
   layout.selectedCrossRef = static_cast<std::int8_t>(pf::FirstCrossRefOnPage(layout));
 
   const auto& colours = topic.colours;
-  tui::WindowBox* box = nullptr;
-  if (!tui::CreateWindowBox(box, 1, 1, 80, 25, true, true, false, colours.textAttr,
-                            colours.frameAttr, colours.headerAttr, " Act I, Scene 1 ") ||
-      !tui::ShowWindowBox(box)) {
-    tui::FreeWindowBox(box);
+  tui::WindowBox box(1, 1, 80, 25, true, true, colours.textAttr, colours.frameAttr,
+                     colours.headerAttr, " Act I, Scene 1 ");
+  if (!box.Show(screen)) {
     state.SkipWithError("the viewer window cannot be shown");
     return;
   }
   for (auto _ : state) {
-    pf::DrawPage(topic.text, layout, colours);
+    pf::DrawPage(screen, topic.text, layout, colours);
     benchmark::ClobberMemory();
   }
   if (layout.selectedCrossRef == 0) state.SkipWithError("no cross-reference on the page");
-  tui::HideTopWindowBox();
-  tui::FreeWindowBox(box);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_DrawPage);

@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "platform/headless_console.h"
 #include "platform/renderer.h"
+#include "tui/screen_service.h"
 
 namespace {
 
@@ -42,14 +43,13 @@ const std::vector<ScreenBuffer>& Shots() {
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
     platform::HeadlessConsole console({kDown, kEnter, kEnter, kPgDn, kRight, kEsc});
-    platform::SetActiveConsole(&console);
+    tui::Screen screen(console);
     try {
-      app::RunProgram();
+      app::RunProgram(screen);
     } catch (const platform::ScriptExhausted&) {
     } catch (const platform::ProgramEnded&) {
     }
     result = console.Presented();
-    platform::SetActiveConsole(nullptr);
     fs::current_path(previous);
     fs::remove_all(folder, error);
     return result;

@@ -1,11 +1,10 @@
 // libFuzzer target: any byte string, read as a play file the way the reader
-// reads one. The bytes are opened as a file in memory (the file service's
-// read-only file over a byte span, read as a file on disk is) with the
-// reader's window (playfile::kReaderPlayWindow); then
-// every name is read, the name table and topic list are loaded as the topic
-// picker loads them and every list item is read, and every topic is loaded,
-// laid out and shown in a window box of the viewer's geometry on the headless
-// console.
+// reads one. The bytes are opened as a file in memory (platform::MemoryReadFile,
+// read as a file on disk is) with the reader's window
+// (playfile::kReaderPlayWindow); then every name is read, the name table and
+// topic list are loaded as the topic picker loads them and every list item is
+// read, and every topic is loaded, laid out and shown in a window box of the
+// viewer's geometry on the headless console.
 //
 // Besides the sanitizers, the target checks what callers rely on and what no
 // sanitizer sees: the layout's counts and offsets stay inside its fixed tables
@@ -20,13 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
-#include "platform/file_service.h"
+#include "platform/file_system.h"
 #include "platform/headless_console.h"
 #include "platform/memory_service.h"
 #include "platform/screen_buffer.h"
@@ -60,22 +60,25 @@ constexpr playfile::PlayWindow kWindow = playfile::kReaderPlayWindow;
   } while (false)
 
 platform::HeadlessConsole* console = nullptr;
+tui::Screen* screenOfRuns = nullptr;  // kept from one input to the next
 
 void ReleaseConsole() {
-  // The console is taken with new so that its destruction happens here, at
-  // exit, before LeakSanitizer looks, and never during a static destructor
-  // that another translation unit's statics might still need.
+  // The console and the screen are taken with new so that their destruction
+  // happens here, at exit, before LeakSanitizer looks, and never during a
+  // static destructor that another translation unit's statics might still need.
+  delete screenOfRuns;
+  screenOfRuns = nullptr;
   delete console;
   console = nullptr;
 }
 
 void SetUpOnce() {
   console = new platform::HeadlessConsole();
-  platform::SetActiveConsole(console);
+  screenOfRuns = new tui::Screen(*console);
   std::atexit(ReleaseConsole);
-  tui::InitScreenService();
-  tui::InitWindowService();
 }
+
+tui::Screen& TheScreen() { return *screenOfRuns; }
 
 // The colours the reader passes. The header's unused byte picks a second set
 // in which switches share colours (an emphasis colour equal to the
@@ -119,17 +122,17 @@ void ReadNames(const PlayFile& playFile, std::size_t fileSize) {
       playfile::TopicName(playFile, static_cast<std::uint16_t>(header.topicCount + 1)).empty());
 }
 
-// As the topic picker does: both tables as blocks, then the topic-list context.
+// As the topic picker does: both tables as blocks, then the items read from them.
 void ReadTopicList(const PlayFile& playFile) {
   const auto& header = playFile.header;
   playfile::TopicListBlocks blocks;
   if (!playfile::LoadTopicListBlocks(playFile, blocks)) return;
-  const playfile::ScopedTopicListContext context(playFile, blocks);
+  const tui::PickItemText itemText = playfile::TopicListItemText(playFile, blocks);
   int count = header.listCount < kMaxListItems ? header.listCount : kMaxListItems;
   const int entries = blocks.topicListAcquired / format::kListEntrySize;
   // One past the offered entries too: an item outside the list is still an item.
   for (int k = 1; k <= count + 1; ++k) {
-    std::string item = playfile::TopicListItem(static_cast<std::uint16_t>(k));
+    std::string item = itemText(static_cast<std::uint16_t>(k));
     FUZZ_CHECK(!item.empty() && item[0] == ' ');
     FUZZ_CHECK(item.size() <= header.nameSize || item.size() == 1);
     if (k > entries) {
@@ -214,14 +217,14 @@ bool SameOutside(const platform::ScreenBuffer& a, const platform::ScreenBuffer& 
 // shown window left it.
 void CheckDrawingConfined(const PlayFile& playFile, const TopicLayout& layout,
                           const platform::ScreenBuffer& shown) {
-  const tui::TextWindow window = tui::CurrentTextWindow();
+  const tui::TextWindow window = TheScreen().CurrentTextWindow();
   const int textLeft = window.left + layout.firstColumn - 1;
   const int textRight = window.left + layout.lastColumn - 1;
   const int marksRow = playFile.windowTop + playFile.windowHeight - 1;
   const int marksLeft = playFile.windowLeft + playFile.header.windowWidth - 14;
   const int marksRight = marksLeft + 10;
   const bool marks = playFile.header.windowWidth >= 17;
-  const platform::ScreenBuffer& now = platform::Screen();
+  const platform::ScreenBuffer& now = TheScreen().Buffer();
   for (int row = 1; row <= platform::ScreenRows; ++row) {
     const bool textRow = row >= window.top && row <= window.bottom;
     const bool marksOn = marks && row == marksRow;
@@ -261,11 +264,13 @@ void WalkSelection(const PlayFile& playFile, TopicLayout& layout, bool pageHasCr
     if (layout.crossRefs[i].page == layout.currentPage && steps <= kMaxSelectionSteps) ++steps;
   for (int d : {+1, -1}) {
     for (int i = 0; i < steps; ++i) {
-      playfile::MoveSelection(playfile::TopicText(playFile), layout, playFile.colours, d);
+      playfile::MoveSelection(TheScreen(), playfile::TopicText(playFile), layout, playFile.colours,
+                              d);
       CheckSelection(layout, pageHasCrossRefs);
     }
     for (int i = 0; i < steps; ++i) {
-      playfile::MoveSelectionToLine(playfile::TopicText(playFile), layout, playFile.colours, d);
+      playfile::MoveSelectionToLine(TheScreen(), playfile::TopicText(playFile), layout,
+                                    playFile.colours, d);
       CheckSelection(layout, pageHasCrossRefs);
     }
   }
@@ -283,24 +288,23 @@ void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layou
   const auto& colours = playFile.colours;
 
   const tui::ScopedSetting frameChars(tui::FrameChars, playFile.frameChars);
-  tui::WindowBox* box = nullptr;
-  if (tui::CreateWindowBox(box, left, top, right, bottom, true, true, false, colours.textAttr,
-                           colours.frameAttr, colours.headerAttr,
-                           playfile::TopicTitle(playFile, topic))) {
-    const platform::ScreenBuffer before = platform::Screen();
-    if (tui::ShowWindowBox(box)) {
-      tui::HideCursor();
-      FUZZ_CHECK(tui::CurrentAttr == colours.textAttr);
-      const platform::ScreenBuffer shown = platform::Screen();
+  tui::WindowBox box(left, top, right, bottom, true, true, colours.textAttr, colours.frameAttr,
+                     colours.headerAttr, playfile::TopicTitle(playFile, topic));
+  if (box.Created()) {
+    const platform::ScreenBuffer before = TheScreen().Buffer();
+    if (box.Show(TheScreen())) {
+      TheScreen().HideCursor();
+      FUZZ_CHECK(TheScreen().CurrentAttr() == colours.textAttr);
+      const platform::ScreenBuffer shown = TheScreen().Buffer();
       FUZZ_CHECK(SameOutside(before, shown, left, top, right, bottom));
       for (int page = 1; page <= layout.pageCount; ++page) {
         layout.currentPage = static_cast<std::int8_t>(page);
         const int first = playfile::FirstCrossRefOnPage(layout);
         layout.selectedCrossRef = static_cast<std::int8_t>(first);
         CheckSelection(layout, first != 0);
-        playfile::DrawPage(playfile::TopicText(playFile), layout, colours);
+        playfile::DrawPage(TheScreen(), playfile::TopicText(playFile), layout, colours);
         if (layout.pageCount > 1)
-          playfile::DrawPageMarks(layout,
+          playfile::DrawPageMarks(TheScreen(), layout,
                                   {playFile.windowLeft, playFile.windowTop,
                                    playFile.header.windowWidth, playFile.windowHeight},
                                   colours.frameAttr);
@@ -308,10 +312,11 @@ void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layou
         WalkSelection(playFile, layout, first != 0);
         CheckDrawingConfined(playFile, layout, shown);
       }
-      FUZZ_CHECK(tui::HideTopWindowBox() == box);
-      FUZZ_CHECK(platform::Screen().cells == before.cells);
+      FUZZ_CHECK(TheScreen().TopWindowBox() == &box);
+      box.Hide();
+      FUZZ_CHECK(TheScreen().TopWindowBox() == nullptr);
+      FUZZ_CHECK(TheScreen().Buffer().cells == before.cells);
     }
-    tui::FreeWindowBox(box);
   }
 }
 
@@ -339,14 +344,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (console == nullptr) SetUpOnce();
 
   const std::size_t memoryBefore = platform::MemoryInUse();
-  platform::ReadFile* file = nullptr;
-  FUZZ_CHECK(platform::OpenMemoryReadFile(std::span(data, size), file) == 0);
   PlayFile* playFile = nullptr;
-  std::uint16_t status =
-      playfile::OpenPlayFileFrom(file, kWindow.left, kWindow.top, kWindow.bottom,
-                                 kWindow.maxColumns, ColoursFor(data, size), playFile);
-  FUZZ_CHECK(file == nullptr);
-  FUZZ_CHECK((status == playfile::kPlayFileOpened) == (playFile != nullptr));
+  const platform::Status status = playfile::OpenPlayFileFrom(
+      std::make_unique<platform::MemoryReadFile>(std::span(data, size)), kWindow.left, kWindow.top,
+      kWindow.bottom, kWindow.maxColumns, ColoursFor(data, size), playFile);
+  FUZZ_CHECK(status.Ok() == (playFile != nullptr));
   if (playFile != nullptr) {
     FUZZ_CHECK(playFile->windowHeight == kWindow.bottom - kWindow.top + 1);
     ReadNames(*playFile, size);
@@ -355,7 +357,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     playfile::ClosePlayFile(playFile);
     FUZZ_CHECK(playFile == nullptr);
   } else {
-    FUZZ_CHECK(status != playfile::kPlayFileNotFound);
+    FUZZ_CHECK(status.code != playfile::kPlayFileNotFound);
   }
   if (platform::MemoryInUse() != memoryBefore) {
     std::fprintf(stderr, "play_file_fuzzer: memory in use %zu after closing, %zu before\n",

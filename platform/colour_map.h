@@ -1,7 +1,7 @@
 // Colour attributes on colour and monochrome displays. With NO_COLOR set the
-// terminal backend shows every attribute through the monochrome mapping, in
-// the spirit of the old monochrome adapter: normal, bright, underline,
-// reverse, invisible, each possibly blinking.
+// terminal console is monochrome (Console::Monochrome) and every attribute is
+// shown through the monochrome mapping: normal, bright, underline, reverse,
+// invisible, each possibly blinking.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,5 @@ namespace platform {
 // 0x01/0x09 underline, 0x70 reverse, 0x00 invisible, bit 7 kept for blink).
 // Idempotent: a monochrome attribute maps to itself.
 std::uint8_t MapColour(std::uint8_t attr, bool monochrome);
-
-// Whether the display in use is monochrome (the tty backend sets it from NO_COLOR).
-bool MonochromeDisplay();
-void SetMonochromeDisplay(bool monochrome);
 
 }  // namespace platform

@@ -15,24 +15,21 @@ class Console {
  public:
   virtual ~Console() = default;
 
-  // Waits for the next key. Before waiting, the screen is presented (only the
+  // Waits for the next key. Before waiting, `screen` is presented (only the
   // cells that changed since the last presentation are sent).
-  virtual KeyWord ReadKey() = 0;
+  virtual KeyWord ReadKey(const ScreenBuffer& screen) = 0;
 
   // Ends the program with the exit code. The terminal is restored first.
-  // When keepScreenText is set, the screen's text (PlainScreenText) is then
-  // written to the terminal, so that it stays readable after the end;
-  // otherwise nothing of the program's is left behind. A message that is not
-  // empty is written after all that as one line on standard error.
-  [[noreturn]] virtual void EndProgram(int exitCode, bool keepScreenText,
+  // With a keptScreen, its text (PlainScreenText) is then written to the
+  // terminal, so that it stays readable after the end; with none, nothing of
+  // the program's is left behind. A message that is not empty is written
+  // after all that as one line on standard error.
+  [[noreturn]] virtual void EndProgram(int exitCode, const ScreenBuffer* keptScreen,
                                        std::string_view message) = 0;
 
-  // Mouse driver stand-in: reset at start and exit, never enabled.
-  virtual void ResetMouse() {}
+  // Whether the display shows colours through the monochrome mapping
+  // (MapColour); fixed for the console's life.
+  virtual bool Monochrome() const { return false; }
 };
-
-// The console in use. The program's entry installs one before anything draws.
-Console& ActiveConsole();
-void SetActiveConsole(Console* console);
 
 }  // namespace platform

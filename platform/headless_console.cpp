@@ -6,11 +6,6 @@ namespace platform {
 
 HeadlessConsole::HeadlessConsole(std::vector<KeyWord> keys) : keys_(std::move(keys)) {}
 
-HeadlessConsole::~HeadlessConsole() {
-  // Leave no dangling console behind for the next test.
-  SetActiveConsole(nullptr);
-}
-
 void HeadlessConsole::AddKeys(const std::vector<KeyWord>& keys) {
   keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
@@ -19,8 +14,7 @@ void HeadlessConsole::AddText(std::string_view text) {
   for (char c : text) keys_.push_back(static_cast<std::uint8_t>(c));
 }
 
-KeyWord HeadlessConsole::ReadKey() {
-  const ScreenBuffer& now = Screen();
+KeyWord HeadlessConsole::ReadKey(const ScreenBuffer& now) {
   int changed = 0;
   if (presented_.empty()) {
     changed = ScreenRows * ScreenColumns;
@@ -39,8 +33,9 @@ KeyWord HeadlessConsole::ReadKey() {
   return keys_[next_++];
 }
 
-void HeadlessConsole::EndProgram(int exitCode, bool keepScreenText, std::string_view message) {
-  throw ProgramEnded{exitCode, keepScreenText, std::string(message)};
+void HeadlessConsole::EndProgram(int exitCode, const ScreenBuffer* keptScreen,
+                                 std::string_view message) {
+  throw ProgramEnded{exitCode, keptScreen != nullptr, std::string(message)};
 }
 
 std::string RowText(const ScreenBuffer& screen, int row, int first, int last) {

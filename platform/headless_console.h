@@ -16,23 +16,26 @@ namespace platform {
 struct ScriptExhausted {};
 struct ProgramEnded {
   int exitCode;
-  bool keepScreenText;
+  bool keepScreenText;  // a screen was kept
   std::string message;
 };
 
 class HeadlessConsole : public Console {
  public:
   explicit HeadlessConsole(std::vector<KeyWord> keys = {});
-  ~HeadlessConsole() override;  // leaves no active console, whichever was installed
 
   // Appends keys to the script.
   void AddKeys(const std::vector<KeyWord>& keys);
   // Keys for a text: each byte a character key.
   void AddText(std::string_view text);
 
-  KeyWord ReadKey() override;
-  [[noreturn]] void EndProgram(int exitCode, bool keepScreenText,
+  KeyWord ReadKey(const ScreenBuffer& screen) override;
+  [[noreturn]] void EndProgram(int exitCode, const ScreenBuffer* keptScreen,
                                std::string_view message) override;
+  bool Monochrome() const override { return monochrome; }
+
+  // What Monochrome answers; off unless a test sets it.
+  bool monochrome = false;
 
   // Called at every key read, after the screen was presented, with the number
   // of the read (from 0). Tests use it to look at the screen mid-run.
@@ -44,8 +47,6 @@ class HeadlessConsole : public Console {
   const std::vector<int>& CellsChanged() const { return cellsChanged_; }
   int KeysRead() const { return keysRead_; }
   std::size_t KeysLeft() const { return keys_.size() - next_; }
-  int mouseResets = 0;
-  void ResetMouse() override { ++mouseResets; }
 
  private:
   std::vector<KeyWord> keys_;

@@ -21,3 +21,46 @@ void SetMemoryLimit(std::size_t limit);
 std::size_t MemoryLimit();
 
 }  // namespace platform
+
+namespace platform {
+
+// A block taken with AcquireMemory and released when its owner goes: empty
+// (Held() false) when the memory service refused it. Moves hand the block on.
+class MemoryBlock {
+ public:
+  MemoryBlock() = default;
+  explicit MemoryBlock(std::size_t size) : data_(AcquireMemory(size)) {
+    if (data_ != nullptr) size_ = size;
+  }
+  ~MemoryBlock() { ReleaseMemory(data_, size_); }
+  MemoryBlock(MemoryBlock&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  MemoryBlock& operator=(MemoryBlock&& other) noexcept {
+    if (this != &other) {
+      ReleaseMemory(data_, size_);
+      data_ = other.data_;
+      size_ = other.size_;
+      other.data_ = nullptr;
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  MemoryBlock(const MemoryBlock&) = delete;
+  MemoryBlock& operator=(const MemoryBlock&) = delete;
+
+  bool Held() const { return data_ != nullptr; }
+  std::size_t Size() const { return size_; }
+  // The block's bytes as an array of a trivially copyable type.
+  template <typename T>
+  T* As() const {
+    return static_cast<T*>(data_);
+  }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace platform

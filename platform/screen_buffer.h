@@ -1,4 +1,4 @@
-// The PC text screen as a plain value: 80 x 25 cells, each a code page 437
+// The text screen as a plain value: 80 x 25 cells, each a code page 437
 // character byte and an attribute byte, plus the cursor and the blink switch.
 // It does no I/O; a Console presents it.
 #pragma once
@@ -31,8 +31,5 @@ struct ScreenBuffer {
   const Cell& At(int column, int row) const { return cells[row - 1][column - 1]; }
   friend bool operator==(const ScreenBuffer&, const ScreenBuffer&) = default;
 };
-
-// The one screen of the program.
-ScreenBuffer& Screen();
 
 }  // namespace platform

@@ -35,7 +35,7 @@ namespace platform {
 // standard input or output is not a terminal, TERM is unset, empty or
 // "dumb", or the terminal cannot be set up; the terminal is then left
 // untouched. NO_COLOR set and not empty makes the display monochrome
-// (SetMonochromeDisplay). A locale whose character set is not UTF-8 makes
+// (Console::Monochrome). A locale whose character set is not UTF-8 makes
 // the output ASCII with the line-drawing set (GlyphEncoder).
 // PLAYREADER_KEYTRACE=file appends the raw input bytes and the keys decoded
 // from them to that file.

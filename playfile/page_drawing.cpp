@@ -98,20 +98,22 @@ void ForEachPageCell(std::span<const std::uint8_t> text, const TopicLayout& layo
   }
 }
 
-void WriteCell(const PageCell& cell) {
+void WriteCell(tui::Screen& screen, const PageCell& cell) {
   const char c = static_cast<char>(cell.ch);
-  tui::WriteInWindow(std::string_view(&c, 1), cell.line, cell.column, cell.attr);
+  screen.WriteInWindow(std::string_view(&c, 1), cell.line, cell.column, cell.attr);
 }
 
 }  // namespace
 
-void DrawPage(std::span<const std::uint8_t> text, const TopicLayout& layout,
+void DrawPage(tui::Screen& screen, std::span<const std::uint8_t> text, const TopicLayout& layout,
               const ViewerColours& colours) {
-  tui::ClearScreen();
-  ForEachPageCell(text, layout, colours, text.size(), WriteCell);
+  screen.ClearScreen();
+  ForEachPageCell(text, layout, colours, text.size(),
+                  [&](const PageCell& cell) { WriteCell(screen, cell); });
 }
 
-void DrawPageMarks(const TopicLayout& layout, const PageWindow& window, std::uint8_t frameAttr) {
+void DrawPageMarks(tui::Screen& screen, const TopicLayout& layout, const PageWindow& window,
+                   std::uint8_t frameAttr) {
   constexpr int kMarksWidth = 11;
   constexpr int kNarrowestWindow = 17;
   const int width = window.width;
@@ -131,11 +133,11 @@ void DrawPageMarks(const TopicLayout& layout, const PageWindow& window, std::uin
     marks.replace(6, 5, "PgDn ");
     if (before) marks[5] = '/';
   }
-  tui::WriteAt(marks, row, column, frameAttr);
+  screen.WriteAt(marks, row, column, frameAttr);
 }
 
-void DrawCrossRef(std::span<const std::uint8_t> text, const TopicLayout& layout,
-                  const ViewerColours& colours, int crossRef) {
+void DrawCrossRef(tui::Screen& screen, std::span<const std::uint8_t> text,
+                  const TopicLayout& layout, const ViewerColours& colours, int crossRef) {
   if (!ValidCrossRef(layout, crossRef)) return;
   const format::CrossRefEntry& entry = layout.crossRefs[crossRef];
   if (entry.page != layout.currentPage) return;
@@ -143,7 +145,7 @@ void DrawCrossRef(std::span<const std::uint8_t> text, const TopicLayout& layout,
   if (!page.valid || entry.start < page.begin || entry.start >= page.end) return;
   const format::CrossRefWords words = format::FindCrossRefWords(text.first(page.end), entry.start);
   ForEachPageCell(text, layout, colours, words.end, [&](const PageCell& cell) {
-    if (cell.offset >= words.begin && cell.offset < words.end) WriteCell(cell);
+    if (cell.offset >= words.begin && cell.offset < words.end) WriteCell(screen, cell);
   });
 }
 
@@ -168,17 +170,17 @@ void StepCrossRef(TopicLayout& layout, int d) {
   layout.selectedCrossRef = static_cast<std::int8_t>(i);
 }
 
-void MoveSelection(std::span<const std::uint8_t> text, TopicLayout& layout,
+void MoveSelection(tui::Screen& screen, std::span<const std::uint8_t> text, TopicLayout& layout,
                    const ViewerColours& colours, int d) {
   const int old = layout.selectedCrossRef;
   StepCrossRef(layout, d);
   if (layout.selectedCrossRef == old) return;
-  DrawCrossRef(text, layout, colours, old);
-  DrawCrossRef(text, layout, colours, layout.selectedCrossRef);
+  DrawCrossRef(screen, text, layout, colours, old);
+  DrawCrossRef(screen, text, layout, colours, layout.selectedCrossRef);
 }
 
-void MoveSelectionToLine(std::span<const std::uint8_t> text, TopicLayout& layout,
-                         const ViewerColours& colours, int d) {
+void MoveSelectionToLine(tui::Screen& screen, std::span<const std::uint8_t> text,
+                         TopicLayout& layout, const ViewerColours& colours, int d) {
   const int old = layout.selectedCrossRef;
   if (!ValidCrossRef(layout, old)) return;
   const auto& refs = layout.crossRefs;
@@ -203,8 +205,8 @@ void MoveSelectionToLine(std::span<const std::uint8_t> text, TopicLayout& layout
   }
 
   if (layout.selectedCrossRef != old) {
-    DrawCrossRef(text, layout, colours, old);
-    DrawCrossRef(text, layout, colours, layout.selectedCrossRef);
+    DrawCrossRef(screen, text, layout, colours, old);
+    DrawCrossRef(screen, text, layout, colours, layout.selectedCrossRef);
   }
 }
 

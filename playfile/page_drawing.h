@@ -4,7 +4,7 @@
 //
 // Every operation reads the text and its format::TopicLayout (made from that
 // text) and the viewer's colours; only the selection moves change the
-// layout (selectedCrossRef alone). Text is written into the current text
+// layout (selectedCrossRef alone). Text is written into the screen's text
 // window, which the viewer's window box makes its inside: lines and columns
 // count from 1 there. The page marks go to the screen directly, on the
 // window's bottom frame line, in the frame characters installed in
@@ -25,6 +25,7 @@
 
 #include "format/topic_layout.h"
 #include "playfile/play_file.h"
+#include "tui/screen_service.h"
 
 namespace playfile {
 
@@ -40,15 +41,15 @@ struct PageWindow {
 // in selectedCrossRefAttr, a code 4 skipped with its two topic bytes, 13 to
 // the next line, 12 or 0 end the page. Characters right of lastColumn are
 // cut off. A currentPage outside 1..pageCount leaves the text area empty.
-void DrawPage(std::span<const std::uint8_t> text, const format::TopicLayout& layout,
-              const ViewerColours& colours);
+void DrawPage(tui::Screen& screen, std::span<const std::uint8_t> text,
+              const format::TopicLayout& layout, const ViewerColours& colours);
 
 // The marks on the bottom frame line telling whether pages lie before and
 // after currentPage: " PgUp/PgDn " on a middle page, frame characters where a
 // side has none, in frameAttr; they end three columns left of the
 // bottom-right corner. Nothing when the window is narrower than 17 or the
 // marks would leave the screen.
-void DrawPageMarks(const format::TopicLayout& layout, const PageWindow& window,
+void DrawPageMarks(tui::Screen& screen, const format::TopicLayout& layout, const PageWindow& window,
                    std::uint8_t frameAttr);
 
 // Redraws the words of cross-reference `crossRef` (from the code 5 that opens
@@ -57,8 +58,8 @@ void DrawPageMarks(const format::TopicLayout& layout, const PageWindow& window,
 // crossRefAttr, where the colour switches of the page put those colours in
 // force. Nothing for a number outside 1..crossRefCount or a cross-reference
 // that is not on currentPage.
-void DrawCrossRef(std::span<const std::uint8_t> text, const format::TopicLayout& layout,
-                  const ViewerColours& colours, int crossRef);
+void DrawCrossRef(tui::Screen& screen, std::span<const std::uint8_t> text,
+                  const format::TopicLayout& layout, const ViewerColours& colours, int crossRef);
 
 // The lowest cross-reference number on currentPage; 0 when it has none.
 int FirstCrossRefOnPage(const format::TopicLayout& layout);
@@ -70,8 +71,8 @@ void StepCrossRef(format::TopicLayout& layout, int d);
 
 // PreviousCrossRef (d = -1) and NextCrossRef (d = +1): one step, and the old
 // and the new selection redrawn when it changed.
-void MoveSelection(std::span<const std::uint8_t> text, format::TopicLayout& layout,
-                   const ViewerColours& colours, int d);
+void MoveSelection(tui::Screen& screen, std::span<const std::uint8_t> text,
+                   format::TopicLayout& layout, const ViewerColours& colours, int d);
 
 // CrossRefUp (d = -1) and CrossRefDown (d = +1): the selection moves to the
 // next line of the page above or below (wrapping) that holds
@@ -80,7 +81,7 @@ void MoveSelection(std::span<const std::uint8_t> text, format::TopicLayout& layo
 // first from the right that begins at or left of it, else the leftmost.
 // Nothing when all the page's cross-references stand on one line. The old
 // and the new selection are redrawn when it changed.
-void MoveSelectionToLine(std::span<const std::uint8_t> text, format::TopicLayout& layout,
-                         const ViewerColours& colours, int d);
+void MoveSelectionToLine(tui::Screen& screen, std::span<const std::uint8_t> text,
+                         format::TopicLayout& layout, const ViewerColours& colours, int d);
 
 }  // namespace playfile

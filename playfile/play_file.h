@@ -15,12 +15,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "format/play_file_header.h"
-#include "platform/file_service.h"
+#include "platform/file_system.h"
 #include "tui/screen_service.h"
 
 namespace playfile {
@@ -64,7 +65,7 @@ struct PlayFile {
   std::array<HistoryEntry, kHistorySlots> history;
   std::uint8_t historyHead;  // the slot the next place goes to
   std::uint8_t historyTail;  // the oldest slot in use
-  platform::ReadFile* file;
+  std::unique_ptr<platform::ReadableFile> file;
 };
 
 // The topicText buffer, bufferSize bytes.
@@ -79,26 +80,27 @@ inline constexpr std::uint16_t kPlayFileShortHeader = format::kShortHeader;
 inline constexpr std::uint16_t kNotAPlayFile = format::kNotAPlayFile;
 inline constexpr std::uint16_t kPlayFileNoMemory = 203;
 
-// Finds the file and opens it: the name as given (a name longer than 255
-// characters is cut to 255), searched by LocateFile. Result 0 with `out` the
-// new record, or: 2 not found, 100 fewer than 28 bytes, 106 not "TPH2",
-// 203 not enough memory, or the file layer's code from opening or reading the
-// header. On failure `out` is null and nothing is held.
+// Finds the file in `files` and opens it: the name as given (a name longer
+// than 255 characters is cut to 255), searched by platform::LocateFile.
+// Success with `out` the new record, or the code and its reason: 2 not found,
+// 100 fewer than 28 bytes, 106 not "TPH2", 203 not enough memory, or the file
+// layer's status from opening or reading the header. On failure `out` is null
+// and nothing is held.
 // windowHeight := bottom - top + 1 in 8 bits. listColumns := the smaller of
 // maxColumns and (windowWidth - 4) div (nameSize - 1); it is 0 when
 // nameSize is below 2 or windowWidth below 4 (no division by zero, no
 // wrapped-around column count from a damaged header).
-std::uint16_t OpenPlayFile(std::string_view name, std::uint8_t left, std::uint8_t top,
-                           std::uint8_t bottom, std::uint8_t maxColumns,
-                           const ViewerColours& colours, PlayFile*& out);
+platform::Status OpenPlayFile(const platform::FileSystem& files, std::string_view name,
+                              std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
+                              std::uint8_t maxColumns, const ViewerColours& colours,
+                              PlayFile*& out);
 
-// OpenPlayFile for a file that is already open (one from OpenMemoryReadFile,
-// say): the same steps, results and record, without finding or opening a file.
-// `file` is taken over whatever the result: the record holds it on success, it
-// is closed on failure; the handle is null afterwards.
-std::uint16_t OpenPlayFileFrom(platform::ReadFile*& file, std::uint8_t left, std::uint8_t top,
-                               std::uint8_t bottom, std::uint8_t maxColumns,
-                               const ViewerColours& colours, PlayFile*& out);
+// OpenPlayFile for a file that is already open (a platform::MemoryReadFile,
+// say): the same steps, results and record, without finding or opening a
+// file. The record holds `file` on success; on failure it is closed.
+platform::Status OpenPlayFileFrom(std::unique_ptr<platform::ReadableFile> file, std::uint8_t left,
+                                  std::uint8_t top, std::uint8_t bottom, std::uint8_t maxColumns,
+                                  const ViewerColours& colours, PlayFile*& out);
 
 // OpenPlayFile's window arguments.
 struct PlayWindow {
@@ -137,18 +139,11 @@ bool LoadTopic(PlayFile& playFile, std::uint16_t topic);
 bool LoadPlayFileBlock(const PlayFile& playFile, std::uint8_t*& block, std::uint32_t offset,
                        std::uint16_t size, std::uint16_t& acquired);
 
-// The topic-list context: the name table and topic list blocks that
-// TopicListItem reads while a topic list is shown. There is one in the
-// program. The blocks stay owned by the caller and must outlive the context
-// (clear it before releasing them).
-void SetTopicListContext(const std::uint8_t* nameTable, std::uint16_t nameTableSize,
-                         const std::uint8_t* topicList, std::uint16_t topicListSize,
-                         std::uint8_t nameSize);
-void ClearTopicListContext();
-
-// format::TopicListItemText of item k (from 1) over the context's blocks;
-// " " (an empty name) without a context.
-std::string TopicListItem(std::uint16_t k);
+// format::TopicListItemText: item k (from 1) of a topic list read from the
+// loaded name table and topic list, with name slots of nameSize bytes.
+std::string TopicListItem(std::span<const std::uint8_t> nameTable,
+                          std::span<const std::uint8_t> topicList, std::uint8_t nameSize,
+                          std::uint16_t k);
 
 // The history ring. PushHistory records a place (never one whose topic is 0),
 // dropping the oldest when 19 are held. PopHistory takes the place recorded
@@ -156,13 +151,5 @@ std::string TopicListItem(std::uint16_t k);
 void PushHistory(PlayFile& playFile, HistoryEntry entry);
 bool PopHistory(PlayFile& playFile, HistoryEntry& entry);
 bool HistoryEmpty(const PlayFile& playFile);
-
-// The name under which `name` exists, trying in order: the name as given; the
-// directory of the running program joined with '/' (skipped when it cannot be
-// found); each element of PATH, split at ':', empty elements skipped, joined
-// with '/' unless the element ends with one. The letter-case rule of the file
-// service applies in each directory. False, with `fullName` the name as
-// given, when none exists.
-bool LocateFile(std::string_view name, std::string& fullName);
 
 }  // namespace playfile

@@ -1,6 +1,8 @@
 #include "playfile/scene_viewer.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "format/topic_layout.h"
@@ -15,21 +17,18 @@
 namespace playfile {
 
 std::string TopicListHeader = " Topics ";
-tui::KeySource ViewerKeySource = tui::ReadKeyWord;
-
-void InitPlayFileService() {
-  ViewerKeySource = tui::ReadKeyWord;
-  TopicListHeader = " Topics ";
-}
+void InitPlayFileService() { TopicListHeader = " Topics "; }
 
 namespace {
 
-// The pick list ends on this command; the viewer binds its GoBack keys to it
-// while the topic index is on the screen.
-constexpr std::uint8_t kIndexGoBack = 17;
+// The topic index ends on this command; the viewer binds its GoBack keys to
+// it while the index is on the screen.
+constexpr tui::ListCommand kIndexGoBack = tui::kExit4;
 
 // The working record of one call of ViewTopic.
 struct ViewerState {
+  explicit ViewerState(tui::Screen& s) : screen(s) {}
+  tui::Screen& screen;
   PlayFile* playFile = nullptr;
   format::TopicLayout layout{};
   bool marksShown = false;  // the topic has more than one page
@@ -68,8 +67,8 @@ PageWindow ViewerPageWindow(const PlayFile& playFile) {
 // The whole frame is drawn anew, which also wipes out the page marks.
 void SetViewerHeader(const ViewerState& v, std::string_view text) {
   const Rectangle r = WindowRectangle(*v.playFile);
-  tui::DrawFrame(r.left, r.top, r.right, r.bottom, v.playFile->colours.frameAttr,
-                 v.playFile->colours.headerAttr, text);
+  v.screen.DrawFrame(r.left, r.top, r.right, r.bottom, v.playFile->colours.frameAttr,
+                     v.playFile->colours.headerAttr, text);
 }
 
 // Makes the command loop draw the page on view again (drawnPage 0). A topic
@@ -79,7 +78,7 @@ void SetViewerHeader(const ViewerState& v, std::string_view text) {
 // drawn there before.
 void RequireRedraw(ViewerState& v) {
   v.layout.drawnPage = 0;
-  if (v.layout.pageCount == 0) tui::ClearScreen();
+  if (v.layout.pageCount == 0) v.screen.ClearScreen();
 }
 
 // Loads and lays out topic t and puts its name into the frame. False, with
@@ -109,48 +108,44 @@ void PushPlace(ViewerState& v) {
 }
 
 // Shows the topic index in the viewer's window, from its first entry, and
-// runs it. Returns the entry highlighted at the end; tui::PickCommand holds
-// the command that ended it.
-std::uint16_t RunTopicIndex(ViewerState& v) {
-  const PlayFile& playFile = *v.playFile;
-  const tui::ScopedSetting pickColumns(tui::PickColumns, playFile.listColumns);
+// runs it to its end.
+std::optional<tui::PickResult> RunTopicIndex(ViewerState& v, tui::PickList& index) {
   SetViewerHeader(v, std::string_view(TopicListHeader).substr(0, kTopicListHeaderLength));
-  tui::ClearScreen();
-
-  const ViewerColours& c = playFile.colours;
-  const tui::PickColours colours{c.textAttr,   c.frameAttr,
-                                 c.headerAttr, c.selectedCrossRefAttr,
-                                 c.textAttr,   c.selectedCrossRefAttr};
-  std::uint16_t choice = 1;
-  std::uint16_t firstRow = 1;
-  const ScopedTopicListContext context(playFile, v.indexTables);
-  tui::DrawPickList(v.box, TopicListItem, playFile.header.listCount, colours, choice, firstRow);
-  tui::RunPickList(v.box, TopicListItem, playFile.header.listCount, colours, false, choice,
-                   firstRow);
-  return choice;
+  v.screen.ClearScreen();
+  index.Draw(*v.box, 1, 1);
+  return index.Run(*v.box, false, 1, 1);
 }
 
 void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
   PlayFile& playFile = *v.playFile;
   if (playFile.header.listCount == 0 || playFile.listColumns == 0) return;
 
-  std::uint8_t keyCount = 0;
-  KeyWord key1 = 0;
-  KeyWord key2 = 0;
-  tui::FindCommandKeys(ViewerKeyTable.data(), kGoBack, keyCount, key1, key2);
-  if (keyCount == 0) return;
-  const tui::ScopedPickKeyBinding indexGoBack(kIndexGoBack, keyCount, key1, key2);
-  if (!indexGoBack.Bound()) return;
+  // The index ends on the viewer's GoBack keys; it does not open when they
+  // cannot be bound in it.
+  tui::PickExitKey goBack{kIndexGoBack, 0, 0, 0};
+  tui::FindCommandKeys(ViewerKeyTable.data(), kGoBack, goBack.keyCount, goBack.key1, goBack.key2);
+  if (goBack.keyCount == 0) return;
+  const ViewerColours& c = playFile.colours;
+  const tui::PickColours colours{c.textAttr,   c.frameAttr,
+                                 c.headerAttr, c.selectedCrossRefAttr,
+                                 c.textAttr,   c.selectedCrossRefAttr};
+  tui::PickOptions options;
+  options.columns = playFile.listColumns;
+  tui::PickList index(v.screen, TopicListItemText(playFile, v.indexTables),
+                      playFile.header.listCount, colours, options,
+                      std::span<const tui::PickExitKey>(&goBack, 1));
+  if (!index.KeysBound()) return;
 
   if (v.indexTables.nameTable == nullptr && !LoadTopicListBlocks(playFile, v.indexTables)) return;
 
-  const std::uint16_t choice = RunTopicIndex(v);
-  if (tui::PickCommand == tui::kSelect) {
+  const std::optional<tui::PickResult> picked = RunTopicIndex(v, index);
+  const std::uint8_t command = picked ? picked->command : std::uint8_t{tui::kQuit};
+  if (command == tui::kSelect) {
     // Following a cross-reference has recorded this place already.
     if (!fromCrossRef) PushPlace(v);
-    v.topic = TopicListEntry(v.indexTables, choice);
+    v.topic = TopicListEntry(v.indexTables, picked->choice);
     AfterShowTopic(v, ShowTopic(v, v.topic));
-  } else if (tui::PickCommand == kIndexGoBack) {
+  } else if (command == kIndexGoBack) {
     SetViewerHeader(v, TopicTitle(playFile, v.topic));
     v.pendingCrossRef = static_cast<std::uint8_t>(v.layout.selectedCrossRef);
     RequireRedraw(v);
@@ -174,8 +169,9 @@ void RedrawIfNeeded(ViewerState& v) {
   layout.selectedCrossRef = static_cast<std::int8_t>(selection);
   v.pendingCrossRef = 0;
   const PlayFile& playFile = *v.playFile;
-  DrawPage(TopicText(playFile), layout, playFile.colours);
-  if (v.marksShown) DrawPageMarks(layout, ViewerPageWindow(playFile), playFile.colours.frameAttr);
+  DrawPage(v.screen, TopicText(playFile), layout, playFile.colours);
+  if (v.marksShown)
+    DrawPageMarks(v.screen, layout, ViewerPageWindow(playFile), playFile.colours.frameAttr);
   layout.drawnPage = static_cast<std::uint8_t>(layout.currentPage);
 }
 
@@ -184,10 +180,10 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
   PlayFile& playFile = *v.playFile;
   switch (command) {
     case kCrossRefUp:
-      MoveSelectionToLine(TopicText(playFile), layout, playFile.colours, -1);
+      MoveSelectionToLine(v.screen, TopicText(playFile), layout, playFile.colours, -1);
       break;
     case kCrossRefDown:
-      MoveSelectionToLine(TopicText(playFile), layout, playFile.colours, +1);
+      MoveSelectionToLine(v.screen, TopicText(playFile), layout, playFile.colours, +1);
       break;
     case kPreviousPage:
       if (layout.currentPage > 1) --layout.currentPage;
@@ -196,10 +192,10 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
       if (layout.currentPage < layout.pageCount) ++layout.currentPage;
       break;
     case kPreviousCrossRef:
-      MoveSelection(TopicText(playFile), layout, playFile.colours, -1);
+      MoveSelection(v.screen, TopicText(playFile), layout, playFile.colours, -1);
       break;
     case kNextCrossRef:
-      MoveSelection(TopicText(playFile), layout, playFile.colours, +1);
+      MoveSelection(v.screen, TopicText(playFile), layout, playFile.colours, +1);
       break;
     case kLeaveViewer:
       PushPlace(v);
@@ -245,10 +241,10 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
 
 }  // namespace
 
-bool ViewTopic(PlayFile* playFile, std::uint16_t topic) {
+bool ViewTopic(tui::Screen& screen, PlayFile* playFile, std::uint16_t topic) {
   if (!IsOpenPlayFile(playFile) || topic == 0 || topic > playFile->header.topicCount) return false;
 
-  ViewerState v;
+  ViewerState v(screen);
   v.playFile = playFile;
   v.topic = topic;
   const ViewerColours& colours = playFile->colours;
@@ -258,28 +254,22 @@ bool ViewTopic(PlayFile* playFile, std::uint16_t topic) {
   v.layout.currentPage = std::min<std::int8_t>(1, v.layout.pageCount);
   v.marksShown = v.layout.pageCount > 1;
 
-  const tui::ScopedHiddenMouse mouse;
   const tui::ScopedSetting frameChars(tui::FrameChars, playFile->frameChars);
 
   const Rectangle r = WindowRectangle(*playFile);
-  const bool opened = tui::CreateWindowBox(v.box, r.left, r.top, r.right, r.bottom, true, true,
-                                           false, colours.textAttr, colours.frameAttr,
-                                           colours.headerAttr, TopicTitle(*playFile, topic)) &&
-                      tui::ShowWindowBox(v.box);
-  if (!opened) {
-    tui::FreeWindowBox(v.box);
-    return false;
-  }
-  tui::HideCursor();
+  tui::WindowBox box(r.left, r.top, r.right, r.bottom, true, true, colours.textAttr,
+                     colours.frameAttr, colours.headerAttr, TopicTitle(*playFile, topic));
+  if (!box.Show(screen)) return false;
+  v.box = &box;
+  screen.HideCursor();
 
   while (!v.done) {
     RedrawIfNeeded(v);
     KeyWord lastKey = 0;
-    CarryOut(v, tui::MatchCommand(ViewerKeyTable.data(), ViewerKeySource, lastKey));
+    CarryOut(v, tui::MatchCommand(ViewerKeyTable.data(), screen, lastKey));
   }
 
-  tui::WindowBox* hidden = tui::HideTopWindowBox();
-  tui::FreeWindowBox(hidden);
+  box.Hide();
   return v.result;
 }
 

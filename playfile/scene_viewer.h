@@ -9,7 +9,7 @@
 #include <string>
 
 #include "playfile/play_file.h"
-#include "tui/command_keys.h"
+#include "tui/screen_service.h"
 
 namespace playfile {
 
@@ -19,27 +19,21 @@ namespace playfile {
 extern std::string TopicListHeader;
 inline constexpr std::size_t kTopicListHeaderLength = 39;
 
-// Where the viewer reads its keys; tui::ReadKeyWord.
-extern tui::KeySource ViewerKeySource;
-
-// Start-up of the play file service: the viewer's key source and the topic
-// list header's first value.
+// Start-up of the play file service: the topic list header's first value.
 void InitPlayFileService();
 
-// Shows the topic and runs the viewer's commands (read through the
-// ViewerKeyTable) until the reader leaves. True when the reader left, with
-// Esc (the place left is recorded in the history) or from the topic index.
-// False when nothing could be shown: no open play file, a topic outside
-// 1..topicCount, a topic that cannot be loaded, or a window that cannot be
-// created or shown; the screen, tui::FrameChars and the mouse pointer are
-// then as they were. Also false when a topic asked for on the way (a
-// cross-reference, the history, the topic index) cannot be loaded, which ends
-// the viewer.
+// Shows the topic on the screen and runs the viewer's commands (its keys read
+// from the screen through the ViewerKeyTable) until the reader leaves. True when the reader left,
+// with Esc (the place left is recorded in the history) or from the topic index. False when nothing
+// could be shown: no open play file, a topic outside 1..topicCount, a topic that cannot be loaded,
+// or a window that cannot be created or shown; the screen and tui::FrameChars are then as they
+// were. Also false when a topic asked for on the way (a cross-reference, the history, the topic
+// index) cannot be loaded, which ends the viewer.
 //
 // While it runs, tui::FrameChars hold the play file's frame characters and
 // the cursor is hidden; on return the window is gone, the screen beneath it
 // is back and tui::FrameChars are as on entry. The history in the PlayFile
 // carries over from one call to the next.
-bool ViewTopic(PlayFile* playFile, std::uint16_t topic);
+bool ViewTopic(tui::Screen& screen, PlayFile* playFile, std::uint16_t topic);
 
 }  // namespace playfile

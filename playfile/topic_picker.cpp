@@ -1,6 +1,8 @@
 #include "playfile/topic_picker.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "format/play_file_header.h"
@@ -50,24 +52,26 @@ void ReleaseTopicListBlocks(TopicListBlocks& blocks) {
 
 TopicListBlocks::~TopicListBlocks() { ReleaseTopicListBlocks(*this); }
 
-ScopedTopicListContext::ScopedTopicListContext(const PlayFile& playFile,
-                                               const TopicListBlocks& blocks) {
-  SetTopicListContext(blocks.nameTable, blocks.nameTableAcquired, blocks.topicList,
-                      blocks.topicListAcquired, playFile.header.nameSize);
+tui::PickItemText TopicListItemText(const PlayFile& playFile, const TopicListBlocks& blocks) {
+  return [&blocks, nameSize = playFile.header.nameSize](std::uint16_t k) {
+    const std::span<const std::uint8_t> names(
+        blocks.nameTable, blocks.nameTable != nullptr ? blocks.nameTableAcquired : 0u);
+    const std::span<const std::uint8_t> list(
+        blocks.topicList, blocks.topicList != nullptr ? blocks.topicListAcquired : 0u);
+    return TopicListItem(names, list, nameSize, k);
+  };
 }
-
-ScopedTopicListContext::~ScopedTopicListContext() { ClearTopicListContext(); }
 
 std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k) {
   if (blocks.topicList == nullptr) return 0;
   return format::TopicListEntry(std::span(blocks.topicList, blocks.topicListAcquired), k);
 }
 
-std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t top,
-                          std::uint8_t bottom, std::uint8_t columns) {
+std::uint16_t ChooseTopic(tui::Screen& screen, PlayFile* playFile, std::uint8_t left,
+                          std::uint8_t top, std::uint8_t bottom, std::uint8_t columns) {
   std::uint16_t result = 0;
   if (!IsOpenPlayFile(playFile)) return result;
-  TopicListBlocks blocks;  // released on the way out, after the context below is cleared
+  TopicListBlocks blocks;  // released on the way out, after the list below is gone
   if (!LoadTopicListBlocks(*playFile, blocks)) return result;
 
   const ViewerColours& c = playFile->colours;
@@ -82,13 +86,13 @@ std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t to
       std::string_view(TopicListHeader).substr(0, kTopicListHeaderLength);
 
   const tui::ScopedSetting frameChars(tui::FrameChars, playFile->frameChars);
-  const tui::ScopedSetting pickColumns(tui::PickColumns, columns);
-  const ScopedTopicListContext context(*playFile, blocks);
-  std::uint16_t choice = 1;
-  if (tui::PickFromList(TopicListItem, playFile->header.listCount, left, top, right, bottom, true,
-                        colours, header, choice) &&
-      tui::PickCommand == tui::kSelect)
-    result = TopicListEntry(blocks, choice);
+  tui::PickOptions options;
+  options.columns = columns;
+  tui::PickList list(screen, TopicListItemText(*playFile, blocks), playFile->header.listCount,
+                     colours, options);
+  const std::optional<tui::PickResult> picked =
+      list.PickFrom(left, top, right, bottom, true, header, 1);
+  if (picked && picked->command == tui::kSelect) result = TopicListEntry(blocks, picked->choice);
   return result;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "playfile/play_file.h"
+#include "tui/pick_list.h"
+#include "tui/screen_service.h"
 
 namespace playfile {
 
@@ -20,10 +22,9 @@ namespace playfile {
 // whatever it is (the next-scene entry 400 included); 0 when the reader left
 // the list without choosing, when the list cannot be read or shown (no
 // entries among them), or when the play file is not open. tui::FrameChars
-// and tui::PickColumns are as before on return, and the tables read for the
-// list are released.
-std::uint16_t ChooseTopic(PlayFile* playFile, std::uint8_t left, std::uint8_t top,
-                          std::uint8_t bottom, std::uint8_t columns);
+// are as before on return, and the tables read for the list are released.
+std::uint16_t ChooseTopic(tui::Screen& screen, PlayFile* playFile, std::uint8_t left,
+                          std::uint8_t top, std::uint8_t bottom, std::uint8_t columns);
 
 // The name table and the topic list of a play file, read as two blocks for
 // one showing of a topic list. A block is held while its pointer is not
@@ -48,16 +49,9 @@ bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks);
 // Releases whatever is held; safe on empty blocks.
 void ReleaseTopicListBlocks(TopicListBlocks& blocks);
 
-// The blocks as the program's topic-list context for TopicListItem for the
-// guard's life; the context is cleared when it ends, on every way out of its
-// scope. The blocks must outlive the guard.
-class ScopedTopicListContext {
- public:
-  ScopedTopicListContext(const PlayFile& playFile, const TopicListBlocks& blocks);
-  ~ScopedTopicListContext();
-  ScopedTopicListContext(const ScopedTopicListContext&) = delete;
-  ScopedTopicListContext& operator=(const ScopedTopicListContext&) = delete;
-};
+// The items of the play file's topic list (TopicListItem) as they are read
+// from the blocks at each call, for a pick list. The blocks must outlive it.
+tui::PickItemText TopicListItemText(const PlayFile& playFile, const TopicListBlocks& blocks);
 
 // Entry k (from 1) of the loaded topic list; 0 when it lies outside the block.
 std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k);

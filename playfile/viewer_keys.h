@@ -1,6 +1,6 @@
 // The scene viewer's commands and the program-wide key table that produces
 // them. The viewer reads one command with tui::MatchCommand on the
-// ViewerKeyTable, its keys coming from ViewerKeySource.
+// ViewerKeyTable, its keys read from the screen it draws on.
 //
 // Default bindings: arrows, PgUp/PgDn, Home/End and their control-key twins
 // (Ctrl+E/W up, Ctrl+X/Z down, Ctrl+R/C pages, Ctrl+S/D left and right,

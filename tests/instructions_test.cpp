@@ -22,7 +22,7 @@ class InstructionsTest : public testsupport::HeadlessScreenTest {
 TEST_F(InstructionsTest, ShowsTheGuideInADoubleFramedWindowUntilAKey) {
   app::ColourSet.textColour = 0x97;  // bit 7: a bright background here, not blinking
   console.AddKeys({kKeyPgDn});       // an extended key, taken whole
-  app::ShowInstructions();
+  app::ShowInstructions(screen);
   ASSERT_EQ(console.KeysRead(), 1);
   const auto& shown = AtRead(0);
   EXPECT_EQ(RowText(shown, 1, 1, 3), "╔══");
@@ -40,13 +40,12 @@ TEST_F(InstructionsTest, ShowsTheGuideInADoubleFramedWindowUntilAKey) {
 
   // Afterwards: a cleared screen in the start-up colours, blinking and the
   // cursor back, and double-line frames from now on.
-  const auto& after = platform::Screen();
+  const auto& after = screen.Buffer();
   EXPECT_EQ(RowText(after, 1, 1, 80), std::string(80, ' '));
   EXPECT_EQ(after.At(1, 1).attr, 0x07);
   EXPECT_TRUE(after.blinkOn);
   EXPECT_EQ(after.cursorShape, platform::CursorShape::Underline);
   EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
-  EXPECT_FALSE(tui::ExplodeWindows);
   EXPECT_EQ(console.KeysLeft(), 0u);
 }
 
@@ -54,7 +53,7 @@ TEST_F(InstructionsTest, ShortMemoryEndsWithInsufficientMemory) {
   const std::size_t used = platform::MemoryInUse();
   platform::SetMemoryLimit(used);
   try {
-    app::ShowInstructions();
+    app::ShowInstructions(screen);
     ADD_FAILURE() << "the program should have ended";
   } catch (const platform::ProgramEnded& end) {
     EXPECT_EQ(end.exitCode, 1);
@@ -62,7 +61,7 @@ TEST_F(InstructionsTest, ShortMemoryEndsWithInsufficientMemory) {
     EXPECT_EQ(end.message, "playreader: not enough memory for the instructions screen");
   }
   platform::SetMemoryLimit(SIZE_MAX);
-  EXPECT_EQ(RowText(platform::Screen(), 1, 1, 20), "Insufficient Memory ");
+  EXPECT_EQ(RowText(screen.Buffer(), 1, 1, 20), "Insufficient Memory ");
   EXPECT_EQ(platform::MemoryInUse(), used);
 }
 

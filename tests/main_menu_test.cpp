@@ -11,6 +11,7 @@
 #include "app/colour_settings.h"
 #include "app/installed_plays.h"
 #include "app/play_catalogue.h"
+#include "platform/memory_file_system.h"
 #include "platform/memory_service.h"
 #include "test_support.h"
 #include "tui/menu.h"
@@ -32,22 +33,20 @@ class MainMenuTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
     HeadlessScreenTest::SetUp();
-    tui::InitMenuService();
-    tui::InitPickList();
     app::ColourSet = app::kDefaultColours;
   }
-  void AddPlay(const char* name) { testsupport::WriteFile(dir.path() / name, "TPH2"); }
+  void AddPlay(const char* name) { files.WriteFile(name, "TPH2"); }
   // Runs the main menu; the exit code when the program ended, -1 when a play was chosen.
   int Run() {
     try {
-      app::RunMainMenu();
+      app::RunMainMenu(screen, files);
       return -1;
     } catch (const ProgramEnded& end) {
       ended = end;
       return end.exitCode;
     }
   }
-  testsupport::TempDir dir;
+  platform::MemoryFileSystem files;
   ProgramEnded ended{};
 };
 
@@ -75,7 +74,7 @@ TEST_F(MainMenuTest, ListsThePlaysFoundInCatalogueOrder) {
   EXPECT_EQ(app::CurrentPlay.lastSceneTopic, 19);
   EXPECT_EQ(app::foundCount, 2);
   // The menu is gone: the screen beneath (cleared at start) is back.
-  EXPECT_EQ(RowText(platform::Screen(), 4, 27, 52), std::string(26, ' '));
+  EXPECT_EQ(RowText(screen.Buffer(), 4, 27, 52), std::string(26, ' '));
 }
 
 TEST_F(MainMenuTest, EscAtOnceExitsAndEscOnAPlayOpensIt) {
@@ -85,12 +84,12 @@ TEST_F(MainMenuTest, EscAtOnceExitsAndEscOnAPlayOpensIt) {
   EXPECT_STREQ(app::CurrentPlay.title, "THE KESTREL AND THE CROWN");
 
   console.AddKeys({kKeyEsc});
-  tui::SetTextColour(14);
-  tui::HideCursor();
+  screen.SetTextColour(14);
+  screen.HideCursor();
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(ended.keepScreenText);
   EXPECT_EQ(ended.message, "");  // an orderly end says nothing on stderr
-  const auto& s = platform::Screen();
+  const auto& s = screen.Buffer();
   EXPECT_EQ(RowText(s, 4, 1, 80), std::string(80, ' '));
   EXPECT_EQ(s.At(1, 1).attr, 0x07);
   EXPECT_EQ(s.cursorShape, platform::CursorShape::Underline);
@@ -98,21 +97,23 @@ TEST_F(MainMenuTest, EscAtOnceExitsAndEscOnAPlayOpensIt) {
 }
 
 TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
-  std::filesystem::create_directory(dir.path() / "sub");
-  testsupport::WriteFile(dir.path() / "sub" / "FROST.SCR", "TPH2");  // elsewhere: not listed
-  EXPECT_EQ(Run(), 1);
-  EXPECT_TRUE(ended.keepScreenText);
-  const auto& s = platform::Screen();
-  EXPECT_EQ(RowText(s, 1, 1, 41), "!!!! No .SCR (Play) files were found ....");
-  EXPECT_EQ(RowText(s, 2, 1, 5), "     ");
-  EXPECT_EQ(RowText(s, 3, 1, 65),
-            "The program file and the .SCR files must be in the same directory");
-  EXPECT_EQ(console.KeysRead(), 0);
+  files.WriteFile("sub/FROST.SCR", "TPH2");  // elsewhere: not listed
   // On stderr: the folder, and the installed sample plays where there are any.
   const std::string line =
       "playreader: no play file of the catalogue in " + std::filesystem::current_path().string();
   const std::string hint = std::string("; the sample plays are in ") + app::InstalledPlaysFolder();
-  EXPECT_TRUE(ended.message == line || ended.message == line + hint) << ended.message;
+  for (const bool installed : {false, true}) {
+    if (installed) files.MakeDirectory(app::InstalledPlaysFolder());
+    EXPECT_EQ(Run(), 1);
+    EXPECT_TRUE(ended.keepScreenText);
+    const auto& s = screen.Buffer();
+    EXPECT_EQ(RowText(s, 1, 1, 41), "!!!! No .SCR (Play) files were found ....");
+    EXPECT_EQ(RowText(s, 2, 1, 5), "     ");
+    EXPECT_EQ(RowText(s, 3, 1, 65),
+              "The program file and the .SCR files must be in the same directory");
+    EXPECT_EQ(console.KeysRead(), 0);
+    EXPECT_EQ(ended.message, installed ? line + hint : line);
+  }
 }
 
 TEST_F(MainMenuTest, MenuComesBackAfterTheOtherScreensInTheCurrentColours) {

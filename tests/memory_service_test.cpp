@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 namespace {
 
 TEST(MemoryService, CountsAndRefusesPastTheLimit) {
@@ -16,6 +19,27 @@ TEST(MemoryService, CountsAndRefusesPastTheLimit) {
   platform::SetMemoryLimit(SIZE_MAX);
   platform::ReleaseMemory(a, 100);
   platform::ReleaseMemory(b, 50);
+  EXPECT_EQ(platform::MemoryInUse(), before);
+}
+
+TEST(MemoryService, ABlockIsGivenBackByItsLastOwner) {
+  const std::size_t before = platform::MemoryInUse();
+  {
+    platform::MemoryBlock a(100);
+    ASSERT_TRUE(a.Held());
+    EXPECT_EQ(a.As<std::uint8_t>()[99], 0);  // zero-filled
+    platform::SetMemoryLimit(before + 150);
+    const platform::MemoryBlock refused(51);
+    EXPECT_FALSE(refused.Held());
+    EXPECT_EQ(refused.Size(), 0u);
+    platform::SetMemoryLimit(SIZE_MAX);
+    platform::MemoryBlock b(std::move(a));
+    EXPECT_FALSE(a.Held());
+    EXPECT_EQ(b.Size(), 100u);
+    EXPECT_EQ(platform::MemoryInUse(), before + 100);
+    b = platform::MemoryBlock(20);
+    EXPECT_EQ(platform::MemoryInUse(), before + 20);
+  }
   EXPECT_EQ(platform::MemoryInUse(), before);
 }
 

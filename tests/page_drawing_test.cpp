@@ -17,7 +17,6 @@ namespace {
 using format::TopicLayout;
 using platform::RowAttrs;
 using platform::RowText;
-using platform::Screen;
 using playfile::PlayFile;
 using viewertest::kColours;
 using viewertest::kLegend;
@@ -52,15 +51,15 @@ class PageDrawingTest : public viewertest::PlayTest {
     top = p->windowTop;
     right = left + p->header.windowWidth - 1;
     bottom = top + p->windowHeight - 1;
-    tui::DrawFrame(left, top, right, bottom, kColours.frameAttr, kColours.headerAttr, "");
-    tui::SetTextWindow(left + 1, top + 1, right - 1, bottom - 1);
-    tui::CurrentAttr = kColours.textAttr;
+    screen.DrawFrame(left, top, right, bottom, kColours.frameAttr, kColours.headerAttr, "");
+    screen.SetTextWindow(left + 1, top + 1, right - 1, bottom - 1);
+    screen.SetCurrentAttr(kColours.textAttr);
   }
   // Shows page `page` with cross-reference `selected`.
   void Show(int page, int selected) {
     layout.currentPage = static_cast<std::int8_t>(page);
     layout.selectedCrossRef = static_cast<std::int8_t>(selected);
-    playfile::DrawPage(Text(), layout, kColours);
+    playfile::DrawPage(screen, Text(), layout, kColours);
   }
   std::span<const std::uint8_t> Text() const { return playfile::TopicText(*play); }
   playfile::PageWindow Window() const {
@@ -70,7 +69,7 @@ class PageDrawingTest : public viewertest::PlayTest {
   std::string RefAttrs(int i, int length) const {
     const auto& r = layout.crossRefs[i];
     const int column = left + r.column;
-    return RowAttrs(Screen(), top + r.line, kLegend, column, column + length - 1);
+    return RowAttrs(screen.Buffer(), top + r.line, kLegend, column, column + length - 1);
   }
 
   PlayFile* play = nullptr;
@@ -106,7 +105,7 @@ TEST_F(PageDrawingTest, PageMarksTellThePagesBeforeAndAfterAndEndThreeColumnsFro
             1);
     ASSERT_EQ(layout.pageCount, 3);
     layout.currentPage = static_cast<std::int8_t>(c.page);
-    playfile::DrawPageMarks(layout, Window(), kColours.frameAttr);
+    playfile::DrawPageMarks(screen, layout, Window(), kColours.frameAttr);
     std::string expected = "╘";
     if (c.marks.empty()) {
       for (int i = 0; i < c.width - 2; ++i) expected += "═";
@@ -115,8 +114,8 @@ TEST_F(PageDrawingTest, PageMarksTellThePagesBeforeAndAfterAndEndThreeColumnsFro
       expected += c.marks + "══";
     }
     expected += "╛";
-    EXPECT_EQ(RowText(Screen(), 8, c.left, right), expected);
-    EXPECT_EQ(RowAttrs(Screen(), 8, kLegend, c.left, right),
+    EXPECT_EQ(RowText(screen.Buffer(), 8, c.left, right), expected);
+    EXPECT_EQ(RowAttrs(screen.Buffer(), 8, kLegend, c.left, right),
               std::string(std::size_t(c.width), 'f'));
   }
 }
@@ -124,9 +123,9 @@ TEST_F(PageDrawingTest, PageMarksTellThePagesBeforeAndAfterAndEndThreeColumnsFro
 TEST_F(PageDrawingTest, PageMarksNeverLeaveTheScreen) {
   // A window whose bottom frame line lies below the screen.
   Prepare(Open("@width 40\n@topic 1 T\na\n@page\nb\n", 20, 30), 1);
-  const platform::ScreenBuffer before = Screen();
-  playfile::DrawPageMarks(layout, Window(), kColours.frameAttr);
-  EXPECT_EQ(Screen(), before);
+  const platform::ScreenBuffer before = screen.Buffer();
+  playfile::DrawPageMarks(screen, layout, Window(), kColours.frameAttr);
+  EXPECT_EQ(screen.Buffer(), before);
 }
 
 class SelectionTest : public PageDrawingTest {
@@ -183,27 +182,27 @@ TEST_F(SelectionTest, MovesRedrawOnlyTheTwoCrossReferencesConcerned) {
                  << "page " << c.page << " from " << c.from << " move " << c.move);
     Show(c.page, c.from);
     EXPECT_EQ(RefAttrs(c.from, 2), "SS");
-    Screen().At(left + 3, top + 1).ch = 'Z';  // a text cell that no move may redraw
-    const platform::ScreenBuffer before = Screen();
+    screen.Buffer().At(left + 3, top + 1).ch = 'Z';  // a text cell that no move may redraw
+    const platform::ScreenBuffer before = screen.Buffer();
     switch (c.move) {
       case kNext:
-        playfile::MoveSelection(Text(), layout, kColours, +1);
+        playfile::MoveSelection(screen, Text(), layout, kColours, +1);
         break;
       case kPrevious:
-        playfile::MoveSelection(Text(), layout, kColours, -1);
+        playfile::MoveSelection(screen, Text(), layout, kColours, -1);
         break;
       case kDown:
-        playfile::MoveSelectionToLine(Text(), layout, kColours, +1);
+        playfile::MoveSelectionToLine(screen, Text(), layout, kColours, +1);
         break;
       case kUp:
-        playfile::MoveSelectionToLine(Text(), layout, kColours, -1);
+        playfile::MoveSelectionToLine(screen, Text(), layout, kColours, -1);
         break;
     }
     EXPECT_EQ(layout.selectedCrossRef, c.to);
     if (c.to == c.from) {
-      EXPECT_EQ(CellsDiffering(before, Screen()), 0);
+      EXPECT_EQ(CellsDiffering(before, screen.Buffer()), 0);
     } else {
-      EXPECT_EQ(CellsDiffering(before, Screen()), 4);
+      EXPECT_EQ(CellsDiffering(before, screen.Buffer()), 4);
       EXPECT_EQ(RefAttrs(c.from, 2), "ww");
       EXPECT_EQ(RefAttrs(c.to, 2), "SS");
     }
@@ -214,14 +213,14 @@ TEST_F(SelectionTest, APageWithoutCrossReferencesSelectsNothingAndMovesNothing) 
   layout.currentPage = 3;
   EXPECT_EQ(playfile::FirstCrossRefOnPage(layout), 0);
   Show(3, 0);
-  EXPECT_EQ(RowText(Screen(), 2, 2, 21), " no references here ");
-  const platform::ScreenBuffer before = Screen();
-  playfile::MoveSelection(Text(), layout, kColours, +1);
-  playfile::MoveSelection(Text(), layout, kColours, -1);
-  playfile::MoveSelectionToLine(Text(), layout, kColours, +1);
-  playfile::MoveSelectionToLine(Text(), layout, kColours, -1);
+  EXPECT_EQ(RowText(screen.Buffer(), 2, 2, 21), " no references here ");
+  const platform::ScreenBuffer before = screen.Buffer();
+  playfile::MoveSelection(screen, Text(), layout, kColours, +1);
+  playfile::MoveSelection(screen, Text(), layout, kColours, -1);
+  playfile::MoveSelectionToLine(screen, Text(), layout, kColours, +1);
+  playfile::MoveSelectionToLine(screen, Text(), layout, kColours, -1);
   EXPECT_EQ(layout.selectedCrossRef, 0);
-  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(screen.Buffer(), before);
 
   layout.currentPage = 2;
   EXPECT_EQ(playfile::FirstCrossRefOnPage(layout), 9);
@@ -233,10 +232,10 @@ TEST_F(PageDrawingTest, APageBeginningInsideAColourPassageStartsInThatColour) {
       1);
   ASSERT_EQ(layout.pageCount, 2);
   Show(2, 0);
-  EXPECT_EQ(RowText(Screen(), 2, 3, 13), "two plain e");
-  EXPECT_EQ(RowAttrs(Screen(), 2, kLegend, 3, 13), "111twwwwwt2");
+  EXPECT_EQ(RowText(screen.Buffer(), 2, 3, 13), "two plain e");
+  EXPECT_EQ(RowAttrs(screen.Buffer(), 2, kLegend, 3, 13), "111twwwwwt2");
   Show(2, 1);
-  EXPECT_EQ(RowAttrs(Screen(), 2, kLegend, 3, 13), "111tSSSSSt2");
+  EXPECT_EQ(RowAttrs(screen.Buffer(), 2, kLegend, 3, 13), "111tSSSSSt2");
 }
 
 // Codes inside a cross-reference's words, in a file from another writer (the
@@ -271,13 +270,13 @@ TEST_F(PageDrawingTest, CodesInsideCrossRefWordsDrawTheSameWhereverTheSelectionW
 
     // The text and colours of the window's first text line.
     auto picture = [&] {
-      return RowText(Screen(), top + 1, left + 1, right - 1) + "\n" +
-             RowAttrs(Screen(), top + 1, kLegend, left + 1, right - 1);
+      return RowText(screen.Buffer(), top + 1, left + 1, right - 1) + "\n" +
+             RowAttrs(screen.Buffer(), top + 1, kLegend, left + 1, right - 1);
     };
     Show(1, 1);
     const std::string first = picture();
     for (int d : {+1, -1}) {
-      playfile::MoveSelection(Text(), layout, kColours, d);
+      playfile::MoveSelection(screen, Text(), layout, kColours, d);
       const std::string moved = picture();
       Show(1, layout.selectedCrossRef);  // the whole page drawn for the new selection
       EXPECT_EQ(moved, picture()) << "after the move by " << d;
@@ -291,15 +290,15 @@ TEST_F(PageDrawingTest, LongLinesAreCutAtTheLastColumn) {
   // Width 20: text columns 2 to 17 of an inside of 18.
   Prepare(Open("@width 20\n@topic 1 T\nabcdefghijklmnopqrstuvwxyz\nnext\n", 1, 6), 1);
   Show(1, 0);
-  EXPECT_EQ(RowText(Screen(), 2, 2, 19), " abcdefghijklmnop ");
-  EXPECT_EQ(RowAttrs(Screen(), 2, kLegend, 2, 19), std::string(18, 't'));
-  EXPECT_EQ(RowText(Screen(), 2, 20, 20), "│");
-  EXPECT_EQ(RowText(Screen(), 3, 2, 19), " next             ");
+  EXPECT_EQ(RowText(screen.Buffer(), 2, 2, 19), " abcdefghijklmnop ");
+  EXPECT_EQ(RowAttrs(screen.Buffer(), 2, kLegend, 2, 19), std::string(18, 't'));
+  EXPECT_EQ(RowText(screen.Buffer(), 2, 20, 20), "│");
+  EXPECT_EQ(RowText(screen.Buffer(), 3, 2, 19), " next             ");
 }
 
 TEST_F(PageDrawingTest, ALayoutPointingOutsideTheTextReadsAndWritesNothingOutside) {
   Prepare(Open("@width 20\n@topic 1 T\n[[ab|2]] text\n@page\nmore\n@topic 2 X\nx\n", 3, 8), 1);
-  const platform::ScreenBuffer before = Screen();
+  const platform::ScreenBuffer before = screen.Buffer();
   TopicLayout good = layout;
   // Page starts past the buffer, a cross-reference past it, numbers out of range.
   layout.pageStart[1] = 60000;
@@ -307,24 +306,24 @@ TEST_F(PageDrawingTest, ALayoutPointingOutsideTheTextReadsAndWritesNothingOutsid
   layout.crossRefs[1].start = 65000;
   layout.crossRefs[1].line = 200;
   Show(1, 1);
-  playfile::DrawCrossRef(Text(), layout, kColours, 1);
-  playfile::DrawCrossRef(Text(), layout, kColours, 61);
+  playfile::DrawCrossRef(screen, Text(), layout, kColours, 1);
+  playfile::DrawCrossRef(screen, Text(), layout, kColours, 61);
   layout = good;
   layout.pageStart[2] = 65535;  // the page runs on to the buffer's end
   Show(1, 1);
   layout.selectedCrossRef = 100;
   playfile::StepCrossRef(layout, 1);
   EXPECT_EQ(layout.selectedCrossRef, 100);
-  playfile::MoveSelectionToLine(Text(), layout, kColours, 1);
+  playfile::MoveSelectionToLine(screen, Text(), layout, kColours, 1);
   layout.currentPage = 120;
-  playfile::DrawPage(Text(), layout, kColours);
-  playfile::DrawPageMarks(layout, Window(), kColours.frameAttr);
+  playfile::DrawPage(screen, Text(), layout, kColours);
+  playfile::DrawPageMarks(screen, layout, Window(), kColours.frameAttr);
   // Only the inside of the window and its bottom frame line may have changed.
   for (int r = 1; r <= platform::ScreenRows; ++r)
     for (int c = 1; c <= platform::ScreenColumns; ++c) {
       const bool inside = r > top && r < bottom && c > left && c < right;
       if (!inside && r != bottom) {
-        EXPECT_EQ(Screen().At(c, r), before.At(c, r)) << c << "," << r;
+        EXPECT_EQ(screen.Buffer().At(c, r), before.At(c, r)) << c << "," << r;
       }
     }
 }

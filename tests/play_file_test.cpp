@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
 #include "platform/memory_service.h"
+#include "platform/posix_file_system.h"
 #include "playfile/topic_picker.h"
 #include "test_support.h"
 #include "tools/scrtool/play_file_writer.h"
@@ -86,7 +88,6 @@ class PlayFileTest : public testing::Test {
   }
   void TearDown() override {
     ClosePlayFile(file_);
-    playfile::ClearTopicListContext();
     platform::SetMemoryLimit(SIZE_MAX);
     if (savedPath_) ::setenv("PATH", savedPath_->c_str(), 1);
   }
@@ -98,19 +99,18 @@ class PlayFileTest : public testing::Test {
   }
 
   std::uint16_t Open(const std::string& name, std::uint8_t maxColumns = 80) {
-    return playfile::OpenPlayFile(name, 1, 1, 25, maxColumns, kColours, file_);
+    return playfile::OpenPlayFile(files_, name, 1, 1, 25, maxColumns, kColours, file_).code;
   }
 
   // Opens `bytes` as a file in memory, kept until the test ends; asserts that
-  // the file was taken over and that a failed open held nothing.
+  // a failed open held nothing.
   std::uint16_t OpenBytes(const Bytes& bytes, std::uint8_t maxColumns = 80) {
     const Bytes& held = held_.emplace_back(bytes);
     const std::size_t memory = platform::MemoryInUse();
-    platform::ReadFile* file = nullptr;
-    EXPECT_EQ(platform::OpenMemoryReadFile(held, file), 0);
     const std::uint16_t code =
-        playfile::OpenPlayFileFrom(file, 1, 1, 25, maxColumns, kColours, file_);
-    EXPECT_EQ(file, nullptr);
+        playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(held), 1, 1, 25,
+                                   maxColumns, kColours, file_)
+            .code;
     EXPECT_EQ(code == 0, file_ != nullptr);
     if (code != 0) {
       EXPECT_EQ(platform::MemoryInUse(), memory) << "code " << code;
@@ -134,6 +134,7 @@ class PlayFileTest : public testing::Test {
   }
 
   testsupport::TempDir tempDir_;
+  platform::PosixFileSystem files_;
   const fs::path& dir_ = tempDir_.path();
   std::optional<std::string> savedPath_;
   std::deque<Bytes> held_;  // the bytes of the files opened in memory
@@ -295,19 +296,16 @@ TEST_F(PlayFileTest, LoadPlayFileBlock) {
 }
 
 TEST_F(PlayFileTest, TopicListItems) {
-  EXPECT_EQ(playfile::TopicListItem(1), " ");  // no context
   ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
   playfile::TopicListBlocks tables;
+  EXPECT_EQ(playfile::TopicListItemText(*file_, tables)(1), " ");  // nothing loaded
   ASSERT_TRUE(playfile::LoadTopicListBlocks(*file_, tables));
-  {
-    const playfile::ScopedTopicListContext context(*file_, tables);
-    EXPECT_EQ(playfile::TopicListItem(1), " Epilogue");
-    EXPECT_EQ(playfile::TopicListItem(2), " Act I, Scene 1");
-    EXPECT_EQ(playfile::TopicListItem(3), " ");  // an empty name
-    EXPECT_EQ(playfile::TopicListItem(0), " ");
-    EXPECT_EQ(playfile::TopicListItem(4), " ");  // past the list
-  }
-  EXPECT_EQ(playfile::TopicListItem(1), " ");  // the context went with its guard
+  const tui::PickItemText item = playfile::TopicListItemText(*file_, tables);
+  EXPECT_EQ(item(1), " Epilogue");
+  EXPECT_EQ(item(2), " Act I, Scene 1");
+  EXPECT_EQ(item(3), " ");  // an empty name
+  EXPECT_EQ(item(0), " ");
+  EXPECT_EQ(item(4), " ");  // past the list
 }
 
 TEST_F(PlayFileTest, HistoryRing) {
@@ -345,50 +343,6 @@ TEST_F(PlayFileTest, HistoryRing) {
 }
 
 // ---- Finding the file ----
-
-std::string ProgramDirectory() { return fs::read_symlink("/proc/self/exe").parent_path().string(); }
-
-TEST_F(PlayFileTest, LocateFileSearchOrder) {
-  const std::string name = "locate-" + std::to_string(::getpid()) + ".scr";
-  fs::create_directories("a");
-  fs::create_directories("b");
-  std::string full;
-
-  // Only along PATH: the first element that has it, empty elements skipped.
-  Write("b/" + name, {1});
-  const std::string a = (dir_ / "a").string();
-  const std::string b = (dir_ / "b").string();
-  ::setenv("PATH", ("::" + a + ":" + b + "/::").c_str(), 1);
-  ASSERT_TRUE(playfile::LocateFile(name, full));
-  EXPECT_EQ(full, b + "/" + name);
-  Write("a/" + name, {1});
-  ASSERT_TRUE(playfile::LocateFile(name, full));
-  EXPECT_EQ(full, a + "/" + name);
-
-  // In any letter case within a PATH directory.
-  std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  ASSERT_TRUE(playfile::LocateFile(upper, full));
-  EXPECT_EQ(full, a + "/" + name);
-
-  // The program's directory comes before PATH, the current directory before both.
-  const fs::path besideProgram = fs::path(ProgramDirectory()) / name;
-  Write(besideProgram, {2});
-  ASSERT_TRUE(playfile::LocateFile(name, full));
-  EXPECT_EQ(full, besideProgram.string());
-  Write(name, {3});
-  ASSERT_TRUE(playfile::LocateFile(name, full));
-  EXPECT_EQ(full, name);
-  fs::remove(besideProgram);
-
-  // Not found anywhere: false, the name as given.
-  ::setenv("PATH", "::", 1);
-  EXPECT_FALSE(playfile::LocateFile("nowhere.scr", full));
-  EXPECT_EQ(full, "nowhere.scr");
-  ::unsetenv("PATH");
-  EXPECT_FALSE(playfile::LocateFile("nowhere.scr", full));
-  EXPECT_FALSE(playfile::LocateFile("", full));
-}
 
 TEST_F(PlayFileTest, OpensAFileFoundAlongPath) {
   fs::create_directories("plays");
@@ -466,18 +420,16 @@ TEST_F(PlayFileTest, DamagedTopicListGivesEmptyItems) {
   ASSERT_EQ(OpenBytes(f), 0);
   playfile::TopicListBlocks tables;
   ASSERT_TRUE(playfile::LoadTopicListBlocks(*file_, tables));
-  const playfile::ScopedTopicListContext context(*file_, tables);
-  EXPECT_EQ(playfile::TopicListItem(1), " ");
-  EXPECT_EQ(playfile::TopicListItem(2), " ");
-  EXPECT_EQ(playfile::TopicListItem(3), " Act I, Scene 1" + std::string(6, '\0'));
+  const tui::PickItemText item = playfile::TopicListItemText(*file_, tables);
+  EXPECT_EQ(item(1), " ");
+  EXPECT_EQ(item(2), " ");
+  EXPECT_EQ(item(3), " Act I, Scene 1" + std::string(6, '\0'));
   // A name table loaded short: slots not wholly inside it give empty items.
   const std::uint8_t nameSize = file_->header.nameSize;
-  playfile::SetTopicListContext(tables.nameTable, 30, tables.topicList, tables.topicListAcquired,
-                                nameSize);
-  EXPECT_EQ(playfile::TopicListItem(3), " Act I, Scene 1" + std::string(6, '\0'));
-  playfile::SetTopicListContext(tables.nameTable, 20, tables.topicList, tables.topicListAcquired,
-                                nameSize);
-  EXPECT_EQ(playfile::TopicListItem(3), " ");
+  const std::span<const std::uint8_t> list(tables.topicList, tables.topicListAcquired);
+  EXPECT_EQ(playfile::TopicListItem({tables.nameTable, 30}, list, nameSize, 3),
+            " Act I, Scene 1" + std::string(6, '\0'));
+  EXPECT_EQ(playfile::TopicListItem({tables.nameTable, 20}, list, nameSize, 3), " ");
 }
 
 // Table offsets that would pass 16 bits are computed in 32: a product wrapped

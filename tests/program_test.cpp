@@ -30,14 +30,13 @@ class ProgramTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
     HeadlessScreenTest::SetUp();
-    tui::ResetPickKeyTable();
     playfile::ResetViewerKeyTable();
     tui::FrameChars = tui::kDefaultFrameChars;
   }
   // Runs the program to its end and gives the exit code.
   int Run() {
     try {
-      app::RunProgram();
+      app::RunProgram(screen);
     } catch (const ProgramEnded& end) {
       ended = end;
       return end.exitCode;
@@ -73,7 +72,7 @@ TEST_F(ProgramTest, NoPlayFileEndsWithCodeOneAfterADamagedConfigIsReported) {
   EXPECT_EQ(ended.message, "playreader: no play file of the catalogue in " +
                                std::filesystem::current_path().string());
   EXPECT_TRUE(ScreenShows(AtRead(0), "The CONFIG.QLM file is an incorrect format."));
-  EXPECT_TRUE(ScreenShows(platform::Screen(), "!!!! No .SCR (Play) files were found ...."));
+  EXPECT_TRUE(ScreenShows(screen.Buffer(), "!!!! No .SCR (Play) files were found ...."));
   EXPECT_TRUE(ended.keepScreenText);
 }
 
@@ -101,9 +100,9 @@ TEST_F(ProgramTest, AWholeReadingThenExit) {
   EXPECT_EQ(presented.at(7).At(29, 3).attr, app::kDefaultColours.selectedWordColour);
   EXPECT_TRUE(ScreenShows(presented.at(11), " Act I, Scene 2 "));
   EXPECT_TRUE(ScreenShows(presented.at(13), " Plays Available "));  // catalogue scanned again
-  EXPECT_EQ(RowText(platform::Screen(), 10, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(RowText(screen.Buffer(), 10, 1, 80), std::string(80, ' '));
   EXPECT_EQ(console.KeysLeft(), 0u);
-  EXPECT_EQ(platform::Screen().At(1, 1).attr, 0x07);
+  EXPECT_EQ(screen.Buffer().At(1, 1).attr, 0x07);
 }
 
 TEST_F(ProgramTest, FramesAreDoubleLinedOnlyAfterTheInstructions) {

@@ -838,10 +838,6 @@ TEST(ColourMapTest, MonochromeMappingIsIdempotentAndKeepsBarsApart) {
   EXPECT_EQ(MapColour(0x11, true), 0x00);  // invisible in colour stays invisible
   EXPECT_EQ(MapColour(0x1F, true), 0x70);
   EXPECT_EQ(MapColour(0x30, true), 0x70);
-  SetMonochromeDisplay(true);
-  EXPECT_TRUE(MonochromeDisplay());
-  SetMonochromeDisplay(false);
-  EXPECT_FALSE(MonochromeDisplay());
 }
 
 TEST(PlainScreenTextTest, KeepsRowsDownToTheLastTextWithoutTrailingBlanks) {

@@ -12,7 +12,6 @@ namespace {
 
 using platform::RowAttrs;
 using platform::RowText;
-using platform::Screen;
 using platform::ScreenBuffer;
 using playfile::HistoryEntry;
 using playfile::PlayFile;
@@ -91,7 +90,7 @@ class SceneViewerTest : public PlayTest {
   bool View(std::uint16_t topic, const std::vector<platform::KeyWord>& keys) {
     console.AddKeys(keys);
     first = console.KeysRead();
-    return ViewTopic(play, topic);
+    return ViewTopic(screen, play, topic);
   }
   // The screen presented after the n-th key of the last View (0: before any key).
   const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
@@ -108,14 +107,14 @@ class SceneViewerTest : public PlayTest {
 };
 
 TEST_F(SceneViewerTest, PagingDrawsTheTextAreaAndMarksAndKeepsTheFrame) {
-  const ScreenBuffer before = Screen();
+  const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
   // Mark the frame's corner once the first page is up: a page change must
   // not redraw it. Mark a text cell before Right: a change of selection must
   // not redraw it either.
   console.onRead = [this](int read) {
-    if (read == first + 1) Screen().At(1, 1).ch = 'X';
-    if (read == first + 2) Screen().At(3, 2).ch = 'Z';
+    if (read == first + 1) screen.Buffer().At(1, 1).ch = 'X';
+    if (read == first + 2) screen.Buffer().At(3, 2).ch = 'Z';
   };
   EXPECT_TRUE(View(1, {kKeyPgUp, kKeyPgDn, kKeyRight, kKeyPgDn, kKeyPgDn, kKeyHome, kKeyEnd, kKeyF1,
                        kKeyAltF1, kKeyEsc}));
@@ -151,7 +150,7 @@ TEST_F(SceneViewerTest, PagingDrawsTheTextAreaAndMarksAndKeepsTheFrame) {
   for (int n = 2; n <= 9; ++n) EXPECT_EQ(After(n).At(1, 1).ch, 'X') << n;
 
   // Esc: the window is gone, the place is recorded, nothing is held.
-  EXPECT_TRUE(SameCells(Screen(), before));
+  EXPECT_TRUE(SameCells(screen.Buffer(), before));
   EXPECT_EQ(tui::FrameChars, tui::kDefaultFrameChars);
   EXPECT_EQ(platform::MemoryInUse(), memory);
   EXPECT_EQ(DrainHistory(), (std::vector<HistoryEntry>{{1, 3, 0}}));
@@ -174,7 +173,7 @@ TEST_F(SceneViewerTest, AOnePageTopicHasNoMarksAndPagingKeepsTheSelection) {
 
 TEST_F(SceneViewerTest, FollowingAndGoingBackReturnToThePageAndTheSelection) {
   console.onRead = [this](int read) {
-    if (read == first + 1) Screen().At(1, 1).ch = 'X';
+    if (read == first + 1) screen.Buffer().At(1, 1).ch = 'X';
   };
   EXPECT_TRUE(View(1, {kKeyRight, kKeyEnter, kKeyF1, kKeyPgDn, kKeyEnter, kKeyF1, kKeyEsc}));
   EXPECT_EQ(Attrs(After(1), 2, 21, 4), "SSSS");
@@ -217,7 +216,7 @@ TEST_F(SceneViewerTest, GoingBackReachesThePlaceLeftInAnEarlierCall) {
   // picker, and go back from there.
   EXPECT_TRUE(View(1, {kKeyPgDn, kKeyRight, kKeyEsc}));
   console.AddKeys({kKeyRight, kKeyEnter});
-  EXPECT_EQ(playfile::ChooseTopic(play, 1, 1, 14, 4), 2);
+  EXPECT_EQ(playfile::ChooseTopic(screen, play, 1, 1, 14, 4), 2);
   EXPECT_TRUE(View(2, {kKeyF1, kKeyEsc}));
   EXPECT_EQ(Header(After(0)), FrameLine(" Act I Scene 2 "));
   EXPECT_EQ(Header(After(1)), FrameLine(" Act I Scene 1 "));
@@ -282,11 +281,11 @@ TEST_F(TopicIndexTest, GoBackInTheIndexReturnsAtOnceWithTheOwnHeaderAndSelection
 }
 
 TEST_F(TopicIndexTest, EscInTheIndexLeavesTheViewerWithoutAFurtherPlace) {
-  const ScreenBuffer before = Screen();
+  const ScreenBuffer before = screen.Buffer();
   std::vector<platform::KeyWord> keys = ToIndex();
   keys.push_back(kKeyEsc);
   EXPECT_TRUE(View(1, keys));
-  EXPECT_TRUE(SameCells(Screen(), before));
+  EXPECT_TRUE(SameCells(screen.Buffer(), before));
   EXPECT_EQ(DrainHistory(), (std::vector<HistoryEntry>{{1, 2, 5}}));
 }
 
@@ -318,14 +317,14 @@ TEST_F(TopicIndexTest, BackFromTheIndexOverATopicWithoutPagesLeavesItsTextAreaEm
 }
 
 TEST_F(SceneViewerTest, ACrossReferenceToATopicThatCannotBeShownEndsTheViewer) {
-  const ScreenBuffer before = Screen();
+  const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
   tui::FrameChars = tui::kDoubleLineFrameChars;
   EXPECT_FALSE(
       View(1, {kKeyPgDn, kKeyRight, kKeyRight, kKeyEnter}));  // "nothing": topic 23 has no text
-  EXPECT_TRUE(SameCells(Screen(), before));
+  EXPECT_TRUE(SameCells(screen.Buffer(), before));
   EXPECT_FALSE(View(1, {kKeyPgDn, kKeyLeft, kKeyEnter}));  // "far": topic 401, past the last
-  EXPECT_TRUE(SameCells(Screen(), before));
+  EXPECT_TRUE(SameCells(screen.Buffer(), before));
   EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
   EXPECT_EQ(platform::MemoryInUse(), memory);
   EXPECT_EQ(DrainHistory(), (std::vector<HistoryEntry>{{1, 2, 7}, {1, 2, 6}}));
@@ -359,17 +358,19 @@ TEST_F(SceneViewerTest, StartFailuresLeaveTheScreenAndTheSettingsAsTheyWere) {
   ASSERT_NE(wide, nullptr);
   // What one window box record takes, to let the record succeed and the
   // saved screen fail.
-  tui::WindowBox* probe = nullptr;
   const std::size_t base = platform::MemoryInUse();
-  ASSERT_TRUE(tui::CreateWindowBox(probe, 1, 1, 40, kBottom, true, true, false, 0, 0, 0, ""));
-  const std::size_t boxRecord = platform::MemoryInUse() - base;
-  tui::FreeWindowBox(probe);
+  std::size_t boxRecord = 0;
+  {
+    const tui::WindowBox probe(1, 1, 40, kBottom, true, true, 0, 0, 0, "");
+    ASSERT_TRUE(probe.Created());
+    boxRecord = platform::MemoryInUse() - base;
+  }
 
-  tui::DrawFrame(30, 5, 60, 20, 0x4F, 0x4F, " beneath ");
+  screen.DrawFrame(30, 5, 60, 20, 0x4F, 0x4F, " beneath ");
   tui::FrameChars = tui::kDoubleLineFrameChars;
-  tui::ShowMouse();
-  const ScreenBuffer before = Screen();
-  PlayFile notOpen = *play;
+  const ScreenBuffer before = screen.Buffer();
+  PlayFile notOpen{};  // a record that is refused before anything of it is read
+  notOpen.header = play->header;
   notOpen.header.magic = {'X', 'P', 'H', '2'};
 
   struct Case {
@@ -392,27 +393,25 @@ TEST_F(SceneViewerTest, StartFailuresLeaveTheScreenAndTheSettingsAsTheyWere) {
     SCOPED_TRACE(c.what);
     const std::size_t memory = platform::MemoryInUse();
     if (c.memoryLimit != SIZE_MAX) platform::SetMemoryLimit(memory + c.memoryLimit);
-    EXPECT_FALSE(ViewTopic(c.file, c.topic));
+    EXPECT_FALSE(ViewTopic(screen, c.file, c.topic));
     platform::SetMemoryLimit(SIZE_MAX);
-    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(screen.Buffer(), before);
     EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
-    EXPECT_TRUE(tui::MouseShown());
-    EXPECT_FALSE(tui::CursorHidden());
+    EXPECT_FALSE(screen.CursorHidden());
     EXPECT_EQ(platform::MemoryInUse(), memory);
-    EXPECT_EQ(tui::TopWindowBox(), nullptr);
+    EXPECT_EQ(screen.TopWindowBox(), nullptr);
   }
   EXPECT_EQ(console.KeysRead(), 0);
   EXPECT_TRUE(playfile::HistoryEmpty(*play));
 }
 
 // The headless console ends a run by throwing when its keys run out. The
-// settings the viewer and the picker change for their duration come back
-// while the exception passes, and once the boxes the run left on the screen
-// are taken down nothing is held.
+// frame characters the viewer and the picker change for their duration come
+// back while the exception passes, their boxes are taken down, nothing is
+// held and the shared pick-list keys are as they were.
 TEST_F(SceneViewerTest, SettingsComeBackWhenTheKeysRunOut) {
   tui::FrameChars = tui::kDoubleLineFrameChars;  // the play keeps the default ones
-  tui::PickColumns = 7;
-  tui::ShowMouse();
+  const auto pickKeys = tui::PickKeyTable;
   struct Case {
     const char* what;
     std::vector<platform::KeyWord> keys;
@@ -428,30 +427,16 @@ TEST_F(SceneViewerTest, SettingsComeBackWhenTheKeysRunOut) {
     const std::size_t memory = platform::MemoryInUse();
     console.AddKeys(c.keys);
     if (c.picker) {
-      EXPECT_THROW(playfile::ChooseTopic(play, 1, 1, kBottom, 2), platform::ScriptExhausted);
+      EXPECT_THROW(playfile::ChooseTopic(screen, play, 1, 1, kBottom, 2),
+                   platform::ScriptExhausted);
     } else {
-      EXPECT_THROW(ViewTopic(play, 1), platform::ScriptExhausted);
+      EXPECT_THROW(ViewTopic(screen, play, 1), platform::ScriptExhausted);
     }
     EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
-    EXPECT_EQ(tui::PickColumns, 7);
-    EXPECT_TRUE(tui::MouseShown());
-    EXPECT_EQ(playfile::TopicListItem(1), " ");  // no topic-list context
-    std::uint8_t count = 0;
-    platform::KeyWord k1 = 0, k2 = 0;
-    tui::FindCommandKeys(tui::PickKeyTable.data(), 17, count, k1, k2);
-    EXPECT_EQ(count, 0);  // the index's binding of GoBack is gone
-    while (tui::WindowBox* box = tui::HideTopWindowBox()) tui::FreeWindowBox(box);
+    EXPECT_EQ(tui::PickKeyTable, pickKeys);
+    EXPECT_EQ(screen.TopWindowBox(), nullptr);
     EXPECT_EQ(platform::MemoryInUse(), memory);
   }
-}
-
-TEST_F(SceneViewerTest, TheMousePointerIsHiddenWhileTheViewerRuns) {
-  tui::ShowMouse();
-  bool hiddenMeanwhile = false;
-  console.onRead = [&](int) { hiddenMeanwhile = !tui::MouseShown(); };
-  EXPECT_TRUE(View(1, {kKeyEsc}));
-  EXPECT_TRUE(hiddenMeanwhile);
-  EXPECT_TRUE(tui::MouseShown());
 }
 
 TEST_F(PlayTest, NarrowAndTinyWindowsWriteNothingOutsideThemselves) {
@@ -468,12 +453,12 @@ TEST_F(PlayTest, NarrowAndTinyWindowsWriteNothingOutsideThemselves) {
                            "@topic 2 B\n[[e|1]] end\n",
                        static_cast<std::uint8_t>(c.top), static_cast<std::uint8_t>(c.bottom), 3);
     ASSERT_NE(p, nullptr);
-    const ScreenBuffer before = Screen();
+    const ScreenBuffer before = screen.Buffer();
     const int right = 3 + c.width - 1;
     console.AddKeys({kKeyRight, kKeyDown, kKeyPgDn, kKeyPgUp, kKeyEnter, kKeyRight, kKeyEnter,
                      kKeyF1, kKeyEnd, kKeyUp, kKeyEsc});
     const int firstRead = console.KeysRead();
-    EXPECT_TRUE(ViewTopic(p, 1));
+    EXPECT_TRUE(ViewTopic(screen, p, 1));
     for (int read = firstRead; read < console.KeysRead(); ++read)
       for (int r = 1; r <= platform::ScreenRows; ++r)
         for (int col = 1; col <= platform::ScreenColumns; ++col)
@@ -485,7 +470,7 @@ TEST_F(PlayTest, NarrowAndTinyWindowsWriteNothingOutsideThemselves) {
       EXPECT_EQ(RowText(AtRead(std::size_t(firstRead + 3)), c.bottom, 3, right),
                 "╘══════════════╛");
     }
-    EXPECT_TRUE(SameCells(Screen(), before));
+    EXPECT_TRUE(SameCells(screen.Buffer(), before));
   }
 }
 

@@ -6,33 +6,31 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/headless_console.h"
+#include "tui/command_keys.h"
 #include "tui/screen_service.h"
 #include "tui/window_box.h"
 
 namespace testsupport {
 
-// A key source for MatchCommand, which takes a plain function: the script of
-// keys lives in a static queue.
-inline std::deque<platform::KeyWord>& ScriptedKeys() {
-  static std::deque<platform::KeyWord> keys;
-  return keys;
-}
-inline platform::KeyWord NextScriptedKey() {
-  auto& keys = ScriptedKeys();
-  if (keys.empty()) {
-    ADD_FAILURE() << "read past the scripted keys";
-    return 0x011B;
-  }
-  const platform::KeyWord key = keys.front();
-  keys.pop_front();
-  return key;
+// One MatchCommand on the table, reading the keys from a screen of its own:
+// the command, the last key read and how many of the keys stayed unread.
+struct MatchResult {
+  std::uint8_t command;
+  platform::KeyWord lastKey;
+  std::size_t keysLeft;
+};
+inline MatchResult MatchKeys(const std::uint8_t* table, std::vector<platform::KeyWord> keys) {
+  platform::HeadlessConsole console(std::move(keys));
+  tui::Screen screen(console);
+  platform::KeyWord last = 0xBEEF;
+  const std::uint8_t command = tui::MatchCommand(table, screen, last);
+  return {command, last, console.KeysLeft()};
 }
 
 // Makes a fresh directory and makes it the current one for the test's life.
@@ -70,26 +68,22 @@ inline std::string ReadFileBytes(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A headless console installed as the active one, with the screen services
-// set up as the program does at start.
+// A new screen on a headless console, with the frame characters as at start.
 class HeadlessScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::SetActiveConsole(&console);
-    tui::InitScreenService();
-    tui::InitWindowService();
-  }
+  void SetUp() override { tui::FrameChars = tui::kDefaultFrameChars; }
   // The screen as it was presented at key read i.
   const platform::ScreenBuffer& AtRead(std::size_t i) const { return console.Presented().at(i); }
 
   platform::HeadlessConsole console;
+  tui::Screen screen{console};
 };
 
 // Something for a box to cover, so that giving it back shows: screen row r
 // filled with the letter `base + r` in attribute 0x02.
-inline void FillRowsWithLetters(char base) {
+inline void FillRowsWithLetters(tui::Screen& screen, char base) {
   for (int r = 1; r <= platform::ScreenRows; ++r)
-    tui::WriteAt(std::string(platform::ScreenColumns, static_cast<char>(base + r)), r, 1, 0x02);
+    screen.WriteAt(std::string(platform::ScreenColumns, static_cast<char>(base + r)), r, 1, 0x02);
 }
 
 }  // namespace testsupport

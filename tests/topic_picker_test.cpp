@@ -12,7 +12,6 @@
 namespace {
 
 using platform::RowText;
-using platform::Screen;
 using platform::ScreenBuffer;
 using playfile::ChooseTopic;
 using playfile::PlayFile;
@@ -36,7 +35,7 @@ class TopicPickerTest : public PlayTest {
   std::uint16_t Choose(PlayFile* p, const std::vector<platform::KeyWord>& keys) {
     console.AddKeys(keys);
     first = console.KeysRead();
-    return ChooseTopic(p, 1, 1, 14, 4);
+    return ChooseTopic(screen, p, 1, 1, 14, 4);
   }
   const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
   int first = 0;
@@ -60,7 +59,6 @@ TEST_F(TopicPickerTest, TheChosenEntryGivesTheTopicTheListHolds) {
   for (const Case& c : cases) {
     EXPECT_EQ(Choose(p, c.keys), c.topic) << c.keys.size();
     EXPECT_EQ(tui::FrameChars, tui::kDefaultFrameChars);
-    EXPECT_EQ(tui::PickColumns, 1);
     EXPECT_EQ(platform::MemoryInUse(), memory);
   }
 }
@@ -69,7 +67,6 @@ TEST_F(TopicPickerTest, TheListShowsTheNamesUnderTheHeaderInThePlaysFrame) {
   tui::FrameChars = tui::kDoubleLineFrameChars;
   PlayFile* p = Open(PickerPlay(16));
   tui::FrameChars = tui::kDefaultFrameChars;
-  tui::PickColumns = 3;
   EXPECT_EQ(Choose(p, {kKeyEsc}), 0);
   const ScreenBuffer& list = After(0);
   // Four columns of 17 in a window from column 1 to 1 + 4 * 17 + 1 = 70,
@@ -86,7 +83,6 @@ TEST_F(TopicPickerTest, TheListShowsTheNamesUnderTheHeaderInThePlaysFrame) {
                                          pad(" Next Act/Scene") + pad(" Act I Scene 2"));
   EXPECT_EQ(platform::RowAttrs(list, 2, kLegend, 2, 19), std::string(17, 'S') + "t");
   EXPECT_EQ(tui::FrameChars, tui::kDefaultFrameChars);
-  EXPECT_EQ(tui::PickColumns, 3);
 }
 
 TEST_F(TopicPickerTest, TheRightColumnStopsAtTheScreensEdge) {
@@ -97,21 +93,22 @@ TEST_F(TopicPickerTest, TheRightColumnStopsAtTheScreensEdge) {
 }
 
 TEST_F(TopicPickerTest, AnEmptyListOrUnreadableTablesShowNothing) {
-  const ScreenBuffer before = Screen();
+  const ScreenBuffer before = screen.Buffer();
   PlayFile* empty = Open(PickerPlay(16, 0));
-  EXPECT_EQ(ChooseTopic(empty, 1, 1, 14, 4), 0);
+  EXPECT_EQ(ChooseTopic(screen, empty, 1, 1, 14, 4), 0);
   PlayFile* p = Open(PickerPlay(16));
   const std::size_t memory = platform::MemoryInUse();
   // Room for the name table (400 slots of 16) but not for the topic list.
   platform::SetMemoryLimit(memory + 400 * 16 + 10);
-  EXPECT_EQ(ChooseTopic(p, 1, 1, 14, 4), 0);
+  EXPECT_EQ(ChooseTopic(screen, p, 1, 1, 14, 4), 0);
   platform::SetMemoryLimit(SIZE_MAX);
-  PlayFile notOpen = *p;
+  PlayFile notOpen{};  // a record that is refused before anything of it is read
+  notOpen.header = p->header;
   notOpen.header.magic[0] = 'X';
-  EXPECT_EQ(ChooseTopic(&notOpen, 1, 1, 14, 4), 0);
-  EXPECT_EQ(ChooseTopic(nullptr, 1, 1, 14, 4), 0);
+  EXPECT_EQ(ChooseTopic(screen, &notOpen, 1, 1, 14, 4), 0);
+  EXPECT_EQ(ChooseTopic(screen, nullptr, 1, 1, 14, 4), 0);
   EXPECT_EQ(console.KeysRead(), 0);
-  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(screen.Buffer(), before);
   EXPECT_EQ(platform::MemoryInUse(), memory);
   EXPECT_EQ(tui::FrameChars, tui::kDefaultFrameChars);
 }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,26 +48,17 @@ Table DefaultTable() {
   return table;
 }
 
-using testsupport::NextScriptedKey;
-using testsupport::ScriptedKeys;
-
 // The command the viewer reads for the keys, all of which must be consumed.
 std::uint8_t ViewerCommandFor(std::vector<KeyWord> keys) {
-  ScriptedKeys().assign(keys.begin(), keys.end());
-  KeyWord last = 0;
-  const std::uint8_t command =
-      tui::MatchCommand(playfile::ViewerKeyTable.data(), NextScriptedKey, last);
-  EXPECT_TRUE(ScriptedKeys().empty());
-  ScriptedKeys().clear();
-  return command;
+  const testsupport::MatchResult result =
+      testsupport::MatchKeys(playfile::ViewerKeyTable.data(), std::move(keys));
+  EXPECT_EQ(result.keysLeft, 0u);
+  return result.command;
 }
 
 class ViewerKeys : public testing::Test {
  protected:
-  void SetUp() override {
-    playfile::ResetViewerKeyTable();
-    tui::LaterKeysAsControl = true;
-  }
+  void SetUp() override { playfile::ResetViewerKeyTable(); }
   void TearDown() override { playfile::ResetViewerKeyTable(); }
 };
 

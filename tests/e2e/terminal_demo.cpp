@@ -23,11 +23,12 @@
 
 namespace {
 
-using platform::Screen;
 using platform::ScreenBuffer;
 
+// The screen the demo shows.
+ScreenBuffer screen;
+
 void Write(int column, int row, std::string_view text, std::uint8_t attr) {
-  ScreenBuffer& screen = Screen();
   for (char c : text)
     if (column <= platform::ScreenColumns)
       screen.At(column++, row) = {static_cast<std::uint8_t>(c), attr};
@@ -56,31 +57,30 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "terminal_demo: %s\n", error.c_str());
     return 64;
   }
-  platform::SetActiveConsole(console.get());
 
   Write(1, 1, " Terminal demo ", 0x1E);
   Write(1, 2, "\x01 \xb0\xb1\xb2 \xc9\xcd\xbb \x82t\x82", 0x4F);
   Write(20, 2, "blinking", 0x9A);
   Write(1, 5, "q end, keep a line  x end with 3  t throw  h cursor  b blink", 0x03);
   DrawKey(0, 0);
-  Screen().cursorColumn = 11;
-  Screen().cursorRow = 4;
+  screen.cursorColumn = 11;
+  screen.cursorRow = 4;
 
   int count = 0;
   for (;;) {
-    platform::KeyWord key = console->ReadKey();
+    platform::KeyWord key = console->ReadKey(screen);
     DrawKey(key, ++count);
     if (key == 'q') {
-      Screen() = ScreenBuffer{};
+      screen = ScreenBuffer{};
       Write(1, 1, "!!!! Demo ended \xcd kept line", 0x1E);
-      console->EndProgram(0, true, {});
+      console->EndProgram(0, &screen, {});
     }
-    if (key == 'x') console->EndProgram(3, false, {});
+    if (key == 'x') console->EndProgram(3, nullptr, {});
     if (key == 't') throw std::runtime_error("demo exception");
     if (key == 'h')
-      Screen().cursorShape = Screen().cursorShape == platform::CursorShape::Hidden
-                                 ? platform::CursorShape::Underline
-                                 : platform::CursorShape::Hidden;
-    if (key == 'b') Screen().blinkOn = !Screen().blinkOn;
+      screen.cursorShape = screen.cursorShape == platform::CursorShape::Hidden
+                               ? platform::CursorShape::Underline
+                               : platform::CursorShape::Hidden;
+    if (key == 'b') screen.blinkOn = !screen.blinkOn;
   }
 }
