@@ -8,7 +8,8 @@
 //
 // Besides the sanitizers, the target checks what callers rely on and what no
 // sanitizer sees: the layout's counts and offsets stay inside its fixed tables
-// and the text buffer, drawing stays inside the viewer's window, hiding the
+// and the text buffer, drawing stays inside the viewer's window, moving the
+// selection leaves the page as drawing it anew does, hiding the
 // window gives the screen back, and every byte taken from the memory service
 // is given back once the file is closed. A broken check prints one line and
 // aborts, which libFuzzer reports as a crash.
@@ -275,6 +276,11 @@ void WalkSelection(const PlayFile& playFile, TopicLayout& layout, bool pageHasCr
     }
   }
   FUZZ_CHECK(SameApartFromSelection(before, layout));
+  // The redraws of the moves leave the page as drawing it anew with the
+  // selection they ended on does, whatever codes the words hold.
+  const platform::ScreenBuffer moved = TheScreen().Buffer();
+  playfile::DrawPage(TheScreen(), playfile::TopicText(playFile), layout, playFile.colours);
+  FUZZ_CHECK(TheScreen().Buffer() == moved);
 }
 
 // Shows the topic as the viewer does: a window box of the viewer's geometry
