@@ -1,10 +1,10 @@
 #include "app/colour_settings.h"
 
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "app/program.h"
-#include "platform/file_service.h"
 #include "tui/screen_service.h"
 
 namespace app {
@@ -33,17 +33,17 @@ void ReportUnwritableConfig(tui::Screen& screen, std::uint16_t error, bool noSpa
 
 }  // namespace
 
-void LoadColourSettings(tui::Screen& screen) {
-  if (FileExists(kConfigFileName)) {
+void LoadColourSettings(tui::Screen& screen, const platform::FileSystem& files) {
+  if (FileExists(files, kConfigFileName)) {
     screen.ClearScreen();
     screen.WriteLine("Reading CONFIG file");
-    platform::ReadFile* file = nullptr;
+    std::unique_ptr<platform::ReadableFile> file;
     std::uint8_t bytes[5];
-    bool ok = platform::OpenReadFile(kConfigFileName, file) == 0;
+    bool ok = files.OpenRead(kConfigFileName, file).Ok();
     // Byte by byte, stopping at the first failure, as the file is read in units of one byte.
     for (std::uint32_t i = 0; ok && i < 5; ++i) {
       std::uint32_t got = 0;
-      ok = platform::ReadFileAt(file, i, &bytes[i], 1, got) == 0 && got == 1;
+      ok = file->ReadAt(i, &bytes[i], 1, got).Ok() && got == 1;
     }
     if (ok) {
       ColourSet.textColour = bytes[0];
@@ -62,7 +62,6 @@ void LoadColourSettings(tui::Screen& screen) {
       WaitForKeystroke(screen);
       SetDefaultColours();
     }
-    if (file != nullptr) platform::CloseReadFile(file);
     screen.ClearScreen();
   } else {
     SetDefaultColours();
@@ -70,17 +69,17 @@ void LoadColourSettings(tui::Screen& screen) {
   ColourSet.emphasisColour = ColourSet.unselectedWordColour;
 }
 
-void SaveColourSettings(tui::Screen& screen) {
-  const std::uint32_t freeSpace = platform::FreeSpaceOfCurrentDirectory().value_or(0);
+void SaveColourSettings(tui::Screen& screen, platform::FileSystem& files) {
+  const std::uint32_t freeSpace = files.FreeSpaceOfCurrentDirectory().value_or(0);
   if (freeSpace <= 10) {
     ReportUnwritableConfig(screen, 0, true);
     return;
   }
   // The bytes go to a new file that replaces the old one only once it is
   // written whole, so that a failure never leaves a truncated file behind.
-  platform::ReplacementFile* file = nullptr;
-  if (std::uint16_t error = platform::BeginReplaceFile(kConfigFileName, file); error != 0) {
-    ReportUnwritableConfig(screen, error, false);
+  std::unique_ptr<platform::ReplacementFile> file;
+  if (const platform::Status status = files.BeginReplace(kConfigFileName, file); !status.Ok()) {
+    ReportUnwritableConfig(screen, status.code, false);
     return;
   }
   screen.ClearScreen();
@@ -88,19 +87,18 @@ void SaveColourSettings(tui::Screen& screen) {
   const std::uint8_t bytes[5] = {ColourSet.textColour, ColourSet.frameColour,
                                  ColourSet.headingColour, ColourSet.selectedWordColour,
                                  ColourSet.unselectedWordColour};
-  std::uint16_t error = 0;
-  for (std::size_t i = 0; error == 0 && i < std::size(bytes); ++i)
-    error = platform::WriteReplacementByte(file, bytes[i]);
-  if (error == 0) error = platform::FinishReplacementFile(file);
-  if (error != 0) {
-    const std::string reason = std::string(kConfigFileName) +
-                               ": could not be written: " + platform::LastFileFailureReason();
-    platform::AbandonReplaceFile(file);
-    EndProgram(screen, error, false, reason);
+  platform::Status status;
+  for (std::size_t i = 0; status.Ok() && i < std::size(bytes); ++i)
+    status = file->WriteByte(bytes[i]);
+  if (status.Ok()) status = file->Finish();
+  if (!status.Ok()) {
+    file.reset();  // abandoned before the end, which runs no destructors
+    EndProgram(screen, status.code, false,
+               std::string(kConfigFileName) + ": could not be written: " + status.reason);
   }
   // Written whole but not put in place: as if it could not be made.
-  if (error = platform::CommitReplaceFile(file); error != 0) {
-    ReportUnwritableConfig(screen, error, false);
+  if (status = file->Commit(); !status.Ok()) {
+    ReportUnwritableConfig(screen, status.code, false);
     return;
   }
   screen.ClearScreen();

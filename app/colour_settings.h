@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/file_system.h"
 #include "tui/screen_service.h"
 
 namespace app {
@@ -28,14 +29,14 @@ extern ColourSetValues ColourSet;
 
 inline constexpr char kConfigFileName[] = "Config.qlm";
 
-// Fills ColourSet from the file, or with the defaults (silently when there is
+// Fills ColourSet from the file in `files`, or with the defaults (silently when there is
 // no file; after a message and a keystroke when it cannot be read whole), and
 // sets emphasisColour.
-void LoadColourSettings(tui::Screen& screen);
-// Writes the five bytes. With 10 bytes of free space or less, or when the file
-// cannot be made or put in place of the old one, it says so on the screen and
-// the old file stays as it was. An error while writing or flushing the new file
-// ends the program with the error code.
-void SaveColourSettings(tui::Screen& screen);
+void LoadColourSettings(tui::Screen& screen, const platform::FileSystem& files);
+// Writes the five bytes to the file in `files`. With 10 bytes of free space or less, or when the
+// file cannot be made or put in place of the old one, it says so on the screen and the old file
+// stays as it was. An error while writing or flushing the new file ends the program with the error
+// code.
+void SaveColourSettings(tui::Screen& screen, platform::FileSystem& files);
 
 }  // namespace app

@@ -7,10 +7,10 @@ namespace app {
 
 const char* InstalledPlaysFolder() { return PLAYREADER_PLAYS_DIR; }
 
-std::string SamplePlaysHint() {
+std::string SamplePlaysHint(const platform::FileSystem& files) {
   // A reader that was built but never installed has no such folder; naming
   // it would send the user to look for nothing.
-  if (!FileExists(InstalledPlaysFolder())) return {};
+  if (!FileExists(files, InstalledPlaysFolder())) return {};
   return std::string("; the sample plays are in ") + InstalledPlaysFolder();
 }
 

@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace app {
 
 // The folder cmake --install puts the sample plays in, for the configured prefix.
 const char* InstalledPlaysFolder();
 
-// "; the sample plays are in FOLDER" when that folder exists, else empty: the
+// "; the sample plays are in FOLDER" when that folder exists in `files`, else empty: the
 // end of the line that says no play file of the catalogue was found.
-std::string SamplePlaysHint();
+std::string SamplePlaysHint(const platform::FileSystem& files);
 
 }  // namespace app

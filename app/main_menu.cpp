@@ -17,10 +17,11 @@ namespace app {
 namespace {
 
 // The reason on standard error for a folder without play files.
-std::string NoPlayFileReason() {
+std::string NoPlayFileReason(const platform::FileSystem& files) {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  return "no play file of the catalogue in " + (error ? "." : here.string()) + SamplePlaysHint();
+  return "no play file of the catalogue in " + (error ? "." : here.string()) +
+         SamplePlaysHint(files);
 }
 
 }  // namespace
@@ -51,14 +52,14 @@ tui::Menu* BuildMainMenu() {
   return menu;
 }
 
-void RunMainMenu(tui::Screen& screen) {
-  ScanPlayCatalogue();
+void RunMainMenu(tui::Screen& screen, platform::FileSystem& files) {
+  ScanPlayCatalogue(files);
   if (foundCount == 0) {
     ResetScreen(screen);
     screen.WriteLine("!!!! No .SCR (Play) files were found ....");
     screen.WriteLine();
     screen.WriteLine("The program file and the .SCR files must be in the same directory");
-    EndProgram(screen, 1, true, NoPlayFileReason());
+    EndProgram(screen, 1, true, NoPlayFileReason(files));
   }
   const std::uint32_t n = static_cast<std::uint32_t>(foundCount);
   std::uint32_t key;
@@ -72,7 +73,7 @@ void RunMainMenu(tui::Screen& screen) {
     if (key == n + 2) {
       ShowInstructions(screen);
     } else if (key == n + 3) {
-      RunColourEditor(screen);
+      RunColourEditor(screen, files);
     } else if (key == 1) {
       ResetScreen(screen);
       EndProgram(screen, 0, true);

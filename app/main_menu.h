@@ -2,6 +2,7 @@
 // "How To Use The Program", "Change Colour" and "Exit To DOS".
 #pragma once
 
+#include "platform/file_system.h"
 #include "tui/menu.h"
 #include "tui/screen_service.h"
 
@@ -10,10 +11,10 @@ namespace app {
 inline constexpr char MainMenuHelpLine[] =
     "                 Use the ARROW KEYS to Move and RETURN to select";
 
-// Returns once a play has been chosen, with CurrentPlay set; ends the program
+// Returns once a play has been chosen from those in `files`, with CurrentPlay set; ends the program
 // when no play file exists, "Exit To DOS" is chosen or the menu cannot be
 // built for want of memory.
-void RunMainMenu(tui::Screen& screen);
+void RunMainMenu(tui::Screen& screen, platform::FileSystem& files);
 // A new main menu of the plays found, in the current colours, its highlight on
 // "Exit To DOS". When memory is short it is null or incomplete, with the menu
 // service's error flag set.

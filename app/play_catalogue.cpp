@@ -8,10 +8,10 @@ std::array<PlayEntry, 12> FoundPlays{};
 int foundCount = 0;
 PlayEntry CurrentPlay{"", "", 0};
 
-void ScanPlayCatalogue() {
+void ScanPlayCatalogue(const platform::FileSystem& files) {
   foundCount = 0;
   for (const PlayEntry& row : PlayCatalogue)
-    if (FileExists(row.fileName)) FoundPlays[foundCount++] = row;
+    if (FileExists(files, row.fileName)) FoundPlays[foundCount++] = row;
 }
 
 }  // namespace app

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/file_system.h"
+
 namespace app {
 
 struct PlayEntry {
@@ -37,8 +39,9 @@ extern int foundCount;
 // The play last chosen in the main menu.
 extern PlayEntry CurrentPlay;
 
-// Fills FoundPlays and foundCount from the current directory (letter case of
-// the file names ignored, as on the system the catalogue was made for).
-void ScanPlayCatalogue();
+// Fills FoundPlays and foundCount from the current directory of `files`
+// (letter case of the file names ignored: the catalogue's names have fixed
+// spellings).
+void ScanPlayCatalogue(const platform::FileSystem& files);
 
 }  // namespace app

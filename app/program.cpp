@@ -6,7 +6,7 @@
 #include "app/colour_settings.h"
 #include "app/main_menu.h"
 #include "app/read_play.h"
-#include "platform/file_service.h"
+#include "platform/posix_file_system.h"
 #include "playfile/scene_viewer.h"
 #include "tui/menu.h"
 #include "tui/pick_list.h"
@@ -19,9 +19,9 @@ namespace {
 
 // The services that keep state of their own, each relying on those before
 // it, on a screen as new.
-void StartUp(tui::Screen& screen) {
+void StartUp(tui::Screen& screen, const platform::FileSystem& files) {
   tui::InitMenuService();
-  // File lookup keeps no state of its own: LocateFile asks the system each time.
+  // File lookup keeps no state of its own: LocateFile asks the file system each time.
   tui::InitPickList();
   playfile::InitPlayFileService();
 
@@ -29,25 +29,26 @@ void StartUp(tui::Screen& screen) {
   screen.SetBackColour(0);
   screen.SetTextColour(15);
   screen.ClearScreen();
-  LoadColourSettings(screen);
+  LoadColourSettings(screen, files);
 }
 
 }  // namespace
 
 void RunProgram(tui::Screen& screen) {
-  StartUp(screen);
+  platform::PosixFileSystem files;
+  StartUp(screen, files);
   // The loop has no exit of its own: "Exit To DOS" and the fatal conditions
   // end the program from inside.
   for (;;) {
-    RunMainMenu(screen);
-    ReadPlay(screen);
+    RunMainMenu(screen, files);
+    ReadPlay(screen, files);
   }
 }
 
-void RunPreview(tui::Screen& screen, const PlayEntry& play) {
-  StartUp(screen);
+void RunPreview(tui::Screen& screen, platform::FileSystem& files, const PlayEntry& play) {
+  StartUp(screen, files);
   CurrentPlay = play;
-  ReadPlay(screen);
+  ReadPlay(screen, files);
   ResetScreen(screen);
   EndProgram(screen, 0, false);
 }
@@ -71,9 +72,9 @@ void StopForMemory(tui::Screen& screen, std::string_view what) {
   EndProgram(screen, 1, true, "not enough memory for " + std::string(what));
 }
 
-bool FileExists(std::string_view name) {
+bool FileExists(const platform::FileSystem& files, std::string_view name) {
   if (name.empty()) return false;
-  return platform::FileAttributesExist(name);
+  return files.Exists(name);
 }
 
 void EndProgram(tui::Screen& screen, int exitCode, bool keepScreenText, std::string_view reason) {

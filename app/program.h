@@ -6,21 +6,23 @@
 #include <string_view>
 
 #include "app/play_catalogue.h"
+#include "platform/file_system.h"
 #include "tui/screen_service.h"
 
 namespace app {
 
-// Sets up every service in order on a new screen, loads the colours and runs
-// the main loop: main menu, then the chosen play, then the main menu again.
-// Never returns: the program ends through one of its exits, through the
-// screen's console.
+// Sets up every service in order on a new screen (the system's file system
+// among them), loads the colours and runs the main loop: main menu, then the
+// chosen play, then the main menu again. Never returns: the program ends
+// through one of its exits, through the screen's console.
 [[noreturn]] void RunProgram(tui::Screen& screen);
 
-// Sets up as RunProgram does, then reads the one play as if it had been
+// Sets up as RunProgram does, but with `files`, then reads the one play as if it had been
 // chosen in the main menu (its file under any name, with the title and last
 // scene given), and ends with exit code 0 once the reader leaves its topic
 // list. The entry's texts must live until the program ends.
-[[noreturn]] void RunPreview(tui::Screen& screen, const PlayEntry& play);
+[[noreturn]] void RunPreview(tui::Screen& screen, platform::FileSystem& files,
+                             const PlayEntry& play);
 
 // Start-up colours, cleared text window, normal cursor, blinking on.
 void ResetScreen(tui::Screen& screen);
@@ -30,11 +32,10 @@ void ResetFullScreen(tui::Screen& screen);
 // `what` names what the memory was wanted for in the reason on stderr.
 [[noreturn]] void StopForMemory(tui::Screen& screen, std::string_view what);
 
-// True when the operating system reports attributes for the name, or for a
-// name in the same directory that differs only in letter case (a directory
-// counts). An empty name does not exist. Opens nothing; a bare name is looked
-// for in the current directory only.
-bool FileExists(std::string_view name);
+// True when `files` has the name, or a name in the same directory that
+// differs only in letter case (a directory counts). An empty name does not
+// exist. Opens nothing; a bare name is looked for in the current directory only.
+bool FileExists(const platform::FileSystem& files, std::string_view name);
 
 // Ends the program with the exit code, through the screen's console.
 // keepScreenText: the screen's text (the lines written after the last

@@ -6,7 +6,6 @@
 #include "app/colour_settings.h"
 #include "app/play_catalogue.h"
 #include "app/program.h"
-#include "platform/file_service.h"
 #include "platform/key_word.h"
 #include "playfile/play_file.h"
 #include "playfile/play_file_format.h"
@@ -19,9 +18,9 @@ namespace app {
 namespace {
 
 // "NAME: what went wrong (error N)", for the line on stderr.
-std::string OpenFailureReason(std::uint16_t status) {
+std::string OpenFailureReason(const platform::Status& status) {
   std::string why;
-  switch (status) {
+  switch (status.code) {
     case playfile::kPlayFileNotFound:
       why = "file not found";
       break;
@@ -34,16 +33,17 @@ std::string OpenFailureReason(std::uint16_t status) {
     case playfile::kPlayFileNoMemory:
       why = "not enough memory to open it";
       break;
-    default:  // the file layer's code, for which it keeps the reason
-      why = platform::LastFileFailureReason();
+    default:  // the file layer's code, with its reason
+      why = status.reason;
       if (why.empty()) why = "could not be opened";
   }
-  return std::string(CurrentPlay.fileName) + ": " + why + " (error " + std::to_string(status) + ")";
+  return std::string(CurrentPlay.fileName) + ": " + why + " (error " + std::to_string(status.code) +
+         ")";
 }
 
 }  // namespace
 
-void ReadPlay(tui::Screen& screen) {
+void ReadPlay(tui::Screen& screen, const platform::FileSystem& files) {
   const playfile::ViewerColours colours{
       ColourSet.frameColour,        ColourSet.textColour,           ColourSet.headingColour,
       ColourSet.selectedWordColour, ColourSet.unselectedWordColour, ColourSet.emphasisColour,
@@ -58,17 +58,17 @@ void ReadPlay(tui::Screen& screen) {
 
   playfile::PlayFile* play = nullptr;
   const playfile::PlayWindow& window = playfile::kReaderPlayWindow;
-  const std::uint16_t status =
-      playfile::OpenPlayFile(CurrentPlay.fileName, window.left, window.top, window.bottom,
+  const platform::Status status =
+      playfile::OpenPlayFile(files, CurrentPlay.fileName, window.left, window.top, window.bottom,
                              window.maxColumns, colours, play);
-  if (status != playfile::kPlayFileOpened) {
+  if (!status.Ok()) {
     ResetScreen(screen);
-    if (status == playfile::kPlayFileNotFound) {
+    if (status.code == playfile::kPlayFileNotFound) {
       screen.WriteLine(std::string("!!!! ERROR - ") + CurrentPlay.fileName + " file not found");
-    } else if (status == playfile::kPlayFileNoMemory) {
+    } else if (status.code == playfile::kPlayFileNoMemory) {
       screen.WriteLine("!!!! ERROR - Insufficient heap space.");
     } else {
-      screen.WriteLine("!!!! Error - " + std::to_string(status));
+      screen.WriteLine("!!!! Error - " + std::to_string(status.code));
     }
     EndProgram(screen, 1, true, OpenFailureReason(status));
   }

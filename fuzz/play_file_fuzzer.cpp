@@ -1,11 +1,10 @@
 // libFuzzer target: any byte string, read as a play file the way the reader
-// reads one. The bytes are opened as a file in memory (the file service's
-// read-only file over a byte span, read as a file on disk is) with the
-// reader's window (playfile::kReaderPlayWindow); then
-// every name is read, the name table and topic list are loaded as the topic
-// picker loads them and every list item is read, and every topic is loaded,
-// laid out and shown in a window box of the viewer's geometry on the headless
-// console.
+// reads one. The bytes are opened as a file in memory (platform::MemoryReadFile,
+// read as a file on disk is) with the reader's window
+// (playfile::kReaderPlayWindow); then every name is read, the name table and
+// topic list are loaded as the topic picker loads them and every list item is
+// read, and every topic is loaded, laid out and shown in a window box of the
+// viewer's geometry on the headless console.
 //
 // Besides the sanitizers, the target checks what callers rely on and what no
 // sanitizer sees: the layout's counts and offsets stay inside its fixed tables
@@ -20,11 +19,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
 
-#include "platform/file_service.h"
+#include "platform/file_system.h"
 #include "platform/headless_console.h"
 #include "platform/memory_service.h"
 #include "platform/screen_buffer.h"
@@ -334,14 +334,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (console == nullptr) SetUpOnce();
 
   const std::size_t memoryBefore = platform::MemoryInUse();
-  platform::ReadFile* file = nullptr;
-  FUZZ_CHECK(platform::OpenMemoryReadFile(std::span(data, size), file) == 0);
   PlayFile* playFile = nullptr;
-  std::uint16_t status =
-      playfile::OpenPlayFileFrom(file, kWindow.left, kWindow.top, kWindow.bottom,
-                                 kWindow.maxColumns, ColoursFor(data, size), playFile);
-  FUZZ_CHECK(file == nullptr);
-  FUZZ_CHECK((status == playfile::kPlayFileOpened) == (playFile != nullptr));
+  const platform::Status status = playfile::OpenPlayFileFrom(
+      std::make_unique<platform::MemoryReadFile>(std::span(data, size)), kWindow.left, kWindow.top,
+      kWindow.bottom, kWindow.maxColumns, ColoursFor(data, size), playFile);
+  FUZZ_CHECK(status.Ok() == (playFile != nullptr));
   if (playFile != nullptr) {
     FUZZ_CHECK(playFile->windowHeight == kWindow.bottom - kWindow.top + 1);
     ReadNames(*playFile, size);
@@ -350,7 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     playfile::ClosePlayFile(playFile);
     FUZZ_CHECK(playFile == nullptr);
   } else {
-    FUZZ_CHECK(status != playfile::kPlayFileNotFound);
+    FUZZ_CHECK(status.code != playfile::kPlayFileNotFound);
   }
   if (platform::MemoryInUse() != memoryBefore) {
     std::fprintf(stderr, "play_file_fuzzer: memory in use %zu after closing, %zu before\n",

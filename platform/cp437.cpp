@@ -6,7 +6,7 @@
 namespace platform {
 namespace {
 
-// Code page 437 as Unicode code points. 0x00-0x1F and 0x7F are the PC's
+// Code page 437 as Unicode code points. 0x00-0x1F and 0x7F are the screen's
 // glyphs for those bytes, not control codes; 0x00 is shown as a blank.
 // clang-format off
 constexpr std::array<char32_t, 256> kCp437 = {

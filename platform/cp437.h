@@ -1,4 +1,4 @@
-// Code page 437, the PC screen's character set, and UTF-8.
+// Code page 437, the screen's character set, and UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// The glyph of a screen byte (0x01-0x1F and 0x7F as the PC shows them, 0x00
+// The glyph of a screen byte (0x01-0x1F and 0x7F as glyphs, not controls, 0x00
 // as a blank).
 char32_t Cp437ToUnicode(std::uint8_t byte);
 // The byte whose glyph is the code point (U+0020 gives 0x20, not 0x00);

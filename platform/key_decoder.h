@@ -1,4 +1,4 @@
-// Turns the bytes a terminal sends for keystrokes into PC key words.
+// Turns the bytes a terminal sends for keystrokes into key words.
 //
 // The decoder is pure: bytes and the time go in, key words come out. It knows
 // the forms of xterm (CSI and SS3, CSI 1;m modifiers), VT220 (CSI n~), rxvt
@@ -7,7 +7,7 @@
 //
 // Key words: a character key gives its CP437 byte in the low byte and 0 in
 // the high byte (Enter 13, Backspace 8, Tab 9, Esc 27, 'a' 0x61). A key
-// without a character gives 0 in the low byte and its PC scan code in the
+// without a character gives 0 in the low byte and its scan code in the
 // high byte (F1 0x3B00, Alt+F1 0x6800, Alt+A 0x1E00, Up 0x4800).
 //
 // It also knows the keyboard enhancement protocol's forms (CSI code ; mods u,

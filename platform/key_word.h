@@ -1,5 +1,5 @@
-// A key as the PC keyboard gives it: the character in the low byte, or 0 in
-// the low byte and the keyboard scan code in the high byte. The keys the
+// A key word, the program's form of a key: the character in the low byte, or
+// 0 in the low byte and the key's scan code in the high byte. The keys the
 // program binds or tests by name are named here, once.
 #pragma once
 

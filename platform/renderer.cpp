@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-// PC colour index to ANSI colour index: blue and red swap places.
+// The screen's colour index to ANSI colour index: blue and red swap places.
 constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Style encoding. Colour: foreground index in bits 0-3, background index
@@ -408,7 +408,7 @@ std::string Renderer::Render(const ScreenBuffer& next) {
   if (visible) {
     AppendMoveTo(out, w_, next.cursorColumn, next.cursorRow, nullptr);
     if (!shapeSent_) {
-      out += "\x1b[3 q";  // blinking underline, the PC's cursor
+      out += "\x1b[3 q";  // blinking underline, the normal cursor
       shapeSent_ = shapeEverSent_ = true;
     }
     if (cursorVisible_ != 1) out += "\x1b[?25h";

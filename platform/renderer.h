@@ -5,7 +5,7 @@
 // output made it so) and returns bytes; it never writes them. Output:
 // - each cell as its CP437 glyph in UTF-8 (0x00 as a blank), or without
 //   UTF-8 in ASCII and the line-drawing set (GlyphEncoder), in one combined
-//   SGR per change of look: PC colour i as ANSI {0,4,2,6,1,5,3,7}[i & 7],
+//   SGR per change of look: colour i as ANSI {0,4,2,6,1,5,3,7}[i & 7],
 //   bright foregrounds as 90-97, backgrounds as 40-47; attribute bit 7 as
 //   blink (SGR 5) while blinkOn, else as a bright background (100-107);
 // - monochrome: each attribute through MapColour(attr, true) and shown with

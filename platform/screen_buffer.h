@@ -1,4 +1,4 @@
-// The PC text screen as a plain value: 80 x 25 cells, each a code page 437
+// The text screen as a plain value: 80 x 25 cells, each a code page 437
 // character byte and an attribute byte, plus the cursor and the blink switch.
 // It does no I/O; a Console presents it.
 #pragma once

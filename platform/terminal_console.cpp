@@ -19,277 +19,22 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_service.h"
 #include "platform/glyph_encoding.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
 #include "platform/size_notice.h"
+#include "platform/terminal_modes.h"
+#include "platform/terminal_signal_guard.h"
 
 namespace platform {
+
+// The guard's and the modes' names read unqualified in the console.
+using namespace terminal;
+
 namespace {
 
-// Mouse reporting off, in every protocol a terminal may have been left in.
-constexpr std::string_view kMouseOff =
-    "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
-// Alternate screen on; Alt+key as ESC key on xterm.
-constexpr std::string_view kEnterModes = "\x1b[?1049h\x1b[?1036h";
-// In order: default colours (and ASCII as the character set, where the
-// line-drawing set may have been in use), mouse off, Alt handling back, the
-// cursor's own shape (only if the program set one), the cursor shown, the
-// alternate screen cleared (a terminal without one, such as the Linux
-// console, then keeps no picture of the program) and left.
-constexpr std::string_view kRestoreStart = "\x1b[0m";
-constexpr std::string_view kAsciiSet = "\x1b(B";
-constexpr std::string_view kRestoreModes = "\x1b[?1036l";
-constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
-constexpr std::string_view kRestoreEnd = "\x1b[?25h\x1b[H\x1b[2J\x1b[?1049l";
-// Whether the terminal speaks the keyboard enhancement protocol: its flags,
-// then the device attributes, which every terminal answers. The replies are
-// never waited for; the key decoder takes them as they come.
-constexpr std::string_view kKeyboardQuery = "\x1b[?u\x1b[c";
 // How long an orderly end waits for the replies that have not come yet.
 constexpr int kQueryReplyWaitMs = 500;
-// Flag 1, "disambiguate escape codes", pushed on the alternate screen's own
-// stack, and popped again before the alternate screen is left.
-constexpr std::string_view kKeyboardPush = "\x1b[>1u";
-constexpr std::string_view kKeyboardPop = "\x1b[<u";
-
-constexpr std::size_t kSequenceMax = 256;
-struct Sequence {
-  char bytes[kSequenceMax] = {};
-  std::size_t length = 0;
-  void Append(std::string_view s) {
-    assert(length + s.size() <= kSequenceMax);
-    std::memcpy(bytes + length, s.data(), s.size());
-    length += s.size();
-  }
-};
-
-// Everything the signal handlers need, set up before any handler is
-// installed and not changed while one may run (but `active`, `shapeChanged`,
-// `keyboardPushed` and `givenUp`, which are safe to touch from a handler).
-struct TtyState {
-  int inFd = STDIN_FILENO;
-  int outFd = STDOUT_FILENO;
-  termios saved{};
-  termios raw{};
-  Sequence enter[2];  // [1] also pushes the keyboard protocol's flag
-  // [1][] also gives the cursor the terminal's own shape back, [][1] pops the
-  // keyboard protocol's flag first.
-  Sequence restore[2][2];
-  volatile std::sig_atomic_t shapeChanged = 0;
-  volatile std::sig_atomic_t keyboardPushed = 0;  // the terminal speaks the protocol
-  std::atomic<int> active{0};                     // raw mode and the alternate screen are in effect
-  // Given back for a stop and not taken again yet: the program was continued
-  // in the background, where the terminal belongs to the shell.
-  volatile std::sig_atomic_t givenUp = 0;
-  int wakeRead = -1;
-  int wakeWrite = -1;
-  struct sigaction previous[NSIG] = {};
-  bool installed[NSIG] = {};
-  bool open = false;
-};
-static_assert(std::atomic<int>::is_always_lock_free, "the handlers rely on a lock-free flag");
-
-TtyState tty;
-std::terminate_handler previousTerminate = nullptr;
-
-// Signals whose default action ends the process. Those ignored at start
-// (nohup, a background job's SIGINT) stay ignored.
-// SIGXFSZ is not among them: it is ignored, so that a write past the file
-// size limit fails with EFBIG and takes the program's own path for a failed write.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
-
-// Room for the handlers when the fault is a stack overflow.
-alignas(16) char alternateStack[64 * 1024];
-
-// Async-signal-safe (write and poll only). Writes all bytes unless an error
-// other than EINTR occurs; an output that would block is waited for only
-// when mayWait is set, and then for a bounded time.
-bool WriteAll(int fd, const char* data, std::size_t length, bool mayWait) {
-  int waits = 0;
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n > 0) {
-      data += n;
-      length -= static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && mayWait && waits++ < 50) {
-      pollfd out{fd, POLLOUT, 0};
-      poll(&out, 1, 100);
-      continue;
-    }
-    return false;  // EIO after a hangup, and the like: nothing more to do
-  }
-  return true;
-}
-
-// Async-signal-safe (write, fcntl, tcsetattr only) and idempotent: puts the
-// terminal back as it was found. After a hangup the terminal may be gone or
-// stuck; then nothing may block. Returns whether there was anything to undo.
-bool RestoreTerminal(bool hangup) {
-  if (tty.active.exchange(0) == 0) return false;
-  int flags = -1;
-  if (hangup) {
-    flags = fcntl(tty.outFd, F_GETFL);
-    if (flags != -1) fcntl(tty.outFd, F_SETFL, flags | O_NONBLOCK);
-  }
-  const Sequence& s = tty.restore[tty.shapeChanged ? 1 : 0][tty.keyboardPushed ? 1 : 0];
-  WriteAll(tty.outFd, s.bytes, s.length, !hangup);
-  if (flags != -1) fcntl(tty.outFd, F_SETFL, flags);
-  // TCSAFLUSH also drops keys not read yet, so they do not spill into the shell.
-  while (tcsetattr(tty.inFd, hangup ? TCSANOW : TCSAFLUSH, &tty.saved) == -1 && errno == EINTR) {
-  }
-  return true;
-}
-
-// Async-signal-safe (tcsetattr, write only): raw mode and the program's modes.
-bool EnterTerminal() {
-  tty.active.store(1);
-  int result;
-  while ((result = tcsetattr(tty.inFd, TCSAFLUSH, &tty.raw)) == -1 && errno == EINTR) {
-  }
-  if (result == -1) {
-    tty.active.store(0);
-    return false;
-  }
-  const Sequence& s = tty.enter[tty.keyboardPushed ? 1 : 0];
-  WriteAll(tty.outFd, s.bytes, s.length, true);
-  return true;
-}
-
-// Async-signal-safe (tcgetpgrp, getpgrp): whether the program's process
-// group is the terminal's foreground, so that the terminal is its to use.
-bool InForeground() { return tcgetpgrp(tty.inFd) == getpgrp(); }
-
-// Async-signal-safe: one write() to the non-blocking self-pipe, errno kept.
-void Wake(char why) {
-  int savedErrno = errno;
-  ssize_t n = write(tty.wakeWrite, &why, 1);
-  (void)n;  // a full pipe already holds a wake-up
-  errno = savedErrno;
-}
-
-// Handler of the signals that end the process. Must stay async-signal-safe:
-// RemovePendingReplacementFile, RestoreTerminal, sigaction and raise only.
-// The signal is raised again with the disposition found at start (the
-// default, or a sanitizer's), so the process ends with the status the signal gives.
-void OnEndingSignal(int sig) {
-  int savedErrno = errno;
-  RemovePendingReplacementFile();
-  RestoreTerminal(sig == SIGHUP);
-  struct sigaction again = tty.previous[sig];
-  if ((again.sa_flags & SA_SIGINFO) == 0 && again.sa_handler == SIG_IGN) again.sa_handler = SIG_DFL;
-  sigaction(sig, &again, nullptr);
-  raise(sig);  // blocked until this handler returns, then acted on
-  errno = savedErrno;
-}
-
-// SIGTSTP handler. Must stay async-signal-safe: RestoreTerminal,
-// EnterTerminal, InForeground, sigaction, sigprocmask, raise and Wake only.
-// Gives the terminal back, stops, and on continuing in the foreground takes
-// it again and asks the main loop for a full repaint. Continued in the
-// background (bg), it leaves the terminal to the shell; the main loop takes
-// it once the program is in the foreground again (fg).
-void OnStopSignal(int) {
-  int savedErrno = errno;
-  bool wasActive = RestoreTerminal(false);
-  struct sigaction stop = {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction ours = {};
-  sigaction(SIGTSTP, &stop, &ours);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  raise(SIGTSTP);  // the process stops here until SIGCONT
-  sigprocmask(SIG_BLOCK, &tstp, nullptr);
-  sigaction(SIGTSTP, &ours, nullptr);
-  if (wasActive) {
-    if (InForeground() && EnterTerminal())
-      Wake('c');
-    else
-      tty.givenUp = 1;
-  }
-  errno = savedErrno;
-}
-
-// SIGCONT and SIGWINCH handler. Must stay async-signal-safe: Wake only.
-void OnWakeSignal(int sig) { Wake(sig == SIGWINCH ? 'w' : 'c'); }
-
-void RestoreAtExit() {
-  RemovePendingReplacementFile();
-  RestoreTerminal(false);
-}
-
-void OnTerminate() {
-  RestoreTerminal(false);
-  if (previousTerminate != nullptr) previousTerminate();
-  std::abort();
-}
-
-bool Install(int sig, void (*handler)(int), bool keepIgnored, bool onAlternateStack) {
-  struct sigaction old = {};
-  if (sigaction(sig, nullptr, &old) == -1) return false;
-  if (keepIgnored && (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) return true;
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  sigfillset(&action.sa_mask);  // one handler at a time
-  action.sa_flags = onAlternateStack ? SA_ONSTACK : 0;
-  tty.previous[sig] = old;
-  if (sigaction(sig, &action, nullptr) == -1) return false;
-  tty.installed[sig] = true;
-  return true;
-}
-
-void InstallHandlers() {
-  stack_t current = {};
-  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
-    stack_t ours = {};
-    ours.ss_sp = alternateStack;
-    ours.ss_size = sizeof alternateStack;
-    sigaltstack(&ours, nullptr);
-  }
-  for (int sig : kEndingSignals) Install(sig, OnEndingSignal, true, false);
-  Install(SIGXFSZ, SIG_IGN, false, false);
-  for (int sig : kFatalSignals) Install(sig, OnEndingSignal, false, true);
-  Install(SIGTSTP, OnStopSignal, true, false);
-  Install(SIGCONT, OnWakeSignal, false, false);
-  Install(SIGWINCH, OnWakeSignal, false, false);
-  static bool once = false;
-  if (!once) {
-    once = true;
-    std::atexit(RestoreAtExit);
-  }
-  previousTerminate = std::set_terminate(OnTerminate);
-}
-
-void UninstallHandlers() {
-  for (int sig = 1; sig < NSIG; ++sig)
-    if (tty.installed[sig]) {
-      sigaction(sig, &tty.previous[sig], nullptr);
-      tty.installed[sig] = false;
-    }
-  std::set_terminate(previousTerminate);
-}
-
-termios RawMode(const termios& cooked) {
-  termios raw = cooked;
-  raw.c_iflag &=
-      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  return raw;
-}
 
 std::int64_t NowMs() {
   timespec ts{};
@@ -509,43 +254,6 @@ class TerminalConsole final : public Console {
   bool monochrome_;
 };
 
-bool MakeWakePipe() {
-  int fds[2];
-  if (pipe(fds) == -1) return false;
-  for (int fd : fds) {
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  }
-  tty.wakeRead = fds[0];
-  tty.wakeWrite = fds[1];
-  return true;
-}
-
-void BuildSequences(bool utf8) {
-  for (int withPush = 0; withPush < 2; ++withPush) {
-    Sequence& s = tty.enter[withPush];
-    s = Sequence{};
-    s.Append(kEnterModes);
-    s.Append(kMouseOff);
-    if (withPush) s.Append(kKeyboardPush);
-  }
-  for (int withShape = 0; withShape < 2; ++withShape)
-    for (int withPop = 0; withPop < 2; ++withPop) {
-      Sequence& s = tty.restore[withShape][withPop];
-      s = Sequence{};
-      if (withPop) s.Append(kKeyboardPop);
-      s.Append(kRestoreStart);
-      if (!utf8) s.Append(kAsciiSet);
-      s.Append(kMouseOff);
-      s.Append(kRestoreModes);
-      if (withShape) s.Append(kCursorShapeDefault);
-      s.Append(kRestoreEnd);
-    }
-  tty.shapeChanged = 0;
-  tty.keyboardPushed = 0;
-  tty.givenUp = 0;
-}
-
 }  // namespace
 
 std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
@@ -577,7 +285,10 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
   tty.outFd = STDOUT_FILENO;
   tty.raw = RawMode(tty.saved);
   const bool utf8 = LocaleIsUtf8();
-  BuildSequences(utf8);
+  BuildSequences(utf8, tty.enter, tty.restore);
+  tty.shapeChanged = 0;
+  tty.keyboardPushed = 0;
+  tty.givenUp = 0;
 
   int traceFd = -1;
   if (const char* trace = std::getenv("PLAYREADER_KEYTRACE"); trace != nullptr && *trace != '\0')

@@ -1,13 +1,11 @@
 #include "playfile/play_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <span>
 
+#include "platform/file_lookup.h"
 #include "platform/memory_service.h"
 #include "playfile/byte_cursor.h"
 #include "playfile/play_file_format.h"
@@ -51,33 +49,15 @@ std::string NameFromSlot(std::span<const std::uint8_t> slot) {
 }
 
 // Reads exactly `size` bytes at `offset`; false on any error or a short read.
-bool ReadWhole(platform::ReadFile* file, std::uint32_t offset, void* buffer, std::uint32_t size) {
+bool ReadWhole(const platform::ReadableFile* file, std::uint32_t offset, void* buffer,
+               std::uint32_t size) {
   if (file == nullptr) return false;
   std::uint32_t got = 0;
-  return platform::ReadFileAt(file, offset, buffer, size, got) == 0 && got == size;
+  return file->ReadAt(offset, buffer, size, got).Ok() && got == size;
 }
 
 bool InTopicRange(const PlayFile& playFile, std::uint16_t topic) {
   return topic >= 1 && topic <= playFile.header.topicCount;
-}
-
-// The directory of the running program, with its trailing '/'; empty when the
-// system does not say.
-std::string ProgramDirectory() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof path) return {};
-  std::string_view full(path, static_cast<std::size_t>(n));
-  const std::size_t slash = full.rfind('/');
-  if (slash == std::string_view::npos) return {};
-  return std::string(full.substr(0, slash + 1));
-}
-
-std::string JoinDirectory(std::string_view directory, std::string_view name) {
-  std::string joined(directory);
-  if (!joined.empty() && joined.back() != '/') joined += '/';
-  joined += name;
-  return joined;
 }
 
 }  // namespace
@@ -115,71 +95,46 @@ std::uint16_t ReadPlayFileHeader(std::span<const std::uint8_t> bytes, PlayFileHe
   return HasMagic(header) ? kPlayFileOpened : kNotAPlayFile;
 }
 
-bool LocateFile(std::string_view name, std::string& fullName) {
-  fullName.assign(name);
-  if (name.empty()) return false;
-  auto tryName = [&](const std::string& candidate) {
-    if (auto found = platform::ResolveNameCase(candidate)) {
-      fullName = std::move(*found);
-      return true;
-    }
-    return false;
-  };
-  if (tryName(std::string(name))) return true;
-  if (const std::string dir = ProgramDirectory(); !dir.empty() && tryName(JoinDirectory(dir, name)))
-    return true;
-  if (const char* path = std::getenv("PATH")) {
-    std::string_view rest(path);
-    while (!rest.empty()) {
-      const std::size_t colon = rest.find(':');
-      const std::string_view element = rest.substr(0, colon);
-      rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-      // An empty element would mean the current directory to a shell; here it
-      // is skipped, as the current directory has been tried first anyway.
-      if (element.empty()) continue;
-      if (tryName(JoinDirectory(element, name))) return true;
-    }
-  }
-  fullName.assign(name);
-  return false;
-}
-
 namespace {
 
 // The steps after the file was found: the record is acquired first, then
-// `openFile` gives it its file (0 or an error code), then the header is read
-// and checked and topicText acquired.
+// `openFile` gives it its file, then the header is read and checked and
+// topicText acquired.
 template <typename OpenFile>
-std::uint16_t OpenPlayFileRecord(OpenFile&& openFile, std::uint8_t left, std::uint8_t top,
-                                 std::uint8_t bottom, std::uint8_t maxColumns,
-                                 const ViewerColours& colours, PlayFile*& out) {
+platform::Status OpenPlayFileRecord(OpenFile&& openFile, std::uint8_t left, std::uint8_t top,
+                                    std::uint8_t bottom, std::uint8_t maxColumns,
+                                    const ViewerColours& colours, PlayFile*& out) {
   out = nullptr;
   void* memory = platform::AcquireMemory(sizeof(PlayFile));
-  if (memory == nullptr) return kPlayFileNoMemory;
+  if (memory == nullptr) return {kPlayFileNoMemory, "not enough memory to open it"};
   auto* record = new (memory) PlayFile{};
-  auto fail = [&](std::uint16_t code) {
-    platform::CloseReadFile(record->file);  // an error from closing is of no interest here
+  auto fail = [&](platform::Status status) {
+    record->~PlayFile();  // closes the file; an error from closing is of no interest here
     platform::ReleaseMemory(memory, sizeof(PlayFile));
-    return code;
+    return status;
   };
 
-  if (const std::uint16_t code = openFile(record->file); code != 0) return fail(code);
+  if (platform::Status status = openFile(record->file); !status.Ok()) return fail(status);
 
   std::array<std::uint8_t, kHeaderSize> headerBytes{};
   std::uint32_t got = 0;
-  if (const std::uint16_t code =
-          platform::ReadFileAt(record->file, 0, headerBytes.data(), kHeaderSize, got);
-      code != 0)
-    return fail(code);
-  if (const std::uint16_t code =
-          ReadPlayFileHeader(std::span(headerBytes).first(got), record->header);
-      code != kPlayFileOpened)
-    return fail(code);
+  if (platform::Status status = record->file->ReadAt(0, headerBytes.data(), kHeaderSize, got);
+      !status.Ok())
+    return fail(status);
+  switch (ReadPlayFileHeader(std::span(headerBytes).first(got), record->header)) {
+    case kPlayFileShortHeader:
+      return fail({kPlayFileShortHeader, "too short for a play file"});
+    case kNotAPlayFile:
+      return fail({kNotAPlayFile, "not a play file"});
+    default:
+      break;
+  }
 
   // Acquired last: every failure before needs no release of it.
   record->topicText =
       static_cast<std::uint8_t*>(platform::AcquireMemory(record->header.bufferSize));
-  if (record->topicText == nullptr) return fail(kPlayFileNoMemory);
+  if (record->topicText == nullptr)
+    return fail({kPlayFileNoMemory, "not enough memory to open it"});
 
   // The column count of a valid file: (W - 4) div (S - 1), at most 251. A
   // nameSize below 2 (slots without room for a character, or a division by
@@ -200,42 +155,41 @@ std::uint16_t OpenPlayFileRecord(OpenFile&& openFile, std::uint8_t left, std::ui
   record->historyHead = 0;
   record->historyTail = 0;
   out = record;
-  return kPlayFileOpened;
+  return {};
 }
 
 }  // namespace
 
-std::uint16_t OpenPlayFile(std::string_view name, std::uint8_t left, std::uint8_t top,
-                           std::uint8_t bottom, std::uint8_t maxColumns,
-                           const ViewerColours& colours, PlayFile*& out) {
+platform::Status OpenPlayFile(const platform::FileSystem& files, std::string_view name,
+                              std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
+                              std::uint8_t maxColumns, const ViewerColours& colours,
+                              PlayFile*& out) {
   out = nullptr;
   if (name.size() > kMaxNameLength) name = name.substr(0, kMaxNameLength);
-  std::string fullName;
-  if (!LocateFile(name, fullName)) return kPlayFileNotFound;
+  const std::optional<std::string> fullName = platform::LocateFile(files, name);
+  if (!fullName) return {kPlayFileNotFound, "file not found"};
   return OpenPlayFileRecord(
-      [&](platform::ReadFile*& file) { return platform::OpenReadFile(fullName, file); }, left, top,
-      bottom, maxColumns, colours, out);
-}
-
-std::uint16_t OpenPlayFileFrom(platform::ReadFile*& file, std::uint8_t left, std::uint8_t top,
-                               std::uint8_t bottom, std::uint8_t maxColumns,
-                               const ViewerColours& colours, PlayFile*& out) {
-  const std::uint16_t code = OpenPlayFileRecord(
-      [&](platform::ReadFile*& into) {
-        into = file;
-        file = nullptr;
-        return std::uint16_t{0};
+      [&](std::unique_ptr<platform::ReadableFile>& file) {
+        return files.OpenRead(*fullName, file);
       },
       left, top, bottom, maxColumns, colours, out);
-  platform::CloseReadFile(file);  // still held only when no record could be acquired
-  return code;
+}
+
+platform::Status OpenPlayFileFrom(std::unique_ptr<platform::ReadableFile> file, std::uint8_t left,
+                                  std::uint8_t top, std::uint8_t bottom, std::uint8_t maxColumns,
+                                  const ViewerColours& colours, PlayFile*& out) {
+  return OpenPlayFileRecord(
+      [&](std::unique_ptr<platform::ReadableFile>& into) {
+        into = std::move(file);
+        return platform::Status{};
+      },
+      left, top, bottom, maxColumns, colours, out);
 }
 
 void ClosePlayFile(PlayFile*& playFile) {
   if (!IsOpenPlayFile(playFile)) return;
-  platform::CloseReadFile(playFile->file);  // an error from closing is ignored
   platform::ReleaseMemory(playFile->topicText, playFile->header.bufferSize);
-  playFile->~PlayFile();
+  playFile->~PlayFile();  // closes the file; an error from closing is ignored
   platform::ReleaseMemory(playFile, sizeof(PlayFile));
   playFile = nullptr;
 }
@@ -247,7 +201,7 @@ std::string TopicName(const PlayFile& playFile, std::uint16_t topic) {
   // read some other slot, or the header, of a file with a large table.
   const std::uint32_t offset = kNameTableOffset + std::uint32_t{topic - 1u} * nameSize;
   std::array<std::uint8_t, 255> slot;
-  if (!ReadWhole(playFile.file, offset, slot.data(), nameSize)) return {};
+  if (!ReadWhole(playFile.file.get(), offset, slot.data(), nameSize)) return {};
   return NameFromSlot(std::span<const std::uint8_t>(slot.data(), nameSize));
 }
 
@@ -263,7 +217,8 @@ bool LoadTopic(PlayFile& playFile, std::uint16_t topic) {
   const std::uint32_t entryOffset =
       TopicIndexOffset(playFile.header) + std::uint32_t{topic - 1u} * kIndexEntrySize;
   std::array<std::uint8_t, kIndexEntrySize> entryBytes;
-  if (!ReadWhole(playFile.file, entryOffset, entryBytes.data(), kIndexEntrySize)) return false;
+  if (!ReadWhole(playFile.file.get(), entryOffset, entryBytes.data(), kIndexEntrySize))
+    return false;
   ByteCursor entry(entryBytes);
   const std::uint32_t blockOffset = *entry.U32Le();
   const std::uint16_t length = *entry.U16Le();
@@ -273,7 +228,7 @@ bool LoadTopic(PlayFile& playFile, std::uint16_t topic) {
   const std::uint16_t bufferSize = playFile.header.bufferSize;
   if (length == 0 || length > bufferSize) return false;
   std::uint8_t* block = playFile.topicText + (bufferSize - length);
-  if (!ReadWhole(playFile.file, blockOffset, block, length)) return false;
+  if (!ReadWhole(playFile.file.get(), blockOffset, block, length)) return false;
   // A text whose decoded bytes would pass the buffer's end is cut there by
   // the decoder and does not count as loaded.
   const DecodeResult decoded = DecodeTopicText(playFile.header.charTable.data(), length, block,
@@ -289,7 +244,7 @@ bool LoadPlayFileBlock(const PlayFile& playFile, std::uint8_t*& block, std::uint
   block = static_cast<std::uint8_t*>(platform::AcquireMemory(size));
   if (block == nullptr) return false;
   acquired = size;
-  return ReadWhole(playFile.file, offset, block, size);
+  return ReadWhole(playFile.file.get(), offset, block, size);
 }
 
 void SetTopicListContext(const std::uint8_t* nameTable, std::uint16_t nameTableSize,

@@ -14,11 +14,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "platform/file_service.h"
+#include "platform/file_system.h"
 #include "tui/screen_service.h"
 
 namespace playfile {
@@ -74,7 +75,7 @@ struct PlayFile {
   std::array<HistoryEntry, kHistorySlots> history;
   std::uint8_t historyHead;  // the slot the next place goes to
   std::uint8_t historyTail;  // the oldest slot in use
-  platform::ReadFile* file;
+  std::unique_ptr<platform::ReadableFile> file;
 };
 
 // Status codes of OpenPlayFile besides those of the file layer.
@@ -84,26 +85,27 @@ inline constexpr std::uint16_t kPlayFileShortHeader = 100;
 inline constexpr std::uint16_t kNotAPlayFile = 106;
 inline constexpr std::uint16_t kPlayFileNoMemory = 203;
 
-// Finds the file and opens it: the name as given (a name longer than 255
-// characters is cut to 255), searched by LocateFile. Result 0 with `out` the
-// new record, or: 2 not found, 100 fewer than 28 bytes, 106 not "TPH2",
-// 203 not enough memory, or the file layer's code from opening or reading the
-// header. On failure `out` is null and nothing is held.
+// Finds the file in `files` and opens it: the name as given (a name longer
+// than 255 characters is cut to 255), searched by platform::LocateFile.
+// Success with `out` the new record, or the code and its reason: 2 not found,
+// 100 fewer than 28 bytes, 106 not "TPH2", 203 not enough memory, or the file
+// layer's status from opening or reading the header. On failure `out` is null
+// and nothing is held.
 // windowHeight := bottom - top + 1 in 8 bits. listColumns := the smaller of
 // maxColumns and (windowWidth - 4) div (nameSize - 1); it is 0 when
 // nameSize is below 2 or windowWidth below 4 (no division by zero, no
 // wrapped-around column count from a damaged header).
-std::uint16_t OpenPlayFile(std::string_view name, std::uint8_t left, std::uint8_t top,
-                           std::uint8_t bottom, std::uint8_t maxColumns,
-                           const ViewerColours& colours, PlayFile*& out);
+platform::Status OpenPlayFile(const platform::FileSystem& files, std::string_view name,
+                              std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
+                              std::uint8_t maxColumns, const ViewerColours& colours,
+                              PlayFile*& out);
 
-// OpenPlayFile for a file that is already open (one from OpenMemoryReadFile,
-// say): the same steps, results and record, without finding or opening a file.
-// `file` is taken over whatever the result: the record holds it on success, it
-// is closed on failure; the handle is null afterwards.
-std::uint16_t OpenPlayFileFrom(platform::ReadFile*& file, std::uint8_t left, std::uint8_t top,
-                               std::uint8_t bottom, std::uint8_t maxColumns,
-                               const ViewerColours& colours, PlayFile*& out);
+// OpenPlayFile for a file that is already open (a platform::MemoryReadFile,
+// say): the same steps, results and record, without finding or opening a
+// file. The record holds `file` on success; on failure it is closed.
+platform::Status OpenPlayFileFrom(std::unique_ptr<platform::ReadableFile> file, std::uint8_t left,
+                                  std::uint8_t top, std::uint8_t bottom, std::uint8_t maxColumns,
+                                  const ViewerColours& colours, PlayFile*& out);
 
 // OpenPlayFile's window arguments.
 struct PlayWindow {
@@ -182,13 +184,5 @@ std::string TopicListItem(std::uint16_t k);
 void PushHistory(PlayFile& playFile, HistoryEntry entry);
 bool PopHistory(PlayFile& playFile, HistoryEntry& entry);
 bool HistoryEmpty(const PlayFile& playFile);
-
-// The name under which `name` exists, trying in order: the name as given; the
-// directory of the running program joined with '/' (skipped when it cannot be
-// found); each element of PATH, split at ':', empty elements skipped, joined
-// with '/' unless the element ends with one. The letter-case rule of the file
-// service applies in each directory. False, with `fullName` the name as
-// given, when none exists.
-bool LocateFile(std::string_view name, std::string& fullName);
 
 }  // namespace playfile

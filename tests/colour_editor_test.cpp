@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/colour_settings.h"
-#include "platform/file_service.h"
+#include "platform/memory_file_system.h"
 #include "test_support.h"
 
 namespace {
@@ -29,16 +29,15 @@ class ColourEditorTest : public testsupport::HeadlessScreenTest {
   void SetUp() override {
     HeadlessScreenTest::SetUp();
     ColourSet = app::kDefaultColours;
-    platform::FileFaultsForTesting() = {};
   }
-  std::string Config() const { return testsupport::ReadFileBytes(dir.path() / "Config.qlm"); }
-  bool HasConfig() const { return std::filesystem::exists(dir.path() / "Config.qlm"); }
-  testsupport::TempDir dir;
+  std::string Config() const { return files.FileBytes("Config.qlm").value_or(""); }
+  bool HasConfig() const { return files.FileBytes("Config.qlm").has_value(); }
+  platform::MemoryFileSystem files;
 };
 
 TEST_F(ColourEditorTest, DrawsTheHelpPageAndThePreview) {
   console.AddKeys({kKeyAltF2});
-  app::RunColourEditor(screen);
+  app::RunColourEditor(screen, files);
   const auto& page = AtRead(0);
   EXPECT_EQ(RowText(page, 1, 1, 72),
             " Press the appropriate  function  key to  change the colour of the Text,");
@@ -83,7 +82,7 @@ TEST_F(ColourEditorTest, FunctionKeysStepAndWrap) {
     ColourSet = app::kDefaultColours;
     console.AddKeys(c.keys);
     console.AddKeys({kKeyAltF1});
-    app::RunColourEditor(screen);
+    app::RunColourEditor(screen, files);
     EXPECT_EQ(ColourSet.textColour, c.expectedText);
     EXPECT_EQ(ColourSet.unselectedWordColour, c.expectedUnselected);
     EXPECT_EQ(Config()[0], static_cast<char>(c.expectedText));
@@ -92,7 +91,7 @@ TEST_F(ColourEditorTest, FunctionKeysStepAndWrap) {
 
 TEST_F(ColourEditorTest, PreviewFollowsEachStep) {
   console.AddKeys({F(1), F(3), kKeyAltF2});
-  app::RunColourEditor(screen);
+  app::RunColourEditor(screen, files);
   EXPECT_EQ(AtRead(1).At(51, 12).attr, 0x13);
   EXPECT_EQ(AtRead(2).At(45, 10).attr, 0x1E);
   EXPECT_EQ(AtRead(2).At(46, 11).attr, 0x1E);
@@ -100,14 +99,14 @@ TEST_F(ColourEditorTest, PreviewFollowsEachStep) {
 
 TEST_F(ColourEditorTest, AltF1WithTheDefaultsWritesThem) {
   console.AddKeys({kKeyAltF1});
-  app::RunColourEditor(screen);
+  app::RunColourEditor(screen, files);
   EXPECT_EQ(Config(), std::string("\x03\x0E\x2E\x1E\x0B"));
 }
 
 TEST_F(ColourEditorTest, PackingDropsTheBlinkBit) {
   ColourSet.selectedWordColour = 0x9E;
   console.AddKeys({kKeyAltF1});
-  app::RunColourEditor(screen);
+  app::RunColourEditor(screen, files);
   EXPECT_EQ(ColourSet.selectedWordColour, 0x1E);
   EXPECT_EQ(Config()[3], '\x1E');
 }
@@ -115,7 +114,7 @@ TEST_F(ColourEditorTest, PackingDropsTheBlinkBit) {
 TEST_F(ColourEditorTest, AltF2LeavesColoursAndFileUnchanged) {
   ColourSet.selectedWordColour = 0x9E;
   console.AddKeys({F(1), F(2), F(8), kKeyAltF2});
-  app::RunColourEditor(screen);
+  app::RunColourEditor(screen, files);
   EXPECT_EQ(ColourSet.textColour, 0x03);
   EXPECT_EQ(ColourSet.selectedWordColour, 0x9E);
   EXPECT_FALSE(HasConfig());
@@ -124,7 +123,7 @@ TEST_F(ColourEditorTest, AltF2LeavesColoursAndFileUnchanged) {
 TEST_F(ColourEditorTest, OtherKeysDoNothing) {
   // Esc, Enter, letters and extended keys other than F1-F10, Alt+F1, Alt+F2.
   console.AddKeys({kKeyEsc, kKeyEnter, 'a', 'Q', kKeyUp, kKeyHome, kKeyAltF3, kKeyF11});
-  EXPECT_THROW(app::RunColourEditor(screen), platform::ScriptExhausted);
+  EXPECT_THROW(app::RunColourEditor(screen, files), platform::ScriptExhausted);
   EXPECT_EQ(ColourSet.textColour, 0x03);
   EXPECT_FALSE(HasConfig());
   const auto& last = console.Presented().back();
@@ -134,18 +133,18 @@ TEST_F(ColourEditorTest, OtherKeysDoNothing) {
 
 TEST_F(ColourEditorTest, KeyAfterEscCountsAsAltForTerminalsThatTakeAltF1AndAltF2) {
   console.AddKeys({F(1), kKeyEsc, F(1)});  // Esc then F1: save
-  app::RunColourEditor(screen);
+  app::RunColourEditor(screen, files);
   EXPECT_EQ(ColourSet.textColour, 0x13);
   EXPECT_EQ(Config()[0], '\x13');
 
   console.AddKeys({F(1), kKeyEsc, F(2)});  // Esc then F2: leave without saving
-  app::RunColourEditor(screen);
+  app::RunColourEditor(screen, files);
   EXPECT_EQ(ColourSet.textColour, 0x13);
   EXPECT_EQ(Config()[0], '\x13');
 
   // Esc then a character cancels it: the F1 after that is a plain F1 again.
   console.AddKeys({kKeyEsc, 'x', F(1), kKeyAltF2});
-  app::RunColourEditor(screen);
+  app::RunColourEditor(screen, files);
   EXPECT_EQ(ColourSet.textColour, 0x13);
 }
 

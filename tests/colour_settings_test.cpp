@@ -9,7 +9,8 @@
 #include <iostream>
 #include <iterator>
 
-#include "platform/file_service.h"
+#include "platform/memory_file_system.h"
+#include "platform/posix_file_system.h"
 #include "test_support.h"
 
 namespace {
@@ -24,19 +25,30 @@ class ColourSettingsTest : public testsupport::HeadlessScreenTest {
   void SetUp() override {
     HeadlessScreenTest::SetUp();
     ColourSet = {1, 2, 3, 4, 5, 6};  // anything but the defaults
-    platform::FileFaultsForTesting() = {};
   }
-  void TearDown() override { platform::FileFaultsForTesting() = {}; }
+  std::string Config() const { return files.FileBytes("Config.qlm").value_or("(none)"); }
+  platform::MemoryFileSystem files;
+};
+
+// What only the system's file system has: FIFOs, devices, permissions, new
+// files beside the old one.
+class ColourSettingsOnDiskTest : public testsupport::HeadlessScreenTest {
+ protected:
+  void SetUp() override {
+    HeadlessScreenTest::SetUp();
+    ColourSet = {1, 2, 3, 4, 5, 6};
+  }
   std::string Config() const { return testsupport::ReadFileBytes(dir.path() / "Config.qlm"); }
   int Files() const {
     return static_cast<int>(std::distance(std::filesystem::directory_iterator(dir.path()),
                                           std::filesystem::directory_iterator()));
   }
   testsupport::TempDir dir;
+  platform::PosixFileSystem files;
 };
 
 TEST_F(ColourSettingsTest, MissingFileGivesTheDefaultsSilently) {
-  app::LoadColourSettings(screen);
+  app::LoadColourSettings(screen, files);
   EXPECT_EQ(ColourSet.textColour, 0x03);
   EXPECT_EQ(ColourSet.frameColour, 0x0E);
   EXPECT_EQ(ColourSet.headingColour, 0x2E);
@@ -58,8 +70,8 @@ TEST_F(ColourSettingsTest, LoadsTheFirstFiveBytesUnchecked) {
        0x9E, 0x4C},  // bit 7 kept; bytes after five ignored
   };
   for (const auto& c : cases) {
-    testsupport::WriteFile(dir.path() / "Config.qlm", c.file);
-    app::LoadColourSettings(screen);
+    files.WriteFile("Config.qlm", c.file);
+    app::LoadColourSettings(screen, files);
     EXPECT_EQ(ColourSet.textColour, c.text);
     EXPECT_EQ(ColourSet.unselectedWordColour, c.unselected);
     EXPECT_EQ(ColourSet.emphasisColour, c.unselected);
@@ -69,12 +81,12 @@ TEST_F(ColourSettingsTest, LoadsTheFirstFiveBytesUnchecked) {
 }
 
 TEST_F(ColourSettingsTest, FileNamedInAnotherCaseIsFound) {
-  testsupport::WriteFile(dir.path() / "CONFIG.QLM", "\x13\x0E\x2E\x1E\x0B");
-  app::LoadColourSettings(screen);
+  files.WriteFile("CONFIG.QLM", "\x13\x0E\x2E\x1E\x0B");
+  app::LoadColourSettings(screen, files);
   EXPECT_EQ(ColourSet.textColour, 0x13);
 }
 
-TEST_F(ColourSettingsTest, UnreadableFileIsReportedAndGivesAllDefaults) {
+TEST_F(ColourSettingsOnDiskTest, UnreadableFileIsReportedAndGivesAllDefaults) {
   const std::filesystem::path config = dir.path() / "Config.qlm";
   // None of these may block or be read as colours: a FIFO would wait for a
   // writer for good, /dev/zero gives bytes without end.
@@ -98,7 +110,7 @@ TEST_F(ColourSettingsTest, UnreadableFileIsReportedAndGivesAllDefaults) {
     ColourSet = {1, 2, 3, 4, 5, 6};
     const int readsBefore = console.KeysRead();
     console.AddKeys({kKeyF1});  // an extended key, read whole
-    app::LoadColourSettings(screen);
+    app::LoadColourSettings(screen, files);
     EXPECT_EQ(console.KeysRead(), readsBefore + 1) << kind;
     const auto& shown = console.Presented().back();
     EXPECT_EQ(RowText(shown, 1, 1, 44), "The CONFIG.QLM file is an incorrect format. ") << kind;
@@ -113,41 +125,39 @@ TEST_F(ColourSettingsTest, UnreadableFileIsReportedAndGivesAllDefaults) {
 
 TEST_F(ColourSettingsTest, SaveWritesTheFiveBytes) {
   ColourSet = app::kDefaultColours;
-  app::SaveColourSettings(screen);
+  app::SaveColourSettings(screen, files);
   EXPECT_EQ(Config(), std::string("\x03\x0E\x2E\x1E\x0B"));
   EXPECT_EQ(console.KeysRead(), 0);
 }
 
 TEST_F(ColourSettingsTest, SaveReplacesTheFileFoundInAnotherCase) {
-  testsupport::WriteFile(dir.path() / "config.QLM", "old!!");
+  files.WriteFile("config.QLM", "old!!");
   ColourSet = app::kDefaultColours;
-  app::SaveColourSettings(screen);
-  EXPECT_EQ(testsupport::ReadFileBytes(dir.path() / "config.QLM"),
-            std::string("\x03\x0E\x2E\x1E\x0B"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Config.qlm") &&
-               !std::filesystem::equivalent(dir.path() / "Config.qlm", dir.path() / "config.QLM"));
+  app::SaveColourSettings(screen, files);
+  EXPECT_EQ(files.FileBytes("config.QLM"), std::string("\x03\x0E\x2E\x1E\x0B"));
+  EXPECT_EQ(files.FileBytes("Config.qlm"), std::nullopt);
 }
 
 TEST_F(ColourSettingsTest, TooLittleFreeSpaceLeavesTheFileAlone) {
-  testsupport::WriteFile(dir.path() / "Config.qlm", "old!!");
-  platform::FileFaultsForTesting().freeSpace = std::optional<std::uint32_t>(10);
+  files.WriteFile("Config.qlm", "old!!");
+  files.SetFreeSpace(10);
   console.AddKeys({'x'});
-  app::SaveColourSettings(screen);
+  app::SaveColourSettings(screen, files);
   const auto& shown = console.Presented().back();
   EXPECT_EQ(RowText(shown, 1, 1, 42), "Error -- Can not write CONFIG file !!!! --");
   EXPECT_EQ(RowText(shown, 3, 1, 46), "Insufficient Disk Space or Drive NOT Ready....");
   EXPECT_EQ(RowText(shown, 5, 1, 26), "             PRESS ANY KEY");
   EXPECT_EQ(Config(), "old!!");
 
-  platform::FileFaultsForTesting().freeSpace = std::optional<std::uint32_t>(11);
+  files.SetFreeSpace(11);
   ColourSet = app::kDefaultColours;
-  app::SaveColourSettings(screen);
+  app::SaveColourSettings(screen, files);
   EXPECT_EQ(Config(), std::string("\x03\x0E\x2E\x1E\x0B"));
 
-  platform::FileFaultsForTesting().freeSpace = std::optional<std::uint32_t>();  // query fails: 0
-  testsupport::WriteFile(dir.path() / "Config.qlm", "old!!");
+  files.SetFreeSpace(std::nullopt);  // the query fails: 0
+  files.WriteFile("Config.qlm", "old!!");
   console.AddKeys({'x'});
-  app::SaveColourSettings(screen);
+  app::SaveColourSettings(screen, files);
   EXPECT_EQ(Config(), "old!!");
 }
 
@@ -165,22 +175,20 @@ TEST_F(ColourSettingsTest, CreationFailuresAreReportedByCause) {
       {EACCES, 4, "             PRESS ANY KEY"},  // any other cause: the first line only
       {EPERM, 4, "             PRESS ANY KEY"},
   };
-  testsupport::WriteFile(dir.path() / "Config.qlm", "old!!");
+  files.WriteFile("Config.qlm", "old!!");
   for (bool atRename : {false, true}) {
     for (const auto& c : cases) {
-      platform::FileFaultsForTesting() = {};
-      (atRename ? platform::FileFaultsForTesting().commitErrno
-                : platform::FileFaultsForTesting().beginReplaceErrno) = c.err;
+      files.FailBeginReplace(atRename ? 0 : c.err);
+      files.FailCommit(atRename ? c.err : 0);
       const int readsBefore = console.KeysRead();
       console.AddKeys({'x'});
-      app::SaveColourSettings(screen);  // returns: the program goes on
+      app::SaveColourSettings(screen, files);  // returns: the program goes on
       EXPECT_EQ(console.KeysRead(), readsBefore + 1);
       const auto& shown = console.Presented().back();
       EXPECT_EQ(RowText(shown, 1, 1, 42), "Error -- Can not write CONFIG file !!!! --");
       EXPECT_EQ(RowText(shown, c.row, 1, static_cast<int>(c.line.size())), c.line)
           << c.err << " at rename " << atRename;
       EXPECT_EQ(Config(), "old!!");
-      EXPECT_EQ(Files(), 1) << "no temporary file left behind";
     }
   }
 }
@@ -188,7 +196,7 @@ TEST_F(ColourSettingsTest, CreationFailuresAreReportedByCause) {
 // A directory, a file without any write permission and a link to a device
 // cannot be replaced: the screen for a file that cannot be made, and the old
 // one stays as it was.
-TEST_F(ColourSettingsTest, WhatCannotBeReplacedIsReportedAndKept) {
+TEST_F(ColourSettingsOnDiskTest, WhatCannotBeReplacedIsReportedAndKept) {
   const std::filesystem::path config = dir.path() / "Config.qlm";
   const std::function<void()> kinds[] = {
       [&] { std::filesystem::create_directory(config); },
@@ -204,7 +212,7 @@ TEST_F(ColourSettingsTest, WhatCannotBeReplacedIsReportedAndKept) {
     const auto before = std::filesystem::symlink_status(config).type();
     console.AddKeys({'x'});
     ColourSet = app::kDefaultColours;
-    app::SaveColourSettings(screen);
+    app::SaveColourSettings(screen, files);
     const auto& shown = console.Presented().back();
     EXPECT_EQ(RowText(shown, 1, 1, 42), "Error -- Can not write CONFIG file !!!! --") << kind;
     EXPECT_EQ(RowText(shown, 4, 1, 26), "             PRESS ANY KEY") << kind;  // code 5
@@ -228,13 +236,12 @@ TEST_F(ColourSettingsTest, WriteErrorAfterCreationEndsWithTheCodeAndKeepsTheOldF
       {EFBIG, 0, EFBIG},  // over the file size limit
       {0, EIO, 152},
   };
-  testsupport::WriteFile(dir.path() / "Config.qlm", "old!!");
+  files.WriteFile("Config.qlm", "old!!");
   for (const auto& c : cases) {
-    platform::FileFaultsForTesting() = {};
-    platform::FileFaultsForTesting().writeErrno = c.writeErrno;
-    platform::FileFaultsForTesting().finishErrno = c.finishErrno;
+    files.FailWrite(c.writeErrno);
+    files.FailFinish(c.finishErrno);
     try {
-      app::SaveColourSettings(screen);
+      app::SaveColourSettings(screen, files);
       ADD_FAILURE() << "the program should have ended";
     } catch (const ProgramEnded& end) {
       EXPECT_EQ(end.exitCode, c.exitCode);
@@ -243,7 +250,6 @@ TEST_F(ColourSettingsTest, WriteErrorAfterCreationEndsWithTheCodeAndKeepsTheOldF
                                  std::strerror(c.writeErrno != 0 ? c.writeErrno : c.finishErrno));
     }
     EXPECT_EQ(Config(), "old!!");
-    EXPECT_EQ(Files(), 1) << "no temporary file left behind";
   }
 }
 

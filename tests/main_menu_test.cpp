@@ -11,6 +11,7 @@
 #include "app/colour_settings.h"
 #include "app/installed_plays.h"
 #include "app/play_catalogue.h"
+#include "platform/memory_file_system.h"
 #include "platform/memory_service.h"
 #include "test_support.h"
 #include "tui/menu.h"
@@ -36,18 +37,18 @@ class MainMenuTest : public testsupport::HeadlessScreenTest {
     tui::InitPickList();
     app::ColourSet = app::kDefaultColours;
   }
-  void AddPlay(const char* name) { testsupport::WriteFile(dir.path() / name, "TPH2"); }
+  void AddPlay(const char* name) { files.WriteFile(name, "TPH2"); }
   // Runs the main menu; the exit code when the program ended, -1 when a play was chosen.
   int Run() {
     try {
-      app::RunMainMenu(screen);
+      app::RunMainMenu(screen, files);
       return -1;
     } catch (const ProgramEnded& end) {
       ended = end;
       return end.exitCode;
     }
   }
-  testsupport::TempDir dir;
+  platform::MemoryFileSystem files;
   ProgramEnded ended{};
 };
 
@@ -98,21 +99,23 @@ TEST_F(MainMenuTest, EscAtOnceExitsAndEscOnAPlayOpensIt) {
 }
 
 TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
-  std::filesystem::create_directory(dir.path() / "sub");
-  testsupport::WriteFile(dir.path() / "sub" / "FROST.SCR", "TPH2");  // elsewhere: not listed
-  EXPECT_EQ(Run(), 1);
-  EXPECT_TRUE(ended.keepScreenText);
-  const auto& s = screen.Buffer();
-  EXPECT_EQ(RowText(s, 1, 1, 41), "!!!! No .SCR (Play) files were found ....");
-  EXPECT_EQ(RowText(s, 2, 1, 5), "     ");
-  EXPECT_EQ(RowText(s, 3, 1, 65),
-            "The program file and the .SCR files must be in the same directory");
-  EXPECT_EQ(console.KeysRead(), 0);
+  files.WriteFile("sub/FROST.SCR", "TPH2");  // elsewhere: not listed
   // On stderr: the folder, and the installed sample plays where there are any.
   const std::string line =
       "playreader: no play file of the catalogue in " + std::filesystem::current_path().string();
   const std::string hint = std::string("; the sample plays are in ") + app::InstalledPlaysFolder();
-  EXPECT_TRUE(ended.message == line || ended.message == line + hint) << ended.message;
+  for (const bool installed : {false, true}) {
+    if (installed) files.MakeDirectory(app::InstalledPlaysFolder());
+    EXPECT_EQ(Run(), 1);
+    EXPECT_TRUE(ended.keepScreenText);
+    const auto& s = screen.Buffer();
+    EXPECT_EQ(RowText(s, 1, 1, 41), "!!!! No .SCR (Play) files were found ....");
+    EXPECT_EQ(RowText(s, 2, 1, 5), "     ");
+    EXPECT_EQ(RowText(s, 3, 1, 65),
+              "The program file and the .SCR files must be in the same directory");
+    EXPECT_EQ(console.KeysRead(), 0);
+    EXPECT_EQ(ended.message, installed ? line + hint : line);
+  }
 }
 
 TEST_F(MainMenuTest, MenuComesBackAfterTheOtherScreensInTheCurrentColours) {

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/memory_service.h"
+#include "platform/posix_file_system.h"
 #include "playfile/byte_cursor.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
@@ -98,19 +99,18 @@ class PlayFileTest : public testing::Test {
   }
 
   std::uint16_t Open(const std::string& name, std::uint8_t maxColumns = 80) {
-    return playfile::OpenPlayFile(name, 1, 1, 25, maxColumns, kColours, file_);
+    return playfile::OpenPlayFile(files_, name, 1, 1, 25, maxColumns, kColours, file_).code;
   }
 
   // Opens `bytes` as a file in memory, kept until the test ends; asserts that
-  // the file was taken over and that a failed open held nothing.
+  // a failed open held nothing.
   std::uint16_t OpenBytes(const Bytes& bytes, std::uint8_t maxColumns = 80) {
     const Bytes& held = held_.emplace_back(bytes);
     const std::size_t memory = platform::MemoryInUse();
-    platform::ReadFile* file = nullptr;
-    EXPECT_EQ(platform::OpenMemoryReadFile(held, file), 0);
     const std::uint16_t code =
-        playfile::OpenPlayFileFrom(file, 1, 1, 25, maxColumns, kColours, file_);
-    EXPECT_EQ(file, nullptr);
+        playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(held), 1, 1, 25,
+                                   maxColumns, kColours, file_)
+            .code;
     EXPECT_EQ(code == 0, file_ != nullptr);
     if (code != 0) {
       EXPECT_EQ(platform::MemoryInUse(), memory) << "code " << code;
@@ -134,6 +134,7 @@ class PlayFileTest : public testing::Test {
   }
 
   testsupport::TempDir tempDir_;
+  platform::PosixFileSystem files_;
   const fs::path& dir_ = tempDir_.path();
   std::optional<std::string> savedPath_;
   std::deque<Bytes> held_;  // the bytes of the files opened in memory
@@ -342,50 +343,6 @@ TEST_F(PlayFileTest, HistoryRing) {
 }
 
 // ---- Finding the file ----
-
-std::string ProgramDirectory() { return fs::read_symlink("/proc/self/exe").parent_path().string(); }
-
-TEST_F(PlayFileTest, LocateFileSearchOrder) {
-  const std::string name = "locate-" + std::to_string(::getpid()) + ".scr";
-  fs::create_directories("a");
-  fs::create_directories("b");
-  std::string full;
-
-  // Only along PATH: the first element that has it, empty elements skipped.
-  Write("b/" + name, {1});
-  const std::string a = (dir_ / "a").string();
-  const std::string b = (dir_ / "b").string();
-  ::setenv("PATH", ("::" + a + ":" + b + "/::").c_str(), 1);
-  ASSERT_TRUE(playfile::LocateFile(name, full));
-  EXPECT_EQ(full, b + "/" + name);
-  Write("a/" + name, {1});
-  ASSERT_TRUE(playfile::LocateFile(name, full));
-  EXPECT_EQ(full, a + "/" + name);
-
-  // In any letter case within a PATH directory.
-  std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  ASSERT_TRUE(playfile::LocateFile(upper, full));
-  EXPECT_EQ(full, a + "/" + name);
-
-  // The program's directory comes before PATH, the current directory before both.
-  const fs::path besideProgram = fs::path(ProgramDirectory()) / name;
-  Write(besideProgram, {2});
-  ASSERT_TRUE(playfile::LocateFile(name, full));
-  EXPECT_EQ(full, besideProgram.string());
-  Write(name, {3});
-  ASSERT_TRUE(playfile::LocateFile(name, full));
-  EXPECT_EQ(full, name);
-  fs::remove(besideProgram);
-
-  // Not found anywhere: false, the name as given.
-  ::setenv("PATH", "::", 1);
-  EXPECT_FALSE(playfile::LocateFile("nowhere.scr", full));
-  EXPECT_EQ(full, "nowhere.scr");
-  ::unsetenv("PATH");
-  EXPECT_FALSE(playfile::LocateFile("nowhere.scr", full));
-  EXPECT_FALSE(playfile::LocateFile("", full));
-}
 
 TEST_F(PlayFileTest, OpensAFileFoundAlongPath) {
   fs::create_directories("plays");

@@ -9,7 +9,9 @@
 
 #include "app/colour_settings.h"
 #include "app/play_catalogue.h"
+#include "platform/memory_file_system.h"
 #include "platform/memory_service.h"
+#include "platform/posix_file_system.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/viewer_keys.h"
 #include "test_support.h"
@@ -61,12 +63,13 @@ class ReadPlayTest : public testsupport::HeadlessScreenTest {
   }
   void TearDown() override { platform::SetMemoryLimit(SIZE_MAX); }
 
-  void WritePlay(const std::string& source, const char* name = "LANTERN.SCR") {
+  static std::string PlayBytes(const std::string& source) {
     std::vector<std::uint8_t> bytes;
     std::vector<std::string> errors;
-    ASSERT_TRUE(scrtool::BuildPlayFile(source, "fixture", bytes, errors)) << errors.front();
-    testsupport::WriteFile(dir.path() / name, std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(scrtool::BuildPlayFile(source, "fixture", bytes, errors)) << errors.front();
+    return std::string(bytes.begin(), bytes.end());
   }
+  void WritePlay(const std::string& source) { files.WriteFile("LANTERN.SCR", PlayBytes(source)); }
 
   // Keys that choose item k (1-based) of the 15-item list in 4 columns
   // (4 rows a column), starting on item 1.
@@ -95,7 +98,7 @@ class ReadPlayTest : public testsupport::HeadlessScreenTest {
     }
     return shown;
   }
-  testsupport::TempDir dir;
+  platform::MemoryFileSystem files;
 };
 
 TEST_F(ReadPlayTest, NextSceneFollowsTheLastSceneChosen) {
@@ -108,7 +111,7 @@ TEST_F(ReadPlayTest, NextSceneFollowsTheLastSceneChosen) {
   ChooseAndLeave(14);  // the glossary entry: shown, but not a place in the reading
   ChooseAndLeave(13);  // 9
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen);
+  app::ReadPlay(screen, files);
   EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 1", "Scene 5", "Scene 6", "Scene 7",
                                                      "Scene 8", "Scene 9"}));
   EXPECT_EQ(console.KeysLeft(), 0u);
@@ -119,26 +122,26 @@ TEST_F(ReadPlayTest, NextSceneStaysOnTheLastScene) {
   ChooseAndLeave(12);
   ChooseAndLeave(13);
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen);
+  app::ReadPlay(screen, files);
   EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 12"}));
   // Reopening starts from nothing again.
   ChooseAndLeave(13);
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen);
+  app::ReadPlay(screen, files);
   EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 12", "Scene 1"}));
 }
 
 TEST_F(ReadPlayTest, TopicListShowsThePlayTitleAsHeader) {
   WritePlay(LanternLikeSource());
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen);
+  app::ReadPlay(screen, files);
   EXPECT_EQ(playfile::TopicListHeader, " THE SILVER LANTERN-Quillmoor ");
   EXPECT_NE(RowText(AtRead(0), 1, 1, 80).find(" THE SILVER LANTERN-Quillmoor "), std::string::npos);
   EXPECT_EQ(RowText(AtRead(0), 2, 2, 18), " Scene 1         ");
 
   app::CurrentPlay = {"LANTERN.SCR", "A TITLE OF EXACTLY THIRTY CHARS.", 12};
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen);
+  app::ReadPlay(screen, files);
   EXPECT_EQ(playfile::TopicListHeader.size(), 39u);
   EXPECT_EQ(playfile::TopicListHeader, " A TITLE OF EXACTLY THIRTY CHARS.-Quill");
 }
@@ -147,7 +150,7 @@ TEST_F(ReadPlayTest, FollowingAGlossaryWordAndF1BringsTheSceneBack) {
   WritePlay(LanternLikeSource());
   console.AddKeys(Choose(3));
   console.AddKeys({kKeyEnter, kKeyF1, kKeyEsc, kKeyEsc});
-  app::ReadPlay(screen);
+  app::ReadPlay(screen, files);
   EXPECT_NE(RowText(AtRead(4), 1, 1, 80).find(" Lamp "), std::string::npos);
   EXPECT_NE(RowText(AtRead(5), 1, 1, 80).find(" Scene 3 "), std::string::npos);
   EXPECT_EQ(console.KeysLeft(), 0u);
@@ -157,7 +160,7 @@ TEST_F(ReadPlayTest, ATopicThatCannotBeShownIsReported) {
   WritePlay(LanternLikeSource());
   console.AddKeys(Choose(15));  // topic 14 has no text
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen);
+  app::ReadPlay(screen, files);
   bool reported = false;
   for (int r = 1; r <= 25; ++r)
     reported |= RowText(screen.Buffer(), r).find("Unable to display 14") != std::string::npos;
@@ -181,6 +184,9 @@ TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
       {"fifo", "!!!! Error - 5", "is a FIFO, not a regular file (error 5)"},
       {"directory", "!!!! Error - 5", "is a directory, not a regular file (error 5)"},
   };
+  // On disk, for what only the system's file system has.
+  testsupport::TempDir dir;
+  platform::PosixFileSystem disk;
   for (const auto& c : cases) {
     std::filesystem::remove_all(dir.path() / "LANTERN.SCR");
     const std::string what = c.what;
@@ -188,7 +194,7 @@ TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
       testsupport::WriteFile(dir.path() / "LANTERN.SCR", std::string(40, 'x'));
     if (what == "short") testsupport::WriteFile(dir.path() / "LANTERN.SCR", "TPH2");
     if (what == "memory") {
-      WritePlay(LanternLikeSource());
+      testsupport::WriteFile(dir.path() / "LANTERN.SCR", PlayBytes(LanternLikeSource()));
       platform::SetMemoryLimit(platform::MemoryInUse());
     }
     if (what == "fifo" && ::mkfifo((dir.path() / "LANTERN.SCR").c_str(), 0644) != 0) {
@@ -197,7 +203,7 @@ TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
     }
     if (what == "directory") std::filesystem::create_directory(dir.path() / "LANTERN.SCR");
     try {
-      app::ReadPlay(screen);
+      app::ReadPlay(screen, disk);
       ADD_FAILURE() << c.what;
     } catch (const ProgramEnded& end) {
       EXPECT_EQ(end.exitCode, 1) << c.what;
@@ -214,7 +220,7 @@ TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
 TEST_F(ReadPlayTest, ViewerKeysAreRebound) {
   WritePlay(LanternLikeSource());
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen);
+  app::ReadPlay(screen, files);
   EXPECT_EQ(testsupport::MatchKeys(playfile::ViewerKeyTable.data(), {kKeyF1}).command,
             playfile::kGoBack);
   EXPECT_EQ(testsupport::MatchKeys(playfile::ViewerKeyTable.data(), {kKeyAltF1}).command,

@@ -367,7 +367,8 @@ TEST_F(SceneViewerTest, StartFailuresLeaveTheScreenAndTheSettingsAsTheyWere) {
   screen.DrawFrame(30, 5, 60, 20, 0x4F, 0x4F, " beneath ");
   tui::FrameChars = tui::kDoubleLineFrameChars;
   const ScreenBuffer before = screen.Buffer();
-  PlayFile notOpen = *play;
+  PlayFile notOpen{};  // a record that is refused before anything of it is read
+  notOpen.header = play->header;
   notOpen.header.magic = {'X', 'P', 'H', '2'};
 
   struct Case {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix_file_system.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_text_decoder.h"
 #include "test_support.h"
@@ -734,10 +735,11 @@ TEST(ScrtoolView, TitleAndLastSceneComeFromTheCatalogueElseFromTheFile) {
 
 TEST(ScrtoolFiles, WriteFileAtomicallyLeavesOnlyTheFile) {
   const testsupport::TempDir dir;
+  platform::PosixFileSystem files;
   const std::string path = (dir.path() / "PLAY.SCR").string();
   std::string error;
-  ASSERT_TRUE(scrtool::WriteFileAtomically(path, Bytes{1, 2, 3}, error)) << error;
-  ASSERT_TRUE(scrtool::WriteFileAtomically(path, Bytes{4, 5}, error)) << error;
+  ASSERT_TRUE(scrtool::WriteFileAtomically(files, path, Bytes{1, 2, 3}, error)) << error;
+  ASSERT_TRUE(scrtool::WriteFileAtomically(files, path, Bytes{4, 5}, error)) << error;
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), (Bytes{4, 5}));
   // A new file gets the mode of a newly created file; a replaced one keeps its own.
@@ -747,7 +749,7 @@ TEST(ScrtoolFiles, WriteFileAtomicallyLeavesOnlyTheFile) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-  ASSERT_TRUE(scrtool::WriteFileAtomically(path, Bytes{6}, error)) << error;
+  ASSERT_TRUE(scrtool::WriteFileAtomically(files, path, Bytes{6}, error)) << error;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   std::vector<std::string> names;
@@ -757,7 +759,7 @@ TEST(ScrtoolFiles, WriteFileAtomicallyLeavesOnlyTheFile) {
     if (entry->d_name[0] != '.') names.push_back(entry->d_name);
   closedir(d);
   EXPECT_EQ(names, std::vector<std::string>{"PLAY.SCR"});
-  // A failure names the file and says why in the file service's words.
+  // A failure names the file and says why in the file system's words.
   ASSERT_EQ(mkdir((dir.path() / "DIR.SCR").c_str(), 0755), 0);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   struct Case {
@@ -769,7 +771,7 @@ TEST(ScrtoolFiles, WriteFileAtomicallyLeavesOnlyTheFile) {
       {path, "is read-only"},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(scrtool::WriteFileAtomically(c.path, Bytes{1}, error)) << c.path;
+    EXPECT_FALSE(scrtool::WriteFileAtomically(files, c.path, Bytes{1}, error)) << c.path;
     EXPECT_EQ(error, "cannot write " + c.path + ": " + c.reason);
   }
 }

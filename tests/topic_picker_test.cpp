@@ -105,7 +105,8 @@ TEST_F(TopicPickerTest, AnEmptyListOrUnreadableTablesShowNothing) {
   platform::SetMemoryLimit(memory + 400 * 16 + 10);
   EXPECT_EQ(ChooseTopic(screen, p, 1, 1, 14, 4), 0);
   platform::SetMemoryLimit(SIZE_MAX);
-  PlayFile notOpen = *p;
+  PlayFile notOpen{};  // a record that is refused before anything of it is read
+  notOpen.header = p->header;
   notOpen.header.magic[0] = 'X';
   EXPECT_EQ(ChooseTopic(screen, &notOpen, 1, 1, 14, 4), 0);
   EXPECT_EQ(ChooseTopic(screen, nullptr, 1, 1, 14, 4), 0);

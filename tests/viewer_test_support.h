@@ -7,11 +7,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/file_service.h"
+#include "platform/file_system.h"
 #include "platform/headless_console.h"
 #include "platform/memory_service.h"
 #include "playfile/play_file.h"
@@ -98,10 +99,12 @@ class PlayTest : public testsupport::HeadlessScreenTest {
   // Opens a copy of `bytes`, kept until the test ends, as a file in memory.
   playfile::PlayFile* OpenBytes(const std::vector<std::uint8_t>& bytes, std::uint8_t top = 1,
                                 std::uint8_t bottom = 25, std::uint8_t left = 1) {
-    platform::ReadFile* file = nullptr;
-    EXPECT_EQ(platform::OpenMemoryReadFile(held.emplace_back(bytes), file), 0);
     playfile::PlayFile* p = nullptr;
-    EXPECT_EQ(playfile::OpenPlayFileFrom(file, left, top, bottom, 80, kColours, p), 0);
+    EXPECT_EQ(playfile::OpenPlayFileFrom(
+                  std::make_unique<platform::MemoryReadFile>(held.emplace_back(bytes)), left, top,
+                  bottom, 80, kColours, p)
+                  .code,
+              0);
     opened.push_back(p);
     return p;
   }

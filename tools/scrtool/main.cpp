@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "build_config.h"
 #include "platform/console.h"
+#include "platform/posix_file_system.h"
 #include "platform/terminal_console.h"
 #include "tools/scrtool/play_file_builder.h"
 #include "tools/scrtool/play_file_checker.h"
@@ -35,13 +36,13 @@ struct Command {
   const char* name;
   const char* synopsis;
   const char* help;  // what --help after the command says below its synopsis
-  int (*run)(const std::vector<std::string>& args);
+  int (*run)(platform::FileSystem& files, const std::vector<std::string>& args);
 };
 
-int Build(const std::vector<std::string>& args);
-int Dump(const std::vector<std::string>& args);
-int Check(const std::vector<std::string>& args);
-int View(const std::vector<std::string>& args);
+int Build(platform::FileSystem& files, const std::vector<std::string>& args);
+int Dump(platform::FileSystem& files, const std::vector<std::string>& args);
+int Check(platform::FileSystem& files, const std::vector<std::string>& args);
+int View(platform::FileSystem& files, const std::vector<std::string>& args);
 
 constexpr Command kCommands[] = {
     {"build", "scrtool build SOURCE -o FILE.SCR [--force]",
@@ -147,17 +148,17 @@ std::string Count(std::size_t n, const char* what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-int Build(const std::vector<std::string>& args) {
+int Build(platform::FileSystem& files, const std::vector<std::string>& args) {
   bool force = false;
-  std::vector<std::string> files;
+  std::vector<std::string> names;
   for (const std::string& a : args) {
     if (a == "--force")
       force = true;
     else
-      files.push_back(a);
+      names.push_back(a);
   }
   std::string input, output;
-  if (!ParseInOut(files, input, output) || output.empty())
+  if (!ParseInOut(names, input, output) || output.empty())
     return CommandUsage("build", "build needs SOURCE and -o FILE.SCR");
   std::string source;
   if (!ReadWholeFile(input, source)) return kExitFailed;
@@ -176,14 +177,14 @@ int Build(const std::vector<std::string>& args) {
     return kExitFailed;
   }
   std::string error;
-  if (!scrtool::WriteFileAtomically(output, file, error)) {
+  if (!scrtool::WriteFileAtomically(files, output, file, error)) {
     std::fprintf(stderr, "scrtool: %s\n", error.c_str());
     return kExitFailed;
   }
   return kExitOk;
 }
 
-int Dump(const std::vector<std::string>& args) {
+int Dump(platform::FileSystem& files, const std::vector<std::string>& args) {
   std::string input, output;
   if (!ParseInOut(args, input, output)) return CommandUsage("dump", "dump needs FILE.SCR");
   std::string file;
@@ -200,7 +201,7 @@ int Dump(const std::vector<std::string>& args) {
     }
   } else {
     std::string error;
-    if (!scrtool::WriteFileAtomically(output, AsBytes(source), error)) {
+    if (!scrtool::WriteFileAtomically(files, output, AsBytes(source), error)) {
       std::fprintf(stderr, "scrtool: %s\n", error.c_str());
       return kExitFailed;
     }
@@ -208,7 +209,7 @@ int Dump(const std::vector<std::string>& args) {
   return whole ? kExitOk : kExitFailed;
 }
 
-int Check(const std::vector<std::string>& args) {
+int Check(platform::FileSystem&, const std::vector<std::string>& args) {
   if (args.empty()) return CommandUsage("check", "check needs FILE.SCR");
   int result = kExitOk;
   for (const std::string& path : args) {
@@ -227,7 +228,7 @@ int Check(const std::vector<std::string>& args) {
   return result;
 }
 
-int View(const std::vector<std::string>& args) {
+int View(platform::FileSystem& files, const std::vector<std::string>& args) {
   std::string path;
   std::optional<std::string> title;
   std::optional<std::uint16_t> last;
@@ -269,7 +270,7 @@ int View(const std::vector<std::string>& args) {
     return kExitNotATerminal;
   }
   tui::Screen screen(*console);
-  app::RunPreview(screen, {fileName.c_str(), shownTitle.c_str(), lastScene});
+  app::RunPreview(screen, files, {fileName.c_str(), shownTitle.c_str(), lastScene});
 }
 
 }  // namespace
@@ -292,7 +293,8 @@ int main(int argc, char** argv) {
       std::printf("usage: %s\n\n%s", c.synopsis, c.help);
       return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
-    return c.run(args);
+    platform::PosixFileSystem files;
+    return c.run(files, args);
   }
   return Usage(("unknown command '" + std::string(command) + "'").c_str());
 }

@@ -1,6 +1,5 @@
 #include "tools/scrtool/play_file_builder.h"
 
-#include "platform/file_service.h"
 #include "tools/scrtool/play_file_writer.h"
 #include "tools/scrtool/play_source_parser.h"
 
@@ -14,18 +13,18 @@ bool BuildPlayFile(std::string_view source, std::string_view sourceName,
   return WritePlayFile(play, sourceName, out, errors);
 }
 
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                         std::string& error) {
-  platform::ReplacementFile* file = nullptr;
-  std::uint16_t code = platform::BeginReplaceFile(path, file);
-  if (code == 0) {
-    code = platform::WriteReplacementBytes(file, bytes);
+bool WriteFileAtomically(platform::FileSystem& files, const std::string& path,
+                         std::span<const std::uint8_t> bytes, std::string& error) {
+  std::unique_ptr<platform::ReplacementFile> file;
+  platform::Status status = files.BeginReplace(path, file);
+  if (status.Ok()) {
+    status = file->Write(bytes);
     // After a failed write the commit fails too and removes the new file.
-    const std::uint16_t committed = platform::CommitReplaceFile(file);
-    if (code == 0) code = committed;
+    const platform::Status committed = file->Commit();
+    if (status.Ok()) status = committed;
   }
-  if (code != 0) error = "cannot write " + path + ": " + platform::LastFileFailureReason();
-  return code == 0;
+  if (!status.Ok()) error = "cannot write " + path + ": " + status.reason;
+  return status.Ok();
 }
 
 }  // namespace scrtool

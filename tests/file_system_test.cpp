@@ -1,5 +1,3 @@
-#include "platform/file_service.h"
-
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,18 +20,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_file_system.h"
+#include "platform/posix_file_system.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform::FileFaultsForTesting;
+using platform::Status;
 
-// Each test runs in a fresh temporary directory of its own, as the current directory.
-class FileServiceTest : public testing::Test {
+std::span<const std::uint8_t> AsBytes(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// Each test of the system's file system runs in a fresh temporary directory
+// of its own, as the current directory: relative names are the system's.
+class PosixFileSystemTest : public testing::Test {
  protected:
-  void TearDown() override { FileFaultsForTesting() = {}; }
-
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
@@ -48,19 +51,20 @@ class FileServiceTest : public testing::Test {
     return names;
   }
 
+  // Opens the name and gives the status; the file is held exactly on success.
+  Status OpenStatus(const std::string& name) const {
+    std::unique_ptr<platform::ReadableFile> file;
+    const Status status = files_.OpenRead(name, file);
+    EXPECT_EQ(status.Ok(), file != nullptr) << name;
+    return status;
+  }
+
   testsupport::TempDir tempDir_;
   const fs::path& dir_ = tempDir_.path();
+  platform::PosixFileSystem files_;
 };
 
-std::uint16_t OpenCode(const std::string& name) {
-  platform::ReadFile* file = nullptr;
-  const std::uint16_t code = platform::OpenReadFile(name, file);
-  EXPECT_EQ(code == 0, file != nullptr) << name;
-  platform::CloseReadFile(file);
-  return code;
-}
-
-TEST_F(FileServiceTest, OpenErrorCodes) {
+TEST_F(PosixFileSystemTest, OpenErrorCodes) {
   Write("plain.scr", "abc");
   fs::create_directory("ACT.SCR");
   struct Case {
@@ -75,7 +79,7 @@ TEST_F(FileServiceTest, OpenErrorCodes) {
       {"ACT.SCR", platform::kAccessDenied},          // a directory opened as a file
       {"act.scr", platform::kAccessDenied},          // the same, found by the letter-case rule
   };
-  for (const auto& c : cases) EXPECT_EQ(OpenCode(c.name), c.code) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(OpenStatus(c.name).code, c.code) << c.name;
 }
 
 // A Unix socket bound at the name; false where none can be made.
@@ -92,7 +96,7 @@ bool MakeSocket(const std::string& name) {
 
 // None of these may block or be read: each is refused with a reason, a link
 // to a regular file is followed, and a link that leads nowhere is not found.
-TEST_F(FileServiceTest, OnlyRegularFilesAreOpened) {
+TEST_F(PosixFileSystemTest, OnlyRegularFilesAreOpened) {
   Write("real.scr", "TPH2");
   fs::create_symlink("real.scr", "link.scr");
   fs::create_symlink("gone.scr", "dangling.scr");
@@ -102,7 +106,7 @@ TEST_F(FileServiceTest, OnlyRegularFilesAreOpened) {
   struct Case {
     std::string name;
     std::uint16_t code;
-    std::string reason;  // what LastFileFailureReason says, for a failure
+    std::string reason;
   };
   std::vector<Case> cases = {
       {"link.scr", 0, ""},
@@ -129,10 +133,9 @@ TEST_F(FileServiceTest, OnlyRegularFilesAreOpened) {
     cases.push_back({device, platform::kAccessDenied, "is a character device, not a regular file"});
   }
   for (const auto& c : cases) {
-    EXPECT_EQ(OpenCode(c.name), c.code) << c.name;
-    if (c.code != 0) {
-      EXPECT_EQ(platform::LastFileFailureReason(), c.reason) << c.name;
-    }
+    const Status status = OpenStatus(c.name);
+    EXPECT_EQ(status.code, c.code) << c.name;
+    EXPECT_EQ(status.reason, c.reason) << c.name;
   }
 }
 
@@ -145,17 +148,27 @@ TEST(FileErrorCode, MapsErrnoOntoTheProgramsCodes) {
                         {EACCES, 5},      {EPERM, 5},    {EISDIR, 5},   {EROFS, 150},
                         {EIO, 152},       {ENXIO, 152},  {ENODEV, 152}, {ENOMEDIUM, 152},
                         {ENOSPC, ENOSPC}, {EFBIG, EFBIG}};
-  for (const auto& c : cases) EXPECT_EQ(platform::FileErrorCode(c.err), c.code) << c.err;
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::FileErrorCode(c.err), c.code) << c.err;
+    const Status status = platform::ErrnoStatus(c.err);
+    EXPECT_EQ(status.code, c.code) << c.err;
+    EXPECT_EQ(status.reason, std::strerror(c.err)) << c.err;
+  }
+  EXPECT_TRUE(platform::ErrnoStatus(0).Ok());
+  EXPECT_EQ(platform::ErrnoStatus(0).reason, "");
 }
 
-TEST_F(FileServiceTest, LetterCase) {
-  Write("Config.QLM", "x");
+// The same names on disk and in memory: both file systems follow one rule.
+TEST_F(PosixFileSystemTest, LetterCaseOnDiskAndInMemory) {
+  platform::MemoryFileSystem memory;
+  const char* const names[] = {"Config.QLM", "Sub/Hamlet.SCR", "exact.txt",
+                               "EXACT.TXT",  "B.txt",          "b.TXT"};
   fs::create_directory("Sub");
-  Write("Sub/Hamlet.SCR", "y");
-  Write("exact.txt", "1");
-  Write("EXACT.TXT", "2");
-  Write("B.txt", "3");
-  Write("b.TXT", "4");
+  memory.MakeDirectory("Sub");
+  for (const char* name : names) {
+    Write(name, "x");
+    memory.WriteFile(name, "x");
+  }
   struct Case {
     const char* asked;
     std::optional<std::string> found;
@@ -172,17 +185,22 @@ TEST_F(FileServiceTest, LetterCase) {
       {"sub/hamlet.scr", std::nullopt},  // only the last part is matched in any case
       {"", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::ResolveNameCase(c.asked), c.found) << c.asked;
-  EXPECT_TRUE(platform::FileAttributesExist("sub"));  // a directory exists too
-  EXPECT_FALSE(platform::FileAttributesExist(""));
+  for (const platform::FileSystem* files : {static_cast<const platform::FileSystem*>(&files_),
+                                            static_cast<const platform::FileSystem*>(&memory)}) {
+    SCOPED_TRACE(files == &files_ ? "on disk" : "in memory");
+    for (const auto& c : cases) EXPECT_EQ(files->ResolveNameCase(c.asked), c.found) << c.asked;
+    EXPECT_TRUE(files->Exists("sub"));  // a directory exists too
+    EXPECT_FALSE(files->Exists(""));
+  }
 }
 
-// A file on disk and a file in memory with the same bytes answer every read alike.
-TEST_F(FileServiceTest, ReadsAtOffsetsAndReportsShortReads) {
+// A file on disk, one of the memory file system and one over bytes, with the
+// same bytes, answer every read alike.
+TEST_F(PosixFileSystemTest, ReadsAtOffsetsAndReportsShortReads) {
   const std::string contents = "0123456789";
   Write("data.bin", contents);
-  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(contents.data()),
-                                            contents.size());
+  platform::MemoryFileSystem memory;
+  memory.WriteFile("data.bin", contents);
   struct Read {
     std::uint32_t offset, size;
     std::string got;
@@ -190,80 +208,78 @@ TEST_F(FileServiceTest, ReadsAtOffsetsAndReportsShortReads) {
   const Read reads[] = {
       {3, 4, "3456"}, {0, 10, "0123456789"}, {8, 8, "89"}, {10, 1, ""}, {100, 8, ""}, {5, 0, ""},
   };
-  for (const bool inMemory : {false, true}) {
-    SCOPED_TRACE(inMemory ? "in memory" : "on disk");
-    platform::ReadFile* file = nullptr;
-    ASSERT_EQ(inMemory ? platform::OpenMemoryReadFile(bytes, file)
-                       : platform::OpenReadFile("DATA.BIN", file),
-              0);
+  for (int source = 0; source < 3; ++source) {
+    SCOPED_TRACE(source == 0 ? "on disk" : source == 1 ? "in memory" : "over bytes");
+    std::unique_ptr<platform::ReadableFile> file;
+    if (source == 2) {
+      file = std::make_unique<platform::MemoryReadFile>(AsBytes(contents));
+    } else {
+      const platform::FileSystem& files =
+          source == 0 ? static_cast<const platform::FileSystem&>(files_) : memory;
+      ASSERT_TRUE(files.OpenRead("DATA.BIN", file).Ok());
+    }
     for (const Read& r : reads) {
       char buffer[16] = {};
       std::uint32_t got = 99;
-      EXPECT_EQ(platform::ReadFileAt(file, r.offset, buffer, r.size, got), 0) << r.offset;
+      EXPECT_TRUE(file->ReadAt(r.offset, buffer, r.size, got).Ok()) << r.offset;
       EXPECT_EQ(std::string(buffer, got), r.got) << r.offset;
     }
-    EXPECT_EQ(platform::CloseReadFile(file), 0);
-    EXPECT_EQ(file, nullptr);
   }
 }
 
-// An empty span is an empty file: it opens, and every read gives nothing.
-TEST_F(FileServiceTest, EmptyMemoryFile) {
-  platform::ReadFile* file = nullptr;
-  ASSERT_EQ(platform::OpenMemoryReadFile({}, file), 0);
+// An empty span is an empty file, and every read gives nothing.
+TEST(MemoryReadFile, EmptyBytes) {
+  const platform::MemoryReadFile file({});
   char buffer[4] = {};
   std::uint32_t got = 99;
-  EXPECT_EQ(platform::ReadFileAt(file, 0, buffer, 4, got), 0);
+  EXPECT_TRUE(file.ReadAt(0, buffer, 4, got).Ok());
   EXPECT_EQ(got, 0u);
-  EXPECT_EQ(platform::CloseReadFile(file), 0);
-  EXPECT_EQ(file, nullptr);
 }
 
-TEST_F(FileServiceTest, FreeSpace) {
-  EXPECT_TRUE(platform::FreeSpaceOfCurrentDirectory().has_value());
-  FileFaultsForTesting().freeSpace = std::optional<std::uint32_t>{10};
-  EXPECT_EQ(platform::FreeSpaceOfCurrentDirectory(), 10u);
-  FileFaultsForTesting().freeSpace = std::optional<std::uint32_t>{};
-  EXPECT_EQ(platform::FreeSpaceOfCurrentDirectory(), std::nullopt);
+TEST_F(PosixFileSystemTest, FreeSpace) {
+  EXPECT_TRUE(files_.FreeSpaceOfCurrentDirectory().has_value());
 }
 
-// Writes the bytes through a replacement file; the first failing step's code.
-std::uint16_t Replace(const std::string& name, const std::string& bytes) {
-  platform::ReplacementFile* file = nullptr;
-  if (const auto code = platform::BeginReplaceFile(name, file); code != 0) {
+// Writes the bytes through a replacement file, a byte at a time; the status
+// of the first failing step.
+Status Replace(platform::FileSystem& files, const std::string& name, const std::string& bytes) {
+  std::unique_ptr<platform::ReplacementFile> file;
+  if (Status status = files.BeginReplace(name, file); !status.Ok()) {
     EXPECT_EQ(file, nullptr);
-    return code;
+    return status;
   }
-  std::uint16_t first = 0;
+  Status first;
   for (char c : bytes) {
-    const auto code = platform::WriteReplacementByte(file, static_cast<std::uint8_t>(c));
-    if (first == 0) first = code;
+    const Status status = file->WriteByte(static_cast<std::uint8_t>(c));
+    if (first.Ok()) first = status;
   }
-  const auto commit = platform::CommitReplaceFile(file);
-  EXPECT_EQ(file, nullptr);
-  if (first != 0) {
-    EXPECT_EQ(commit, first) << "a failed write must fail the commit";
+  const Status commit = file->Commit();
+  if (!first.Ok()) {
+    EXPECT_EQ(commit.code, first.code) << "a failed write must fail the commit";
+    EXPECT_EQ(commit.reason, first.reason);
   }
-  return first != 0 ? first : commit;
+  return first.Ok() ? commit : first;
 }
 
-TEST_F(FileServiceTest, ReplacementReplacesOnSuccess) {
+TEST_F(PosixFileSystemTest, ReplacementReplacesOnSuccess) {
   Write("Config.qlm", "old!!");
-  EXPECT_EQ(Replace("Config.qlm", "\x03\x0E\x2E\x1E\x0B"), 0);
+  EXPECT_TRUE(Replace(files_, "Config.qlm", "\x03\x0E\x2E\x1E\x0B").Ok());
   EXPECT_EQ(Read("Config.qlm"), "\x03\x0E\x2E\x1E\x0B");
   EXPECT_EQ(Names(), std::set<std::string>{"Config.qlm"});
 
   // A new file, and one found by the letter-case rule, which keeps its spelling.
   fs::remove("Config.qlm");
-  EXPECT_EQ(Replace("Config.qlm", "new"), 0);
+  EXPECT_TRUE(Replace(files_, "Config.qlm", "new").Ok());
   EXPECT_EQ(Read("Config.qlm"), "new");
   fs::rename("Config.qlm", "CONFIG.QLM");
-  EXPECT_EQ(Replace("Config.qlm", "case"), 0);
+  EXPECT_TRUE(Replace(files_, "Config.qlm", "case").Ok());
   EXPECT_EQ(Names(), std::set<std::string>{"CONFIG.QLM"});
   EXPECT_EQ(Read("CONFIG.QLM"), "case");
 }
 
-TEST_F(FileServiceTest, ReplacementKeepsTheOldFileOnFailure) {
+// The memory file system's faults fail their step as the system's failures
+// do: the old file stays whole, and a failed write fails the commit too.
+TEST(MemoryFileSystem, FaultsKeepTheOldFile) {
   struct Case {
     const char* what;
     int beginErrno, writeErrno, finishErrno, commitErrno;
@@ -273,27 +289,54 @@ TEST_F(FileServiceTest, ReplacementKeepsTheOldFileOnFailure) {
       {"create refused", EROFS, 0, 0, 0, 150},
       {"write fails", 0, EIO, 0, 0, 152},
       {"disk full while writing", 0, ENOSPC, 0, 0, ENOSPC},
-      {"over the file size limit", 0, EFBIG, 0, 0, EFBIG},
       {"flush or close fails", 0, 0, EIO, 0, 152},
       {"rename fails", 0, 0, 0, EPERM, 5},
   };
   for (const auto& c : cases) {
-    Write("Config.qlm", "old!!");
-    auto& faults = FileFaultsForTesting();
-    faults.beginReplaceErrno = c.beginErrno;
-    faults.writeErrno = c.writeErrno;
-    faults.finishErrno = c.finishErrno;
-    faults.commitErrno = c.commitErrno;
-    EXPECT_EQ(Replace("Config.qlm", "NEW!!"), c.code) << c.what;
-    FileFaultsForTesting() = {};
-    EXPECT_EQ(Read("Config.qlm"), "old!!") << c.what;
-    EXPECT_EQ(Names(), std::set<std::string>{"Config.qlm"})
-        << c.what << ": the new file is removed";
+    platform::MemoryFileSystem files;
+    files.WriteFile("Config.qlm", "old!!");
+    files.FailBeginReplace(c.beginErrno);
+    files.FailWrite(c.writeErrno);
+    files.FailFinish(c.finishErrno);
+    files.FailCommit(c.commitErrno);
+    const Status status = Replace(files, "Config.qlm", "NEW!!");
+    EXPECT_EQ(status.code, c.code) << c.what;
+    const int fault = c.beginErrno + c.writeErrno + c.finishErrno + c.commitErrno;  // the one set
+    EXPECT_EQ(status.reason, std::strerror(fault)) << c.what;
+    EXPECT_EQ(files.FileBytes("Config.qlm"), "old!!") << c.what;
   }
 }
 
+// What the memory file system refuses, and what it replaces: the letter-case
+// rule finds the old file, and nothing shows before the commit.
+TEST(MemoryFileSystem, Replacement) {
+  platform::MemoryFileSystem files;
+  files.WriteFile("CONFIG.QLM", "old!!");
+  std::unique_ptr<platform::ReplacementFile> file;
+  ASSERT_TRUE(files.BeginReplace("Config.qlm", file).Ok());
+  EXPECT_TRUE(file->Write(AsBytes("NEW")).Ok());
+  EXPECT_EQ(files.FileBytes("CONFIG.QLM"), "old!!");
+  file.reset();  // abandoned
+  EXPECT_EQ(files.FileBytes("CONFIG.QLM"), "old!!");
+  EXPECT_TRUE(Replace(files, "Config.qlm", "NEW!!").Ok());
+  EXPECT_EQ(files.FileBytes("CONFIG.QLM"), "NEW!!");
+  EXPECT_EQ(files.FileBytes("Config.qlm"), std::nullopt);
+
+  files.WriteFile("locked", "old", true);
+  files.MakeDirectory("dir");
+  EXPECT_EQ(Replace(files, "locked", "x").reason, "is read-only");
+  EXPECT_EQ(Replace(files, "dir", "x").reason, "is a directory, not a regular file");
+  EXPECT_EQ(files.FileBytes("locked"), "old");
+
+  EXPECT_EQ(files.FreeSpaceOfCurrentDirectory(), UINT32_MAX);
+  files.SetFreeSpace(10);
+  EXPECT_EQ(files.FreeSpaceOfCurrentDirectory(), 10u);
+  files.SetFreeSpace(std::nullopt);
+  EXPECT_EQ(files.FreeSpaceOfCurrentDirectory(), std::nullopt);
+}
+
 // Refused before anything is written: the old file is kept as it is.
-TEST_F(FileServiceTest, ReplacementRefusesWhatCannotBeReplaced) {
+TEST_F(PosixFileSystemTest, ReplacementRefusesWhatCannotBeReplaced) {
   struct Case {
     const char* what;
     std::function<void()> make;
@@ -326,10 +369,11 @@ TEST_F(FileServiceTest, ReplacementRefusesWhatCannotBeReplaced) {
       return fs::is_regular_file("Config.qlm") ? Read("Config.qlm") : std::string("(none)");
     };
     const std::string oldBytes = contents();
-    platform::ReplacementFile* file = nullptr;
-    EXPECT_EQ(platform::BeginReplaceFile("Config.qlm", file), platform::kAccessDenied) << c.what;
+    std::unique_ptr<platform::ReplacementFile> file;
+    const Status status = files_.BeginReplace("Config.qlm", file);
+    EXPECT_EQ(status.code, platform::kAccessDenied) << c.what;
     EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(platform::LastFileFailureReason(), c.reason) << c.what;
+    EXPECT_EQ(status.reason, c.reason) << c.what;
     EXPECT_EQ(Names(), before) << c.what;
     EXPECT_EQ(contents(), oldBytes) << c.what;
   }
@@ -339,13 +383,13 @@ TEST_F(FileServiceTest, ReplacementRefusesWhatCannotBeReplaced) {
 }
 
 // The file a link leads to is replaced in its own directory; the link stays.
-TEST_F(FileServiceTest, ReplacementThroughASymbolicLink) {
+TEST_F(PosixFileSystemTest, ReplacementThroughASymbolicLink) {
   fs::create_directory("store");
   Write("store/colours", "old!!");
   fs::permissions("store/colours", fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink("store/colours", "step");
   fs::create_symlink("step", "Config.qlm");  // a link to a link
-  EXPECT_EQ(Replace("Config.qlm", "NEW!!"), 0);
+  EXPECT_TRUE(Replace(files_, "Config.qlm", "NEW!!").Ok());
   EXPECT_TRUE(fs::is_symlink("Config.qlm"));
   EXPECT_EQ(fs::read_symlink("Config.qlm"), "step");
   EXPECT_EQ(Read("store/colours"), "NEW!!");
@@ -356,20 +400,20 @@ TEST_F(FileServiceTest, ReplacementThroughASymbolicLink) {
 
   // A link that leads nowhere yet: the file it names is made.
   fs::remove("store/colours");
-  EXPECT_EQ(Replace("Config.qlm", "made!"), 0);
+  EXPECT_TRUE(Replace(files_, "Config.qlm", "made!").Ok());
   EXPECT_TRUE(fs::is_symlink("Config.qlm"));
   EXPECT_EQ(Read("store/colours"), "made!");
 
   // Links that lead round in a loop are a failure, and nothing is made.
   fs::remove("Config.qlm");
   fs::create_symlink("Config.qlm", "Config.qlm");
-  EXPECT_EQ(Replace("Config.qlm", "loop!"), platform::FileErrorCode(ELOOP));
+  EXPECT_EQ(Replace(files_, "Config.qlm", "loop!").code, platform::FileErrorCode(ELOOP));
   EXPECT_EQ(Names(), (std::set<std::string>{"Config.qlm", "step", "store"}));
 }
 
 // Only regular files of the replacement's own name form, beside the target,
 // are taken for leftovers of a killed process.
-TEST_F(FileServiceTest, ReplacementRemovesLeftoversOfItsOwnNameForm) {
+TEST_F(PosixFileSystemTest, ReplacementRemovesLeftoversOfItsOwnNameForm) {
   Write("Config.qlm", "old!!");
   for (const char* leftover : {".Config.qlm.a1B2c3", ".CONFIG.QLM.zzzzzz"}) Write(leftover, "x");
   const std::set<std::string> others = {
@@ -382,7 +426,7 @@ TEST_F(FileServiceTest, ReplacementRemovesLeftoversOfItsOwnNameForm) {
     else
       Write(name, "keep");
   }
-  EXPECT_EQ(Replace("Config.qlm", "NEW!!"), 0);
+  EXPECT_TRUE(Replace(files_, "Config.qlm", "NEW!!").Ok());
   std::set<std::string> expected = others;
   expected.insert("Config.qlm");
   EXPECT_EQ(Names(), expected);
@@ -391,24 +435,22 @@ TEST_F(FileServiceTest, ReplacementRemovesLeftoversOfItsOwnNameForm) {
 
 // A save that is still writing is not a leftover: a second save beside it
 // (here in the same process, as from another) leaves its new file alone.
-TEST_F(FileServiceTest, ReplacementLeavesTheNewFileOfASaveInProgress) {
+TEST_F(PosixFileSystemTest, ReplacementLeavesTheNewFileOfASaveInProgress) {
   Write("Config.qlm", "old!!");
-  platform::ReplacementFile* first = nullptr;
-  ASSERT_EQ(platform::BeginReplaceFile("Config.qlm", first), 0);
-  ASSERT_EQ(
-      platform::WriteReplacementBytes(
-          first, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("one!!"), 5)),
-      0);
-  EXPECT_EQ(Replace("Config.qlm", "two!!"), 0);
+  std::unique_ptr<platform::ReplacementFile> first;
+  ASSERT_TRUE(files_.BeginReplace("Config.qlm", first).Ok());
+  ASSERT_TRUE(first->Write(AsBytes("one!!")).Ok());
+  EXPECT_TRUE(Replace(files_, "Config.qlm", "two!!").Ok());
   EXPECT_EQ(Names().size(), 2u);  // Config.qlm and the first save's new file
-  EXPECT_EQ(platform::CommitReplaceFile(first), 0);
+  EXPECT_TRUE(first->Commit().Ok());
   EXPECT_EQ(Read("Config.qlm"), "one!!");
   EXPECT_EQ(Names(), (std::set<std::string>{"Config.qlm"}));
 }
 
 // A real file size limit, with SIGXFSZ ignored as the terminal console does:
-// the write fails with its own code and reason, and the old file stays.
-TEST_F(FileServiceTest, ReplacementUnderAFileSizeLimit) {
+// the write fails with its own code and reason, every later write and the
+// commit fail alike once the limit is lifted, and the old file stays.
+TEST_F(PosixFileSystemTest, ReplacementUnderAFileSizeLimit) {
   Write("Config.qlm", "old!!");
   struct sigaction ignore = {}, previousAction = {};
   ignore.sa_handler = SIG_IGN;
@@ -416,63 +458,61 @@ TEST_F(FileServiceTest, ReplacementUnderAFileSizeLimit) {
   rlimit previousLimit{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
   ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+  std::unique_ptr<platform::ReplacementFile> file;
+  ASSERT_TRUE(files_.BeginReplace("Config.qlm", file).Ok());
   rlimit none = previousLimit;
   none.rlim_cur = 0;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-  const std::uint16_t code = Replace("Config.qlm", "NEW!!");
-  const std::string reason = platform::LastFileFailureReason();
+  const Status failed = file->Write(AsBytes("NEW!!"));
   ::setrlimit(RLIMIT_FSIZE, &previousLimit);
   ::sigaction(SIGXFSZ, &previousAction, nullptr);
-  EXPECT_EQ(code, EFBIG);
-  EXPECT_EQ(reason, std::strerror(EFBIG));
+  EXPECT_EQ(failed.code, EFBIG);
+  EXPECT_EQ(failed.reason, std::strerror(EFBIG));
+  for (const Status& later : {file->Write(AsBytes("NEW!!")), file->Write({}), file->WriteByte('x'),
+                              file->Finish(), file->Commit()}) {
+    EXPECT_EQ(later.code, EFBIG);
+    EXPECT_EQ(later.reason, failed.reason);
+  }
   EXPECT_EQ(Read("Config.qlm"), "old!!");
   EXPECT_EQ(Names(), std::set<std::string>{"Config.qlm"});
 }
 
-TEST_F(FileServiceTest, BulkWritesKeepTheRulesOfSingleBytes) {
+TEST_F(PosixFileSystemTest, BulkWritesKeepTheRulesOfSingleBytes) {
   // Every byte value, more than a pipe or a page holds, so that the bulk write
   // may take several system calls.
   std::string big;
   for (int i = 0; i < 300000; ++i) big += static_cast<char>(i * 7);
-  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(big.data()),
-                                            big.size());
   Write("Config.qlm", "old");
-  platform::ReplacementFile* file = nullptr;
-  ASSERT_EQ(platform::BeginReplaceFile("Config.qlm", file), 0);
-  EXPECT_EQ(platform::WriteReplacementBytes(file, bytes), 0);
-  EXPECT_EQ(platform::WriteReplacementBytes(file, {}), 0);
-  EXPECT_EQ(platform::WriteReplacementByte(file, '!'), 0);
-  ASSERT_EQ(platform::CommitReplaceFile(file), 0);
+  std::unique_ptr<platform::ReplacementFile> file;
+  ASSERT_TRUE(files_.BeginReplace("Config.qlm", file).Ok());
+  EXPECT_TRUE(file->Write(AsBytes(big)).Ok());
+  EXPECT_TRUE(file->Write({}).Ok());
+  EXPECT_TRUE(file->WriteByte('!').Ok());
+  ASSERT_TRUE(file->Commit().Ok());
   EXPECT_EQ(Read("Config.qlm"), big + "!");
-
-  // A failed bulk write fails every later write and the commit.
-  ASSERT_EQ(platform::BeginReplaceFile("Config.qlm", file), 0);
-  FileFaultsForTesting().writeErrno = ENOSPC;
-  EXPECT_EQ(platform::WriteReplacementBytes(file, bytes), ENOSPC);
-  FileFaultsForTesting() = {};
-  EXPECT_EQ(platform::WriteReplacementBytes(file, bytes), ENOSPC);
-  EXPECT_EQ(platform::WriteReplacementBytes(file, {}), ENOSPC);
-  EXPECT_EQ(platform::WriteReplacementByte(file, 'x'), ENOSPC);
-  EXPECT_EQ(platform::CommitReplaceFile(file), ENOSPC);
+  // Over: every later call fails, and letting it go changes nothing.
+  EXPECT_EQ(file->WriteByte('x').code, platform::FileErrorCode(EBADF));
+  EXPECT_EQ(file->Commit().code, platform::FileErrorCode(EBADF));
+  file.reset();
   EXPECT_EQ(Read("Config.qlm"), big + "!");
   EXPECT_EQ(Names(), std::set<std::string>{"Config.qlm"});
 }
 
 // What a signal handler calls: the new file of the replacement under way goes.
-TEST_F(FileServiceTest, PendingReplacementIsRemovedForASignal) {
+TEST_F(PosixFileSystemTest, PendingReplacementIsRemovedForASignal) {
   Write("Config.qlm", "old!!");
   platform::RemovePendingReplacementFile();  // none under way: nothing happens
   EXPECT_EQ(Names(), std::set<std::string>{"Config.qlm"});
-  platform::ReplacementFile* file = nullptr;
-  ASSERT_EQ(platform::BeginReplaceFile("Config.qlm", file), 0);
-  EXPECT_EQ(platform::WriteReplacementByte(file, 'x'), 0);
+  std::unique_ptr<platform::ReplacementFile> file;
+  ASSERT_TRUE(files_.BeginReplace("Config.qlm", file).Ok());
+  EXPECT_TRUE(file->WriteByte('x').Ok());
   EXPECT_EQ(Names().size(), 2u);
   platform::RemovePendingReplacementFile();
   EXPECT_EQ(Names(), std::set<std::string>{"Config.qlm"});
-  platform::AbandonReplaceFile(file);
+  file.reset();
 
   // After a commit nothing is pending any more: the new file stays in place.
-  EXPECT_EQ(Replace("Config.qlm", "NEW!!"), 0);
+  EXPECT_TRUE(Replace(files_, "Config.qlm", "NEW!!").Ok());
   platform::RemovePendingReplacementFile();
   EXPECT_EQ(Read("Config.qlm"), "NEW!!");
 }
@@ -497,7 +537,7 @@ int AsOrdinaryUser(const std::function<int()>& body) {
 // What an ordinary user meets: the read-only rule holds in a directory the
 // user may write to, and a directory the user may not write to refuses the
 // new file. The superuser is let through the second; not the first.
-TEST_F(FileServiceTest, ReplacementPermissionsForAnOrdinaryUser) {
+TEST_F(PosixFileSystemTest, ReplacementPermissionsForAnOrdinaryUser) {
   fs::permissions(dir_, fs::perms::all);
   fs::create_directory("open");
   fs::create_directory("shut");
@@ -507,17 +547,15 @@ TEST_F(FileServiceTest, ReplacementPermissionsForAnOrdinaryUser) {
   fs::permissions("open/Config.qlm", fs::perms::owner_read | fs::perms::others_read);
   fs::permissions("shut", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions("shut/Config.qlm", fs::perms::all);
-  const auto begin = [](const char* name) {
-    platform::ReplacementFile* file = nullptr;
-    const std::uint16_t code = platform::BeginReplaceFile(name, file);
-    platform::AbandonReplaceFile(file);
-    return code;
+  const auto begin = [this](const char* name) -> int {
+    std::unique_ptr<platform::ReplacementFile> file;
+    return files_.BeginReplace(name, file).code;  // abandoned at once
   };
   EXPECT_EQ(AsOrdinaryUser([&] { return begin("open/Config.qlm"); }), platform::kAccessDenied);
   EXPECT_EQ(AsOrdinaryUser([&] { return begin("shut/Config.qlm"); }), platform::kAccessDenied);
   EXPECT_EQ(begin("open/Config.qlm"), platform::kAccessDenied);
   if (::geteuid() == 0) {
-    EXPECT_EQ(Replace("shut/Config.qlm", "NEW!!"), 0);
+    EXPECT_TRUE(Replace(files_, "shut/Config.qlm", "NEW!!").Ok());
   } else {
     std::cout << "note: not the superuser, so its case is not tried\n";
   }
@@ -525,14 +563,13 @@ TEST_F(FileServiceTest, ReplacementPermissionsForAnOrdinaryUser) {
   EXPECT_EQ(std::distance(fs::directory_iterator("open"), fs::directory_iterator()), 1);
 }
 
-TEST_F(FileServiceTest, AbandonRemovesTheNewFile) {
+TEST_F(PosixFileSystemTest, AbandonRemovesTheNewFile) {
   Write("Config.qlm", "old");
-  platform::ReplacementFile* file = nullptr;
-  ASSERT_EQ(platform::BeginReplaceFile("Config.qlm", file), 0);
-  EXPECT_EQ(platform::WriteReplacementByte(file, 'x'), 0);
+  std::unique_ptr<platform::ReplacementFile> file;
+  ASSERT_TRUE(files_.BeginReplace("Config.qlm", file).Ok());
+  EXPECT_TRUE(file->WriteByte('x').Ok());
   EXPECT_EQ(Names().size(), 2u);
-  platform::AbandonReplaceFile(file);
-  EXPECT_EQ(file, nullptr);
+  file.reset();
   EXPECT_EQ(Read("Config.qlm"), "old");
   EXPECT_EQ(Names(), std::set<std::string>{"Config.qlm"});
 }

@@ -1,0 +1,30 @@
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+Status MemoryReadFile::ReadAt(std::uint32_t offset, void* buffer, std::uint32_t size,
+                              std::uint32_t& got) const {
+  got = 0;
+  if (offset >= bytes_.size()) return {};  // at or past the end
+  got = static_cast<std::uint32_t>(std::min<std::size_t>(size, bytes_.size() - offset));
+  if (got > 0) std::memcpy(buffer, bytes_.data() + offset, got);
+  return {};
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+std::string_view DirectoryPrefix(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? std::string_view{} : name.substr(0, slash + 1);
+}
+
+}  // namespace platform

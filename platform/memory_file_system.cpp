@@ -1,0 +1,133 @@
+#include "platform/memory_file_system.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace platform {
+namespace {
+
+// An open file of the memory file system: the bytes as they were when it was
+// opened, kept while it is open.
+class SharedBytesFile final : public ReadableFile {
+ public:
+  explicit SharedBytesFile(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
+      : bytes_(std::move(bytes)), view_(*bytes_) {}
+  Status ReadAt(std::uint32_t offset, void* buffer, std::uint32_t size,
+                std::uint32_t& got) const override {
+    return view_.ReadAt(offset, buffer, size, got);
+  }
+
+ private:
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+  MemoryReadFile view_;
+};
+
+}  // namespace
+
+class MemoryFileSystem::Replacement final : public ReplacementFile {
+ public:
+  Replacement(MemoryFileSystem& files, std::string target)
+      : files_(files), target_(std::move(target)) {}
+
+  Status Write(std::span<const std::uint8_t> bytes) override {
+    if (over_ || finished_) return ErrnoStatus(EBADF);
+    if (!failure_.Ok() || bytes.empty()) return failure_;
+    if (files_.writeErrno_ != 0) return failure_ = ErrnoStatus(files_.writeErrno_);
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    return {};
+  }
+
+  Status Finish() override {
+    if (over_) return ErrnoStatus(EBADF);
+    if (finished_) return failure_;
+    finished_ = true;
+    if (failure_.Ok() && files_.finishErrno_ != 0) failure_ = ErrnoStatus(files_.finishErrno_);
+    return failure_;
+  }
+
+  Status Commit() override {
+    if (over_) return ErrnoStatus(EBADF);
+    Status status = Finish();
+    if (status.Ok() && files_.commitErrno_ != 0) status = ErrnoStatus(files_.commitErrno_);
+    over_ = true;
+    if (!status.Ok()) return status;
+    Node& node = files_.nodes_[target_];
+    node = Node{};
+    node.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes_));
+    return {};
+  }
+
+ private:
+  MemoryFileSystem& files_;
+  std::string target_;
+  std::vector<std::uint8_t> bytes_;
+  Status failure_;
+  bool finished_ = false;
+  bool over_ = false;
+};
+
+void MemoryFileSystem::WriteFile(const std::string& name, std::string_view bytes, bool readOnly) {
+  Node& node = nodes_[name];
+  node = Node{};
+  node.readOnly = readOnly;
+  node.bytes = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+}
+
+void MemoryFileSystem::MakeDirectory(const std::string& name) {
+  Node& node = nodes_[name];
+  node = Node{};
+  node.directory = true;
+}
+
+void MemoryFileSystem::Remove(const std::string& name) { nodes_.erase(name); }
+
+std::optional<std::string> MemoryFileSystem::FileBytes(const std::string& name) const {
+  const auto it = nodes_.find(name);
+  if (it == nodes_.end() || it->second.directory) return std::nullopt;
+  return std::string(it->second.bytes->begin(), it->second.bytes->end());
+}
+
+std::optional<std::string> MemoryFileSystem::ResolveNameCase(std::string_view name) const {
+  if (name.empty()) return std::nullopt;
+  if (nodes_.contains(name)) return std::string(name);
+  const std::string_view prefix = DirectoryPrefix(name);
+  const std::string_view base = name.substr(prefix.size());
+  if (base.empty()) return std::nullopt;
+  // In byte order, as the map keeps its names: the first that matches.
+  for (const auto& [entry, node] : nodes_) {
+    const std::string_view entryName(entry);
+    if (!entryName.starts_with(prefix)) continue;
+    const std::string_view entryBase = entryName.substr(prefix.size());
+    if (entryBase.find('/') == std::string_view::npos && SameNameIgnoringCase(entryBase, base))
+      return entry;
+  }
+  return std::nullopt;
+}
+
+Status MemoryFileSystem::OpenRead(std::string_view name,
+                                  std::unique_ptr<ReadableFile>& file) const {
+  file.reset();
+  const std::optional<std::string> found = ResolveNameCase(name);
+  if (!found) return ErrnoStatus(ENOENT);
+  const Node& node = nodes_.find(*found)->second;
+  if (node.directory) return {kAccessDenied, "is a directory, not a regular file"};
+  file.reset(new (std::nothrow) SharedBytesFile(node.bytes));
+  return file == nullptr ? ErrnoStatus(ENOMEM) : Status{};
+}
+
+Status MemoryFileSystem::BeginReplace(std::string_view name,
+                                      std::unique_ptr<ReplacementFile>& file) {
+  file.reset();
+  if (beginReplaceErrno_ != 0) return ErrnoStatus(beginReplaceErrno_);
+  if (name.empty()) return ErrnoStatus(ENOENT);
+  const std::string target = ResolveNameCase(name).value_or(std::string(name));
+  if (const auto it = nodes_.find(target); it != nodes_.end()) {
+    if (it->second.directory) return {kAccessDenied, "is a directory, not a regular file"};
+    if (it->second.readOnly) return {kAccessDenied, "is read-only"};
+  }
+  file.reset(new (std::nothrow) Replacement(*this, target));
+  return file == nullptr ? ErrnoStatus(ENOMEM) : Status{};
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// A file system held in memory, for tests: regular files (which may be
+// read-only) and directories under plain names, with the letter-case rule of
+// every FileSystem. A name's directory part is only a part of its name: a
+// file "sub/A" needs no directory "sub".
+//
+// Reads and replacements behave as those of the system's file system: a
+// replacement's bytes take the old file's place on Commit, and nothing of it
+// shows before. Its faults make chosen steps fail as the system's would,
+// with the code and the system's text of an errno. A replacement must not
+// outlive its file system; an open file may.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  // Makes the file, or gives an existing one of that exact name new bytes.
+  void WriteFile(const std::string& name, std::string_view bytes, bool readOnly = false);
+  void MakeDirectory(const std::string& name);
+  void Remove(const std::string& name);
+  // The bytes of the regular file of exactly that name; nothing for none.
+  std::optional<std::string> FileBytes(const std::string& name) const;
+
+  // Fault injection: each later call of the step fails with the errno given
+  // (0 turns the fault off).
+  void FailBeginReplace(int errnoValue) { beginReplaceErrno_ = errnoValue; }
+  void FailWrite(int errnoValue) { writeErrno_ = errnoValue; }
+  // Flushing or closing the new file.
+  void FailFinish(int errnoValue) { finishErrno_ = errnoValue; }
+  // Putting it in place of the old one.
+  void FailCommit(int errnoValue) { commitErrno_ = errnoValue; }
+  // What the free-space query answers; nothing for a query that fails.
+  // Without a call: 32 bits' worth.
+  void SetFreeSpace(std::optional<std::uint32_t> bytes) { freeSpace_ = bytes; }
+
+  std::optional<std::string> ResolveNameCase(std::string_view name) const override;
+  Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file) const override;
+  std::optional<std::uint32_t> FreeSpaceOfCurrentDirectory() const override { return freeSpace_; }
+  Status BeginReplace(std::string_view name, std::unique_ptr<ReplacementFile>& file) override;
+
+ private:
+  class Replacement;
+  struct Node {
+    bool directory = false;
+    bool readOnly = false;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // shared with open files
+  };
+
+  std::map<std::string, Node, std::less<>> nodes_;
+  int beginReplaceErrno_ = 0;
+  int writeErrno_ = 0;
+  int finishErrno_ = 0;
+  int commitErrno_ = 0;
+  std::optional<std::uint32_t> freeSpace_ = UINT32_MAX;
+};
+
+}  // namespace platform
