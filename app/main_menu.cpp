@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -26,8 +27,8 @@ std::string NoPlayFileReason(const platform::FileSystem& files) {
 
 }  // namespace
 
-tui::Menu* BuildMainMenu() {
-  const int n = foundCount;
+tui::Menu* BuildMainMenu(std::span<const PlayEntry> plays) {
+  const int n = static_cast<int>(plays.size());
   const tui::MenuColours colours = {ColourSet.frameColour,
                                     ColourSet.headingColour,
                                     ColourSet.textColour,
@@ -42,8 +43,8 @@ tui::Menu* BuildMainMenu() {
   tui::SetMenuBoxRows(n + 2);
   tui::AddMenuEntry("Exit To DOS", 1, 0, 1, MainMenuHelpLine);
   for (int i = 1; i <= n; ++i)
-    tui::AddMenuEntry(FoundPlays[i - 1].title, i + 1, 0, static_cast<std::uint32_t>(i + 1),
-                      MainMenuHelpLine);
+    tui::AddMenuEntry(plays[static_cast<std::size_t>(i - 1)].title, i + 1, 0,
+                      static_cast<std::uint32_t>(i + 1), MainMenuHelpLine);
   tui::AddMenuEntry("How To Use The Program", n + 2, 0, static_cast<std::uint32_t>(n + 2),
                     MainMenuHelpLine);
   tui::AddMenuEntry("Change Colour", n + 3, 0, static_cast<std::uint32_t>(n + 3), MainMenuHelpLine);
@@ -53,18 +54,18 @@ tui::Menu* BuildMainMenu() {
 }
 
 void RunMainMenu(tui::Screen& screen, platform::FileSystem& files) {
-  ScanPlayCatalogue(files);
-  if (foundCount == 0) {
+  const FoundPlays found = ScanPlayCatalogue(files);
+  if (found.empty()) {
     ResetScreen(screen);
     screen.WriteLine("!!!! No .SCR (Play) files were found ....");
     screen.WriteLine();
     screen.WriteLine("The program file and the .SCR files must be in the same directory");
     EndProgram(screen, 1, true, NoPlayFileReason(files));
   }
-  const std::uint32_t n = static_cast<std::uint32_t>(foundCount);
+  const std::uint32_t n = static_cast<std::uint32_t>(found.size());
   std::uint32_t key;
   do {
-    tui::Menu* menu = BuildMainMenu();
+    tui::Menu* menu = BuildMainMenu(found);
     std::uint8_t endKey = 0;
     // Esc ends the choice on the highlighted entry exactly as Enter does.
     key = tui::RunMenu(screen, menu, endKey);
@@ -78,7 +79,7 @@ void RunMainMenu(tui::Screen& screen, platform::FileSystem& files) {
       ResetScreen(screen);
       EndProgram(screen, 0, true);
     } else if (key >= 2 && key <= n + 1) {
-      CurrentPlay = FoundPlays[key - 2];
+      CurrentPlay = found[key - 2];
     } else {
       // No entry carries any other key; a menu that could not be built
       // (memory short) gives 0. Leaving then is the only way that cannot loop.

@@ -6,8 +6,6 @@
 #include "app/colour_settings.h"
 #include "app/main_menu.h"
 #include "app/read_play.h"
-#include "platform/posix_file_system.h"
-#include "playfile/scene_viewer.h"
 #include "tui/menu.h"
 #include "tui/pick_list.h"
 #include "tui/screen_service.h"
@@ -17,13 +15,12 @@ namespace app {
 
 namespace {
 
-// The services that keep state of their own, each relying on those before
-// it, on a screen as new.
+// The start on a screen as new: the services that keep state of their own
+// set it up, each relying on those before it, then the screen's colours and
+// the colour settings from `files`.
 void StartUp(tui::Screen& screen, const platform::FileSystem& files) {
   tui::InitMenuService();
-  // File lookup keeps no state of its own: LocateFile asks the file system each time.
   tui::InitPickList();
-  playfile::InitPlayFileService();
 
   tui::BreakCheck = false;
   screen.SetBackColour(0);
@@ -34,8 +31,7 @@ void StartUp(tui::Screen& screen, const platform::FileSystem& files) {
 
 }  // namespace
 
-void RunProgram(tui::Screen& screen) {
-  platform::PosixFileSystem files;
+void RunProgram(tui::Screen& screen, platform::FileSystem& files) {
   StartUp(screen, files);
   // The loop has no exit of its own: "Exit To DOS" and the fatal conditions
   // end the program from inside.

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "platform/headless_console.h"
+#include "platform/memory_service.h"
 #include "playfile/page_drawing.h"
 #include "playfile/play_file.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
 #include "playfile/topic_text_decoder.h"
+#include "playfile/viewer_session.h"
 #include "tools/scrtool/play_file_writer.h"
 #include "tui/screen_service.h"
 #include "tui/window_box.h"
@@ -123,15 +125,16 @@ Bytes MakeLargestTopic() {
 struct LargestTopic {
   Bytes text = MakeLargestTopic();
   pf::PlayFile playFile{};
+  pf::ViewerSession session;
   LargestTopic() {
-    playFile.topicText = text.data();
+    playFile.topicText = platform::MemoryBlock(text.size());
+    std::copy(text.begin(), text.end(), playFile.topicText.As<std::uint8_t>());
     playFile.header.bufferSize = static_cast<std::uint16_t>(text.size());
     playFile.header.windowWidth = 80;
     playFile.header.nameSize = 21;
-    playFile.windowLeft = 1;
-    playFile.windowTop = 1;
-    playFile.windowHeight = 25;
-    playFile.colours = {0x1F, 0x17, 0x1E, 0x70, 0x1B, 0x1A, 0x1C, 0x1D};
+    session = pf::ViewerSession(playFile.header, pf::kReaderPlayWindow,
+                                {0x1F, 0x17, 0x1E, 0x70, 0x1B, 0x1A, 0x1C, 0x1D},
+                                tui::kDefaultFrameChars);
   }
 };
 
@@ -140,7 +143,7 @@ void BM_LayOutTopicLargest(benchmark::State& state) {
   pf::TopicLayout layout{};
   layout.codeAttr = {0x1A, 0x1C, 0x1D};
   for (auto _ : state) {
-    pf::LayOutTopic(topic.playFile, layout);
+    pf::LayOutTopic(topic.playFile, topic.session, layout);
     benchmark::DoNotOptimize(layout);
     benchmark::ClobberMemory();
   }
@@ -161,11 +164,11 @@ void BM_DrawPage(benchmark::State& state) {
   LargestTopic topic;
   pf::TopicLayout layout{};
   layout.codeAttr = {0x1A, 0x1C, 0x1D};
-  pf::LayOutTopic(topic.playFile, layout);
+  pf::LayOutTopic(topic.playFile, topic.session, layout);
   layout.currentPage = 2;
   layout.selectedCrossRef = static_cast<std::int8_t>(pf::FirstCrossRefOnPage(layout));
 
-  const auto& colours = topic.playFile.colours;
+  const auto& colours = topic.session.colours;
   tui::WindowBox* box = nullptr;
   if (!tui::CreateWindowBox(box, 1, 1, 80, 25, true, true, false, colours.textAttr,
                             colours.frameAttr, colours.headerAttr, " Act I, Scene 1 ") ||
@@ -175,7 +178,7 @@ void BM_DrawPage(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    pf::DrawPage(screen, topic.playFile, layout);
+    pf::DrawPage(screen, topic.playFile, topic.session, layout);
     benchmark::ClobberMemory();
   }
   if (layout.selectedCrossRef == 0) state.SkipWithError("no cross-reference on the page");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "playfile/play_file_format.h"
@@ -19,11 +20,10 @@ struct PageText {
   bool valid = false;
 };
 
-PageText CurrentPageText(const PlayFile& playFile, const TopicLayout& layout) {
+PageText CurrentPageText(std::span<const std::uint8_t> bytes, const TopicLayout& layout) {
   const int page = layout.currentPage;
-  if (playFile.topicText == nullptr || page < 1 || page > layout.pageCount || page > kMaxPages)
-    return {};
-  const std::size_t size = playFile.header.bufferSize;
+  if (bytes.data() == nullptr || page < 1 || page > layout.pageCount || page > kMaxPages) return {};
+  const std::size_t size = bytes.size();
   PageText text;
   text.begin = std::min<std::size_t>(layout.pageStart[page], size);
   text.end = std::max(text.begin, std::min<std::size_t>(layout.pageStart[page + 1], size));
@@ -42,12 +42,13 @@ void WriteCharacter(tui::Screen& screen, std::uint8_t ch, int line, int column, 
 
 }  // namespace
 
-void DrawPage(tui::Screen& screen, const PlayFile& playFile, const TopicLayout& layout) {
+void DrawPage(tui::Screen& screen, const PlayFile& playFile, const ViewerSession& session,
+              const TopicLayout& layout) {
   screen.ClearScreen();
-  const PageText text = CurrentPageText(playFile, layout);
+  const std::span<const std::uint8_t> bytes = TopicTextBytes(playFile);
+  const PageText text = CurrentPageText(bytes, layout);
   if (!text.valid) return;
-  const ViewerColours& colours = playFile.colours;
-  const std::uint8_t* bytes = playFile.topicText;
+  const ViewerColours& colours = session.colours;
 
   // The colour state carries over from the page before; the layout recorded it.
   AttrStack stack = layout.pageState[layout.currentPage];
@@ -95,13 +96,14 @@ void DrawPage(tui::Screen& screen, const PlayFile& playFile, const TopicLayout& 
   }
 }
 
-void DrawPageMarks(tui::Screen& screen, const PlayFile& playFile, const TopicLayout& layout) {
+void DrawPageMarks(tui::Screen& screen, const PlayFile& playFile, const ViewerSession& session,
+                   const TopicLayout& layout) {
   constexpr int kMarksWidth = 11;
   constexpr int kNarrowestWindow = 17;
   const int width = playFile.header.windowWidth;
   if (width < kNarrowestWindow) return;
-  const int row = playFile.windowTop + playFile.windowHeight - 1;
-  const int column = playFile.windowLeft + width - 14;
+  const int row = session.windowTop + session.windowHeight - 1;
+  const int column = session.windowLeft + width - 14;
   if (row < 1 || row > tui::ScreenRows || column < 1 ||
       column + kMarksWidth - 1 > tui::ScreenColumns)
     return;
@@ -115,24 +117,25 @@ void DrawPageMarks(tui::Screen& screen, const PlayFile& playFile, const TopicLay
     marks.replace(6, 5, "PgDn ");
     if (before) marks[5] = '/';
   }
-  screen.WriteAt(marks, row, column, playFile.colours.frameAttr);
+  screen.WriteAt(marks, row, column, session.colours.frameAttr);
 }
 
-void DrawCrossRef(tui::Screen& screen, const PlayFile& playFile, const TopicLayout& layout,
-                  int crossRef) {
+void DrawCrossRef(tui::Screen& screen, const PlayFile& playFile, const ViewerSession& session,
+                  const TopicLayout& layout, int crossRef) {
   if (!ValidCrossRef(layout, crossRef)) return;
   const CrossRefEntry& entry = layout.crossRefs[crossRef];
   if (entry.page != layout.currentPage) return;
-  const PageText text = CurrentPageText(playFile, layout);
+  const std::span<const std::uint8_t> bytes = TopicTextBytes(playFile);
+  const PageText text = CurrentPageText(bytes, layout);
   if (!text.valid || entry.start < text.begin || entry.start >= text.end) return;
 
   const std::uint8_t attr = crossRef == layout.selectedCrossRef
-                                ? playFile.colours.selectedCrossRefAttr
-                                : playFile.colours.crossRefAttr;
+                                ? session.colours.selectedCrossRefAttr
+                                : session.colours.crossRefAttr;
   int line = entry.line;
   int column = entry.column;
   for (std::size_t i = entry.start + std::size_t{1}; i < text.end; ++i) {
-    const std::uint8_t b = playFile.topicText[i];
+    const std::uint8_t b = bytes[i];
     switch (b) {
       case kCrossRefSwitch:
       case kPageBreak:
@@ -177,16 +180,17 @@ void StepCrossRef(TopicLayout& layout, int d) {
   layout.selectedCrossRef = static_cast<std::int8_t>(i);
 }
 
-void MoveSelection(tui::Screen& screen, const PlayFile& playFile, TopicLayout& layout, int d) {
+void MoveSelection(tui::Screen& screen, const PlayFile& playFile, const ViewerSession& session,
+                   TopicLayout& layout, int d) {
   const int old = layout.selectedCrossRef;
   StepCrossRef(layout, d);
   if (layout.selectedCrossRef == old) return;
-  DrawCrossRef(screen, playFile, layout, old);
-  DrawCrossRef(screen, playFile, layout, layout.selectedCrossRef);
+  DrawCrossRef(screen, playFile, session, layout, old);
+  DrawCrossRef(screen, playFile, session, layout, layout.selectedCrossRef);
 }
 
-void MoveSelectionToLine(tui::Screen& screen, const PlayFile& playFile, TopicLayout& layout,
-                         int d) {
+void MoveSelectionToLine(tui::Screen& screen, const PlayFile& playFile,
+                         const ViewerSession& session, TopicLayout& layout, int d) {
   const int old = layout.selectedCrossRef;
   if (!ValidCrossRef(layout, old)) return;
   const auto& refs = layout.crossRefs;
@@ -211,8 +215,8 @@ void MoveSelectionToLine(tui::Screen& screen, const PlayFile& playFile, TopicLay
   }
 
   if (layout.selectedCrossRef != old) {
-    DrawCrossRef(screen, playFile, layout, old);
-    DrawCrossRef(screen, playFile, layout, layout.selectedCrossRef);
+    DrawCrossRef(screen, playFile, session, layout, old);
+    DrawCrossRef(screen, playFile, session, layout, layout.selectedCrossRef);
   }
 }
 

@@ -2,8 +2,8 @@
 // on its bottom frame line, and moving the highlight among the
 // cross-references of the page on the screen.
 //
-// Every operation reads the PlayFile's topicText, window geometry and colours
-// and the topic's TopicLayout; only the selection moves change the layout
+// Every operation reads the PlayFile's topicText, the ViewerSession's window
+// geometry and colours and the topic's TopicLayout; only the selection moves change the layout
 // (selectedCrossRef alone). Text is written into the screen's text window,
 // which the viewer's window box makes its inside: lines and columns count
 // from 1 there. The page marks go to the screen directly, on the window's
@@ -17,6 +17,7 @@
 
 #include "playfile/play_file.h"
 #include "playfile/topic_layout.h"
+#include "playfile/viewer_session.h"
 #include "tui/screen_service.h"
 
 namespace playfile {
@@ -27,20 +28,22 @@ namespace playfile {
 // code 4 skipped with its two topic bytes, 13 to the next line, 12 or 0 end
 // the page. Characters right of lastColumn are cut off. A currentPage
 // outside 1..pageCount leaves the text area empty.
-void DrawPage(tui::Screen& screen, const PlayFile& playFile, const TopicLayout& layout);
+void DrawPage(tui::Screen& screen, const PlayFile& playFile, const ViewerSession& session,
+              const TopicLayout& layout);
 
 // The marks on the bottom frame line telling whether pages lie before and
 // after currentPage: " PgUp/PgDn " on a middle page, frame characters where a
 // side has none; they end three columns left of the bottom-right corner.
 // Nothing when windowWidth is below 17 or the marks would leave the screen.
-void DrawPageMarks(tui::Screen& screen, const PlayFile& playFile, const TopicLayout& layout);
+void DrawPageMarks(tui::Screen& screen, const PlayFile& playFile, const ViewerSession& session,
+                   const TopicLayout& layout);
 
 // Redraws the words of cross-reference `crossRef` where the layout recorded
 // them, in selectedCrossRefAttr when it is the selected one, else in
 // crossRefAttr. Nothing for a number outside 1..crossRefCount or a
 // cross-reference that is not on currentPage.
-void DrawCrossRef(tui::Screen& screen, const PlayFile& playFile, const TopicLayout& layout,
-                  int crossRef);
+void DrawCrossRef(tui::Screen& screen, const PlayFile& playFile, const ViewerSession& session,
+                  const TopicLayout& layout, int crossRef);
 
 // The lowest cross-reference number on currentPage; 0 when it has none.
 int FirstCrossRefOnPage(const TopicLayout& layout);
@@ -52,7 +55,8 @@ void StepCrossRef(TopicLayout& layout, int d);
 
 // PreviousCrossRef (d = -1) and NextCrossRef (d = +1): one step, and the old
 // and the new selection redrawn when it changed.
-void MoveSelection(tui::Screen& screen, const PlayFile& playFile, TopicLayout& layout, int d);
+void MoveSelection(tui::Screen& screen, const PlayFile& playFile, const ViewerSession& session,
+                   TopicLayout& layout, int d);
 
 // CrossRefUp (d = -1) and CrossRefDown (d = +1): the selection moves to the
 // next line of the page above or below (wrapping) that holds
@@ -61,6 +65,7 @@ void MoveSelection(tui::Screen& screen, const PlayFile& playFile, TopicLayout& l
 // first from the right that begins at or left of it, else the leftmost.
 // Nothing when all the page's cross-references stand on one line. The old
 // and the new selection are redrawn when it changed.
-void MoveSelectionToLine(tui::Screen& screen, const PlayFile& playFile, TopicLayout& layout, int d);
+void MoveSelectionToLine(tui::Screen& screen, const PlayFile& playFile,
+                         const ViewerSession& session, TopicLayout& layout, int d);
 
 }  // namespace playfile

@@ -15,7 +15,6 @@
 namespace playfile {
 
 std::string TopicListHeader = " Topics ";
-void InitPlayFileService() { TopicListHeader = " Topics "; }
 
 namespace {
 
@@ -25,9 +24,11 @@ constexpr std::uint8_t kIndexGoBack = 17;
 
 // The working record of one call of ViewTopic.
 struct ViewerState {
-  explicit ViewerState(tui::Screen& s) : screen(s) {}
+  ViewerState(tui::Screen& s, PlayFile& p, ViewerSession& vs)
+      : screen(s), playFile(p), session(vs) {}
   tui::Screen& screen;
-  PlayFile* playFile = nullptr;
+  PlayFile& playFile;
+  ViewerSession& session;
   TopicLayout layout{};
   bool marksShown = false;  // the topic has more than one page
   tui::WindowBox* box = nullptr;
@@ -42,17 +43,17 @@ struct Rectangle {
   int left, top, right, bottom;
 };
 
-Rectangle WindowRectangle(const PlayFile& playFile) {
-  const int left = playFile.windowLeft;
-  const int top = playFile.windowTop;
-  return {left, top, left + playFile.header.windowWidth - 1, top + playFile.windowHeight - 1};
+Rectangle WindowRectangle(const PlayFile& playFile, const ViewerSession& session) {
+  const int left = session.windowLeft;
+  const int top = session.windowTop;
+  return {left, top, left + playFile.header.windowWidth - 1, top + session.windowHeight - 1};
 }
 
 // The whole frame is drawn anew, which also wipes out the page marks.
 void SetViewerHeader(const ViewerState& v, std::string_view text) {
-  const Rectangle r = WindowRectangle(*v.playFile);
-  v.screen.DrawFrame(r.left, r.top, r.right, r.bottom, v.playFile->colours.frameAttr,
-                     v.playFile->colours.headerAttr, text);
+  const Rectangle r = WindowRectangle(v.playFile, v.session);
+  v.screen.DrawFrame(r.left, r.top, r.right, r.bottom, v.session.colours.frameAttr,
+                     v.session.colours.headerAttr, text);
 }
 
 // Makes the command loop draw the page on view again (drawnPage 0). A topic
@@ -69,9 +70,9 @@ void RequireRedraw(ViewerState& v) {
 // the screen unchanged, for a topic outside 1..topicCount or one that cannot
 // be loaded.
 bool ShowTopic(ViewerState& v, std::uint16_t t) {
-  PlayFile& playFile = *v.playFile;
+  PlayFile& playFile = v.playFile;
   if (t == 0 || t > playFile.header.topicCount || !LoadTopic(playFile, t)) return false;
-  LayOutTopic(playFile, v.layout);
+  LayOutTopic(playFile, v.session, v.layout);
   SetViewerHeader(v, TopicTitle(playFile, t));
   RequireRedraw(v);
   return true;
@@ -87,20 +88,20 @@ void AfterShowTopic(ViewerState& v, bool shown) {
 }
 
 void PushPlace(ViewerState& v) {
-  PushHistory(*v.playFile, {v.topic, static_cast<std::uint8_t>(v.layout.currentPage),
-                            static_cast<std::uint8_t>(v.layout.selectedCrossRef)});
+  v.session.PushHistory({v.topic, static_cast<std::uint8_t>(v.layout.currentPage),
+                         static_cast<std::uint8_t>(v.layout.selectedCrossRef)});
 }
 
 // Shows the topic index in the viewer's window, from its first entry, and
 // runs it. Returns the entry highlighted at the end; tui::PickCommand holds
 // the command that ended it.
 std::uint16_t RunTopicIndex(ViewerState& v) {
-  const PlayFile& playFile = *v.playFile;
-  const tui::ScopedSetting pickColumns(tui::PickColumns, playFile.listColumns);
+  const PlayFile& playFile = v.playFile;
+  const tui::ScopedSetting pickColumns(tui::PickColumns, v.session.listColumns);
   SetViewerHeader(v, std::string_view(TopicListHeader).substr(0, kTopicListHeaderLength));
   v.screen.ClearScreen();
 
-  const ViewerColours& c = playFile.colours;
+  const ViewerColours& c = v.session.colours;
   const tui::PickColours colours{c.textAttr,   c.frameAttr,
                                  c.headerAttr, c.selectedCrossRefAttr,
                                  c.textAttr,   c.selectedCrossRefAttr};
@@ -115,8 +116,8 @@ std::uint16_t RunTopicIndex(ViewerState& v) {
 }
 
 void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
-  PlayFile& playFile = *v.playFile;
-  if (playFile.header.listCount == 0 || playFile.listColumns == 0) return;
+  PlayFile& playFile = v.playFile;
+  if (playFile.header.listCount == 0 || v.session.listColumns == 0) return;
 
   std::uint8_t keyCount = 0;
   KeyWord key1 = 0;
@@ -126,7 +127,7 @@ void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
   const tui::ScopedPickKeyBinding indexGoBack(kIndexGoBack, keyCount, key1, key2);
   if (!indexGoBack.Bound()) return;
 
-  if (v.indexTables.nameTable == nullptr && !LoadTopicListBlocks(playFile, v.indexTables)) return;
+  if (!v.indexTables.nameTable.Held() && !LoadTopicListBlocks(playFile, v.indexTables)) return;
 
   const std::uint16_t choice = RunTopicIndex(v);
   if (tui::PickCommand == tui::kSelect) {
@@ -157,20 +158,21 @@ void RedrawIfNeeded(ViewerState& v) {
     selection = pending;
   layout.selectedCrossRef = static_cast<std::int8_t>(selection);
   v.pendingCrossRef = 0;
-  DrawPage(v.screen, *v.playFile, layout);
-  if (v.marksShown) DrawPageMarks(v.screen, *v.playFile, layout);
+  DrawPage(v.screen, v.playFile, v.session, layout);
+  if (v.marksShown) DrawPageMarks(v.screen, v.playFile, v.session, layout);
   layout.drawnPage = static_cast<std::uint8_t>(layout.currentPage);
 }
 
 void CarryOut(ViewerState& v, std::uint8_t command) {
   TopicLayout& layout = v.layout;
-  PlayFile& playFile = *v.playFile;
+  const PlayFile& playFile = v.playFile;
+  const ViewerSession& session = v.session;
   switch (command) {
     case kCrossRefUp:
-      MoveSelectionToLine(v.screen, playFile, layout, -1);
+      MoveSelectionToLine(v.screen, playFile, session, layout, -1);
       break;
     case kCrossRefDown:
-      MoveSelectionToLine(v.screen, playFile, layout, +1);
+      MoveSelectionToLine(v.screen, playFile, session, layout, +1);
       break;
     case kPreviousPage:
       if (layout.currentPage > 1) --layout.currentPage;
@@ -179,10 +181,10 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
       if (layout.currentPage < layout.pageCount) ++layout.currentPage;
       break;
     case kPreviousCrossRef:
-      MoveSelection(v.screen, playFile, layout, -1);
+      MoveSelection(v.screen, playFile, session, layout, -1);
       break;
     case kNextCrossRef:
-      MoveSelection(v.screen, playFile, layout, +1);
+      MoveSelection(v.screen, playFile, session, layout, +1);
       break;
     case kLeaveViewer:
       PushPlace(v);
@@ -204,7 +206,7 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
     }
     case kGoBack: {
       HistoryEntry place{};
-      if (!PopHistory(playFile, place)) break;
+      if (!v.session.PopHistory(place)) break;
       v.topic = place.topic;
       v.pendingCrossRef = place.crossRef;
       const bool shown = ShowTopic(v, place.topic);
@@ -228,26 +230,26 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
 
 }  // namespace
 
-bool ViewTopic(tui::Screen& screen, PlayFile* playFile, std::uint16_t topic) {
-  if (!IsOpenPlayFile(playFile) || topic == 0 || topic > playFile->header.topicCount) return false;
+bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+               std::uint16_t topic) {
+  if (!IsOpenPlayFile(playFile) || topic == 0 || topic > playFile.header.topicCount) return false;
 
-  ViewerState v(screen);
-  v.playFile = playFile;
+  ViewerState v(screen, playFile, session);
   v.topic = topic;
-  const ViewerColours& colours = playFile->colours;
+  const ViewerColours& colours = session.colours;
   v.layout.codeAttr = {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3};
 
-  if (!LoadTopic(*playFile, topic)) return false;
-  LayOutTopic(*playFile, v.layout);
+  if (!LoadTopic(playFile, topic)) return false;
+  LayOutTopic(playFile, session, v.layout);
   v.layout.currentPage = std::min<std::int8_t>(1, v.layout.pageCount);
   v.marksShown = v.layout.pageCount > 1;
 
-  const tui::ScopedSetting frameChars(tui::FrameChars, playFile->frameChars);
+  const tui::ScopedSetting frameChars(tui::FrameChars, session.frameChars);
 
-  const Rectangle r = WindowRectangle(*playFile);
+  const Rectangle r = WindowRectangle(playFile, session);
   const bool opened = tui::CreateWindowBox(v.box, r.left, r.top, r.right, r.bottom, true, true,
                                            false, colours.textAttr, colours.frameAttr,
-                                           colours.headerAttr, TopicTitle(*playFile, topic)) &&
+                                           colours.headerAttr, TopicTitle(playFile, topic)) &&
                       tui::ShowWindowBox(screen, v.box);
   if (!opened) {
     tui::FreeWindowBox(v.box);

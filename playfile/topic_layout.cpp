@@ -16,7 +16,7 @@ void SwitchAttribute(AttrStack& stack, std::uint8_t attr) {
   }
 }
 
-void LayOutTopic(const PlayFile& playFile, TopicLayout& layout) {
+void LayOutTopic(const PlayFile& playFile, const ViewerSession& session, TopicLayout& layout) {
   const std::uint8_t width = playFile.header.windowWidth;
   layout.firstColumn = 2;
   // Below 4 the window has no text column; 1 (left of firstColumn) says so
@@ -31,16 +31,16 @@ void LayOutTopic(const PlayFile& playFile, TopicLayout& layout) {
   layout.pageState.fill(AttrStack{});
   layout.crossRefs.fill(CrossRefEntry{});
 
-  ByteCursor text(playFile.topicText, playFile.header.bufferSize);
+  ByteCursor text(TopicTextBytes(playFile));
   const std::size_t end = text.Size();
   // A window of fewer than 3 rows wraps the count to 65,534 or 65,535 lines,
   // as the 16-bit count does; a window of 2 rows closes a page at every line.
-  const auto linesPerPage = static_cast<std::uint16_t>(playFile.windowHeight - 2);
+  const auto linesPerPage = static_cast<std::uint16_t>(session.windowHeight - 2);
   std::size_t i = 0;  // the byte being looked at
   std::size_t p = 0;  // the current page's first byte
   std::uint32_t n = 0;
   std::uint32_t k = layout.firstColumn;
-  AttrStack current{0, {playFile.colours.textAttr, 0, 0, 0, 0, 0, 0}};
+  AttrStack current{0, {session.colours.textAttr, 0, 0, 0, 0, 0, 0}};
   AttrStack pageStack = current;
 
   // Closes the page that runs from p up to, not including, `next`. False when
@@ -73,7 +73,7 @@ void LayOutTopic(const PlayFile& playFile, TopicLayout& layout) {
         SwitchAttribute(current, layout.codeAttr[*byte - kEmphasis1]);
         break;
       case kCrossRefSwitch:
-        SwitchAttribute(current, playFile.colours.crossRefAttr);
+        SwitchAttribute(current, session.colours.crossRefAttr);
         break;
       case kCrossRefStart: {
         const auto topic = text.U16Le();

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "playfile/play_file.h"
+#include "playfile/viewer_session.h"
 
 namespace playfile {
 
@@ -59,12 +60,13 @@ struct TopicLayout {
 };
 
 // Lays out the PlayFile's topicText (bufferSize bytes) for its windowWidth
-// and windowHeight, with textAttr as the starting colour, crossRefAttr for
-// the code 5 and the layout's codeAttr for the codes 1 to 3. Fills every
+// and the session's windowHeight, with the session's textAttr as the starting
+// colour, its crossRefAttr for the code 5 and the layout's codeAttr for the
+// codes 1 to 3. Fills every
 // other field: currentPage 1, selectedCrossRef 0, drawnPage 0. One pass, no
 // allocation; safe on any bytes: a text without an end code ends at the
 // buffer's end, and a code 4 without both of its topic bytes inside the
 // buffer ends the text just before it.
-void LayOutTopic(const PlayFile& playFile, TopicLayout& layout);
+void LayOutTopic(const PlayFile& playFile, const ViewerSession& session, TopicLayout& layout);
 
 }  // namespace playfile

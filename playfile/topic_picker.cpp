@@ -17,76 +17,66 @@ namespace {
 
 constexpr std::uint32_t kLargestBlock = 0xFFFF;
 
-bool LoadBlock(const PlayFile& playFile, std::uint32_t offset, std::uint32_t size,
-               std::uint8_t*& block, std::uint16_t& acquired) {
-  block = nullptr;
-  acquired = 0;
-  if (size > kLargestBlock) return false;
-  return LoadPlayFileBlock(playFile, block, offset, static_cast<std::uint16_t>(size), acquired);
+platform::MemoryBlock LoadBlock(const PlayFile& playFile, std::uint32_t offset,
+                                std::uint32_t size) {
+  if (size > kLargestBlock) return {};
+  return LoadPlayFileBlock(playFile, offset, static_cast<std::uint16_t>(size));
 }
 
 }  // namespace
 
 bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks) {
   const PlayFileHeader& header = playFile.header;
-  const bool loaded = LoadBlock(playFile, kNameTableOffset, NameTableSize(header), blocks.nameTable,
-                                blocks.nameTableAcquired) &&
-                      LoadBlock(playFile, TopicListOffset(header), TopicListSize(header),
-                                blocks.topicList, blocks.topicListAcquired);
-  if (!loaded) ReleaseTopicListBlocks(blocks);
-  return loaded;
+  blocks.nameTable = LoadBlock(playFile, kNameTableOffset, NameTableSize(header));
+  if (blocks.nameTable.Held())
+    blocks.topicList = LoadBlock(playFile, TopicListOffset(header), TopicListSize(header));
+  if (blocks.nameTable.Held() && blocks.topicList.Held()) return true;
+  blocks = {};
+  return false;
 }
-
-void ReleaseTopicListBlocks(TopicListBlocks& blocks) {
-  // A block of 0 bytes is still a block to give back.
-  platform::ReleaseMemory(blocks.nameTable, blocks.nameTableAcquired);
-  platform::ReleaseMemory(blocks.topicList, blocks.topicListAcquired);
-  blocks.nameTable = nullptr;
-  blocks.nameTableAcquired = 0;
-  blocks.topicList = nullptr;
-  blocks.topicListAcquired = 0;
-}
-
-TopicListBlocks::~TopicListBlocks() { ReleaseTopicListBlocks(*this); }
 
 ScopedTopicListContext::ScopedTopicListContext(const PlayFile& playFile,
                                                const TopicListBlocks& blocks) {
-  SetTopicListContext(blocks.nameTable, blocks.nameTableAcquired, blocks.topicList,
-                      blocks.topicListAcquired, playFile.header.nameSize);
+  SetTopicListContext(blocks.nameTable.As<const std::uint8_t>(),
+                      static_cast<std::uint16_t>(blocks.nameTable.Size()),
+                      blocks.topicList.As<const std::uint8_t>(),
+                      static_cast<std::uint16_t>(blocks.topicList.Size()),
+                      playFile.header.nameSize);
 }
 
 ScopedTopicListContext::~ScopedTopicListContext() { ClearTopicListContext(); }
 
 std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k) {
-  if (k < 1 || blocks.topicList == nullptr) return 0;
-  ByteCursor list(blocks.topicList, blocks.topicListAcquired);
+  if (k < 1 || !blocks.topicList.Held()) return 0;
+  ByteCursor list(blocks.topicList.As<const std::uint8_t>(), blocks.topicList.Size());
   if (!list.Seek((std::size_t{k} - 1) * kListEntrySize)) return 0;
   return list.U16Le().value_or(0);
 }
 
-std::uint16_t ChooseTopic(tui::Screen& screen, PlayFile* playFile, std::uint8_t left,
-                          std::uint8_t top, std::uint8_t bottom, std::uint8_t columns) {
+std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
+                          const ViewerSession& session, std::uint8_t left, std::uint8_t top,
+                          std::uint8_t bottom, std::uint8_t columns) {
   std::uint16_t result = 0;
   if (!IsOpenPlayFile(playFile)) return result;
   TopicListBlocks blocks;  // released on the way out, after the context below is cleared
-  if (!LoadTopicListBlocks(*playFile, blocks)) return result;
+  if (!LoadTopicListBlocks(playFile, blocks)) return result;
 
-  const ViewerColours& c = playFile->colours;
+  const ViewerColours& c = session.colours;
   const tui::PickColours colours{c.textAttr,   c.frameAttr,
                                  c.headerAttr, c.selectedCrossRefAttr,
                                  c.textAttr,   c.selectedCrossRefAttr};
   // Each row holds `columns` names in columns of nameSize + 1 characters,
   // with one frame column on either side.
   const int right =
-      std::min(left + columns * (playFile->header.nameSize + 1) + 1, tui::ScreenColumns);
+      std::min(left + columns * (playFile.header.nameSize + 1) + 1, tui::ScreenColumns);
   const std::string_view header =
       std::string_view(TopicListHeader).substr(0, kTopicListHeaderLength);
 
-  const tui::ScopedSetting frameChars(tui::FrameChars, playFile->frameChars);
+  const tui::ScopedSetting frameChars(tui::FrameChars, session.frameChars);
   const tui::ScopedSetting pickColumns(tui::PickColumns, columns);
-  const ScopedTopicListContext context(*playFile, blocks);
+  const ScopedTopicListContext context(playFile, blocks);
   std::uint16_t choice = 1;
-  if (tui::PickFromList(screen, TopicListItem, playFile->header.listCount, left, top, right, bottom,
+  if (tui::PickFromList(screen, TopicListItem, playFile.header.listCount, left, top, right, bottom,
                         true, colours, header, choice) &&
       tui::PickCommand == tui::kSelect)
     result = TopicListEntry(blocks, choice);

@@ -13,7 +13,6 @@ namespace {
 
 using platform::RowAttrs;
 using platform::RowText;
-using playfile::PlayFile;
 using playfile::TopicLayout;
 using viewertest::kColours;
 using viewertest::kLegend;
@@ -35,16 +34,16 @@ class PageDrawingTest : public viewertest::PlayTest {
  protected:
   // Loads and lays out the topic, and draws the frame and makes its inside
   // the text window, as the viewer's window box does.
-  void Prepare(PlayFile* p, std::uint16_t topic) {
-    ASSERT_NE(p, nullptr);
+  void Prepare(viewertest::OpenPlay* p, std::uint16_t topic) {
+    ASSERT_NE(p->file, nullptr);
     play = p;
-    ASSERT_TRUE(playfile::LoadTopic(*p, topic));
+    ASSERT_TRUE(playfile::LoadTopic(*p->file, topic));
     layout.codeAttr = {kColours.emphasisAttr1, kColours.emphasisAttr2, kColours.emphasisAttr3};
-    playfile::LayOutTopic(*p, layout);
-    left = p->windowLeft;
-    top = p->windowTop;
-    right = left + p->header.windowWidth - 1;
-    bottom = top + p->windowHeight - 1;
+    playfile::LayOutTopic(*p->file, p->session, layout);
+    left = p->session.windowLeft;
+    top = p->session.windowTop;
+    right = left + p->file->header.windowWidth - 1;
+    bottom = top + p->session.windowHeight - 1;
     screen.DrawFrame(left, top, right, bottom, kColours.frameAttr, kColours.headerAttr, "");
     screen.SetTextWindow(left + 1, top + 1, right - 1, bottom - 1);
     screen.SetCurrentAttr(kColours.textAttr);
@@ -53,7 +52,7 @@ class PageDrawingTest : public viewertest::PlayTest {
   void Show(int page, int selected) {
     layout.currentPage = static_cast<std::int8_t>(page);
     layout.selectedCrossRef = static_cast<std::int8_t>(selected);
-    playfile::DrawPage(screen, *play, layout);
+    playfile::DrawPage(screen, *play->file, play->session, layout);
   }
   // The attribute letters of cross-reference i's words where the layout put them.
   std::string RefAttrs(int i, int length) const {
@@ -62,7 +61,7 @@ class PageDrawingTest : public viewertest::PlayTest {
     return RowAttrs(screen.Buffer(), top + r.line, kLegend, column, column + length - 1);
   }
 
-  PlayFile* play = nullptr;
+  viewertest::OpenPlay* play = nullptr;
   TopicLayout layout{};
   int left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -95,7 +94,7 @@ TEST_F(PageDrawingTest, PageMarksTellThePagesBeforeAndAfterAndEndThreeColumnsFro
             1);
     ASSERT_EQ(layout.pageCount, 3);
     layout.currentPage = static_cast<std::int8_t>(c.page);
-    playfile::DrawPageMarks(screen, *play, layout);
+    playfile::DrawPageMarks(screen, *play->file, play->session, layout);
     std::string expected = "╘";
     if (c.marks.empty()) {
       for (int i = 0; i < c.width - 2; ++i) expected += "═";
@@ -114,7 +113,7 @@ TEST_F(PageDrawingTest, PageMarksNeverLeaveTheScreen) {
   // A window whose bottom frame line lies below the screen.
   Prepare(Open("@width 40\n@topic 1 T\na\n@page\nb\n", 20, 30), 1);
   const platform::ScreenBuffer before = screen.Buffer();
-  playfile::DrawPageMarks(screen, *play, layout);
+  playfile::DrawPageMarks(screen, *play->file, play->session, layout);
   EXPECT_EQ(screen.Buffer(), before);
 }
 
@@ -176,16 +175,16 @@ TEST_F(SelectionTest, MovesRedrawOnlyTheTwoCrossReferencesConcerned) {
     const platform::ScreenBuffer before = screen.Buffer();
     switch (c.move) {
       case kNext:
-        playfile::MoveSelection(screen, *play, layout, +1);
+        playfile::MoveSelection(screen, *play->file, play->session, layout, +1);
         break;
       case kPrevious:
-        playfile::MoveSelection(screen, *play, layout, -1);
+        playfile::MoveSelection(screen, *play->file, play->session, layout, -1);
         break;
       case kDown:
-        playfile::MoveSelectionToLine(screen, *play, layout, +1);
+        playfile::MoveSelectionToLine(screen, *play->file, play->session, layout, +1);
         break;
       case kUp:
-        playfile::MoveSelectionToLine(screen, *play, layout, -1);
+        playfile::MoveSelectionToLine(screen, *play->file, play->session, layout, -1);
         break;
     }
     EXPECT_EQ(layout.selectedCrossRef, c.to);
@@ -205,10 +204,10 @@ TEST_F(SelectionTest, APageWithoutCrossReferencesSelectsNothingAndMovesNothing) 
   Show(3, 0);
   EXPECT_EQ(RowText(screen.Buffer(), 2, 2, 21), " no references here ");
   const platform::ScreenBuffer before = screen.Buffer();
-  playfile::MoveSelection(screen, *play, layout, +1);
-  playfile::MoveSelection(screen, *play, layout, -1);
-  playfile::MoveSelectionToLine(screen, *play, layout, +1);
-  playfile::MoveSelectionToLine(screen, *play, layout, -1);
+  playfile::MoveSelection(screen, *play->file, play->session, layout, +1);
+  playfile::MoveSelection(screen, *play->file, play->session, layout, -1);
+  playfile::MoveSelectionToLine(screen, *play->file, play->session, layout, +1);
+  playfile::MoveSelectionToLine(screen, *play->file, play->session, layout, -1);
   EXPECT_EQ(layout.selectedCrossRef, 0);
   EXPECT_EQ(screen.Buffer(), before);
 
@@ -248,18 +247,18 @@ TEST_F(PageDrawingTest, ALayoutPointingOutsideTheTextReadsAndWritesNothingOutsid
   layout.crossRefs[1].start = 65000;
   layout.crossRefs[1].line = 200;
   Show(1, 1);
-  playfile::DrawCrossRef(screen, *play, layout, 1);
-  playfile::DrawCrossRef(screen, *play, layout, 61);
+  playfile::DrawCrossRef(screen, *play->file, play->session, layout, 1);
+  playfile::DrawCrossRef(screen, *play->file, play->session, layout, 61);
   layout = good;
   layout.pageStart[2] = 65535;  // the page runs on to the buffer's end
   Show(1, 1);
   layout.selectedCrossRef = 100;
   playfile::StepCrossRef(layout, 1);
   EXPECT_EQ(layout.selectedCrossRef, 100);
-  playfile::MoveSelectionToLine(screen, *play, layout, 1);
+  playfile::MoveSelectionToLine(screen, *play->file, play->session, layout, 1);
   layout.currentPage = 120;
-  playfile::DrawPage(screen, *play, layout);
-  playfile::DrawPageMarks(screen, *play, layout);
+  playfile::DrawPage(screen, *play->file, play->session, layout);
+  playfile::DrawPageMarks(screen, *play->file, play->session, layout);
   // Only the inside of the window and its bottom frame line may have changed.
   for (int r = 1; r <= platform::ScreenRows; ++r)
     for (int c = 1; c <= platform::ScreenColumns; ++c) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/memory_service.h"
 #include "playfile/play_file_format.h"
+#include "playfile/viewer_session.h"
 
 namespace {
 
@@ -18,23 +21,26 @@ constexpr std::uint8_t kText = 0x03;
 constexpr std::uint8_t kCrossRef = 0x0B;
 constexpr std::uint8_t kEmph1 = 0x0C, kEmph2 = 0x0D, kEmph3 = 0x0E;
 
-// A topic text already decoded, in a PlayFile that holds nothing else.
+// A topic text already decoded, in a PlayFile that holds nothing else, laid
+// out in a session with the window's height and the colours.
 struct Laid {
   std::vector<std::uint8_t> text;
   PlayFile playFile{};
+  playfile::ViewerSession session;
   TopicLayout layout{};
 
   explicit Laid(std::vector<std::uint8_t> bytes, std::uint8_t windowWidth = 80,
                 std::uint8_t windowHeight = 25)
       : text(std::move(bytes)) {
-    playFile.topicText = text.data();
+    playFile.topicText = platform::MemoryBlock(text.size());
+    std::copy(text.begin(), text.end(), playFile.topicText.As<std::uint8_t>());
     playFile.header.bufferSize = static_cast<std::uint16_t>(text.size());
     playFile.header.windowWidth = windowWidth;
-    playFile.windowHeight = windowHeight;
-    playFile.colours.textAttr = kText;
-    playFile.colours.crossRefAttr = kCrossRef;
+    session.windowHeight = windowHeight;
+    session.colours.textAttr = kText;
+    session.colours.crossRefAttr = kCrossRef;
     layout.codeAttr = {kEmph1, kEmph2, kEmph3};
-    LayOutTopic(playFile, layout);
+    LayOutTopic(playFile, session, layout);
   }
 };
 
@@ -188,7 +194,7 @@ TEST(TopicLayout, SharedColourIsTurnedOffByEitherCode) {
   std::vector<std::uint8_t> t = {1, 'a', 5, 12, 'b', 0};
   Laid l(t, 80, 25);
   l.layout.codeAttr = {kCrossRef, kEmph2, kEmph3};
-  LayOutTopic(l.playFile, l.layout);
+  LayOutTopic(l.playFile, l.session, l.layout);
   ASSERT_EQ(l.layout.pageCount, 2);
   EXPECT_EQ(l.layout.pageState[2].depth, 0);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/memory_service.h"
 #include "playfile/play_file.h"
 #include "playfile/play_file_format.h"
 #include "playfile/topic_layout.h"
@@ -33,12 +34,15 @@ constexpr std::size_t kMaxLayoutBytes = 0xFFFF;
 playfile::TopicLayout LayOut(std::span<std::uint8_t> text, std::size_t from, std::size_t to,
                              std::uint8_t windowWidth) {
   playfile::PlayFile file{};
-  file.topicText = text.data() + from;
+  file.topicText = platform::MemoryBlock(to - from);
+  std::copy(text.begin() + static_cast<std::ptrdiff_t>(from),
+            text.begin() + static_cast<std::ptrdiff_t>(to), file.topicText.As<std::uint8_t>());
   file.header.bufferSize = static_cast<std::uint16_t>(to - from);
   file.header.windowWidth = windowWidth;
-  file.windowHeight = kViewerWindowHeight;
+  playfile::ViewerSession session;
+  session.windowHeight = kViewerWindowHeight;
   playfile::TopicLayout layout{};
-  playfile::LayOutTopic(file, layout);
+  playfile::LayOutTopic(file, session, layout);
   return layout;
 }
 
