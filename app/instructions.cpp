@@ -11,22 +11,14 @@ namespace app {
 
 void ShowInstructions(tui::Screen& screen) {
   static constexpr std::string_view kWhat = "the instructions screen";
-  // These settings stay in force after this screen.
-  tui::BreakCheck = false;
-  tui::ExplodeWindows = false;
+  // The double-line frames stay in force after this screen.
   tui::FrameChars = tui::kDoubleLineFrameChars;
 
   screen.HideCursor();
   screen.SetBlinkMode(false);
-  tui::WindowBox* box = nullptr;
-  if (!tui::CreateWindowBox(box, 1, 1, tui::ScreenColumns, tui::ScreenRows, true, true, false,
-                            ColourSet.textColour, ColourSet.frameColour, ColourSet.headingColour,
-                            " Using the Program."))
-    StopForMemory(screen, kWhat);
-  if (!tui::ShowWindowBox(screen, box)) {
-    tui::FreeWindowBox(box);
-    StopForMemory(screen, kWhat);
-  }
+  tui::WindowBox box(1, 1, tui::ScreenColumns, tui::ScreenRows, true, true, ColourSet.textColour,
+                     ColourSet.frameColour, ColourSet.headingColour, " Using the Program.");
+  if (!box.Show(screen)) StopForMemory(screen, kWhat);
   screen.ClearScreen();
   static constexpr const char* kLines[] = {
       "",
@@ -54,8 +46,7 @@ void ShowInstructions(tui::Screen& screen) {
   for (const char* line : kLines) screen.WriteLine(line);
   screen.WriteText("                           PRESS ANY KEY TO CONTINUE.");
   WaitForKeystroke(screen);
-  tui::WindowBox* hidden = tui::HideTopWindowBox(screen);
-  tui::FreeWindowBox(hidden);
+  box.Hide();
   ResetFullScreen(screen);
 }
 

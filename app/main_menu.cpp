@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,29 +28,22 @@ std::string NoPlayFileReason(const platform::FileSystem& files) {
 
 }  // namespace
 
-tui::Menu* BuildMainMenu(std::span<const PlayEntry> plays) {
+std::unique_ptr<tui::Menu> BuildMainMenu(std::span<const PlayEntry> plays) {
   const int n = static_cast<int>(plays.size());
-  const tui::MenuColours colours = {ColourSet.frameColour,
-                                    ColourSet.headingColour,
-                                    ColourSet.textColour,
-                                    ColourSet.selectedWordColour,
-                                    ColourSet.unselectedWordColour,
-                                    ColourSet.headingColour,
-                                    0,
-                                    0};
-  tui::Menu* menu = tui::CreateMenu(tui::MenuKeySet{}, nullptr);
-  tui::OpenMenuBox(27, 3, 1, tui::kMenuVertical, tui::kDoubleLineFrameChars, colours,
-                   " Plays Available ");
-  tui::SetMenuBoxRows(n + 2);
-  tui::AddMenuEntry("Exit To DOS", 1, 0, 1, MainMenuHelpLine);
+  const tui::MenuColours colours = {ColourSet.frameColour,          ColourSet.headingColour,
+                                    ColourSet.textColour,           ColourSet.selectedWordColour,
+                                    ColourSet.unselectedWordColour, ColourSet.headingColour};
+  auto menu = std::make_unique<tui::Menu>(27, 3, 1, tui::kDoubleLineFrameChars, colours,
+                                          " Plays Available ");
+  menu->SetRows(n + 2);
+  menu->AddEntry("Exit To DOS", 1, 0, 1, MainMenuHelpLine);
   for (int i = 1; i <= n; ++i)
-    tui::AddMenuEntry(plays[static_cast<std::size_t>(i - 1)].title, i + 1, 0,
-                      static_cast<std::uint32_t>(i + 1), MainMenuHelpLine);
-  tui::AddMenuEntry("How To Use The Program", n + 2, 0, static_cast<std::uint32_t>(n + 2),
-                    MainMenuHelpLine);
-  tui::AddMenuEntry("Change Colour", n + 3, 0, static_cast<std::uint32_t>(n + 3), MainMenuHelpLine);
-  tui::CloseMenuBox();
-  tui::RestartMenu(menu);
+    menu->AddEntry(plays[static_cast<std::size_t>(i - 1)].title, i + 1, 0,
+                   static_cast<std::uint32_t>(i + 1), MainMenuHelpLine);
+  menu->AddEntry("How To Use The Program", n + 2, 0, static_cast<std::uint32_t>(n + 2),
+                 MainMenuHelpLine);
+  menu->AddEntry("Change Colour", n + 3, 0, static_cast<std::uint32_t>(n + 3), MainMenuHelpLine);
+  menu->Restart();
   return menu;
 }
 
@@ -65,12 +59,8 @@ void RunMainMenu(tui::Screen& screen, platform::FileSystem& files) {
   const std::uint32_t n = static_cast<std::uint32_t>(found.size());
   std::uint32_t key;
   do {
-    tui::Menu* menu = BuildMainMenu(found);
-    std::uint8_t endKey = 0;
     // Esc ends the choice on the highlighted entry exactly as Enter does.
-    key = tui::RunMenu(screen, menu, endKey);
-    tui::HideMenu(screen, menu, false);
-    tui::FreeMenu(screen, menu);
+    key = BuildMainMenu(found)->Run(screen).key;  // and the menu is gone again
     if (key == n + 2) {
       ShowInstructions(screen);
     } else if (key == n + 3) {
@@ -81,7 +71,7 @@ void RunMainMenu(tui::Screen& screen, platform::FileSystem& files) {
     } else if (key >= 2 && key <= n + 1) {
       CurrentPlay = found[key - 2];
     } else {
-      // No entry carries any other key; a menu that could not be built
+      // No entry carries any other key; a menu that could not be shown
       // (memory short) gives 0. Leaving then is the only way that cannot loop.
       StopForMemory(screen, "the main menu");
     }

@@ -2,6 +2,7 @@
 // "How To Use The Program", "Change Colour" and "Exit To DOS".
 #pragma once
 
+#include <memory>
 #include <span>
 
 #include "app/play_catalogue.h"
@@ -16,12 +17,11 @@ inline constexpr char MainMenuHelpLine[] =
 
 // Scans the catalogue in `files` and returns once a play has been chosen from
 // those found, with CurrentPlay set; ends the program when no play file
-// exists, "Exit To DOS" is chosen or the menu cannot be built for want of
+// exists, "Exit To DOS" is chosen or the menu cannot be shown for want of
 // memory.
 void RunMainMenu(tui::Screen& screen, platform::FileSystem& files);
 // A new main menu of `plays` (those found, in catalogue order), in the
-// current colours, its highlight on "Exit To DOS". When memory is short it is
-// null or incomplete, with the menu service's error flag set.
-tui::Menu* BuildMainMenu(std::span<const PlayEntry> plays);
+// current colours, its highlight on "Exit To DOS".
+std::unique_ptr<tui::Menu> BuildMainMenu(std::span<const PlayEntry> plays);
 
 }  // namespace app

@@ -6,23 +6,15 @@
 #include "app/colour_settings.h"
 #include "app/main_menu.h"
 #include "app/read_play.h"
-#include "tui/menu.h"
-#include "tui/pick_list.h"
 #include "tui/screen_service.h"
-#include "tui/window_box.h"
 
 namespace app {
 
 namespace {
 
-// The start on a screen as new: the services that keep state of their own
-// set it up, each relying on those before it, then the screen's colours and
-// the colour settings from `files`.
+// The start on a screen as new: the screen's colours, then the colour
+// settings from `files`.
 void StartUp(tui::Screen& screen, const platform::FileSystem& files) {
-  tui::InitMenuService();
-  tui::InitPickList();
-
-  tui::BreakCheck = false;
   screen.SetBackColour(0);
   screen.SetTextColour(15);
   screen.ClearScreen();

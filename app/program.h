@@ -12,11 +12,10 @@
 namespace app {
 
 // The program on a new screen (made on the console the program was given)
-// with the files it reads and writes: sets up the services that keep state of
-// their own, sets the screen's start-up colours, loads the colour settings
-// from `files` and runs the main loop: main menu, then the chosen play, then
-// the main menu again. Never returns: the program ends through one of its
-// exits, through the screen's console.
+// with the files it reads and writes: sets the screen's start-up colours,
+// loads the colour settings from `files` and runs the main loop: main menu,
+// then the chosen play, then the main menu again. Never returns: the program
+// ends through one of its exits, through the screen's console.
 [[noreturn]] void RunProgram(tui::Screen& screen, platform::FileSystem& files);
 
 // Starts as RunProgram does, then reads the one play as if it had been chosen

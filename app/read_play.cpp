@@ -37,7 +37,6 @@ void ReadPlay(tui::Screen& screen, const platform::FileSystem& files) {
     screen.WriteLine("Key Error !!!");
   if (!playfile::RebindViewerKey(playfile::kGoBack, 1, platform::kKeyF1, 0))
     screen.WriteLine("Key error !!!");
-  tui::ExplodeWindows = false;
   screen.ClearScreen();
 
   const playfile::OpenedPlayFile opened = playfile::OpenPlayFile(files, CurrentPlay.fileName);
@@ -58,7 +57,6 @@ void ReadPlay(tui::Screen& screen, const platform::FileSystem& files) {
   // in force now, and an empty history.
   playfile::ViewerSession session(play.header, playfile::kReaderPlayWindow, colours,
                                   tui::FrameChars);
-  tui::ShadowWindows = false;
   playfile::TopicListHeader = (std::string(" ") + CurrentPlay.title + "-Quillmoor ")
                                   .substr(0, playfile::kTopicListHeaderLength);
   screen.WriteLine("  Working - Please Wait .............");

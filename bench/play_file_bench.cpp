@@ -169,11 +169,9 @@ void BM_DrawPage(benchmark::State& state) {
   layout.selectedCrossRef = static_cast<std::int8_t>(pf::FirstCrossRefOnPage(layout));
 
   const auto& colours = topic.session.colours;
-  tui::WindowBox* box = nullptr;
-  if (!tui::CreateWindowBox(box, 1, 1, 80, 25, true, true, false, colours.textAttr,
-                            colours.frameAttr, colours.headerAttr, " Act I, Scene 1 ") ||
-      !tui::ShowWindowBox(screen, box)) {
-    tui::FreeWindowBox(box);
+  tui::WindowBox box(1, 1, 80, 25, true, true, colours.textAttr, colours.frameAttr,
+                     colours.headerAttr, " Act I, Scene 1 ");
+  if (!box.Show(screen)) {
     state.SkipWithError("the viewer window cannot be shown");
     return;
   }
@@ -182,8 +180,6 @@ void BM_DrawPage(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   if (layout.selectedCrossRef == 0) state.SkipWithError("no cross-reference on the page");
-  tui::HideTopWindowBox(screen);
-  tui::FreeWindowBox(box);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_DrawPage);

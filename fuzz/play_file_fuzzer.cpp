@@ -123,17 +123,17 @@ void ReadNames(const PlayFile& playFile, std::size_t fileSize) {
       playfile::TopicName(playFile, static_cast<std::uint16_t>(header.topicCount + 1)).empty());
 }
 
-// As the topic picker does: both tables as blocks, then the topic-list context.
+// As the topic picker does: both tables as blocks, then the items read from them.
 void ReadTopicList(const PlayFile& playFile) {
   const auto& header = playFile.header;
   playfile::TopicListBlocks blocks;
   if (!playfile::LoadTopicListBlocks(playFile, blocks)) return;
-  const playfile::ScopedTopicListContext context(playFile, blocks);
+  const tui::PickItemText itemText = playfile::TopicListItemText(playFile, blocks);
   int count = header.listCount < kMaxListItems ? header.listCount : kMaxListItems;
   const int entries = static_cast<int>(blocks.topicList.Size() / playfile::kListEntrySize);
   // One past the offered entries too: an item outside the list is still an item.
   for (int k = 1; k <= count + 1; ++k) {
-    std::string item = playfile::TopicListItem(static_cast<std::uint16_t>(k));
+    std::string item = itemText(static_cast<std::uint16_t>(k));
     FUZZ_CHECK(!item.empty() && item[0] == ' ');
     FUZZ_CHECK(item.size() <= header.nameSize || item.size() == 1);
     if (k > entries) {
@@ -290,12 +290,11 @@ void ShowTopic(const PlayFile& playFile, const playfile::ViewerSession& session,
   const auto& colours = session.colours;
 
   const tui::ScopedSetting frameChars(tui::FrameChars, session.frameChars);
-  tui::WindowBox* box = nullptr;
-  if (tui::CreateWindowBox(box, left, top, right, bottom, true, true, false, colours.textAttr,
-                           colours.frameAttr, colours.headerAttr,
-                           playfile::TopicTitle(playFile, topic))) {
+  tui::WindowBox box(left, top, right, bottom, true, true, colours.textAttr, colours.frameAttr,
+                     colours.headerAttr, playfile::TopicTitle(playFile, topic));
+  if (box.Created()) {
     const platform::ScreenBuffer before = TheScreen().Buffer();
-    if (tui::ShowWindowBox(TheScreen(), box)) {
+    if (box.Show(TheScreen())) {
       TheScreen().HideCursor();
       FUZZ_CHECK(TheScreen().CurrentAttr() == colours.textAttr);
       const platform::ScreenBuffer shown = TheScreen().Buffer();
@@ -311,10 +310,11 @@ void ShowTopic(const PlayFile& playFile, const playfile::ViewerSession& session,
         WalkSelection(playFile, session, layout, first != 0);
         CheckDrawingConfined(playFile, session, layout, shown);
       }
-      FUZZ_CHECK(tui::HideTopWindowBox(TheScreen()) == box);
+      FUZZ_CHECK(TheScreen().TopWindowBox() == &box);
+      box.Hide();
+      FUZZ_CHECK(TheScreen().TopWindowBox() == nullptr);
       FUZZ_CHECK(TheScreen().Buffer().cells == before.cells);
     }
-    tui::FreeWindowBox(box);
   }
 }
 

@@ -16,15 +16,6 @@ namespace {
 
 constexpr std::size_t kMaxNameLength = 255;
 
-struct TopicListContext {
-  const std::uint8_t* nameTable = nullptr;
-  std::uint16_t nameTableSize = 0;
-  const std::uint8_t* topicList = nullptr;
-  std::uint16_t topicListSize = 0;
-  std::uint8_t nameSize = 0;
-};
-TopicListContext listContext;
-
 bool HasMagic(const PlayFileHeader& header) {
   return std::memcmp(header.magic.data(), kMagic, sizeof kMagic) == 0;
 }
@@ -210,26 +201,18 @@ platform::MemoryBlock LoadPlayFileBlock(const PlayFile& playFile, std::uint32_t 
   return block;
 }
 
-void SetTopicListContext(const std::uint8_t* nameTable, std::uint16_t nameTableSize,
-                         const std::uint8_t* topicList, std::uint16_t topicListSize,
-                         std::uint8_t nameSize) {
-  listContext = {nameTable, nameTable ? nameTableSize : std::uint16_t{0}, topicList,
-                 topicList ? topicListSize : std::uint16_t{0}, nameSize};
-}
-
-void ClearTopicListContext() { listContext = {}; }
-
-std::string TopicListItem(std::uint16_t k) {
+std::string TopicListItem(std::span<const std::uint8_t> nameTable,
+                          std::span<const std::uint8_t> topicList, std::uint8_t nameSize,
+                          std::uint16_t k) {
   std::string item = " ";
-  const TopicListContext& c = listContext;
-  if (k == 0 || c.nameSize == 0) return item;
-  ByteCursor list(c.topicList, c.topicListSize);
+  if (k == 0 || nameSize == 0) return item;
+  ByteCursor list(topicList);
   if (!list.Seek(std::size_t{k - 1u} * kListEntrySize)) return item;
   const auto topic = list.U16Le();
   if (!topic || *topic == 0) return item;
-  ByteCursor names(c.nameTable, c.nameTableSize);
-  if (!names.Seek(std::size_t{*topic - 1u} * c.nameSize)) return item;
-  const auto slot = names.Bytes(c.nameSize);
+  ByteCursor names(nameTable);
+  if (!names.Seek(std::size_t{*topic - 1u} * nameSize)) return item;
+  const auto slot = names.Bytes(nameSize);
   if (!slot) return item;
   return item + NameFromSlot(*slot);
 }

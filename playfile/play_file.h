@@ -123,20 +123,15 @@ std::uint32_t TopicIndexOffset(const PlayFileHeader& header);  // 28 + N * S
 std::uint32_t TopicListOffset(const PlayFileHeader& header);   // 28 + N * (S + 6)
 std::uint32_t TopicListSize(const PlayFileHeader& header);     // 2 * N
 
-// The topic-list context: the name table and topic list blocks that
-// TopicListItem reads while a topic list is shown. There is one in the
-// program. The blocks stay owned by the caller and must outlive the context
-// (clear it before releasing them).
-void SetTopicListContext(const std::uint8_t* nameTable, std::uint16_t nameTableSize,
-                         const std::uint8_t* topicList, std::uint16_t topicListSize,
-                         std::uint8_t nameSize);
-void ClearTopicListContext();
-
-// Item k (from 1): a blank followed by the name of the topic that entry k of
-// the topic list names. Every item begins with the blank: an entry that is
-// missing (k outside the loaded list, no context), a topic number of 0 or
-// past the name table, or a slot not wholly inside the loaded table give the
-// item " " (an empty name). A length byte above nameSize - 1 is cut to the slot.
-std::string TopicListItem(std::uint16_t k);
+// Item k (from 1) of a topic list read from the loaded name table and topic
+// list, with name slots of nameSize bytes: a blank followed by the name of
+// the topic that entry k of the topic list names. Every item begins with the
+// blank: an entry that is missing (k outside the loaded list), a topic number
+// of 0 or past the name table, or a slot not wholly inside the loaded table
+// give the item " " (an empty name). A length byte above nameSize - 1 is cut
+// to the slot.
+std::string TopicListItem(std::span<const std::uint8_t> nameTable,
+                          std::span<const std::uint8_t> topicList, std::uint8_t nameSize,
+                          std::uint16_t k);
 
 }  // namespace playfile

@@ -1,6 +1,8 @@
 #include "playfile/scene_viewer.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "playfile/page_drawing.h"
@@ -18,9 +20,9 @@ std::string TopicListHeader = " Topics ";
 
 namespace {
 
-// The pick list ends on this command; the viewer binds its GoBack keys to it
-// while the topic index is on the screen.
-constexpr std::uint8_t kIndexGoBack = 17;
+// The topic index ends on this command; the viewer binds its GoBack keys to
+// it while the index is on the screen.
+constexpr tui::ListCommand kIndexGoBack = tui::kExit4;
 
 // The working record of one call of ViewTopic.
 struct ViewerState {
@@ -93,49 +95,44 @@ void PushPlace(ViewerState& v) {
 }
 
 // Shows the topic index in the viewer's window, from its first entry, and
-// runs it. Returns the entry highlighted at the end; tui::PickCommand holds
-// the command that ended it.
-std::uint16_t RunTopicIndex(ViewerState& v) {
-  const PlayFile& playFile = v.playFile;
-  const tui::ScopedSetting pickColumns(tui::PickColumns, v.session.listColumns);
+// runs it to its end.
+std::optional<tui::PickResult> RunTopicIndex(ViewerState& v, tui::PickList& index) {
   SetViewerHeader(v, std::string_view(TopicListHeader).substr(0, kTopicListHeaderLength));
   v.screen.ClearScreen();
-
-  const ViewerColours& c = v.session.colours;
-  const tui::PickColours colours{c.textAttr,   c.frameAttr,
-                                 c.headerAttr, c.selectedCrossRefAttr,
-                                 c.textAttr,   c.selectedCrossRefAttr};
-  std::uint16_t choice = 1;
-  std::uint16_t firstRow = 1;
-  const ScopedTopicListContext context(playFile, v.indexTables);
-  tui::DrawPickList(v.screen, v.box, TopicListItem, playFile.header.listCount, colours, choice,
-                    firstRow);
-  tui::RunPickList(v.screen, v.box, TopicListItem, playFile.header.listCount, colours, false,
-                   choice, firstRow);
-  return choice;
+  index.Draw(*v.box, 1, 1);
+  return index.Run(*v.box, false, 1, 1);
 }
 
 void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
   PlayFile& playFile = v.playFile;
   if (playFile.header.listCount == 0 || v.session.listColumns == 0) return;
 
-  std::uint8_t keyCount = 0;
-  KeyWord key1 = 0;
-  KeyWord key2 = 0;
-  tui::FindCommandKeys(ViewerKeyTable.data(), kGoBack, keyCount, key1, key2);
-  if (keyCount == 0) return;
-  const tui::ScopedPickKeyBinding indexGoBack(kIndexGoBack, keyCount, key1, key2);
-  if (!indexGoBack.Bound()) return;
+  // The index ends on the viewer's GoBack keys; it does not open when they
+  // cannot be bound in it.
+  tui::PickExitKey goBack{kIndexGoBack, 0, 0, 0};
+  tui::FindCommandKeys(ViewerKeyTable.data(), kGoBack, goBack.keyCount, goBack.key1, goBack.key2);
+  if (goBack.keyCount == 0) return;
+  const ViewerColours& c = v.session.colours;
+  const tui::PickColours colours{c.textAttr,   c.frameAttr,
+                                 c.headerAttr, c.selectedCrossRefAttr,
+                                 c.textAttr,   c.selectedCrossRefAttr};
+  tui::PickOptions options;
+  options.columns = v.session.listColumns;
+  tui::PickList index(v.screen, TopicListItemText(playFile, v.indexTables),
+                      playFile.header.listCount, colours, options,
+                      std::span<const tui::PickExitKey>(&goBack, 1));
+  if (!index.KeysBound()) return;
 
   if (!v.indexTables.nameTable.Held() && !LoadTopicListBlocks(playFile, v.indexTables)) return;
 
-  const std::uint16_t choice = RunTopicIndex(v);
-  if (tui::PickCommand == tui::kSelect) {
+  const std::optional<tui::PickResult> picked = RunTopicIndex(v, index);
+  const std::uint8_t command = picked ? picked->command : std::uint8_t{tui::kQuit};
+  if (command == tui::kSelect) {
     // Following a cross-reference has recorded this place already.
     if (!fromCrossRef) PushPlace(v);
-    v.topic = TopicListEntry(v.indexTables, choice);
+    v.topic = TopicListEntry(v.indexTables, picked->choice);
     AfterShowTopic(v, ShowTopic(v, v.topic));
-  } else if (tui::PickCommand == kIndexGoBack) {
+  } else if (command == kIndexGoBack) {
     SetViewerHeader(v, TopicTitle(playFile, v.topic));
     v.pendingCrossRef = static_cast<std::uint8_t>(v.layout.selectedCrossRef);
     RequireRedraw(v);
@@ -247,14 +244,10 @@ bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
   const tui::ScopedSetting frameChars(tui::FrameChars, session.frameChars);
 
   const Rectangle r = WindowRectangle(playFile, session);
-  const bool opened = tui::CreateWindowBox(v.box, r.left, r.top, r.right, r.bottom, true, true,
-                                           false, colours.textAttr, colours.frameAttr,
-                                           colours.headerAttr, TopicTitle(playFile, topic)) &&
-                      tui::ShowWindowBox(screen, v.box);
-  if (!opened) {
-    tui::FreeWindowBox(v.box);
-    return false;
-  }
+  tui::WindowBox box(r.left, r.top, r.right, r.bottom, true, true, colours.textAttr,
+                     colours.frameAttr, colours.headerAttr, TopicTitle(playFile, topic));
+  if (!box.Show(screen)) return false;
+  v.box = &box;
   screen.HideCursor();
 
   while (!v.done) {
@@ -263,8 +256,7 @@ bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
     CarryOut(v, tui::MatchCommand(ViewerKeyTable.data(), screen, lastKey));
   }
 
-  tui::WindowBox* hidden = tui::HideTopWindowBox(screen);
-  tui::FreeWindowBox(hidden);
+  box.Hide();
   return v.result;
 }
 

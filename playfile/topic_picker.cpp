@@ -1,6 +1,8 @@
 #include "playfile/topic_picker.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/memory_service.h"
@@ -35,16 +37,15 @@ bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks) {
   return false;
 }
 
-ScopedTopicListContext::ScopedTopicListContext(const PlayFile& playFile,
-                                               const TopicListBlocks& blocks) {
-  SetTopicListContext(blocks.nameTable.As<const std::uint8_t>(),
-                      static_cast<std::uint16_t>(blocks.nameTable.Size()),
-                      blocks.topicList.As<const std::uint8_t>(),
-                      static_cast<std::uint16_t>(blocks.topicList.Size()),
-                      playFile.header.nameSize);
+tui::PickItemText TopicListItemText(const PlayFile& playFile, const TopicListBlocks& blocks) {
+  return [&blocks, nameSize = playFile.header.nameSize](std::uint16_t k) {
+    const std::span<const std::uint8_t> names(blocks.nameTable.As<const std::uint8_t>(),
+                                              blocks.nameTable.Size());
+    const std::span<const std::uint8_t> list(blocks.topicList.As<const std::uint8_t>(),
+                                             blocks.topicList.Size());
+    return TopicListItem(names, list, nameSize, k);
+  };
 }
-
-ScopedTopicListContext::~ScopedTopicListContext() { ClearTopicListContext(); }
 
 std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k) {
   if (k < 1 || !blocks.topicList.Held()) return 0;
@@ -58,7 +59,7 @@ std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
                           std::uint8_t bottom, std::uint8_t columns) {
   std::uint16_t result = 0;
   if (!IsOpenPlayFile(playFile)) return result;
-  TopicListBlocks blocks;  // released on the way out, after the context below is cleared
+  TopicListBlocks blocks;  // released on the way out, after the list below is gone
   if (!LoadTopicListBlocks(playFile, blocks)) return result;
 
   const ViewerColours& c = session.colours;
@@ -73,13 +74,13 @@ std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
       std::string_view(TopicListHeader).substr(0, kTopicListHeaderLength);
 
   const tui::ScopedSetting frameChars(tui::FrameChars, session.frameChars);
-  const tui::ScopedSetting pickColumns(tui::PickColumns, columns);
-  const ScopedTopicListContext context(playFile, blocks);
-  std::uint16_t choice = 1;
-  if (tui::PickFromList(screen, TopicListItem, playFile.header.listCount, left, top, right, bottom,
-                        true, colours, header, choice) &&
-      tui::PickCommand == tui::kSelect)
-    result = TopicListEntry(blocks, choice);
+  tui::PickOptions options;
+  options.columns = columns;
+  tui::PickList list(screen, TopicListItemText(playFile, blocks), playFile.header.listCount,
+                     colours, options);
+  const std::optional<tui::PickResult> picked =
+      list.PickFrom(left, top, right, bottom, true, header, 1);
+  if (picked && picked->command == tui::kSelect) result = TopicListEntry(blocks, picked->choice);
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/memory_service.h"
 #include "playfile/play_file.h"
 #include "playfile/viewer_session.h"
+#include "tui/pick_list.h"
 #include "tui/screen_service.h"
 
 namespace playfile {
@@ -23,8 +24,7 @@ namespace playfile {
 // whatever it is (the next-scene entry 400 included); 0 when the reader left
 // the list without choosing, when the list cannot be read or shown (no
 // entries among them), or when the play file is not open. tui::FrameChars
-// and tui::PickColumns are as before on return, and the tables read for the
-// list are released.
+// are as before on return, and the tables read for the list are released.
 std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
                           const ViewerSession& session, std::uint8_t left, std::uint8_t top,
                           std::uint8_t bottom, std::uint8_t columns);
@@ -41,16 +41,9 @@ struct TopicListBlocks {
 // larger than one block can be) nothing is held and false is returned.
 bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks);
 
-// The blocks as the program's topic-list context for TopicListItem for the
-// guard's life; the context is cleared when it ends, on every way out of its
-// scope. The blocks must outlive the guard.
-class ScopedTopicListContext {
- public:
-  ScopedTopicListContext(const PlayFile& playFile, const TopicListBlocks& blocks);
-  ~ScopedTopicListContext();
-  ScopedTopicListContext(const ScopedTopicListContext&) = delete;
-  ScopedTopicListContext& operator=(const ScopedTopicListContext&) = delete;
-};
+// The items of the play file's topic list (TopicListItem) as they are read
+// from the blocks at each call, for a pick list. The blocks must outlive it.
+tui::PickItemText TopicListItemText(const PlayFile& playFile, const TopicListBlocks& blocks);
 
 // Entry k (from 1) of the loaded topic list; 0 when it lies outside the block.
 std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k);

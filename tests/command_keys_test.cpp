@@ -28,16 +28,7 @@ MatchResult Match(const std::uint8_t* table, std::vector<KeyWord> keys) {
   return result;
 }
 
-class CommandKeys : public testing::Test {
- protected:
-  void SetUp() override {
-    tui::ResetPickKeyTable();
-    tui::LaterKeysAsControl = true;
-  }
-  void TearDown() override { SetUp(); }
-};
-
-TEST_F(CommandKeys, DefaultTablesByteForByte) {
+TEST(CommandKeys, DefaultTablesByteForByte) {
   const std::vector<std::uint8_t> pick = {
       3,  0,  72, 2,  3,  0,  80, 3,  3,  0,  73,  4,  3,  0,  81,  5, 3, 0,  75,  6,  3,  0,
       77, 7,  3,  0,  59, 10, 3,  0,  71, 11, 3,   0,  79, 12, 2,   5, 2, 2,  23,  2,  2,  24,
@@ -59,7 +50,7 @@ TEST_F(CommandKeys, DefaultTablesByteForByte) {
   EXPECT_EQ(std::vector<std::uint8_t>(tui::MenuKeyTable.begin(), tui::MenuKeyTable.end()), menu);
 }
 
-TEST_F(CommandKeys, MatchCommandTurnsKeysIntoCommands) {
+TEST(CommandKeys, MatchCommandTurnsKeysIntoCommands) {
   const std::uint8_t* pick = tui::PickKeyTable.data();
   const std::uint8_t* menu = tui::MenuKeyTable.data();
   struct Case {
@@ -100,21 +91,16 @@ TEST_F(CommandKeys, MatchCommandTurnsKeysIntoCommands) {
   }
 }
 
-TEST_F(CommandKeys, LaterKeysAsControlConvertsOnlyUpToUnderscore) {
+TEST(CommandKeys, LaterKeysAsControlConvertsOnlyUpToUnderscore) {
   // Ctrl+Q then 0x1F, and Ctrl+Q then '@' (which has no control form).
   const std::uint8_t table[] = {3, 0x11, 0x1F, 14, 3, 0x11, 0x40, 15, 3, 0x11, 0x60, 16, 0};
   EXPECT_EQ(Match(table, {CtrlKey('Q'), '_'}).command, 14);
   EXPECT_EQ(Match(table, {CtrlKey('Q'), 0x1F}).command, 14);
   EXPECT_EQ(Match(table, {CtrlKey('Q'), '@'}).command, 15);
   EXPECT_EQ(Match(table, {CtrlKey('Q'), '`'}).command, 16);
-
-  tui::LaterKeysAsControl = false;
-  EXPECT_EQ(Match(table, {CtrlKey('Q'), '_'}).command, tui::kNone);
-  EXPECT_EQ(Match(tui::PickKeyTable.data(), {CtrlKey('Q'), 'R'}).command, tui::kNone);
-  EXPECT_EQ(Match(tui::PickKeyTable.data(), {CtrlKey('Q'), CtrlKey('R')}).command, tui::kFirst);
 }
 
-TEST_F(CommandKeys, DisabledEntryMatchesNothingAndIsReused) {
+TEST(CommandKeys, DisabledEntryMatchesNothingAndIsReused) {
   auto table = tui::PickKeyTable;
   std::uint8_t* t = table.data();
   ASSERT_TRUE(tui::RebindKey(t, 111, 9, 1, 'a', 0));  // appended at 86
@@ -148,7 +134,7 @@ TEST_F(CommandKeys, DisabledEntryMatchesNothingAndIsReused) {
   EXPECT_EQ(t[89], 0);  // nothing was appended
 }
 
-TEST_F(CommandKeys, RebindRefusalsLeaveTheTableUnchanged) {
+TEST(CommandKeys, RebindRefusalsLeaveTheTableUnchanged) {
   const std::uint8_t ctrlQAlone[] = {2, 0x11, 5, 0, 0, 0, 0, 0, 0, 0};
   struct Case {
     const char* what;
@@ -180,7 +166,7 @@ TEST_F(CommandKeys, RebindRefusalsLeaveTheTableUnchanged) {
   }
 }
 
-TEST_F(CommandKeys, BoundSequenceTakesTheNewCommandInPlace) {
+TEST(CommandKeys, BoundSequenceTakesTheNewCommandInPlace) {
   auto table = tui::PickKeyTable;
   ASSERT_TRUE(tui::RebindKey(table.data(), 111, 17, 2, CtrlKey('Q'), CtrlKey('R')));
   EXPECT_EQ(table[69], 17);
@@ -193,7 +179,7 @@ TEST_F(CommandKeys, BoundSequenceTakesTheNewCommandInPlace) {
             (std::vector<std::uint8_t>{3, 0x11, 'r', 17, 0}));
 }
 
-TEST_F(CommandKeys, RoomUpToTheCapacity) {
+TEST(CommandKeys, RoomUpToTheCapacity) {
   // One entry, terminator at 3, capacity 3 + room.
   struct Case {
     int room;
@@ -216,27 +202,28 @@ TEST_F(CommandKeys, RoomUpToTheCapacity) {
   }
 }
 
-TEST_F(CommandKeys, PickKeyTableFillsToItsLastByte) {
+TEST(CommandKeys, PickKeyTableFillsToItsLastByte) {
   // 86 + 4 x 4 + 2 x 3 = 108; one more one-byte key fits exactly (111 - 108 = 3).
+  auto table = tui::PickKeyTable;
+  const auto rebind = [&table](std::uint8_t command, KeyWord key) {
+    return tui::RebindKey(table.data(), tui::kPickKeyTableCapacity, command, 1, key, 0);
+  };
   for (std::uint8_t scan = 0x85; scan < 0x89; ++scan)
-    ASSERT_TRUE(tui::RebindPickKey(14, 1, scan << 8, 0));
-  ASSERT_TRUE(tui::RebindPickKey(15, 1, 'x', 0));
-  ASSERT_TRUE(tui::RebindPickKey(16, 1, 'y', 0));
-  ASSERT_TRUE(tui::RebindPickKey(17, 1, 'z', 0));
-  EXPECT_EQ(tui::PickKeyTable[108], 2);
-  EXPECT_EQ(tui::PickKeyTable[110], 17);
-  EXPECT_EQ(tui::PickKeyTable[111], 0);
-  const auto full = tui::PickKeyTable;
-  EXPECT_FALSE(tui::RebindPickKey(17, 1, 'w', 0));
-  EXPECT_EQ(tui::PickKeyTable, full);
-  EXPECT_EQ(Match(tui::PickKeyTable.data(), {'z'}).command, 17);
-
-  tui::ResetPickKeyTable();
-  EXPECT_EQ(tui::PickKeyTable[86], 0);
+    ASSERT_TRUE(rebind(tui::kExit1, static_cast<KeyWord>(scan << 8)));
+  ASSERT_TRUE(rebind(tui::kExit2, 'x'));
+  ASSERT_TRUE(rebind(tui::kExit3, 'y'));
+  ASSERT_TRUE(rebind(tui::kExit4, 'z'));
+  EXPECT_EQ(table[108], 2);
+  EXPECT_EQ(table[110], tui::kExit4);
+  EXPECT_EQ(table[111], 0);
+  const auto full = table;
+  EXPECT_FALSE(rebind(tui::kExit4, 'w'));
+  EXPECT_EQ(table, full);
+  EXPECT_EQ(Match(table.data(), {'z'}).command, tui::kExit4);
   EXPECT_EQ(Match(tui::PickKeyTable.data(), {'z'}).command, tui::kChar);
 }
 
-TEST_F(CommandKeys, FindCommandKeysGivesTheFirstBoundEntry) {
+TEST(CommandKeys, FindCommandKeysGivesTheFirstBoundEntry) {
   auto table = tui::PickKeyTable;
   std::uint8_t count = 9;
   KeyWord key1 = 0xAAAA, key2 = 0xBBBB;

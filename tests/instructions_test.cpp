@@ -46,7 +46,6 @@ TEST_F(InstructionsTest, ShowsTheGuideInADoubleFramedWindowUntilAKey) {
   EXPECT_TRUE(after.blinkOn);
   EXPECT_EQ(after.cursorShape, platform::CursorShape::Underline);
   EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
-  EXPECT_FALSE(tui::ExplodeWindows);
   EXPECT_EQ(console.KeysLeft(), 0u);
 }
 

@@ -31,11 +31,6 @@ using platform::RowText;
 
 class MainMenuTest : public testsupport::HeadlessScreenTest {
  protected:
-  void SetUp() override {
-    HeadlessScreenTest::SetUp();
-    tui::InitMenuService();
-    tui::InitPickList();
-  }
   void AddPlay(const char* name) { files.WriteFile(name, "TPH2"); }
   // Runs the main menu; the exit code when the program ended, -1 when a play was chosen.
   int Run() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ using platform::ScreenBuffer;
 
 constexpr std::uint8_t kFrame = 0x1E, kHeading = 0x1A, kText = 0x1F, kSelected = 0x70,
                        kLetter = 0x1C, kHelp = 0x4F;
-const tui::MenuColours kColours{kFrame, kHeading, kText, kSelected, kLetter, kHelp, 0, 0};
+const tui::MenuColours kColours{kFrame, kHeading, kText, kSelected, kLetter, kHelp};
 const platform::AttrLegend kLegend{
     {{kFrame, 'f'}, {kHeading, 'h'}, {kText, 't'}, {kSelected, 'S'}, {kLetter, 'L'}, {kHelp, 'p'}}};
 
@@ -49,15 +50,13 @@ const std::vector<Entry> kShelves = {
 // A menu of one framed box at column 8, row 6, in the single-line frame, with
 // its help line on screen row 24: the entries at display positions 1 to n,
 // `rows` rows asked for.
-tui::Menu* BuildPantryMenu(const std::vector<Entry>& entries, int rows) {
-  tui::Menu* menu = tui::CreateMenu({}, nullptr);
-  tui::OpenMenuBox(8, 6, 24, tui::kMenuVertical, tui::kDefaultFrameChars, kColours, " Pantry ");
-  tui::SetMenuBoxRows(rows);
+std::unique_ptr<tui::Menu> BuildPantryMenu(const std::vector<Entry>& entries, int rows) {
+  auto menu = std::make_unique<tui::Menu>(8, 6, 24, tui::kDefaultFrameChars, kColours, " Pantry ");
+  menu->SetRows(rows);
   int position = 0;
   for (const Entry& e : entries)
-    tui::AddMenuEntry(e.name, ++position, e.selectPosition, e.key, e.help);
-  tui::CloseMenuBox();
-  tui::RestartMenu(menu);
+    menu->AddEntry(e.name, ++position, e.selectPosition, e.key, e.help);
+  menu->Restart();
   return menu;
 }
 
@@ -74,7 +73,6 @@ class MenuTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
     HeadlessScreenTest::SetUp();
-    tui::InitMenuService();
     testsupport::FillRowsWithLetters(screen, 'a');
     screen.Buffer().cursorColumn = kCursorColumn;
     screen.Buffer().cursorRow = kCursorRow;
@@ -83,15 +81,21 @@ class MenuTest : public testsupport::HeadlessScreenTest {
 
   // Hides and frees the menu; the screen, the cursor as SetUp left it and the
   // memory in use are then as they were before the menu was built.
-  void ExpectAllGivenBack(tui::Menu*& menu, const ScreenBuffer& before, std::size_t memory) {
+  void ExpectAllGivenBack(std::unique_ptr<tui::Menu>& menu, const ScreenBuffer& before,
+                          std::size_t memory) {
     EXPECT_EQ(screen.Buffer().cursorShape, platform::CursorShape::Underline);
     EXPECT_EQ(screen.Buffer().cursorColumn, kCursorColumn);
     EXPECT_EQ(screen.Buffer().cursorRow, kCursorRow);
-    tui::HideMenu(screen, menu, false);
+    menu->Hide(false);
     EXPECT_EQ(screen.Buffer(), before);
-    tui::FreeMenu(screen, menu);
-    EXPECT_EQ(menu, nullptr);
+    menu.reset();
     EXPECT_EQ(platform::MemoryInUse(), memory);
+  }
+  // A run of the menu: its key, with the end key in endKey.
+  std::uint32_t Run(tui::Menu& menu, std::uint8_t& endKey) {
+    const tui::MenuChoice choice = menu.Run(screen);
+    endKey = choice.endKey;
+    return choice.key;
   }
 
   static constexpr int kCursorColumn = 5, kCursorRow = 22;
@@ -101,12 +105,12 @@ TEST_F(MenuTest, TheBoxGrowsToItsEntriesAndASelectLetterChooses) {
   const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
   console.AddKeys({'h'});
-  tui::Menu* menu = BuildPantryMenu({{"Flour", 1, 101, "Flour: top shelf"},
-                                     {"Honey", 1, 102, "Honey: by the window"},
-                                     {"Dried Figs", 7, 103, ""}},
-                                    2);
+  auto menu = BuildPantryMenu({{"Flour", 1, 101, "Flour: top shelf"},
+                               {"Honey", 1, 102, "Honey: by the window"},
+                               {"Dried Figs", 7, 103, ""}},
+                              2);
   std::uint8_t endKey = 0xFF;
-  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 102u);
+  EXPECT_EQ(Run(*menu, endKey), 102u);
   EXPECT_EQ(endKey, kKeyEnter);
 
   // Columns 8 to 7 + 10 ("Dried Figs") + 4; rows 6 to 10: the three entries
@@ -141,9 +145,9 @@ TEST_F(MenuTest, TheBoxGrowsToItsEntriesAndASelectLetterChooses) {
 
 TEST_F(MenuTest, TheBoxKeepsTheRowsAskedForWhenItsEntriesNeedFewer) {
   console.AddKeys({kKeyEsc});
-  tui::Menu* menu = BuildPantryMenu({{"Salt", 0, 201, ""}, {"Pepper", 0, 202, ""}}, 6);
+  auto menu = BuildPantryMenu({{"Salt", 0, 201, ""}, {"Pepper", 0, 202, ""}}, 6);
   std::uint8_t endKey = 0;
-  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 201u);
+  EXPECT_EQ(Run(*menu, endKey), 201u);
   EXPECT_EQ(endKey, kKeyEsc);
   // Columns 8 to 7 + 6 ("Pepper") + 4, rows 6 to 11.
   const ScreenBuffer& s = console.Presented()[0];
@@ -155,12 +159,12 @@ TEST_F(MenuTest, TheBoxKeepsTheRowsAskedForWhenItsEntriesNeedFewer) {
   EXPECT_EQ(RowAttrs(s, 10, kLegend, 8, 17), "fttttttttf");
   EXPECT_EQ(RowText(s, 12, 7, 18), std::string(12, 'm'));
   EXPECT_EQ(RowText(s, 24), std::string(80, ' '));  // an empty help text
-  tui::HideMenu(screen, menu, false);
-  tui::FreeMenu(screen, menu);
+  menu->Hide(false);
+  menu.reset();
 }
 
 TEST_F(MenuTest, KeysMoveTheHighlightRoundTheEntries) {
-  tui::Menu* menu = BuildPantryMenu(kShelves, 6);  // entries on rows 7 to 12
+  auto menu = BuildPantryMenu(kShelves, 6);  // entries on rows 7 to 12
   struct Step {
     std::vector<KeyWord> keys;
     int row;  // of the highlight afterwards
@@ -176,7 +180,7 @@ TEST_F(MenuTest, KeysMoveTheHighlightRoundTheEntries) {
       {{kKeyDown, kKeyDown}, 9},
       {{kKeyLeft}, 9},  // nothing in a single box
       {{kKeyRight}, 9},
-      {{kKeyF1}, 9},    // no help hook
+      {{kKeyF1}, 9},    // help: nothing in a menu
       {{'t'}, 9},       // no select letters
       {{kKeyPgDn}, 9},  // not bound in the menu
       {{kKeyUp}, 8},
@@ -184,7 +188,7 @@ TEST_F(MenuTest, KeysMoveTheHighlightRoundTheEntries) {
   for (const Step& step : steps) console.AddKeys(step.keys);
   console.AddKeys({kKeyEsc});
   std::uint8_t endKey = 0;
-  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 102u);  // Honey's key
+  EXPECT_EQ(Run(*menu, endKey), 102u);  // Honey's key
   EXPECT_EQ(endKey, kKeyEsc);
   int read = 0;
   for (const Step& step : steps) {
@@ -205,87 +209,81 @@ TEST_F(MenuTest, KeysMoveTheHighlightRoundTheEntries) {
   // current entry is drawn again over what the caller wrote there.
   screen.WriteAt("XXXX", 8, 9, 0x02);
   console.AddKeys({kKeyDown, kKeyEnter});
-  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 103u);
+  EXPECT_EQ(Run(*menu, endKey), 103u);
   EXPECT_EQ(endKey, kKeyEnter);
   const ScreenBuffer& again = console.Presented()[static_cast<std::size_t>(read) + 1];
   EXPECT_EQ(HighlightedRow(again), 8);
   EXPECT_EQ(RowText(again, 8, 9, 20), " Honey      ");
 
   // After hiding with restart the next run starts afresh on the first entry.
-  tui::HideMenu(screen, menu, true);
+  menu->Hide(true);
   console.AddKeys({kKeyEnter});
-  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 101u);
-  tui::HideMenu(screen, menu, false);
-  tui::FreeMenu(screen, menu);
+  EXPECT_EQ(Run(*menu, endKey), 101u);
+  menu->Hide(false);
+  menu.reset();
 }
 
 TEST_F(MenuTest, ARunEndedByTheScriptRunningOutPutsBackTheCursor) {
   // The headless console ends a run by throwing when its keys run out.
   const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
-  tui::Menu* menu = BuildPantryMenu(kShelves, 6);
+  auto menu = BuildPantryMenu(kShelves, 6);
   console.AddKeys({kKeyDown});
   std::uint8_t endKey = 0;
-  EXPECT_THROW(tui::RunMenu(screen, menu, endKey), platform::ScriptExhausted);
+  EXPECT_THROW(Run(*menu, endKey), platform::ScriptExhausted);
   ExpectAllGivenBack(menu, before, memory);
 }
 
 TEST_F(MenuTest, EndKeyIsTheCharacterOrTheScanCodePlus128) {
-  tui::MenuKeySet exitKeys;
-  exitKeys.set('x');
-  exitKeys.set(0x3C + 128);  // F2
-  tui::Menu* menu = tui::CreateMenu(exitKeys, nullptr);
-  tui::OpenMenuBox(10, 10, 0, tui::kMenuVertical, tui::kDefaultFrameChars, kColours, "");
-  tui::AddMenuEntry("one", 1, 0, 11, "");
-  tui::AddMenuEntry("two", 2, 0, 22, "");
-  tui::CloseMenuBox();
-  tui::RestartMenu(menu);
+  tui::MenuOptions options;
+  options.exitKeys.set('x');
+  options.exitKeys.set(0x3C + 128);  // F2
+  auto menu =
+      std::make_unique<tui::Menu>(10, 10, 0, tui::kDefaultFrameChars, kColours, "", options);
+  menu->AddEntry("one", 1, 0, 11, "");
+  menu->AddEntry("two", 2, 0, 22, "");
+  menu->Restart();
   console.AddKeys({kKeyDown, 'x', kKeyF2});
   std::uint8_t endKey = 0;
-  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 22u);
+  EXPECT_EQ(Run(*menu, endKey), 22u);
   EXPECT_EQ(endKey, 'x');
-  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 22u);
+  EXPECT_EQ(Run(*menu, endKey), 22u);
   EXPECT_EQ(endKey, 0x3C + 128);
-  tui::HideMenu(screen, menu, false);
-  tui::FreeMenu(screen, menu);
+  menu->Hide(false);
+  menu.reset();
 }
 
 TEST_F(MenuTest, HeaderAndEntriesAreCutToTheBoxAndTheScreen) {
   const ScreenBuffer before = screen.Buffer();
-  tui::Menu* menu = tui::CreateMenu({}, nullptr);
   // "ab" makes the box 6 wide: the header is cut to the box width.
-  tui::OpenMenuBox(5, 10, 0, tui::kMenuVertical, tui::kDoubleLineFrameChars, kColours,
-                   "A very long header");
-  tui::AddMenuEntry("ab", 1, 0, 1, "help not shown: no help row");
-  tui::CloseMenuBox();
-  tui::RestartMenu(menu);
+  auto menu = std::make_unique<tui::Menu>(5, 10, 0, tui::kDoubleLineFrameChars, kColours,
+                                          "A very long header");
+  menu->AddEntry("ab", 1, 0, 1, "help not shown: no help row");
+  menu->Restart();
   console.AddKeys({kKeyEsc});
   std::uint8_t endKey = 0;
-  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 1u);
+  EXPECT_EQ(Run(*menu, endKey), 1u);
   const ScreenBuffer& s = console.Presented()[0];
   EXPECT_EQ(RowText(s, 10, 4, 11), "kA veryk");
   EXPECT_EQ(RowText(s, 11, 4, 11), "l║ ab ║l");
   EXPECT_EQ(RowText(s, 12, 4, 11), "m╚════╝m");
   EXPECT_EQ(RowText(s, 1), RowText(before, 1));  // no help row
-  tui::HideMenu(screen, menu, false);
+  menu->Hide(false);
   EXPECT_EQ(screen.Buffer(), before);
 
   // A box that would pass the right screen edge stops there, and so does its entry.
-  tui::FreeMenu(screen, menu);
-  menu = tui::CreateMenu({}, nullptr);
-  tui::OpenMenuBox(70, 14, 0, tui::kMenuVertical, tui::kDoubleLineFrameChars, kColours, "");
-  tui::AddMenuEntry("Long entry name", 1, 0, 2, "");
-  tui::CloseMenuBox();
+  menu = std::make_unique<tui::Menu>(70, 14, 0, tui::kDoubleLineFrameChars, kColours, "");
+  menu->AddEntry("Long entry name", 1, 0, 2, "");
   console.AddKeys({kKeyEsc});
-  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 2u);
+  EXPECT_EQ(Run(*menu, endKey), 2u);
   const ScreenBuffer& t = console.Presented()[1];
   EXPECT_EQ(RowText(t, 14, 69, 80), "o╔═════════╗");
   EXPECT_EQ(RowText(t, 15, 69, 80), "p║ Long entr");  // ends at the screen edge
   EXPECT_EQ(RowText(t, 16, 1, 2), "qq");              // nothing ran on into the next row
   EXPECT_EQ(RowText(t, 16, 69, 80), "q╚═════════╝");
-  tui::HideMenu(screen, menu, false);
+  menu->Hide(false);
   EXPECT_EQ(screen.Buffer(), before);
-  tui::FreeMenu(screen, menu);
+  menu.reset();
 }
 
 TEST_F(MenuTest, AThousandShowingsHoldMemoryFlat) {
@@ -293,87 +291,49 @@ TEST_F(MenuTest, AThousandShowingsHoldMemoryFlat) {
   const std::size_t memory = platform::MemoryInUse();
   for (int k = 0; k < 1000; ++k) console.AddKeys({kKeyDown, kKeyEsc});
   for (int k = 0; k < 1000; ++k) {
-    tui::Menu* menu = BuildPantryMenu(kShelves, 6);
-    ASSERT_NE(menu, nullptr) << k;
+    auto menu = BuildPantryMenu(kShelves, 6);
     std::uint8_t endKey = 0;
-    ASSERT_EQ(tui::RunMenu(screen, menu, endKey), 102u) << k;
-    tui::HideMenu(screen, menu, false);
-    tui::FreeMenu(screen, menu);
+    ASSERT_EQ(Run(*menu, endKey), 102u) << k;
+    menu->Hide(false);
+    menu.reset();
   }
-  EXPECT_FALSE(tui::MenuError());
   EXPECT_EQ(platform::MemoryInUse(), memory);
   EXPECT_EQ(screen.Buffer(), before);
 }
 
-TEST_F(MenuTest, AFailedAllocationSetsTheErrorFlag) {
+TEST_F(MenuTest, AMenuThatCannotSaveTheScreenFailsAndShowsNothingMore) {
   const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
   console.AddKeys({kKeyEsc});
-  // Raise the limit step by step: first the building fails, later only the
-  // screen save buffers of the display, at last everything fits.
-  int buildFailures = 0, displayFailures = 0;
+  // Raise the limit step by step: first the help row cannot be saved, then
+  // the box's rectangle, at last everything fits.
+  int failures = 0;
   bool ran = false;
   for (std::size_t extra = 0; extra < 20000 && !ran; extra += 8) {
-    tui::InitMenuService();
     platform::SetMemoryLimit(memory + extra);
-    tui::Menu* menu = BuildPantryMenu(kShelves, 6);
-    const bool built = !tui::MenuError();
+    auto menu = BuildPantryMenu(kShelves, 6);
     std::uint8_t endKey = 0xFF;
-    const std::uint32_t key = tui::RunMenu(screen, menu, endKey);
-    if (tui::MenuError()) {
+    const std::uint32_t key = Run(*menu, endKey);
+    if (menu->Failed()) {
+      ++failures;
       EXPECT_EQ(key, 0u) << extra;
       EXPECT_EQ(endKey, 0) << extra;
       EXPECT_EQ(console.KeysRead(), 0) << extra;
-      if (built) {
-        ++displayFailures;
-      } else {
-        ++buildFailures;
-        EXPECT_EQ(screen.Buffer(), before) << extra;  // nothing shown at all
-        // Later building calls do nothing either.
-        EXPECT_EQ(tui::CreateMenu({}, nullptr), nullptr);
-      }
+      // A failed menu stays failed, reading nothing.
+      EXPECT_EQ(menu->Run(screen).key, 0u) << extra;
+      EXPECT_EQ(console.KeysRead(), 0) << extra;
     } else {
       ran = true;
       EXPECT_EQ(key, 101u);
     }
-    tui::HideMenu(screen, menu, false);
+    menu->Hide(false);
     EXPECT_EQ(screen.Buffer(), before) << extra;
-    tui::FreeMenu(screen, menu);
+    menu.reset();
     EXPECT_EQ(platform::MemoryInUse(), memory) << extra;
   }
-  EXPECT_TRUE(ran);
-  EXPECT_GT(buildFailures, 0);
-  EXPECT_GT(displayFailures, 0);
-}
-
-TEST_F(MenuTest, AnErrorStopsAMenuBuiltBeforeIt) {
-  const ScreenBuffer before = screen.Buffer();
-  tui::Menu* menu = BuildPantryMenu({{"Salt", 0, 201, ""}}, 1);
-  ASSERT_FALSE(tui::MenuError());
-  platform::SetMemoryLimit(platform::MemoryInUse());
-  tui::Menu* other = tui::CreateMenu({}, nullptr);
   platform::SetMemoryLimit(SIZE_MAX);
-  EXPECT_EQ(other, nullptr);
-  EXPECT_TRUE(tui::MenuError());
-  console.AddKeys({kKeyEnter});
-  std::uint8_t endKey = 0xFF;
-  EXPECT_EQ(tui::RunMenu(screen, menu, endKey), 0u);
-  EXPECT_EQ(endKey, 0);
-  EXPECT_EQ(console.KeysRead(), 0);
-  EXPECT_EQ(screen.Buffer(), before);
-  tui::FreeMenu(screen, menu);
-}
-
-TEST_F(MenuTest, NoMenuDoesNothing) {
-  std::uint8_t endKey = 0xFF;
-  EXPECT_EQ(tui::RunMenu(screen, nullptr, endKey), 0u);
-  EXPECT_EQ(endKey, 0);
-  tui::HideMenu(screen, nullptr, true);
-  tui::RestartMenu(nullptr);
-  tui::Menu* none = nullptr;
-  tui::FreeMenu(screen, none);
-  EXPECT_EQ(console.KeysRead(), 0);
-  EXPECT_FALSE(tui::MenuError());
+  EXPECT_TRUE(ran);
+  EXPECT_GT(failures, 1);
 }
 
 }  // namespace

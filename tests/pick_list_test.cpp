@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 
 namespace {
 
+using platform::CtrlKey;
 using platform::HeadlessConsole;
 using platform::kKeyDown;
 using platform::kKeyEnd;
@@ -59,30 +62,27 @@ class PickListTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
     HeadlessScreenTest::SetUp();
-    tui::InitPickList();
-    tui::ResetPickKeyTable();
     testsupport::FillRowsWithLetters(screen, 'A');
   }
-  void TearDown() override {
-    tui::ResetPickKeyTable();
-    tui::InitPickList();
-    platform::SetMemoryLimit(SIZE_MAX);
-  }
+  void TearDown() override { platform::SetMemoryLimit(SIZE_MAX); }
 };
 
 // Nine items in four columns, in a window with room for twelve rows: the
 // box from column 1 to 42 shrinks to three rows; columns are 10 wide.
-bool PickNine(tui::Screen& screen, std::uint16_t& choice) {
-  tui::PickColumns = 4;
-  return tui::PickFromList(screen, NumberedItem, 9, 1, 1, 42, 14, true, kColours, " Head ", choice);
+std::optional<tui::PickResult> PickNine(tui::Screen& screen, std::uint16_t choice,
+                                        std::span<const tui::PickExitKey> exitKeys = {}) {
+  tui::PickOptions options;
+  options.columns = 4;
+  tui::PickList list(screen, NumberedItem, 9, kColours, options, exitKeys);
+  return list.PickFrom(1, 1, 42, 14, true, " Head ", choice);
 }
 
 TEST_F(PickListTest, NineItemsFillThreeColumnsOfThreeRows) {
   const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
   console.AddKeys({kKeyRight, kKeyRight, kKeyRight, kKeyEnd, kKeyEsc});
-  std::uint16_t choice = 1;
-  ASSERT_TRUE(PickNine(screen, choice));
+  const std::optional<tui::PickResult> picked = PickNine(screen, 1);
+  ASSERT_TRUE(picked);
 
   const ScreenBuffer& first = console.Presented()[0];
   EXPECT_EQ(RowText(first, 1, 1, 42), "╒═════════════════ Head ═════════════════╕");
@@ -100,8 +100,8 @@ TEST_F(PickListTest, NineItemsFillThreeColumnsOfThreeRows) {
   const char* expected[] = {"i1", "i4", "i7", "i2", "i9"};
   for (int k = 0; k < 5; ++k)
     EXPECT_EQ(HighlightedText(console.Presented()[k]), Padded(expected[k], 10)) << "read " << k;
-  EXPECT_EQ(tui::PickCommand, tui::kQuit);
-  EXPECT_EQ(choice, 9);
+  EXPECT_EQ(picked->command, tui::kQuit);
+  EXPECT_EQ(picked->choice, 9);
   EXPECT_EQ(screen.Buffer(), before);
   EXPECT_EQ(platform::MemoryInUse(), memory);
 }
@@ -129,7 +129,7 @@ TEST_F(PickListTest, MovesInAListThatFitsWrapAround) {
       {4, kKeyPgDn, 6},   // lands on the bottom row
       {6, kKeyPgDn, 7},   // on the bottom row already: the next column's top
       {9, kKeyPgDn, 1},   //
-      {5, kKeyF1, 5},     // no help hook
+      {5, kKeyF1, 5},     // help: nothing
       {5, 'x', 5},        // letter search off
       {5, 20, 5},         // Ctrl+T: unbound
       {5, kKeyF2, 5},     // unbound extended key
@@ -138,10 +138,10 @@ TEST_F(PickListTest, MovesInAListThatFitsWrapAround) {
     HeadlessConsole run({c.key, kKeyEsc});
     tui::Screen on(run);
     on.Buffer() = screen.Buffer();
-    std::uint16_t choice = c.from;
-    ASSERT_TRUE(PickNine(on, choice));
-    EXPECT_EQ(choice, c.to) << c.from << " key " << c.key;
-    EXPECT_EQ(tui::PickCommand, tui::kQuit);
+    const std::optional<tui::PickResult> picked = PickNine(on, c.from);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->choice, c.to) << c.from << " key " << c.key;
+    EXPECT_EQ(picked->command, tui::kQuit);
     // Only the new cell is highlighted after the move.
     EXPECT_EQ(HighlightedText(run.Presented()[1]), Padded(NumberedItem(c.to), 10))
         << c.from << " key " << c.key;
@@ -151,18 +151,19 @@ TEST_F(PickListTest, MovesInAListThatFitsWrapAround) {
 // Twenty items in one column, in a box with four inner rows.
 constexpr int kBoxLeft = 10, kBoxTop = 2, kBoxRight = 29, kBoxBottom = 7;
 
+// The box shown on the screen.
 struct OwnBox {
-  explicit OwnBox(tui::Screen& on, int right = kBoxRight) : screen(on) {
-    EXPECT_TRUE(tui::CreateWindowBox(box, kBoxLeft, kBoxTop, right, kBoxBottom, true, true, false,
-                                     kNormal, kFrame, kHeader, ""));
+  explicit OwnBox(tui::Screen& on, int right = kBoxRight)
+      : box(kBoxLeft, kBoxTop, right, kBoxBottom, true, true, kNormal, kFrame, kHeader, "") {
+    EXPECT_TRUE(box.Show(on));
   }
-  ~OwnBox() {
-    if (screen.TopWindowBox() == box) tui::HideTopWindowBox(screen);
-    tui::FreeWindowBox(box);
-  }
-  tui::Screen& screen;
-  tui::WindowBox* box = nullptr;
+  tui::WindowBox box;
 };
+
+// A list of `count` numbered items.
+tui::PickList Numbered(tui::Screen& screen, std::uint16_t count, tui::PickOptions options = {}) {
+  return tui::PickList(screen, NumberedItem, count, kColours, options);
+}
 
 TEST_F(PickListTest, ScrollingMovesTheWholeListAndStopsAtTheEnds) {
   struct Case {
@@ -204,26 +205,26 @@ TEST_F(PickListTest, ScrollingMovesTheWholeListAndStopsAtTheEnds) {
     HeadlessConsole run({c.key, kKeyEsc});
     tui::Screen on(run);
     on.Buffer() = screen.Buffer();
-    tui::PickPageMode = c.pageMode;
-    tui::PickColumns = c.columns;
+    tui::PickOptions options;
+    options.pageMode = c.pageMode;
+    options.columns = c.columns;
     OwnBox own(on);
-    std::uint16_t choice = c.choice, firstRow = c.firstRow;
-    tui::RunPickList(on, own.box, NumberedItem, c.count, kColours, false, choice, firstRow);
-    EXPECT_EQ(choice, c.toChoice) << c.choice << " key " << c.key;
-    EXPECT_EQ(firstRow, c.toFirstRow) << c.choice << " key " << c.key;
+    const std::optional<tui::PickResult> ran =
+        Numbered(on, c.count, options).Run(own.box, false, c.choice, c.firstRow);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(ran->choice, c.toChoice) << c.choice << " key " << c.key;
+    EXPECT_EQ(ran->firstRow, c.toFirstRow) << c.choice << " key " << c.key;
     // The first visible row is the one drawn at the top.
     EXPECT_EQ(RowText(run.Presented()[1], kBoxTop + 1, kBoxLeft + 1, kBoxLeft + 3),
               Padded(NumberedItem(c.toFirstRow), 3));
   }
-  tui::PickPageMode = true;
-  tui::PickColumns = 1;
 }
 
 TEST_F(PickListTest, ScrollIndicatorShowsTheArrowsInTheBottomFrameLine) {
   console.AddKeys({kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyEnd, kKeyDown, kKeyHome, kKeyEsc});
-  std::uint16_t choice = 1;
-  ASSERT_TRUE(tui::PickFromList(screen, NumberedItem, 20, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom,
-                                true, kColours, "", choice));
+  const std::optional<tui::PickResult> picked =
+      Numbered(screen, 20).PickFrom(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, true, "", 1);
+  ASSERT_TRUE(picked);
   auto bottom = [&](int read) {
     return RowText(console.Presented()[read], kBoxBottom, kBoxLeft, kBoxRight);
   };
@@ -237,7 +238,7 @@ TEST_F(PickListTest, ScrollIndicatorShowsTheArrowsInTheBottomFrameLine) {
   EXPECT_EQ(RowText(console.Presented()[5], kBoxTop + 1, kBoxLeft + 1, kBoxLeft + 3), "i17");
   EXPECT_EQ(RowAttrs(console.Presented()[0], kBoxBottom, kLegend, kBoxLeft, kBoxRight),
             "ffffffffffffffffffff");
-  EXPECT_EQ(choice, 1);
+  EXPECT_EQ(picked->choice, 1);
 }
 
 TEST_F(PickListTest, ScrollIndicatorFormFollowsTheInnerWidth) {
@@ -256,8 +257,7 @@ TEST_F(PickListTest, ScrollIndicatorFormFollowsTheInnerWidth) {
     tui::Screen on(run);
     on.Buffer() = screen.Buffer();
     OwnBox own(on, c.right);
-    std::uint16_t choice = 1, firstRow = 1;
-    tui::RunPickList(on, own.box, NumberedItem, 20, kColours, false, choice, firstRow);
+    ASSERT_TRUE(Numbered(on, 20).Run(own.box, false, 1, 1));
     EXPECT_EQ(RowText(run.Presented()[0], kBoxBottom, kBoxLeft, c.right), c.bottomRow) << c.right;
     // On leaving, the indicator gives way to the box's own frame characters.
     EXPECT_EQ(RowText(on.Buffer(), kBoxBottom, kBoxLeft, c.right),
@@ -266,42 +266,39 @@ TEST_F(PickListTest, ScrollIndicatorFormFollowsTheInnerWidth) {
   }
 }
 
-TEST_F(PickListTest, LeavingRunPickListKeepsOrRemovesTheHighlightAndPutsBackTheCursor) {
+TEST_F(PickListTest, LeavingARunKeepsOrRemovesTheHighlightAndPutsBackTheCursor) {
   tui::FrameChars = {'+', '+', '+', '+', '-', '|'};  // the box copies these
   OwnBox own(screen);
   tui::FrameChars = tui::kDefaultFrameChars;
-  ASSERT_TRUE(tui::ShowWindowBox(screen, own.box));
   screen.NormalCursor();
   screen.Buffer().cursorColumn = 3;
   screen.Buffer().cursorRow = 20;
-  tui::BreakCheck = true;
   console.AddKeys({kKeyDown, kKeyEsc, kKeyDown, kKeyEsc});
 
-  std::uint16_t choice = 1, firstRow = 1;
-  tui::RunPickList(screen, own.box, NumberedItem, 20, kColours, false, choice, firstRow);
-  EXPECT_EQ(choice, 2);
+  tui::PickList list = Numbered(screen, 20);
+  std::optional<tui::PickResult> ran = list.Run(own.box, false, 1, 1);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(ran->choice, 2);
   EXPECT_EQ(HighlightedText(screen.Buffer()), Padded("i2", 18));  // left in place
   EXPECT_EQ(RowText(screen.Buffer(), kBoxBottom, kBoxLeft, kBoxRight), "+------------------+");
   EXPECT_EQ(RowAttrs(screen.Buffer(), kBoxBottom, kLegend, kBoxLeft + 5, kBoxRight - 1),
             "ffffffffffffff");
-  const auto expectCursorAndBreakCheckBack = [&] {
+  const auto expectCursorBack = [&] {
     EXPECT_EQ(screen.Buffer().cursorShape, platform::CursorShape::Underline);
     EXPECT_EQ(screen.Buffer().cursorColumn, 3);
     EXPECT_EQ(screen.Buffer().cursorRow, 20);
-    EXPECT_TRUE(tui::BreakCheck);
   };
-  expectCursorAndBreakCheckBack();
+  expectCursorBack();
 
-  tui::RunPickList(screen, own.box, NumberedItem, 20, kColours, true, choice, firstRow);
-  EXPECT_EQ(choice, 3);
+  ran = list.Run(own.box, true, ran->choice, ran->firstRow);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(ran->choice, 3);
   EXPECT_EQ(HighlightedText(screen.Buffer()), "");  // unhighlighted at the end
   EXPECT_EQ(RowText(screen.Buffer(), kBoxTop + 3, kBoxLeft + 1, kBoxLeft + 2), "i3");
 
   // Also when the headless console ends the run by throwing, its keys used up.
-  EXPECT_THROW(
-      tui::RunPickList(screen, own.box, NumberedItem, 20, kColours, true, choice, firstRow),
-      platform::ScriptExhausted);
-  expectCursorAndBreakCheckBack();
+  EXPECT_THROW(list.Run(own.box, true, 3, 1), platform::ScriptExhausted);
+  expectCursorBack();
 }
 
 TEST_F(PickListTest, InitialPositionComesFromTheChoice) {
@@ -322,21 +319,20 @@ TEST_F(PickListTest, InitialPositionComesFromTheChoice) {
     HeadlessConsole run({kKeyEnter});
     tui::Screen on(run);
     on.Buffer() = screen.Buffer();
-    std::uint16_t choice = c.choice;
-    ASSERT_TRUE(tui::PickFromList(on, NumberedItem, 20, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom,
-                                  true, kColours, "", choice));
+    const std::optional<tui::PickResult> picked =
+        Numbered(on, 20).PickFrom(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, true, "", c.choice);
+    ASSERT_TRUE(picked);
     const ScreenBuffer& s = run.Presented()[0];
-    EXPECT_EQ(choice, c.highlighted) << c.choice;
-    EXPECT_EQ(tui::PickCommand, tui::kSelect);
+    EXPECT_EQ(picked->choice, c.highlighted) << c.choice;
+    EXPECT_EQ(picked->command, tui::kSelect);
     EXPECT_EQ(s.At(kBoxLeft + 1, c.row).attr, kHigh) << c.choice;
     EXPECT_EQ(RowText(s, kBoxTop + 1, kBoxLeft + 1, kBoxLeft + 3), c.topItem) << c.choice;
   }
 }
 
-TEST_F(PickListTest, DrawPickListDrawsWithoutReadingKeys) {
+TEST_F(PickListTest, DrawDrawsWithoutReadingKeys) {
   OwnBox own(screen);
-  tui::DrawPickList(screen, own.box, NumberedItem, 20, kColours, 6, 5);
-  EXPECT_EQ(screen.TopWindowBox(), own.box);  // shown by the call
+  Numbered(screen, 20).Draw(own.box, 6, 5);
   EXPECT_EQ(RowText(screen.Buffer(), kBoxTop + 1, kBoxLeft + 1, kBoxLeft + 3), "i5 ");
   EXPECT_EQ(HighlightedText(screen.Buffer()), Padded("i6", 18));
   EXPECT_EQ(screen.Buffer().cursorColumn, kBoxLeft + 1);
@@ -345,46 +341,31 @@ TEST_F(PickListTest, DrawPickListDrawsWithoutReadingKeys) {
   EXPECT_EQ(console.KeysRead(), 0);
 }
 
-TEST_F(PickListTest, ARebindExitCommandEndsTheList) {
-  ASSERT_TRUE(tui::RebindPickKey(17, 1, kKeyF2, 0));
-  console.AddKeys({kKeyDown, kKeyF2});
-  std::uint16_t choice = 1;
-  EXPECT_TRUE(PickNine(screen, choice));
-  EXPECT_EQ(tui::PickCommand, 17);
-  EXPECT_EQ(choice, 2);
-}
+TEST_F(PickListTest, ExitKeysEndTheListWithTheirCommands) {
+  const auto pickKeys = tui::PickKeyTable;
+  const tui::PickExitKey exits[] = {{tui::kExit4, 1, kKeyF2, 0},
+                                    {tui::kExit2, 1, kKeyF1, 0}};  // over F1's own binding
+  console.AddKeys({kKeyDown, kKeyF2, kKeyRight, kKeyF1});
+  std::optional<tui::PickResult> picked = PickNine(screen, 1, exits);
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->command, tui::kExit4);
+  EXPECT_EQ(picked->choice, 2);
+  picked = PickNine(screen, 1, exits);
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->command, tui::kExit2);
+  EXPECT_EQ(picked->choice, 4);
+  EXPECT_EQ(tui::PickKeyTable, pickKeys);  // the shared table is untouched
 
-// The help hook changes settings and runs a list of its own while the first
-// one is suspended.
-int helpCalls = 0;
-tui::Screen* nestedOn = nullptr;
-void NestedListOnHelp(std::uint16_t) {
-  ++helpCalls;
-  tui::PickColumns = 1;
-  tui::PickScrollIndicator = false;
-  std::uint16_t choice = 3;
-  EXPECT_TRUE(
-      tui::PickFromList(*nestedOn, NumberedItem, 5, 50, 10, 60, 20, true, kColours, "", choice));
-  EXPECT_EQ(choice, 4);
-}
-
-TEST_F(PickListTest, SettingsAndTheSuspendedListSurviveANestedList) {
-  tui::PickHelpHook = NestedListOnHelp;
-  tui::PickMaximumRows = 50;
-  helpCalls = 0;
-  nestedOn = &screen;
-  console.AddKeys({kKeyF1, kKeyDown, kKeyEsc, kKeyRight, kKeyEsc});
-  std::uint16_t choice = 1;
-  ASSERT_TRUE(PickNine(screen, choice));
-  EXPECT_EQ(helpCalls, 1);
-  // Right in four columns: item 4. In the nested list's single column it would be item 2.
-  EXPECT_EQ(choice, 4);
-  EXPECT_EQ(HighlightedText(console.Presented()[4]), Padded("i4", 10));
-  EXPECT_EQ(tui::PickColumns, 4);
-  EXPECT_EQ(tui::PickMaximumRows, 50);
-  EXPECT_TRUE(tui::PickScrollIndicator);
-  EXPECT_EQ(tui::PickHelpHook, NestedListOnHelp);
-  tui::PickHelpHook = nullptr;
+  // A sequence that begins bound ones cannot be an exit key: the list does
+  // not run, shows nothing and reads nothing.
+  const ScreenBuffer before = screen.Buffer();
+  const tui::PickExitKey prefix[] = {{tui::kExit1, 1, CtrlKey('Q'), 0}};
+  tui::PickOptions options;
+  tui::PickList list(screen, NumberedItem, 9, kColours, options, prefix);
+  EXPECT_FALSE(list.KeysBound());
+  EXPECT_FALSE(list.PickFrom(1, 1, 42, 14, true, "", 1));
+  EXPECT_EQ(screen.Buffer(), before);
+  EXPECT_EQ(console.KeysRead(), 4);
 }
 
 std::string FruitItem(std::uint16_t item) {
@@ -393,35 +374,35 @@ std::string FruitItem(std::uint16_t item) {
 }
 
 TEST_F(PickListTest, LetterSearchWhenSwitchedOn) {
-  tui::PickLetterSearch = true;
+  tui::PickOptions options;
+  options.letterSearch = true;
   console.AddKeys({'b', 'B', 'c', 'a', 'z', kKeyEsc});
-  std::uint16_t choice = 1;
-  ASSERT_TRUE(tui::PickFromList(screen, FruitItem, 4, 1, 1, 20, 10, true, kColours, "", choice));
+  ASSERT_TRUE(
+      tui::PickList(screen, FruitItem, 4, kColours, options).PickFrom(1, 1, 20, 10, true, "", 1));
   const char* expected[] = {" apple", " banana", " blueberry", " cherry", " apple", " apple"};
   for (int k = 0; k < 6; ++k)
     EXPECT_EQ(HighlightedText(console.Presented()[k]), Padded(expected[k], 18)) << k;
-  tui::PickLetterSearch = false;
 }
 
 TEST_F(PickListTest, FailuresShowNothingAndHoldMemoryFlat) {
   const ScreenBuffer before = screen.Buffer();
   const std::size_t memory = platform::MemoryInUse();
-  std::uint16_t choice = 5;
-  EXPECT_FALSE(
-      tui::PickFromList(screen, NumberedItem, 0, 1, 1, 40, 10, true, kColours, "h", choice));
-  EXPECT_FALSE(tui::PickFromList(screen, nullptr, 9, 1, 1, 40, 10, true, kColours, "h", choice));
-  EXPECT_FALSE(tui::PickFromList(screen, NumberedItem, 9, 1, 1, 40, 2, true, kColours, "h",
-                                 choice));  // no row inside
-  std::uint16_t firstRow = 1;
-  tui::RunPickList(screen, nullptr, NumberedItem, 9, kColours, false, choice, firstRow);
-  tui::DrawPickList(screen, nullptr, NumberedItem, 9, kColours, choice, firstRow);
+  EXPECT_FALSE(Numbered(screen, 0).PickFrom(1, 1, 40, 10, true, "h", 5));
+  EXPECT_FALSE(tui::PickList(screen, nullptr, 9, kColours).PickFrom(1, 1, 40, 10, true, "h", 5));
+  EXPECT_FALSE(Numbered(screen, 9).PickFrom(1, 1, 40, 2, true, "h", 5));  // no row inside
   {
+    // A box not shown, no items, no item text: nothing drawn or run.
+    const tui::WindowBox hidden(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, true, true, kNormal,
+                                kFrame, kHeader, "");
+    Numbered(screen, 9).Draw(hidden, 5, 1);
+    EXPECT_FALSE(Numbered(screen, 9).Run(hidden, false, 5, 1));
+    EXPECT_EQ(screen.Buffer(), before);
     OwnBox own(screen);
-    tui::RunPickList(screen, own.box, NumberedItem, 0, kColours, false, choice, firstRow);
-    tui::RunPickList(screen, own.box, nullptr, 9, kColours, false, choice, firstRow);
-    EXPECT_EQ(screen.TopWindowBox(), nullptr);  // not even shown
+    const ScreenBuffer shown = screen.Buffer();
+    EXPECT_FALSE(Numbered(screen, 0).Run(own.box, false, 5, 1));
+    EXPECT_FALSE(tui::PickList(screen, nullptr, 9, kColours).Run(own.box, false, 5, 1));
+    EXPECT_EQ(screen.Buffer(), shown);
   }
-  EXPECT_EQ(choice, 5);
   EXPECT_EQ(console.KeysRead(), 0);
   EXPECT_EQ(screen.Buffer(), before);
   EXPECT_EQ(platform::MemoryInUse(), memory);
@@ -433,8 +414,7 @@ TEST_F(PickListTest, FailuresShowNothingAndHoldMemoryFlat) {
   bool ran = false;
   for (std::size_t extra = 0; extra < 20000 && !ran; extra += 8) {
     platform::SetMemoryLimit(memory + extra);
-    choice = 1;
-    ran = PickNine(screen, choice);
+    ran = PickNine(screen, 1).has_value();
     if (!ran) {
       ++refused;
       EXPECT_EQ(screen.Buffer(), before) << extra;

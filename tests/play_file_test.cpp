@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,6 @@ class PlayFileTest : public testing::Test {
   }
   void TearDown() override {
     file_.reset();
-    playfile::ClearTopicListContext();
     platform::SetMemoryLimit(SIZE_MAX);
     if (savedPath_) ::setenv("PATH", savedPath_->c_str(), 1);
   }
@@ -280,19 +280,16 @@ TEST_F(PlayFileTest, LoadPlayFileBlock) {
 }
 
 TEST_F(PlayFileTest, TopicListItems) {
-  EXPECT_EQ(playfile::TopicListItem(1), " ");  // no context
   ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
   playfile::TopicListBlocks tables;
+  EXPECT_EQ(playfile::TopicListItemText(*file_, tables)(1), " ");  // nothing loaded
   ASSERT_TRUE(playfile::LoadTopicListBlocks(*file_, tables));
-  {
-    const playfile::ScopedTopicListContext context(*file_, tables);
-    EXPECT_EQ(playfile::TopicListItem(1), " Epilogue");
-    EXPECT_EQ(playfile::TopicListItem(2), " Act I, Scene 1");
-    EXPECT_EQ(playfile::TopicListItem(3), " ");  // an empty name
-    EXPECT_EQ(playfile::TopicListItem(0), " ");
-    EXPECT_EQ(playfile::TopicListItem(4), " ");  // past the list
-  }
-  EXPECT_EQ(playfile::TopicListItem(1), " ");  // the context went with its guard
+  const tui::PickItemText item = playfile::TopicListItemText(*file_, tables);
+  EXPECT_EQ(item(1), " Epilogue");
+  EXPECT_EQ(item(2), " Act I, Scene 1");
+  EXPECT_EQ(item(3), " ");  // an empty name
+  EXPECT_EQ(item(0), " ");
+  EXPECT_EQ(item(4), " ");  // past the list
 }
 
 // ---- Finding the file ----
@@ -368,19 +365,18 @@ TEST_F(PlayFileTest, DamagedTopicListGivesEmptyItems) {
   ASSERT_EQ(OpenBytes(f), 0);
   playfile::TopicListBlocks tables;
   ASSERT_TRUE(playfile::LoadTopicListBlocks(*file_, tables));
-  const playfile::ScopedTopicListContext context(*file_, tables);
-  EXPECT_EQ(playfile::TopicListItem(1), " ");
-  EXPECT_EQ(playfile::TopicListItem(2), " ");
-  EXPECT_EQ(playfile::TopicListItem(3), " Act I, Scene 1" + std::string(6, '\0'));
+  const tui::PickItemText item = playfile::TopicListItemText(*file_, tables);
+  EXPECT_EQ(item(1), " ");
+  EXPECT_EQ(item(2), " ");
+  EXPECT_EQ(item(3), " Act I, Scene 1" + std::string(6, '\0'));
   // A name table loaded short: slots not wholly inside it give empty items.
   const std::uint8_t nameSize = file_->header.nameSize;
+  const std::span<const std::uint8_t> list(tables.topicList.As<const std::uint8_t>(),
+                                           tables.topicList.Size());
   const auto* names = tables.nameTable.As<const std::uint8_t>();
-  const auto* list = tables.topicList.As<const std::uint8_t>();
-  const auto listSize = static_cast<std::uint16_t>(tables.topicList.Size());
-  playfile::SetTopicListContext(names, 30, list, listSize, nameSize);
-  EXPECT_EQ(playfile::TopicListItem(3), " Act I, Scene 1" + std::string(6, '\0'));
-  playfile::SetTopicListContext(names, 20, list, listSize, nameSize);
-  EXPECT_EQ(playfile::TopicListItem(3), " ");
+  EXPECT_EQ(playfile::TopicListItem({names, 30}, list, nameSize, 3),
+            " Act I, Scene 1" + std::string(6, '\0'));
+  EXPECT_EQ(playfile::TopicListItem({names, 20}, list, nameSize, 3), " ");
 }
 
 // Table offsets that would pass 16 bits are computed in 32: a product wrapped

@@ -63,7 +63,6 @@ class ProgramTest : public testsupport::HeadlessScreenTest {
   // What a run changes for the rest of the program, put back at the end.
   testsupport::RestoredAtEnd<decltype(playfile::ViewerKeyTable)> viewerKeys{
       playfile::ViewerKeyTable};
-  testsupport::RestoredAtEnd<decltype(tui::PickKeyTable)> pickKeys{tui::PickKeyTable};
   testsupport::RestoredAtEnd<std::string> topicListHeader{playfile::TopicListHeader};
   testsupport::RestoredAtEnd<app::ColourSetValues> colours{app::ColourSet};
   testsupport::RestoredAtEnd<app::PlayEntry> currentPlay{app::CurrentPlay};

@@ -52,8 +52,6 @@ class ReadPlayTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
     HeadlessScreenTest::SetUp();
-    tui::InitMenuService();
-    tui::InitPickList();
     app::CurrentPlay = app::PlayCatalogue[0];  // LANTERN.SCR, 12 scenes
   }
   void TearDown() override { platform::SetMemoryLimit(SIZE_MAX); }
@@ -97,7 +95,6 @@ class ReadPlayTest : public testsupport::HeadlessScreenTest {
   // What reading a play changes for the rest of the run, put back at the end.
   testsupport::RestoredAtEnd<decltype(playfile::ViewerKeyTable)> viewerKeys{
       playfile::ViewerKeyTable};
-  testsupport::RestoredAtEnd<decltype(tui::PickKeyTable)> pickKeys{tui::PickKeyTable};
   testsupport::RestoredAtEnd<std::string> topicListHeader{playfile::TopicListHeader};
   testsupport::RestoredAtEnd<app::PlayEntry> currentPlay{app::CurrentPlay};
 };

@@ -358,11 +358,13 @@ TEST_F(SceneViewerTest, StartFailuresLeaveTheScreenAndTheSettingsAsTheyWere) {
   ASSERT_NE(wide->file, nullptr);
   // What one window box record takes, to let the record succeed and the
   // saved screen fail.
-  tui::WindowBox* probe = nullptr;
   const std::size_t base = platform::MemoryInUse();
-  ASSERT_TRUE(tui::CreateWindowBox(probe, 1, 1, 40, kBottom, true, true, false, 0, 0, 0, ""));
-  const std::size_t boxRecord = platform::MemoryInUse() - base;
-  tui::FreeWindowBox(probe);
+  std::size_t boxRecord = 0;
+  {
+    const tui::WindowBox probe(1, 1, 40, kBottom, true, true, 0, 0, 0, "");
+    ASSERT_TRUE(probe.Created());
+    boxRecord = platform::MemoryInUse() - base;
+  }
 
   screen.DrawFrame(30, 5, 60, 20, 0x4F, 0x4F, " beneath ");
   tui::FrameChars = tui::kDoubleLineFrameChars;
@@ -401,12 +403,12 @@ TEST_F(SceneViewerTest, StartFailuresLeaveTheScreenAndTheSettingsAsTheyWere) {
 }
 
 // The headless console ends a run by throwing when its keys run out. The
-// settings the viewer and the picker change for their duration come back
-// while the exception passes, and once the boxes the run left on the screen
-// are taken down nothing is held.
+// frame characters the viewer and the picker change for their duration come
+// back while the exception passes, their boxes are taken down, nothing is
+// held and the shared pick-list keys are as they were.
 TEST_F(SceneViewerTest, SettingsComeBackWhenTheKeysRunOut) {
   tui::FrameChars = tui::kDoubleLineFrameChars;  // the play keeps the default ones
-  tui::PickColumns = 7;
+  const auto pickKeys = tui::PickKeyTable;
   struct Case {
     const char* what;
     std::vector<platform::KeyWord> keys;
@@ -428,13 +430,8 @@ TEST_F(SceneViewerTest, SettingsComeBackWhenTheKeysRunOut) {
       EXPECT_THROW(ViewTopic(screen, *play->file, play->session, 1), platform::ScriptExhausted);
     }
     EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
-    EXPECT_EQ(tui::PickColumns, 7);
-    EXPECT_EQ(playfile::TopicListItem(1), " ");  // no topic-list context
-    std::uint8_t count = 0;
-    platform::KeyWord k1 = 0, k2 = 0;
-    tui::FindCommandKeys(tui::PickKeyTable.data(), 17, count, k1, k2);
-    EXPECT_EQ(count, 0);  // the index's binding of GoBack is gone
-    while (tui::WindowBox* box = tui::HideTopWindowBox(screen)) tui::FreeWindowBox(box);
+    EXPECT_EQ(tui::PickKeyTable, pickKeys);
+    EXPECT_EQ(screen.TopWindowBox(), nullptr);
     EXPECT_EQ(platform::MemoryInUse(), memory);
   }
 }

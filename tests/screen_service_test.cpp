@@ -116,67 +116,71 @@ TEST_F(ScreenServiceTest, WindowBoxesGiveBackTheScreenBeneathThem) {
   const platform::ScreenBuffer before = screen.Buffer();
   const std::size_t memoryBefore = platform::MemoryInUse();
 
-  tui::WindowBox* outer = nullptr;
-  tui::WindowBox* inner = nullptr;
-  ASSERT_TRUE(
-      tui::CreateWindowBox(outer, 5, 3, 30, 12, true, true, false, 0x03, 0x0E, 0x2E, " Outer "));
-  ASSERT_TRUE(tui::ShowWindowBox(screen, outer));
-  EXPECT_EQ(RowText(screen.Buffer(), 3, 5, 30), "╒════════ Outer ═════════╕");
-  EXPECT_EQ(RowText(screen.Buffer(), 4, 5, 8), "│   ");
-  EXPECT_EQ(screen.Buffer().At(6, 4).attr, 0x03);
-  EXPECT_EQ(screen.CurrentAttr(), 0x03);
-  auto w = screen.CurrentTextWindow();
-  EXPECT_EQ(w.left, 6);
-  EXPECT_EQ(w.bottom, 11);
-  screen.WriteText("inside");
-  const platform::ScreenBuffer withOuter = screen.Buffer();
+  {
+    tui::WindowBox outer(5, 3, 30, 12, true, true, 0x03, 0x0E, 0x2E, " Outer ");
+    ASSERT_TRUE(outer.Show(screen));
+    EXPECT_EQ(RowText(screen.Buffer(), 3, 5, 30), "╒════════ Outer ═════════╕");
+    EXPECT_EQ(RowText(screen.Buffer(), 4, 5, 8), "│   ");
+    EXPECT_EQ(screen.Buffer().At(6, 4).attr, 0x03);
+    EXPECT_EQ(screen.CurrentAttr(), 0x03);
+    auto w = screen.CurrentTextWindow();
+    EXPECT_EQ(w.left, 6);
+    EXPECT_EQ(w.bottom, 11);
+    screen.WriteText("inside");
+    const platform::ScreenBuffer withOuter = screen.Buffer();
 
-  tui::FrameChars = tui::kDoubleLineFrameChars;
-  ASSERT_TRUE(tui::CreateWindowBox(inner, 20, 8, 40, 14, true, false, false, 0x70, 0x0E, 0x2E, ""));
-  ASSERT_TRUE(tui::ShowWindowBox(screen, inner));
-  EXPECT_EQ(RowText(screen.Buffer(), 8, 20, 21), "╔═");
-  EXPECT_EQ(RowText(screen.Buffer(), 9, 31, 32), "JJ");  // not cleared when shown
-  EXPECT_EQ(screen.TopWindowBox(), inner);
-
-  EXPECT_EQ(tui::HideTopWindowBox(screen), inner);
-  EXPECT_EQ(screen.Buffer(), withOuter);
-  EXPECT_EQ(tui::HideTopWindowBox(screen), outer);
-  EXPECT_EQ(screen.Buffer(), before);
-  EXPECT_EQ(screen.CurrentAttr(), 0x1F);
-  EXPECT_EQ(tui::HideTopWindowBox(screen), nullptr);
-  tui::FreeWindowBox(inner);
-  tui::FreeWindowBox(outer);
-  EXPECT_EQ(inner, nullptr);
+    tui::FrameChars = tui::kDoubleLineFrameChars;
+    {
+      tui::WindowBox inner(20, 8, 40, 14, true, false, 0x70, 0x0E, 0x2E, "");
+      ASSERT_TRUE(inner.Show(screen));
+      EXPECT_EQ(RowText(screen.Buffer(), 8, 20, 21), "╔═");
+      EXPECT_EQ(RowText(screen.Buffer(), 9, 31, 32), "JJ");  // not cleared when shown
+      EXPECT_EQ(screen.TopWindowBox(), &inner);
+    }  // hidden when it goes
+    EXPECT_EQ(screen.Buffer(), withOuter);
+    EXPECT_EQ(screen.TopWindowBox(), &outer);
+    outer.Hide();
+    EXPECT_EQ(screen.Buffer(), before);
+    EXPECT_EQ(screen.CurrentAttr(), 0x1F);
+    EXPECT_EQ(screen.TopWindowBox(), nullptr);
+    outer.Hide();  // hidden already: nothing
+    EXPECT_EQ(screen.Buffer(), before);
+  }
   EXPECT_EQ(platform::MemoryInUse(), memoryBefore);
 }
 
 TEST_F(ScreenServiceTest, WindowBoxFailsCleanlyWhenMemoryIsShort) {
   const platform::ScreenBuffer before = screen.Buffer();
   const std::size_t used = platform::MemoryInUse();
-  tui::WindowBox* box = nullptr;
   platform::SetMemoryLimit(used);
-  EXPECT_FALSE(tui::CreateWindowBox(box, 1, 1, 80, 25, true, true, false, 3, 14, 46, "x"));
-  EXPECT_EQ(box, nullptr);
+  {
+    tui::WindowBox refused(1, 1, 80, 25, true, true, 3, 14, 46, "x");
+    EXPECT_FALSE(refused.Created());
+    EXPECT_FALSE(refused.Show(screen));
+  }
   platform::SetMemoryLimit(SIZE_MAX);
-  ASSERT_TRUE(tui::CreateWindowBox(box, 1, 1, 80, 25, true, true, false, 3, 14, 46, "x"));
-  platform::SetMemoryLimit(platform::MemoryInUse() + 100);  // too little for the screen beneath
-  EXPECT_FALSE(tui::ShowWindowBox(screen, box));
-  platform::SetMemoryLimit(SIZE_MAX);
+  {
+    tui::WindowBox box(1, 1, 80, 25, true, true, 3, 14, 46, "x");
+    ASSERT_TRUE(box.Created());
+    platform::SetMemoryLimit(platform::MemoryInUse() + 100);  // too little for the screen beneath
+    EXPECT_FALSE(box.Show(screen));
+    platform::SetMemoryLimit(SIZE_MAX);
+    EXPECT_FALSE(box.Shown());
+  }
   EXPECT_EQ(screen.Buffer(), before);
   EXPECT_EQ(screen.TopWindowBox(), nullptr);
-  tui::FreeWindowBox(box);
   EXPECT_EQ(platform::MemoryInUse(), used);
+  // Not wholly on the screen: no box.
+  EXPECT_FALSE(tui::WindowBox(0, 1, 10, 5, true, true, 3, 14, 46, "").Created());
+  EXPECT_FALSE(tui::WindowBox(70, 20, 81, 25, true, true, 3, 14, 46, "").Created());
 }
 
 TEST_F(ScreenServiceTest, SmallBoxesAreNotFramed) {
-  tui::WindowBox* box = nullptr;
-  ASSERT_TRUE(tui::CreateWindowBox(box, 10, 10, 11, 12, true, true, false, 0x30, 0x0E, 0x2E, "h"));
-  EXPECT_FALSE(tui::GetWindowBoxInfo(box).framed);
-  ASSERT_TRUE(tui::ShowWindowBox(screen, box));
+  tui::WindowBox box(10, 10, 11, 12, true, true, 0x30, 0x0E, 0x2E, "h");
+  EXPECT_FALSE(box.Info().framed);
+  ASSERT_TRUE(box.Show(screen));
   EXPECT_EQ(RowText(screen.Buffer(), 10, 10, 11), "  ");
   EXPECT_EQ(screen.Buffer().At(10, 10).attr, 0x30);
-  tui::HideTopWindowBox(screen);
-  tui::FreeWindowBox(box);
 }
 
 }  // namespace

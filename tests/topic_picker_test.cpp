@@ -59,7 +59,6 @@ TEST_F(TopicPickerTest, TheChosenEntryGivesTheTopicTheListHolds) {
   for (const Case& c : cases) {
     EXPECT_EQ(Choose(p, c.keys), c.topic) << c.keys.size();
     EXPECT_EQ(tui::FrameChars, tui::kDefaultFrameChars);
-    EXPECT_EQ(tui::PickColumns, 1);
     EXPECT_EQ(platform::MemoryInUse(), memory);
   }
 }
@@ -68,7 +67,6 @@ TEST_F(TopicPickerTest, TheListShowsTheNamesUnderTheHeaderInThePlaysFrame) {
   tui::FrameChars = tui::kDoubleLineFrameChars;
   OpenPlay* p = Open(PickerPlay(16));
   tui::FrameChars = tui::kDefaultFrameChars;
-  tui::PickColumns = 3;
   EXPECT_EQ(Choose(p, {kKeyEsc}), 0);
   const ScreenBuffer& list = After(0);
   // Four columns of 17 in a window from column 1 to 1 + 4 * 17 + 1 = 70,
@@ -85,7 +83,6 @@ TEST_F(TopicPickerTest, TheListShowsTheNamesUnderTheHeaderInThePlaysFrame) {
                                          pad(" Next Act/Scene") + pad(" Act I Scene 2"));
   EXPECT_EQ(platform::RowAttrs(list, 2, kLegend, 2, 19), std::string(17, 'S') + "t");
   EXPECT_EQ(tui::FrameChars, tui::kDefaultFrameChars);
-  EXPECT_EQ(tui::PickColumns, 3);
 }
 
 TEST_F(TopicPickerTest, TheRightColumnStopsAtTheScreensEdge) {

@@ -58,10 +58,7 @@ std::uint8_t ViewerCommandFor(std::vector<KeyWord> keys) {
 
 class ViewerKeys : public testing::Test {
  protected:
-  void SetUp() override {
-    playfile::ResetViewerKeyTable();
-    tui::LaterKeysAsControl = true;
-  }
+  void SetUp() override { playfile::ResetViewerKeyTable(); }
   void TearDown() override { playfile::ResetViewerKeyTable(); }
 };
 

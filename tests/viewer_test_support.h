@@ -70,15 +70,11 @@ struct OpenPlay {
   playfile::ViewerSession session;
 };
 
-// A fixture with the screen and the pick list's settings as at start; the key
-// tables and the topic-list header it may change are put back at its end, and
-// the plays it opened are closed.
+// A fixture with the screen as at start; the viewer's key table and the
+// topic-list header it may change are put back at its end, and the plays it
+// opened are closed.
 class PlayTest : public testsupport::HeadlessScreenTest {
  protected:
-  void SetUp() override {
-    HeadlessScreenTest::SetUp();
-    tui::InitPickList();
-  }
   void TearDown() override { platform::SetMemoryLimit(SIZE_MAX); }
 
   // The two rebindings that reading a play makes: Alt+F1 nothing, F1 back.
@@ -114,7 +110,6 @@ class PlayTest : public testsupport::HeadlessScreenTest {
 
   testsupport::RestoredAtEnd<decltype(playfile::ViewerKeyTable)> viewerKeys{
       playfile::ViewerKeyTable};
-  testsupport::RestoredAtEnd<decltype(tui::PickKeyTable)> pickKeys{tui::PickKeyTable};
   testsupport::RestoredAtEnd<std::string> topicListHeader{playfile::TopicListHeader};
   std::deque<std::vector<std::uint8_t>> held;  // the bytes of the files opened
   std::deque<OpenPlay> plays;                  // after `held`: closed before their bytes go

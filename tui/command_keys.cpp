@@ -64,9 +64,9 @@ constexpr std::array<std::uint8_t, kPickKeyTableCapacity + 1> kDefaultPickKeyTab
 
 // The menu binds the keys of the pick list, in the same order, except those
 // of the page commands, which a menu does not have.
-constexpr std::array<std::uint8_t, 73> MenuTableFrom(
+constexpr std::array<std::uint8_t, kMenuKeyTableCapacity + 1> MenuTableFrom(
     const std::array<std::uint8_t, kPickKeyTableCapacity + 1>& pick) {
-  std::array<std::uint8_t, 73> menu{};
+  std::array<std::uint8_t, kMenuKeyTableCapacity + 1> menu{};
   std::size_t out = 0;
   for (std::size_t pos = 0; pick[pos] != 0; pos += pick[pos] + 1u) {
     const std::uint8_t command = pick[pos + pick[pos]];
@@ -75,7 +75,7 @@ constexpr std::array<std::uint8_t, 73> MenuTableFrom(
   }
   return menu;  // the rest, the terminator included, stays 0
 }
-static_assert(MenuTableFrom(kDefaultPickKeyTable)[71] != 0,
+static_assert(MenuTableFrom(kDefaultPickKeyTable)[kMenuKeyTableCapacity - 1] != 0,
               "the menu's entries fill its table up to the terminator");
 
 // The offset of the first entry for which `wanted(offset)` holds, else that
@@ -126,11 +126,10 @@ std::uint8_t AsControl(std::uint8_t c) {
 
 }  // namespace
 
-bool LaterKeysAsControl = true;
-
 std::array<std::uint8_t, kPickKeyTableCapacity + 1> PickKeyTable = kDefaultPickKeyTable;
 
-const std::array<std::uint8_t, 73> MenuKeyTable = MenuTableFrom(kDefaultPickKeyTable);
+const std::array<std::uint8_t, kMenuKeyTableCapacity + 1> MenuKeyTable =
+    MenuTableFrom(kDefaultPickKeyTable);
 
 std::uint8_t MatchCommand(const std::uint8_t* table, Screen& screen, KeyWord& lastKey) {
   std::uint8_t keys[kMaxKeyBytes];
@@ -138,7 +137,7 @@ std::uint8_t MatchCommand(const std::uint8_t* table, Screen& screen, KeyWord& la
   for (;;) {
     const KeyWord key = screen.ReadKeyWord();
     lastKey = key;
-    if (platform::KeyChar(key) == 0 || length == 0 || !LaterKeysAsControl) {
+    if (platform::KeyChar(key) == 0 || length == 0) {
       length = AppendKey(key, keys, length);
     } else {
       keys[length++] = AsControl(platform::KeyChar(key));
@@ -198,11 +197,5 @@ void FindCommandKeys(const std::uint8_t* table, std::uint8_t command, std::uint8
     ++count;
   }
 }
-
-bool RebindPickKey(std::uint8_t command, std::uint8_t keyCount, KeyWord key1, KeyWord key2) {
-  return RebindKey(PickKeyTable.data(), kPickKeyTableCapacity, command, keyCount, key1, key2);
-}
-
-void ResetPickKeyTable() { PickKeyTable = kDefaultPickKeyTable; }
 
 }  // namespace tui

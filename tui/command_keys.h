@@ -36,23 +36,25 @@ enum ListCommand : std::uint8_t {
   kFirst = 11,
   kLast = 12,
   kMouseSelect = 13,
-  // 14 to 17: exit commands, unbound in the tables; the pick list ends on them.
+  // The exit commands, unbound in the tables: a pick list ends on them when
+  // its caller binds keys to them.
+  kExit1 = 14,
+  kExit2 = 15,
+  kExit3 = 16,
+  kExit4 = 17,
 };
 
-// When on (the default), a letter (or one of [ \ ] ^ _) typed as a later key
-// of a sequence counts as its control key: Ctrl+Q then R, r or Ctrl+R are all
-// Ctrl+Q Ctrl+R.
-extern bool LaterKeysAsControl;
-
 inline constexpr int kPickKeyTableCapacity = 111;
+inline constexpr int kMenuKeyTableCapacity = 72;
 extern std::array<std::uint8_t, kPickKeyTableCapacity + 1> PickKeyTable;
-extern const std::array<std::uint8_t, 73> MenuKeyTable;
+extern const std::array<std::uint8_t, kMenuKeyTableCapacity + 1> MenuKeyTable;
 
 // Reads keys from the screen (Screen::ReadKeyWord) until they form a command
 // of the table, or match nothing. Returns the command, 1 for an unbound
 // printable character typed alone, else 0. lastKey receives the last key
 // read. Every key read is consumed, also those of a sequence that matches
-// nothing.
+// nothing. A letter (or one of [ \ ] ^ _) typed as a later key of a sequence
+// counts as its control key: Ctrl+Q then R, r or Ctrl+R are all Ctrl+Q Ctrl+R.
 std::uint8_t MatchCommand(const std::uint8_t* table, Screen& screen, KeyWord& lastKey);
 
 // Binds the sequence (1 or 2 keys; key2 is ignored for 1) to the command;
@@ -67,12 +69,5 @@ bool RebindKey(std::uint8_t* table, int capacity, std::uint8_t command, std::uin
 // The keys of the first entry bound to the command. count 0 (keys untouched) if none.
 void FindCommandKeys(const std::uint8_t* table, std::uint8_t command, std::uint8_t& count,
                      KeyWord& key1, KeyWord& key2);
-
-// RebindKey on the PickKeyTable.
-bool RebindPickKey(std::uint8_t command, std::uint8_t keyCount, KeyWord key1, KeyWord key2);
-
-// Puts the default contents back into the PickKeyTable (for tests; the
-// program itself keeps every rebinding until it ends).
-void ResetPickKeyTable();
 
 }  // namespace tui

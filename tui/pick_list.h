@@ -2,19 +2,17 @@
 // a window box, with a highlight the reader moves with the keys of the
 // PickKeyTable until an item is chosen or the list is left.
 //
-// Items are fetched one at a time from a caller-supplied item-text routine, so
-// the list holds no strings. Layout is column-major: with T rows in all, the
-// cell at screen row r and column j shows item F + (r - 1) + (j - 1) * T,
-// where F is the first visible row; scrolling moves all columns together.
-//
-// Each of PickFromList, DrawPickList and RunPickList saves every setting below
-// and all of the list's working state on entry and puts them back on return,
-// so a caller's settings survive and one list may run while another is
-// suspended (an item-text routine or hook may run a list of its own).
+// Items are fetched one at a time from the caller's item text, so the list
+// holds no strings. Layout is column-major: with T rows in all, the cell at
+// screen row r and column j shows item F + (r - 1) + (j - 1) * T, where F is
+// the first visible row; scrolling moves all columns together.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,11 +21,8 @@
 
 namespace tui {
 
-// Gives the text of item 1..N (up to 255 characters). The one routine in the
-// program through which a lower layer calls upwards.
-using PickItemText = std::string (*)(std::uint16_t item);
-// Help and item-change hooks; they receive the highlighted item.
-using PickHook = void (*)(std::uint16_t item);
+// Gives the text of item 1..N (up to 255 characters).
+using PickItemText = std::function<std::string(std::uint16_t item)>;
 
 // The six attributes of a list, written as given (no colour mapping).
 enum PickColourIndex : std::uint8_t {
@@ -40,50 +35,110 @@ enum PickColourIndex : std::uint8_t {
 };
 using PickColours = std::array<std::uint8_t, 6>;
 
-// Settings, program-wide. InitPickList installs the values noted.
-extern std::uint8_t PickColumns;       // K, 1; callers set it around a use
-extern std::uint16_t PickMinimumRows;  // 0: lower bound of the row count T
-extern std::uint16_t PickMaximumRows;  // 9999: upper bound of the visible rows
-extern bool PickWrapOnlyWhenFits;      // on: wrap at the ends only with nothing to scroll
-extern bool PickScrollIndicator;       // on: indicator in the bottom frame line
-extern bool PickPageMode;              // on: PageUp/PageDown land on the top/bottom row
-extern bool PickHideCursor;            // on: cursor invisible while the list runs
-extern bool PickLetterSearch;          // off: typed characters do not move the highlight
-extern PickHook PickHelpHook;          // none: called on Help
-extern PickHook PickItemChangeHook;    // none: called before each command is read
+struct PickOptions {
+  std::uint8_t columns = 1;          // K
+  std::uint16_t minimumRows = 0;     // lower bound of the row count T
+  std::uint16_t maximumRows = 9999;  // upper bound of the visible rows
+  bool wrapOnlyWhenFits = true;      // wrap at the ends only with nothing to scroll
+  bool scrollIndicator = true;       // indicator in the bottom frame line
+  bool pageMode = true;              // PageUp/PageDown land on the top/bottom row
+  bool hideCursor = true;            // cursor invisible while the list runs
+  bool letterSearch = false;         // typed characters move the highlight
+};
 
-// The ListCommand that ended the last list (9 Select, 8 Quit, 14 to 17 the
-// exit commands). Not a setting: it is not put back on return.
-extern std::uint8_t PickCommand;
+// A key sequence (one or two keys) that ends a list with an exit command.
+struct PickExitKey {
+  ListCommand command;  // kExit1 to kExit4
+  std::uint8_t keyCount;
+  KeyWord key1, key2;
+};
 
-// Installs the defaults above (start-up, after the window and menu services).
-void InitPickList();
+// How a run ended: kSelect, kQuit or an exit command, with the highlighted
+// item and the first visible row.
+struct PickResult {
+  std::uint8_t command;
+  std::uint16_t choice;
+  std::uint16_t firstRow;
+};
 
-// Creates a window box for the list from (left, top) to (right, bottom),
-// shrunk to the rows the list needs, runs the list in it from `choice` (a
-// value outside 1..N starts on item 1), then hides and frees the box. True
-// when the list ran, whatever command ended it: the caller then reads
-// PickCommand and `choice`. False, with nothing shown and all memory given
-// back, when the box cannot be created or shown, when there are no items, or
-// without an item-text routine.
-bool PickFromList(Screen& screen, PickItemText itemText, std::uint16_t count, int left, int top,
-                  int right, int bottom, bool framed, const PickColours& colours,
-                  std::string_view header, std::uint16_t& choice);
+class PickList {
+ public:
+  // A list of `count` items on the screen. Its keys are those of the
+  // PickKeyTable with the exit keys bound over them (as RebindKey binds, in
+  // a copy of the table of the same capacity); KeysBound() is false when one
+  // of them could not be bound, and the list then never runs.
+  PickList(Screen& screen, PickItemText itemText, std::uint16_t count, const PickColours& colours,
+           const PickOptions& options = {}, std::span<const PickExitKey> exitKeys = {});
 
-// Shows the box if it is not shown, positions the highlight from `choice` and
-// `firstRow`, and draws all visible items and the scroll indicator; reads no
-// keys. Does nothing without a box, an item-text routine or items, or when the
-// box cannot be shown.
-void DrawPickList(Screen& screen, WindowBox* box, PickItemText itemText, std::uint16_t count,
-                  const PickColours& colours, std::uint16_t choice, std::uint16_t firstRow);
+  bool KeysBound() const { return keysBound_; }
 
-// Shows the box if it is not shown, then runs the selection loop in it until
-// Quit, Select or an exit command 14 to 17. On return `choice` holds the
-// highlighted item and `firstRow` the first visible row; the box stays on the
-// screen, the highlight with it unless `unhighlightAtEnd`, the scroll
-// indicator without. Does nothing in the cases DrawPickList does nothing.
-void RunPickList(Screen& screen, WindowBox* box, PickItemText itemText, std::uint16_t count,
-                 const PickColours& colours, bool unhighlightAtEnd, std::uint16_t& choice,
-                 std::uint16_t& firstRow);
+  // Creates a window box for the list from (left, top) to (right, bottom),
+  // shrunk to the rows the list needs, runs the list in it from `choice` (a
+  // value outside 1..N starts on item 1), then hides the box. Nothing, with
+  // nothing shown and all memory given back, when the box cannot be created
+  // or shown, when there are no items, without item text or keys.
+  std::optional<PickResult> PickFrom(int left, int top, int right, int bottom, bool framed,
+                                     std::string_view header, std::uint16_t choice);
+
+  // Positions the highlight from `choice` and `firstRow` in the shown box and
+  // draws all visible items and the scroll indicator; reads no keys. Nothing
+  // for a box that is not shown, without item text or items.
+  void Draw(const WindowBox& box, std::uint16_t choice, std::uint16_t firstRow);
+
+  // Runs the selection loop in the shown box until Quit, Select or an exit
+  // command. The box stays on the screen, the highlight with it unless
+  // `unhighlightAtEnd`, the scroll indicator without; the cursor is as
+  // before. Nothing in the cases Draw does nothing, or without keys.
+  std::optional<PickResult> Run(const WindowBox& box, bool unhighlightAtEnd, std::uint16_t choice,
+                                std::uint16_t firstRow);
+
+ private:
+  bool SetUp(const WindowBox& box);
+  int TotalRows() const;
+  int Item(int r, int j) const { return f_ + (r - 1) + (j - 1) * t_; }
+  bool Exists(int r, int j) const { return Item(r, j) <= n_; }
+  void PositionOn(int item, int firstRow);
+  void DrawCell(int r, int j, bool highlighted);
+  void DrawIndicator();
+  void RemoveIndicator();
+  void DrawAll();
+  void Redraw();
+  void ScrollUp();
+  void ScrollDown();
+  void PreviousColumn();
+  void NextColumnOrFirst();
+  void RowBack();
+  void RowForward();
+  void MoveUp();
+  void MoveDown();
+  void MoveLeft();
+  void MoveRight();
+  void MovePageUp();
+  void MovePageDown();
+  void SearchLetter(std::uint8_t typed);
+  void SettleOnItem();
+
+  Screen& screen_;
+  PickItemText itemText_;
+  int n_;
+  PickColours colours_;
+  PickOptions options_;
+  std::array<std::uint8_t, kPickKeyTableCapacity + 1> keys_;
+  bool keysBound_ = true;
+
+  // Working state of a drawing or a run. Invariants once set up:
+  // 1 <= V <= T <= N, S = T - V + 1, 1 <= F <= S, 1 <= R <= V, 1 <= J <= K,
+  // and the cell (R, J) holds item I <= N.
+  int k_ = 1;  // columns
+  int innerLeft_ = 0, innerTop_ = 0, innerWidth_ = 0, innerHeight_ = 0;
+  int columnWidth_ = 0;        // Wc
+  int t_ = 0, v_ = 0, s_ = 0;  // total rows, visible rows, scroll positions
+  int f_ = 1, r_ = 1, j_ = 1, i_ = 1;
+  bool wrap_ = false;
+  bool indicator_ = false;
+  int indicatorWidth_ = 0, indicatorColumn_ = 0, indicatorRow_ = 0;
+  std::uint8_t horizontalFrameChar_ = 0;
+  int drawnF_ = 0, drawnR_ = 0, drawnJ_ = 0;  // what the screen shows; drawnF 0: nothing yet
+};
 
 }  // namespace tui

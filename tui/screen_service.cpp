@@ -7,10 +7,6 @@
 namespace tui {
 
 FrameCharSet FrameChars = kDefaultFrameChars;
-bool BreakCheck = true;
-bool ExplodeWindows = true;
-bool ShadowWindows = false;
-std::uint8_t ShadowAttr = 0x08;
 
 namespace {
 

@@ -30,12 +30,9 @@ struct FrameCharSet {
 inline constexpr FrameCharSet kDefaultFrameChars{0xD5, 0xD4, 0xB8, 0xBE, 0xCD, 0xB3};
 inline constexpr FrameCharSet kDoubleLineFrameChars{0xC9, 0xC8, 0xBB, 0xBC, 0xCD, 0xBA};
 
-// Program-wide settings of the window service.
-extern FrameCharSet FrameChars;  // starts as kDefaultFrameChars
-extern bool BreakCheck;          // Ctrl+Break interrupts; on the terminal it never does
-extern bool ExplodeWindows;      // window animation: a plain setting, nothing animates
-extern bool ShadowWindows;       // window shadow: a plain setting, no shadow is drawn
-extern std::uint8_t ShadowAttr;
+// The frame characters that frames are drawn in and that a new window box
+// copies; program-wide, kDefaultFrameChars at start.
+extern FrameCharSet FrameChars;
 
 struct TextWindow {
   int left, top, right, bottom;
@@ -47,7 +44,7 @@ struct CursorState {
   bool hidden;
 };
 
-struct WindowBox;
+class WindowBox;
 
 // The size of a copy of a screen rectangle (SaveScreenCells), 0 for a
 // rectangle without columns or rows.
@@ -120,7 +117,7 @@ class Screen {
   void HideCursor() { buffer_.cursorShape = platform::CursorShape::Hidden; }
   void NormalCursor() { buffer_.cursorShape = platform::CursorShape::Underline; }  // underline
   bool CursorHidden() const { return buffer_.cursorShape == platform::CursorShape::Hidden; }
-  // Screen position of the cursor, for those that place it on what they draw.
+  // Puts the cursor at a screen position (not relative to the window).
   void PlaceCursor(int column, int row) {
     buffer_.cursorColumn = column;
     buffer_.cursorRow = row;
@@ -138,12 +135,13 @@ class Screen {
   // On: attribute bit 7 blinks. Off: it brightens the background.
   void SetBlinkMode(bool on) { buffer_.blinkOn = on; }
 
-  // The top of the stack of shown window boxes (window_box.h keeps it); null
-  // when none is shown.
-  WindowBox* TopWindowBox() const { return topWindowBox_; }
-  void SetTopWindowBox(WindowBox* box) { topWindowBox_ = box; }
+  // The top of the stack of shown window boxes; null when none is shown.
+  const WindowBox* TopWindowBox() const { return topWindowBox_; }
 
  private:
+  friend class WindowBox;  // keeps the stack
+  void SetTopWindowBox(WindowBox* box) { topWindowBox_ = box; }
+
   void ScrollWindowUp();
   void LineFeed();
 

@@ -1,147 +1,91 @@
 #include "tui/window_box.h"
 
 #include <algorithm>
-#include <cstring>
-#include <new>
+#include <cassert>
 
-#include "platform/memory_service.h"
 #include "tui/scoped_settings.h"
 
 namespace tui {
 
-// A box and what it saved. The record and both cell buffers come from the
-// memory service; the record is trivially copyable so that it can live there.
-struct WindowBox {
-  int left, top, right, bottom;
-  bool framed, clearWhenShown, keepContents;
-  std::uint8_t textAttr, frameAttr, headerAttr;
-  FrameCharSet frameChars;
-  std::uint8_t headerLength;
-  char header[255];
-  bool shown;
-  // While shown: the screen beneath, and what to give back on hiding.
-  platform::Cell* beneath;
-  TextWindow savedWindow;
-  int savedCursorColumn, savedCursorRow;
-  std::uint8_t savedAttr;
-  // With keepContents: the inside as it was when last hidden.
-  platform::Cell* contents;
-  WindowBox* below;
-};
-
 namespace {
 
-std::size_t OuterBytes(const WindowBox& b) {
-  return ScreenCellBytes(b.left, b.top, b.right, b.bottom);
-}
+constexpr std::size_t kMaxHeaderLength = 255;
 
-TextWindow Inside(const WindowBox& b) {
-  if (b.framed) return {b.left + 1, b.top + 1, b.right - 1, b.bottom - 1};
-  return {b.left, b.top, b.right, b.bottom};
-}
-
-std::size_t InsideBytes(const WindowBox& b) {
-  const TextWindow inside = Inside(b);
-  return ScreenCellBytes(inside.left, inside.top, inside.right, inside.bottom);
+bool OnScreen(int left, int top, int right, int bottom) {
+  return left >= 1 && top >= 1 && right <= ScreenColumns && bottom <= ScreenRows && left <= right &&
+         top <= bottom;
 }
 
 }  // namespace
 
-bool CreateWindowBox(WindowBox*& box, int left, int top_, int right, int bottom, bool framed,
-                     bool clearWhenShown, bool keepContents, std::uint8_t textAttr,
-                     std::uint8_t frameAttr, std::uint8_t headerAttr, std::string_view header) {
-  box = nullptr;
-  if (left < 1 || top_ < 1 || right > ScreenColumns || bottom > ScreenRows || left > right ||
-      top_ > bottom)
-    return false;
-  void* memory = platform::AcquireMemory(sizeof(WindowBox));
-  if (memory == nullptr) return false;
-  auto* b = new (memory) WindowBox{};
-  b->left = left;
-  b->top = top_;
-  b->right = right;
-  b->bottom = bottom;
-  b->framed = framed && right - left >= 2 && bottom - top_ >= 2;
-  b->clearWhenShown = clearWhenShown;
-  b->keepContents = keepContents;
-  b->textAttr = textAttr;
-  b->frameAttr = frameAttr;
-  b->headerAttr = headerAttr;
-  b->frameChars = FrameChars;
-  b->headerLength =
-      static_cast<std::uint8_t>(std::min<std::size_t>(header.size(), sizeof b->header));
-  std::memcpy(b->header, header.data(), b->headerLength);
-  box = b;
-  return true;
+WindowBox::WindowBox(int left, int top, int right, int bottom, bool framed, bool clearWhenShown,
+                     std::uint8_t textAttr, std::uint8_t frameAttr, std::uint8_t headerAttr,
+                     std::string_view header)
+    : left_(left),
+      top_(top),
+      right_(right),
+      bottom_(bottom),
+      framed_(framed && right - left >= 2 && bottom - top >= 2),
+      clearWhenShown_(clearWhenShown),
+      textAttr_(textAttr),
+      frameAttr_(frameAttr),
+      headerAttr_(headerAttr),
+      frameChars_(FrameChars),
+      header_(header.substr(0, std::min(header.size(), kMaxHeaderLength))) {
+  if (OnScreen(left, top, right, bottom)) record_ = platform::MemoryBlock(sizeof(WindowBox));
 }
 
-bool ShowWindowBox(Screen& screen, WindowBox* box) {
-  if (box == nullptr) return false;
-  if (box->shown) return true;
-  auto* beneath = static_cast<platform::Cell*>(platform::AcquireMemory(OuterBytes(*box)));
-  if (beneath == nullptr) return false;
-  screen.SaveScreenCells(box->left, box->top, box->right, box->bottom, beneath);
-  box->beneath = beneath;
-  box->savedWindow = screen.CurrentTextWindow();
-  box->savedCursorColumn = screen.Buffer().cursorColumn;
-  box->savedCursorRow = screen.Buffer().cursorRow;
-  box->savedAttr = screen.CurrentAttr();
+WindowBox::~WindowBox() { Hide(); }
 
-  if (box->framed) {
-    const ScopedSetting frameChars(FrameChars, box->frameChars);
-    screen.DrawFrame(box->left, box->top, box->right, box->bottom, box->frameAttr, box->headerAttr,
-                     std::string_view(box->header, box->headerLength));
+TextWindow WindowBox::Inside() const {
+  if (framed_) return {left_ + 1, top_ + 1, right_ - 1, bottom_ - 1};
+  return {left_, top_, right_, bottom_};
+}
+
+bool WindowBox::Show(Screen& screen) {
+  if (!Created()) return false;
+  if (Shown()) return true;
+  platform::MemoryBlock beneath(ScreenCellBytes(left_, top_, right_, bottom_));
+  if (!beneath.Held()) return false;
+  screen.SaveScreenCells(left_, top_, right_, bottom_, beneath.As<platform::Cell>());
+  beneath_ = std::move(beneath);
+  savedWindow_ = screen.CurrentTextWindow();
+  savedCursorColumn_ = screen.Buffer().cursorColumn;
+  savedCursorRow_ = screen.Buffer().cursorRow;
+  savedAttr_ = screen.CurrentAttr();
+
+  if (framed_) {
+    const ScopedSetting frameChars(FrameChars, frameChars_);
+    screen.DrawFrame(left_, top_, right_, bottom_, frameAttr_, headerAttr_, header_);
   }
-  const TextWindow inside = Inside(*box);
+  const TextWindow inside = Inside();
   screen.SetTextWindow(inside.left, inside.top, inside.right, inside.bottom);
-  screen.SetCurrentAttr(box->textAttr);
-  if (box->contents != nullptr) {
-    // Give back the inside as it was when the box was last hidden.
-    screen.RestoreScreenCells(inside.left, inside.top, inside.right, inside.bottom, box->contents);
-  } else if (box->clearWhenShown) {
-    screen.ClearScreen();
-  }
-  box->shown = true;
-  box->below = screen.TopWindowBox();
-  screen.SetTopWindowBox(box);
+  screen.SetCurrentAttr(textAttr_);
+  if (clearWhenShown_) screen.ClearScreen();
+  screen_ = &screen;
+  below_ = screen.topWindowBox_;
+  screen.SetTopWindowBox(this);
   return true;
 }
 
-WindowBox* HideTopWindowBox(Screen& screen) {
-  WindowBox* box = screen.TopWindowBox();
-  if (box == nullptr) return nullptr;
-  if (box->keepContents) {
-    const TextWindow inside = Inside(*box);
-    if (box->contents == nullptr)
-      box->contents = static_cast<platform::Cell*>(platform::AcquireMemory(InsideBytes(*box)));
-    // Without memory for them the contents are simply not kept.
-    if (box->contents != nullptr)
-      screen.SaveScreenCells(inside.left, inside.top, inside.right, inside.bottom, box->contents);
-  }
-  screen.RestoreScreenCells(box->left, box->top, box->right, box->bottom, box->beneath);
-  platform::ReleaseMemory(box->beneath, OuterBytes(*box));
-  box->beneath = nullptr;
-  screen.SetTextWindow(box->savedWindow.left, box->savedWindow.top, box->savedWindow.right,
-                       box->savedWindow.bottom);
-  screen.PlaceCursor(box->savedCursorColumn, box->savedCursorRow);
-  screen.SetCurrentAttr(box->savedAttr);
-  box->shown = false;
-  screen.SetTopWindowBox(box->below);
-  box->below = nullptr;
-  return box;
+void WindowBox::Hide() {
+  if (!Shown()) return;
+  Screen& screen = *screen_;
+  assert(screen.TopWindowBox() == this);
+  screen.RestoreScreenCells(left_, top_, right_, bottom_, beneath_.As<platform::Cell>());
+  beneath_ = platform::MemoryBlock();
+  screen.SetTextWindow(savedWindow_.left, savedWindow_.top, savedWindow_.right,
+                       savedWindow_.bottom);
+  screen.PlaceCursor(savedCursorColumn_, savedCursorRow_);
+  screen.SetCurrentAttr(savedAttr_);
+  screen.SetTopWindowBox(below_);
+  below_ = nullptr;
+  screen_ = nullptr;
 }
 
-void FreeWindowBox(WindowBox*& box) {
-  // Only a hidden box can go: a shown one still holds the screen beneath it.
-  if (box == nullptr || box->shown) return;
-  if (box->contents != nullptr) platform::ReleaseMemory(box->contents, InsideBytes(*box));
-  platform::ReleaseMemory(box, sizeof(WindowBox));
-  box = nullptr;
-}
-
-WindowBoxInfo GetWindowBoxInfo(const WindowBox* box) {
-  return {box->left,  box->top,      box->right,     box->bottom,     box->framed,
-          box->shown, box->textAttr, box->frameAttr, box->headerAttr, box->frameChars};
+WindowBoxInfo WindowBox::Info() const {
+  return {left_,   top_,      right_,     bottom_,     framed_,
+          Shown(), textAttr_, frameAttr_, headerAttr_, frameChars_};
 }
 
 }  // namespace tui
