@@ -45,7 +45,7 @@ void WriteCharacter(tui::Screen& screen, std::uint8_t ch, int line, int column, 
 void DrawPage(tui::Screen& screen, const PlayFile& playFile, const ViewerSession& session,
               const TopicLayout& layout) {
   screen.ClearScreen();
-  const std::span<const std::uint8_t> bytes = TopicTextBytes(playFile);
+  const std::span<const std::uint8_t> bytes = TopicText(playFile);
   const PageText text = CurrentPageText(bytes, layout);
   if (!text.valid) return;
   const ViewerColours& colours = session.colours;
@@ -125,7 +125,7 @@ void DrawCrossRef(tui::Screen& screen, const PlayFile& playFile, const ViewerSes
   if (!ValidCrossRef(layout, crossRef)) return;
   const CrossRefEntry& entry = layout.crossRefs[crossRef];
   if (entry.page != layout.currentPage) return;
-  const std::span<const std::uint8_t> bytes = TopicTextBytes(playFile);
+  const std::span<const std::uint8_t> bytes = TopicText(playFile);
   const PageText text = CurrentPageText(bytes, layout);
   if (!text.valid || entry.start < text.begin || entry.start >= text.end) return;
 

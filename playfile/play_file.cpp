@@ -139,12 +139,12 @@ OpenedPlayFile OpenPlayFileFrom(std::unique_ptr<platform::ReadableFile> file) {
   });
 }
 
-std::span<std::uint8_t> TopicTextBytes(PlayFile& playFile) {
+std::span<std::uint8_t> TopicText(PlayFile& playFile) {
   return {playFile.topicText.As<std::uint8_t>(),
           std::min<std::size_t>(playFile.header.bufferSize, playFile.topicText.Size())};
 }
 
-std::span<const std::uint8_t> TopicTextBytes(const PlayFile& playFile) {
+std::span<const std::uint8_t> TopicText(const PlayFile& playFile) {
   return {playFile.topicText.As<const std::uint8_t>(),
           std::min<std::size_t>(playFile.header.bufferSize, playFile.topicText.Size())};
 }
@@ -180,7 +180,7 @@ bool LoadTopic(PlayFile& playFile, std::uint16_t topic) {
   if (blockOffset == kNoText) return false;
   // A block must be non-empty and fit the buffer: it is read into the
   // buffer's last `length` bytes.
-  const std::span<std::uint8_t> text = TopicTextBytes(playFile);
+  const std::span<std::uint8_t> text = TopicText(playFile);
   if (length == 0 || length > text.size()) return false;
   std::uint8_t* block = text.data() + (text.size() - length);
   if (!ReadWhole(playFile.file.get(), blockOffset, block, length)) return false;

@@ -52,8 +52,8 @@ struct PlayFile {
 
 // The bytes of topicText: bufferSize of them, or fewer when the block is
 // smaller (a record not made by OpenPlayFile).
-std::span<std::uint8_t> TopicTextBytes(PlayFile& playFile);
-std::span<const std::uint8_t> TopicTextBytes(const PlayFile& playFile);
+std::span<std::uint8_t> TopicText(PlayFile& playFile);
+std::span<const std::uint8_t> TopicText(const PlayFile& playFile);
 
 // Status codes of OpenPlayFile besides those of the file layer.
 inline constexpr std::uint16_t kPlayFileOpened = 0;

@@ -31,7 +31,7 @@ void LayOutTopic(const PlayFile& playFile, const ViewerSession& session, TopicLa
   layout.pageState.fill(AttrStack{});
   layout.crossRefs.fill(CrossRefEntry{});
 
-  ByteCursor text(TopicTextBytes(playFile));
+  ByteCursor text(TopicText(playFile));
   const std::size_t end = text.Size();
   // A window of fewer than 3 rows wraps the count to 65,534 or 65,535 lines,
   // as the 16-bit count does; a window of 2 rows closes a page at every line.

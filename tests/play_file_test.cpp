@@ -84,7 +84,7 @@ constexpr playfile::ViewerColours kColours{0x0E, 0x03, 0x2E, 0x1E, 0x0B, 0x0B, 0
 
 // The first `count` bytes of the play file's topicText.
 Bytes Text(const PlayFile& playFile, std::size_t count) {
-  const std::span<const std::uint8_t> text = playfile::TopicTextBytes(playFile);
+  const std::span<const std::uint8_t> text = playfile::TopicText(playFile);
   return Bytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
@@ -167,7 +167,7 @@ TEST_F(PlayFileTest, OpensAValidFile) {
   EXPECT_EQ(file_->header.listCount, 2);
   EXPECT_EQ(file_->header.nameSize, 21);
   EXPECT_EQ(file_->header.windowWidth, 78);
-  EXPECT_EQ(playfile::TopicTextBytes(*file_).size(), file_->header.bufferSize);
+  EXPECT_EQ(playfile::TopicText(*file_).size(), file_->header.bufferSize);
   EXPECT_EQ(platform::MemoryInUse(), before + sizeof(PlayFile) + file_->header.bufferSize);
   EXPECT_EQ(OpenDescriptors(), fds + 1);
 
