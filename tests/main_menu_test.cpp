@@ -44,7 +44,7 @@ class MainMenuTest : public testsupport::HeadlessScreenTest {
   }
   platform::MemoryFileSystem files;
   ProgramEnded ended{};
-  testsupport::RestoredAtEnd<app::ColourSetValues> colours{app::ColourSet};
+  tui::ScopedSetting<app::ColourSetValues> colours{app::ColourSet, app::kDefaultColours};
   testsupport::RestoredAtEnd<app::PlayEntry> currentPlay{app::CurrentPlay};
 };
 

@@ -64,7 +64,7 @@ class ProgramTest : public testsupport::HeadlessScreenTest {
   testsupport::RestoredAtEnd<decltype(playfile::ViewerKeyTable)> viewerKeys{
       playfile::ViewerKeyTable};
   testsupport::RestoredAtEnd<std::string> topicListHeader{playfile::TopicListHeader};
-  testsupport::RestoredAtEnd<app::ColourSetValues> colours{app::ColourSet};
+  tui::ScopedSetting<app::ColourSetValues> colours{app::ColourSet, app::kDefaultColours};
   testsupport::RestoredAtEnd<app::PlayEntry> currentPlay{app::CurrentPlay};
 };
 

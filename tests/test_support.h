@@ -13,6 +13,7 @@
 
 #include "platform/headless_console.h"
 #include "tui/command_keys.h"
+#include "tui/scoped_settings.h"
 #include "tui/screen_service.h"
 #include "tui/window_box.h"
 
@@ -84,13 +85,14 @@ class RestoredAtEnd {
   T saved_;
 };
 
-// A new screen on a headless console, with the frame characters as at start.
+// A new screen on a headless console, with the frame characters as at start
+// for the test's life.
 class HeadlessScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { tui::FrameChars = tui::kDefaultFrameChars; }
   // The screen as it was presented at key read i.
   const platform::ScreenBuffer& AtRead(std::size_t i) const { return console.Presented().at(i); }
 
+  tui::ScopedSetting<tui::FrameCharSet> frameChars{tui::FrameChars, tui::kDefaultFrameChars};
   platform::HeadlessConsole console;
   tui::Screen screen{console};
 };
