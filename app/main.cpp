@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "build_config.h"
 #include "platform/console.h"
+#include "platform/posix_file_system.h"
 #include "platform/terminal_console.h"
 #include "tui/screen_service.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "playreader: %s\n", error.c_str());
     return kNotATerminal;
   }
+  platform::PosixFileSystem files;
   tui::Screen screen(*console);
-  app::RunProgram(screen);
+  app::RunProgram(screen, files);
 }

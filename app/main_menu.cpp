@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -27,8 +28,8 @@ std::string NoPlayFileReason(const platform::FileSystem& files) {
 
 }  // namespace
 
-std::unique_ptr<tui::Menu> BuildMainMenu() {
-  const int n = foundCount;
+std::unique_ptr<tui::Menu> BuildMainMenu(std::span<const PlayEntry> plays) {
+  const int n = static_cast<int>(plays.size());
   const tui::MenuColours colours = {ColourSet.frameColour,          ColourSet.headingColour,
                                     ColourSet.textColour,           ColourSet.selectedWordColour,
                                     ColourSet.unselectedWordColour, ColourSet.headingColour};
@@ -37,8 +38,8 @@ std::unique_ptr<tui::Menu> BuildMainMenu() {
   menu->SetRows(n + 2);
   menu->AddEntry("Exit To DOS", 1, 0, 1, MainMenuHelpLine);
   for (int i = 1; i <= n; ++i)
-    menu->AddEntry(FoundPlays[i - 1].title, i + 1, 0, static_cast<std::uint32_t>(i + 1),
-                   MainMenuHelpLine);
+    menu->AddEntry(plays[static_cast<std::size_t>(i - 1)].title, i + 1, 0,
+                   static_cast<std::uint32_t>(i + 1), MainMenuHelpLine);
   menu->AddEntry("How To Use The Program", n + 2, 0, static_cast<std::uint32_t>(n + 2),
                  MainMenuHelpLine);
   menu->AddEntry("Change Colour", n + 3, 0, static_cast<std::uint32_t>(n + 3), MainMenuHelpLine);
@@ -47,19 +48,19 @@ std::unique_ptr<tui::Menu> BuildMainMenu() {
 }
 
 void RunMainMenu(tui::Screen& screen, platform::FileSystem& files) {
-  ScanPlayCatalogue(files);
-  if (foundCount == 0) {
+  const FoundPlays found = ScanPlayCatalogue(files);
+  if (found.empty()) {
     ResetScreen(screen);
     screen.WriteLine("!!!! No .SCR (Play) files were found ....");
     screen.WriteLine();
     screen.WriteLine("The program file and the .SCR files must be in the same directory");
     EndProgram(screen, 1, true, NoPlayFileReason(files));
   }
-  const std::uint32_t n = static_cast<std::uint32_t>(foundCount);
+  const std::uint32_t n = static_cast<std::uint32_t>(found.size());
   std::uint32_t key;
   do {
     // Esc ends the choice on the highlighted entry exactly as Enter does.
-    key = BuildMainMenu()->Run(screen).key;  // and the menu is gone again
+    key = BuildMainMenu(found)->Run(screen).key;  // and the menu is gone again
     if (key == n + 2) {
       ShowInstructions(screen);
     } else if (key == n + 3) {
@@ -68,7 +69,7 @@ void RunMainMenu(tui::Screen& screen, platform::FileSystem& files) {
       ResetScreen(screen);
       EndProgram(screen, 0, true);
     } else if (key >= 2 && key <= n + 1) {
-      CurrentPlay = FoundPlays[key - 2];
+      CurrentPlay = found[key - 2];
     } else {
       // No entry carries any other key; a menu that could not be shown
       // (memory short) gives 0. Leaving then is the only way that cannot loop.

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
+#include "app/play_catalogue.h"
 #include "platform/file_system.h"
 #include "tui/menu.h"
 #include "tui/screen_service.h"
@@ -13,12 +15,13 @@ namespace app {
 inline constexpr char MainMenuHelpLine[] =
     "                 Use the ARROW KEYS to Move and RETURN to select";
 
-// Returns once a play has been chosen from those in `files`, with CurrentPlay set; ends the program
-// when no play file exists, "Exit To DOS" is chosen or the menu cannot be
-// shown for want of memory.
+// Scans the catalogue in `files` and returns once a play has been chosen from
+// those found, with CurrentPlay set; ends the program when no play file
+// exists, "Exit To DOS" is chosen or the menu cannot be shown for want of
+// memory.
 void RunMainMenu(tui::Screen& screen, platform::FileSystem& files);
-// A new main menu of the plays found, in the current colours, its highlight on
-// "Exit To DOS".
-std::unique_ptr<tui::Menu> BuildMainMenu();
+// A new main menu of `plays` (those found, in catalogue order), in the
+// current colours, its highlight on "Exit To DOS".
+std::unique_ptr<tui::Menu> BuildMainMenu(std::span<const PlayEntry> plays);
 
 }  // namespace app

@@ -4,14 +4,13 @@
 
 namespace app {
 
-std::array<PlayEntry, 12> FoundPlays{};
-int foundCount = 0;
 PlayEntry CurrentPlay{"", "", 0};
 
-void ScanPlayCatalogue(const platform::FileSystem& files) {
-  foundCount = 0;
+FoundPlays ScanPlayCatalogue(const platform::FileSystem& files) {
+  FoundPlays found;
   for (const PlayEntry& row : PlayCatalogue)
-    if (FileExists(files, row.fileName)) FoundPlays[foundCount++] = row;
+    if (FileExists(files, row.fileName)) found.push_back(row);
+  return found;
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -32,16 +33,15 @@ inline constexpr std::array<PlayEntry, 12> PlayCatalogue = {{
     {"FROST.SCR", "FIRST FROST", 19},
 }};
 
-// The catalogue rows whose files exist, in catalogue order; rebuilt by each scan.
-extern std::array<PlayEntry, 12> FoundPlays;
-extern int foundCount;
+// The catalogue rows whose files exist, in catalogue order.
+using FoundPlays = std::vector<PlayEntry>;
 
 // The play last chosen in the main menu.
 extern PlayEntry CurrentPlay;
 
-// Fills FoundPlays and foundCount from the current directory of `files`
-// (letter case of the file names ignored: the catalogue's names have fixed
-// spellings).
-void ScanPlayCatalogue(const platform::FileSystem& files);
+// The rows of the catalogue whose files are in the current directory of
+// `files` (letter case of the file names ignored: the catalogue's names have
+// fixed spellings), asked afresh at each call.
+FoundPlays ScanPlayCatalogue(const platform::FileSystem& files);
 
 }  // namespace app

@@ -6,20 +6,15 @@
 #include "app/colour_settings.h"
 #include "app/main_menu.h"
 #include "app/read_play.h"
-#include "platform/posix_file_system.h"
-#include "playfile/scene_viewer.h"
 #include "tui/screen_service.h"
 
 namespace app {
 
 namespace {
 
-// The services that keep state of their own, each relying on those before
-// it, on a screen as new.
+// The start on a screen as new: the screen's colours, then the colour
+// settings from `files`.
 void StartUp(tui::Screen& screen, const platform::FileSystem& files) {
-  // File lookup keeps no state of its own: LocateFile asks the file system each time.
-  playfile::InitPlayFileService();
-
   screen.SetBackColour(0);
   screen.SetTextColour(15);
   screen.ClearScreen();
@@ -28,8 +23,7 @@ void StartUp(tui::Screen& screen, const platform::FileSystem& files) {
 
 }  // namespace
 
-void RunProgram(tui::Screen& screen) {
-  platform::PosixFileSystem files;
+void RunProgram(tui::Screen& screen, platform::FileSystem& files) {
   StartUp(screen, files);
   // The loop has no exit of its own: "Exit To DOS" and the fatal conditions
   // end the program from inside.

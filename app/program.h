@@ -11,16 +11,17 @@
 
 namespace app {
 
-// Sets up every service in order on the screen (the system's file system
-// among them), loads the colours and runs the main loop: main menu, then the
-// chosen play, then the main menu again. Never returns: the program ends
-// through one of its exits, through the screen's console.
-[[noreturn]] void RunProgram(tui::Screen& screen);
+// The program on a new screen (made on the console the program was given)
+// with the files it reads and writes: sets the screen's start-up colours,
+// loads the colour settings from `files` and runs the main loop: main menu,
+// then the chosen play, then the main menu again. Never returns: the program
+// ends through one of its exits, through the screen's console.
+[[noreturn]] void RunProgram(tui::Screen& screen, platform::FileSystem& files);
 
-// Sets up as RunProgram does, but with `files`, then reads the one play as if it had been
-// chosen in the main menu (its file under any name, with the title and last
-// scene given), and ends with exit code 0 once the reader leaves its topic
-// list. The entry's texts must live until the program ends.
+// Starts as RunProgram does, then reads the one play as if it had been chosen
+// in the main menu (its file under any name, with the title and last scene
+// given), and ends with exit code 0 once the reader leaves its topic list.
+// The entry's texts must live until the program ends.
 [[noreturn]] void RunPreview(tui::Screen& screen, platform::FileSystem& files,
                              const PlayEntry& play);
 

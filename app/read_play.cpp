@@ -12,6 +12,7 @@
 #include "playfile/scene_viewer.h"
 #include "playfile/topic_picker.h"
 #include "playfile/viewer_keys.h"
+#include "playfile/viewer_session.h"
 #include "tui/screen_service.h"
 
 namespace app {
@@ -19,24 +20,7 @@ namespace {
 
 // "NAME: what went wrong (error N)", for the line on stderr.
 std::string OpenFailureReason(const platform::Status& status) {
-  std::string why;
-  switch (status.code) {
-    case playfile::kPlayFileNotFound:
-      why = "file not found";
-      break;
-    case playfile::kPlayFileShortHeader:
-      why = "too short for a play file";
-      break;
-    case playfile::kNotAPlayFile:
-      why = "not a play file";
-      break;
-    case playfile::kPlayFileNoMemory:
-      why = "not enough memory to open it";
-      break;
-    default:  // the file layer's code, with its reason
-      why = status.reason;
-      if (why.empty()) why = "could not be opened";
-  }
+  const std::string why = status.reason.empty() ? "could not be opened" : status.reason;
   return std::string(CurrentPlay.fileName) + ": " + why + " (error " + std::to_string(status.code) +
          ")";
 }
@@ -55,11 +39,8 @@ void ReadPlay(tui::Screen& screen, const platform::FileSystem& files) {
     screen.WriteLine("Key error !!!");
   screen.ClearScreen();
 
-  playfile::PlayFile* play = nullptr;
-  const playfile::PlayWindow& window = playfile::kReaderPlayWindow;
-  const platform::Status status =
-      playfile::OpenPlayFile(files, CurrentPlay.fileName, window.left, window.top, window.bottom,
-                             window.maxColumns, colours, play);
+  const playfile::OpenedPlayFile opened = playfile::OpenPlayFile(files, CurrentPlay.fileName);
+  const platform::Status& status = opened.status;
   if (!status.Ok()) {
     ResetScreen(screen);
     if (status.code == playfile::kPlayFileNotFound) {
@@ -71,6 +52,11 @@ void ReadPlay(tui::Screen& screen, const platform::FileSystem& files) {
     }
     EndProgram(screen, 1, true, OpenFailureReason(status));
   }
+  playfile::PlayFile& play = *opened.playFile;
+  // The window and colours of this play's viewer, its frame characters those
+  // in force now, and an empty history.
+  playfile::ViewerSession session(play.header, playfile::kReaderPlayWindow, colours,
+                                  tui::FrameChars);
   playfile::TopicListHeader = (std::string(" ") + CurrentPlay.title + "-Quillmoor ")
                                   .substr(0, playfile::kTopicListHeaderLength);
   screen.WriteLine("  Working - Please Wait .............");
@@ -78,20 +64,19 @@ void ReadPlay(tui::Screen& screen, const platform::FileSystem& files) {
   const std::uint16_t lastTextTopic = CurrentPlay.lastSceneTopic;
   std::uint16_t lastSceneRead = 0;
   for (;;) {
-    const std::uint16_t t = playfile::ChooseTopic(screen, play, 1, 1, 14, 4);
+    const std::uint16_t t = playfile::ChooseTopic(screen, play, session, 1, 1, 14, 4);
     if (t == format::kNextScenePseudoTopic) {
       lastSceneRead = std::min<std::uint16_t>(lastSceneRead + 1, lastTextTopic);
-      if (!playfile::ViewTopic(screen, play, lastSceneRead))
+      if (!playfile::ViewTopic(screen, play, session, lastSceneRead))
         screen.WriteLine("Unable to display " + std::to_string(lastSceneRead));
     } else if (t == 0) {
       break;
     } else {
       if (t >= 1 && t <= lastTextTopic) lastSceneRead = t;
-      if (!playfile::ViewTopic(screen, play, t))
+      if (!playfile::ViewTopic(screen, play, session, t))
         screen.WriteLine("Unable to display " + std::to_string(t));
     }
   }
-  playfile::ClosePlayFile(play);
 }
 
 }  // namespace app

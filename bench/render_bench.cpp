@@ -15,6 +15,7 @@
 
 #include "app/program.h"
 #include "platform/headless_console.h"
+#include "platform/posix_file_system.h"
 #include "platform/renderer.h"
 #include "tui/screen_service.h"
 
@@ -43,9 +44,10 @@ const std::vector<ScreenBuffer>& Shots() {
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
     platform::HeadlessConsole console({kDown, kEnter, kEnter, kPgDn, kRight, kEsc});
+    platform::PosixFileSystem files;
     tui::Screen screen(console);
     try {
-      app::RunProgram(screen);
+      app::RunProgram(screen, files);
     } catch (const platform::ScriptExhausted&) {
     } catch (const platform::ProgramEnded&) {
     }

@@ -1,7 +1,7 @@
 // libFuzzer target: any byte string, read as a play file the way the reader
 // reads one. The bytes are opened as a file in memory (platform::MemoryReadFile,
-// read as a file on disk is) with the reader's window
-// (playfile::kReaderPlayWindow); then every name is read, the name table and
+// read as a file on disk is) and given a viewer session with the reader's
+// window (playfile::kReaderPlayWindow); then every name is read, the name table and
 // topic list are loaded as the topic picker loads them and every list item is
 // read, and every topic is loaded, laid out and shown in a window box of the
 // viewer's geometry on the headless console.
@@ -34,6 +34,7 @@
 #include "playfile/page_drawing.h"
 #include "playfile/play_file.h"
 #include "playfile/topic_picker.h"
+#include "playfile/viewer_session.h"
 #include "tui/scoped_settings.h"
 #include "tui/screen_service.h"
 #include "tui/window_box.h"
@@ -130,7 +131,7 @@ void ReadTopicList(const PlayFile& playFile) {
   if (!playfile::LoadTopicListBlocks(playFile, blocks)) return;
   const tui::PickItemText itemText = playfile::TopicListItemText(playFile, blocks);
   int count = header.listCount < kMaxListItems ? header.listCount : kMaxListItems;
-  const int entries = blocks.topicListAcquired / format::kListEntrySize;
+  const int entries = static_cast<int>(blocks.topicList.Size() / format::kListEntrySize);
   // One past the offered entries too: an item outside the list is still an item.
   for (int k = 1; k <= count + 1; ++k) {
     std::string item = itemText(static_cast<std::uint16_t>(k));
@@ -147,7 +148,8 @@ void ReadTopicList(const PlayFile& playFile) {
 
 // What the viewer and the page drawing index by stays inside the layout's
 // tables and the text buffer.
-void CheckLayout(const PlayFile& playFile, const TopicLayout& layout) {
+void CheckLayout(const PlayFile& playFile, const playfile::ViewerSession& session,
+                 const TopicLayout& layout) {
   FUZZ_CHECK(layout.currentPage == 1);
   FUZZ_CHECK(layout.selectedCrossRef == 0);
   FUZZ_CHECK(layout.drawnPage == 0);
@@ -157,7 +159,7 @@ void CheckLayout(const PlayFile& playFile, const TopicLayout& layout) {
   for (int k = 1; k <= layout.pageCount; ++k) {
     FUZZ_CHECK(layout.pageStart[k] <= layout.pageStart[k + 1]);
     FUZZ_CHECK(layout.pageState[k].depth < format::kAttrStackSlots);
-    FUZZ_CHECK(layout.pageState[k].attr[0] == playFile.colours.textAttr);
+    FUZZ_CHECK(layout.pageState[k].attr[0] == session.colours.textAttr);
   }
   if (layout.pageCount > 0) FUZZ_CHECK(layout.pageStart[layout.pageCount + 1] <= bufferSize);
   for (int i = 1; i <= layout.crossRefCount; ++i) {
@@ -216,13 +218,13 @@ bool SameOutside(const platform::ScreenBuffer& a, const platform::ScreenBuffer& 
 // (text columns firstColumn to lastColumn of the text window) and into the
 // page marks' place on the bottom frame line: every other cell is as the
 // shown window left it.
-void CheckDrawingConfined(const PlayFile& playFile, const TopicLayout& layout,
-                          const platform::ScreenBuffer& shown) {
+void CheckDrawingConfined(const PlayFile& playFile, const playfile::ViewerSession& session,
+                          const TopicLayout& layout, const platform::ScreenBuffer& shown) {
   const tui::TextWindow window = TheScreen().CurrentTextWindow();
   const int textLeft = window.left + layout.firstColumn - 1;
   const int textRight = window.left + layout.lastColumn - 1;
-  const int marksRow = playFile.windowTop + playFile.windowHeight - 1;
-  const int marksLeft = playFile.windowLeft + playFile.header.windowWidth - 14;
+  const int marksRow = session.windowTop + session.windowHeight - 1;
+  const int marksLeft = session.windowLeft + playFile.header.windowWidth - 14;
   const int marksRight = marksLeft + 10;
   const bool marks = playFile.header.windowWidth >= 17;
   const platform::ScreenBuffer& now = TheScreen().Buffer();
@@ -258,20 +260,21 @@ bool SameApartFromSelection(const TopicLayout& a, const TopicLayout& b) {
 
 // Each direction of both selection commands, a bounded number of steps:
 // one step more than the page has cross-references: round the page once.
-void WalkSelection(const PlayFile& playFile, TopicLayout& layout, bool pageHasCrossRefs) {
+void WalkSelection(const PlayFile& playFile, const playfile::ViewerSession& session,
+                   TopicLayout& layout, bool pageHasCrossRefs) {
   const TopicLayout before = layout;
   int steps = 1;
   for (int i = 1; i <= layout.crossRefCount; ++i)
     if (layout.crossRefs[i].page == layout.currentPage && steps <= kMaxSelectionSteps) ++steps;
   for (int d : {+1, -1}) {
     for (int i = 0; i < steps; ++i) {
-      playfile::MoveSelection(TheScreen(), playfile::TopicText(playFile), layout, playFile.colours,
+      playfile::MoveSelection(TheScreen(), playfile::TopicText(playFile), layout, session.colours,
                               d);
       CheckSelection(layout, pageHasCrossRefs);
     }
     for (int i = 0; i < steps; ++i) {
       playfile::MoveSelectionToLine(TheScreen(), playfile::TopicText(playFile), layout,
-                                    playFile.colours, d);
+                                    session.colours, d);
       CheckSelection(layout, pageHasCrossRefs);
     }
   }
@@ -279,21 +282,22 @@ void WalkSelection(const PlayFile& playFile, TopicLayout& layout, bool pageHasCr
   // The redraws of the moves leave the page as drawing it anew with the
   // selection they ended on does, whatever codes the words hold.
   const platform::ScreenBuffer moved = TheScreen().Buffer();
-  playfile::DrawPage(TheScreen(), playfile::TopicText(playFile), layout, playFile.colours);
+  playfile::DrawPage(TheScreen(), playfile::TopicText(playFile), layout, session.colours);
   FUZZ_CHECK(TheScreen().Buffer() == moved);
 }
 
 // Shows the topic as the viewer does: a window box of the viewer's geometry
-// with the play file's frame characters, then every page with its marks and
+// with the session's frame characters, then every page with its marks and
 // its first cross-reference selected, the selection walked on each.
-void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layout) {
-  const int left = playFile.windowLeft;
-  const int top = playFile.windowTop;
+void ShowTopic(const PlayFile& playFile, const playfile::ViewerSession& session,
+               std::uint16_t topic, TopicLayout& layout) {
+  const int left = session.windowLeft;
+  const int top = session.windowTop;
   const int right = left + playFile.header.windowWidth - 1;
-  const int bottom = top + playFile.windowHeight - 1;
-  const auto& colours = playFile.colours;
+  const int bottom = top + session.windowHeight - 1;
+  const auto& colours = session.colours;
 
-  const tui::ScopedSetting frameChars(tui::FrameChars, playFile.frameChars);
+  const tui::ScopedSetting frameChars(tui::FrameChars, session.frameChars);
   tui::WindowBox box(left, top, right, bottom, true, true, colours.textAttr, colours.frameAttr,
                      colours.headerAttr, playfile::TopicTitle(playFile, topic));
   if (box.Created()) {
@@ -311,12 +315,12 @@ void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layou
         playfile::DrawPage(TheScreen(), playfile::TopicText(playFile), layout, colours);
         if (layout.pageCount > 1)
           playfile::DrawPageMarks(TheScreen(), layout,
-                                  {playFile.windowLeft, playFile.windowTop,
-                                   playFile.header.windowWidth, playFile.windowHeight},
+                                  {session.windowLeft, session.windowTop,
+                                   playFile.header.windowWidth, session.windowHeight},
                                   colours.frameAttr);
         layout.drawnPage = static_cast<std::uint8_t>(page);
-        WalkSelection(playFile, layout, first != 0);
-        CheckDrawingConfined(playFile, layout, shown);
+        WalkSelection(playFile, session, layout, first != 0);
+        CheckDrawingConfined(playFile, session, layout, shown);
       }
       FUZZ_CHECK(TheScreen().TopWindowBox() == &box);
       box.Hide();
@@ -326,20 +330,20 @@ void ShowTopic(const PlayFile& playFile, std::uint16_t topic, TopicLayout& layou
   }
 }
 
-void ReadTopics(PlayFile& playFile) {
-  const auto& colours = playFile.colours;
+void ReadTopics(PlayFile& playFile, const playfile::ViewerSession& session) {
+  const auto& colours = session.colours;
   int count = playFile.header.topicCount < kMaxTopics ? playFile.header.topicCount : kMaxTopics;
   for (int t = 1; t <= count; ++t) {
     if (!playfile::LoadTopic(playFile, static_cast<std::uint16_t>(t))) continue;
     TopicLayout layout{};
     format::LayOutTopic(playfile::TopicText(playFile),
-                        {playFile.header.windowWidth, playFile.windowHeight},
+                        {playFile.header.windowWidth, session.windowHeight},
                         {colours.textAttr,
                          colours.crossRefAttr,
                          {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3}},
                         layout);
-    CheckLayout(playFile, layout);
-    ShowTopic(playFile, static_cast<std::uint16_t>(t), layout);
+    CheckLayout(playFile, session, layout);
+    ShowTopic(playFile, session, static_cast<std::uint16_t>(t), layout);
   }
   FUZZ_CHECK(!playfile::LoadTopic(playFile, 0));
 }
@@ -350,18 +354,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (console == nullptr) SetUpOnce();
 
   const std::size_t memoryBefore = platform::MemoryInUse();
-  PlayFile* playFile = nullptr;
-  const platform::Status status = playfile::OpenPlayFileFrom(
-      std::make_unique<platform::MemoryReadFile>(std::span(data, size)), kWindow.left, kWindow.top,
-      kWindow.bottom, kWindow.maxColumns, ColoursFor(data, size), playFile);
-  FUZZ_CHECK(status.Ok() == (playFile != nullptr));
-  if (playFile != nullptr) {
-    FUZZ_CHECK(playFile->windowHeight == kWindow.bottom - kWindow.top + 1);
-    ReadNames(*playFile, size);
-    ReadTopicList(*playFile);
-    ReadTopics(*playFile);
-    playfile::ClosePlayFile(playFile);
-    FUZZ_CHECK(playFile == nullptr);
+  playfile::OpenedPlayFile opened =
+      playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(std::span(data, size)));
+  const platform::Status& status = opened.status;
+  FUZZ_CHECK(status.Ok() == (opened.playFile != nullptr));
+  if (opened.playFile != nullptr) {
+    const PlayFile& playFile = *opened.playFile;
+    const playfile::ViewerSession session(playFile.header, kWindow, ColoursFor(data, size),
+                                          tui::FrameChars);
+    FUZZ_CHECK(session.windowHeight == kWindow.bottom - kWindow.top + 1);
+    ReadNames(playFile, size);
+    ReadTopicList(playFile);
+    ReadTopics(*opened.playFile, session);
+    opened.playFile.reset();
   } else {
     FUZZ_CHECK(status.code != playfile::kPlayFileNotFound);
   }

@@ -24,7 +24,7 @@
 #include <span>
 
 #include "format/topic_layout.h"
-#include "playfile/play_file.h"
+#include "playfile/viewer_session.h"
 #include "tui/screen_service.h"
 
 namespace playfile {

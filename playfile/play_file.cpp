@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <memory>
 #include <span>
 
 #include "format/play_file_format.h"
@@ -35,108 +35,72 @@ bool InTopicRange(const PlayFile& playFile, std::uint16_t topic) {
 
 }  // namespace
 
-bool IsOpenPlayFile(const PlayFile* playFile) {
-  return playFile != nullptr && format::HasPlayFileMagic(playFile->header);
-}
+bool IsOpenPlayFile(const PlayFile& playFile) { return format::HasPlayFileMagic(playFile.header); }
 
 namespace {
 
-// The steps after the file was found: the record is acquired first, then
-// `openFile` gives it its file, then the header is read and checked and
-// topicText acquired.
-template <typename OpenFile>
-platform::Status OpenPlayFileRecord(OpenFile&& openFile, std::uint8_t left, std::uint8_t top,
-                                    std::uint8_t bottom, std::uint8_t maxColumns,
-                                    const ViewerColours& colours, PlayFile*& out) {
-  out = nullptr;
-  void* memory = platform::AcquireMemory(sizeof(PlayFile));
-  if (memory == nullptr) return {kPlayFileNoMemory, "not enough memory to open it"};
-  auto* record = new (memory) PlayFile{};
-  auto fail = [&](platform::Status status) {
-    record->~PlayFile();  // closes the file; an error from closing is of no interest here
-    platform::ReleaseMemory(memory, sizeof(PlayFile));
-    return status;
-  };
+platform::Status NoMemory() { return {kPlayFileNoMemory, "not enough memory to open it"}; }
 
-  if (platform::Status status = openFile(record->file); !status.Ok()) return fail(status);
+// The steps after the file was found: the record's share of memory is
+// acquired first, then `openFile` gives the record its file, then the header
+// is read and checked and topicText acquired.
+template <typename OpenFile>
+OpenedPlayFile OpenPlayFileRecord(OpenFile&& openFile) {
+  platform::MemoryBlock record(sizeof(PlayFile));
+  if (!record.Held()) return {NoMemory(), nullptr};
+  auto playFile = std::make_unique<PlayFile>();
+  playFile->record = std::move(record);
+  // Every failure below drops the record, which closes its file (an error
+  // from closing is of no interest here) and releases its memory.
+  if (platform::Status status = openFile(playFile->file); !status.Ok())
+    return {std::move(status), nullptr};
 
   std::array<std::uint8_t, format::kHeaderSize> headerBytes{};
   std::uint32_t got = 0;
   if (platform::Status status =
-          record->file->ReadAt(0, headerBytes.data(), format::kHeaderSize, got);
+          playFile->file->ReadAt(0, headerBytes.data(), format::kHeaderSize, got);
       !status.Ok())
-    return fail(status);
-  switch (format::ReadPlayFileHeader(std::span(headerBytes).first(got), record->header)) {
+    return {std::move(status), nullptr};
+  switch (format::ReadPlayFileHeader(std::span(headerBytes).first(got), playFile->header)) {
     case format::kShortHeader:
-      return fail({kPlayFileShortHeader, "too short for a play file"});
+      return {{kPlayFileShortHeader, "too short for a play file"}, nullptr};
     case format::kNotAPlayFile:
-      return fail({kNotAPlayFile, "not a play file"});
+      return {{kNotAPlayFile, "not a play file"}, nullptr};
     default:
       break;
   }
 
-  // Acquired last: every failure before needs no release of it.
-  record->topicText =
-      static_cast<std::uint8_t*>(platform::AcquireMemory(record->header.bufferSize));
-  if (record->topicText == nullptr)
-    return fail({kPlayFileNoMemory, "not enough memory to open it"});
-
-  // The column count of a valid file: (W - 4) div (S - 1), at most 251. A
-  // nameSize below 2 (slots without room for a character, or a division by
-  // zero) or a windowWidth below 4 (a negative quotient that would wrap
-  // around to a large count) means the topic list cannot be shown.
-  const std::uint8_t width = record->header.windowWidth;
-  const std::uint8_t nameSize = record->header.nameSize;
-  std::uint8_t fitting = 0;
-  if (nameSize >= 2 && width >= 4)
-    fitting = static_cast<std::uint8_t>((width - 4) / (nameSize - 1));
-  record->listColumns = std::min(maxColumns, fitting);
-
-  record->windowTop = top;
-  record->windowLeft = left;
-  record->windowHeight = static_cast<std::uint8_t>(bottom - top + 1);
-  record->colours = colours;
-  record->frameChars = tui::FrameChars;
-  record->historyHead = 0;
-  record->historyTail = 0;
-  out = record;
-  return {};
+  playFile->topicText = platform::MemoryBlock(playFile->header.bufferSize);
+  if (!playFile->topicText.Held()) return {NoMemory(), nullptr};
+  return {{}, std::move(playFile)};
 }
 
 }  // namespace
 
-platform::Status OpenPlayFile(const platform::FileSystem& files, std::string_view name,
-                              std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
-                              std::uint8_t maxColumns, const ViewerColours& colours,
-                              PlayFile*& out) {
-  out = nullptr;
+OpenedPlayFile OpenPlayFile(const platform::FileSystem& files, std::string_view name) {
   if (name.size() > kMaxNameLength) name = name.substr(0, kMaxNameLength);
   const std::optional<std::string> fullName = platform::LocateFile(files, name);
-  if (!fullName) return {kPlayFileNotFound, "file not found"};
-  return OpenPlayFileRecord(
-      [&](std::unique_ptr<platform::ReadableFile>& file) {
-        return files.OpenRead(*fullName, file);
-      },
-      left, top, bottom, maxColumns, colours, out);
+  if (!fullName) return {{kPlayFileNotFound, "file not found"}, nullptr};
+  return OpenPlayFileRecord([&](std::unique_ptr<platform::ReadableFile>& file) {
+    return files.OpenRead(*fullName, file);
+  });
 }
 
-platform::Status OpenPlayFileFrom(std::unique_ptr<platform::ReadableFile> file, std::uint8_t left,
-                                  std::uint8_t top, std::uint8_t bottom, std::uint8_t maxColumns,
-                                  const ViewerColours& colours, PlayFile*& out) {
-  return OpenPlayFileRecord(
-      [&](std::unique_ptr<platform::ReadableFile>& into) {
-        into = std::move(file);
-        return platform::Status{};
-      },
-      left, top, bottom, maxColumns, colours, out);
+OpenedPlayFile OpenPlayFileFrom(std::unique_ptr<platform::ReadableFile> file) {
+  return OpenPlayFileRecord([&](std::unique_ptr<platform::ReadableFile>& into) {
+    into = std::move(file);
+    return platform::Status{};
+  });
 }
 
-void ClosePlayFile(PlayFile*& playFile) {
-  if (!IsOpenPlayFile(playFile)) return;
-  platform::ReleaseMemory(playFile->topicText, playFile->header.bufferSize);
-  playFile->~PlayFile();  // closes the file; an error from closing is ignored
-  platform::ReleaseMemory(playFile, sizeof(PlayFile));
-  playFile = nullptr;
+std::span<std::uint8_t> TopicText(PlayFile& playFile) {
+  return {playFile.topicText.As<std::uint8_t>(),
+          std::min<std::size_t>(playFile.header.bufferSize, playFile.topicText.Size())};
+}
+
+std::span<const std::uint8_t> TopicText(const PlayFile& playFile) {
+  return {playFile.topicText.As<const std::uint8_t>(),
+          std::min<std::size_t>(playFile.header.bufferSize, playFile.topicText.Size())};
 }
 
 std::string TopicName(const PlayFile& playFile, std::uint16_t topic) {
@@ -168,26 +132,25 @@ bool LoadTopic(PlayFile& playFile, std::uint16_t topic) {
   const std::uint16_t length = entry.length;
   // A block must be non-empty and fit the buffer: it is read into the
   // buffer's last `length` bytes.
-  const std::uint16_t bufferSize = playFile.header.bufferSize;
-  if (length == 0 || length > bufferSize) return false;
-  std::uint8_t* block = playFile.topicText + (bufferSize - length);
+  const std::span<std::uint8_t> text = TopicText(playFile);
+  if (length == 0 || length > text.size()) return false;
+  std::uint8_t* block = text.data() + (text.size() - length);
   if (!ReadWhole(playFile.file.get(), blockOffset, block, length)) return false;
   // A text whose decoded bytes would pass the buffer's end is cut there by
   // the decoder and does not count as loaded.
-  const format::DecodeResult decoded = format::DecodeTopicText(
-      playFile.header.charTable.data(), length, block, playFile.topicText, bufferSize);
+  const format::DecodeResult decoded =
+      format::DecodeTopicText(playFile.header.charTable.data(), length, block, text.data(),
+                              static_cast<std::uint16_t>(text.size()));
   return decoded.complete;
 }
 
-bool LoadPlayFileBlock(const PlayFile& playFile, std::uint8_t*& block, std::uint32_t offset,
-                       std::uint16_t size, std::uint16_t& acquired) {
-  block = nullptr;
-  acquired = 0;
-  if (playFile.file == nullptr) return false;
-  block = static_cast<std::uint8_t*>(platform::AcquireMemory(size));
-  if (block == nullptr) return false;
-  acquired = size;
-  return ReadWhole(playFile.file.get(), offset, block, size);
+platform::MemoryBlock LoadPlayFileBlock(const PlayFile& playFile, std::uint32_t offset,
+                                        std::uint16_t size) {
+  if (playFile.file == nullptr) return {};
+  platform::MemoryBlock block(size);
+  if (!block.Held() || !ReadWhole(playFile.file.get(), offset, block.As<std::uint8_t>(), size))
+    return {};
+  return block;
 }
 
 std::string TopicListItem(std::span<const std::uint8_t> nameTable,
@@ -195,23 +158,5 @@ std::string TopicListItem(std::span<const std::uint8_t> nameTable,
                           std::uint16_t k) {
   return format::TopicListItemText(nameTable, topicList, nameSize, k);
 }
-
-void PushHistory(PlayFile& playFile, HistoryEntry entry) {
-  if (entry.topic == 0) return;
-  playFile.history[playFile.historyHead] = entry;
-  playFile.historyHead = static_cast<std::uint8_t>((playFile.historyHead + 1) % kHistorySlots);
-  if (playFile.historyHead == playFile.historyTail)
-    playFile.historyTail = static_cast<std::uint8_t>((playFile.historyTail + 1) % kHistorySlots);
-}
-
-bool PopHistory(PlayFile& playFile, HistoryEntry& entry) {
-  if (HistoryEmpty(playFile)) return false;
-  playFile.historyHead =
-      static_cast<std::uint8_t>((playFile.historyHead + kHistorySlots - 1) % kHistorySlots);
-  entry = playFile.history[playFile.historyHead];
-  return true;
-}
-
-bool HistoryEmpty(const PlayFile& playFile) { return playFile.historyHead == playFile.historyTail; }
 
 }  // namespace playfile

@@ -1,16 +1,16 @@
 // An open play file: its header, the decoded text of one topic at a time,
-// topic names, raw blocks for the topic list, and what the viewer and the
-// picker keep between calls (window place and size, colours, frame
-// characters, the history of places). The bytes and where they lie are
-// format's (format/play_file_header.h); this reads the file there.
+// topic names and raw blocks for the topic list. What the viewer and the
+// picker keep between their calls is the ViewerSession's (viewer_session.h).
+// The bytes and where they lie are format's (format/play_file_header.h);
+// this reads the file there.
 //
 // Play files come from outside. Whatever their bytes, these operations read
 // only inside the file's tables, a loaded block or a name slot, and write only
 // inside their own buffers. Where a damaged file leaves a result open, the
 // choice is stated at the operation.
 //
-// Memory: the PlayFile record and its topicText come from the memory service;
-// a failed OpenPlayFile holds neither, nor an open file.
+// Memory: the PlayFile record's share and its topicText come from the memory
+// service; a failed OpenPlayFile holds neither, nor an open file.
 #pragma once
 
 #include <array>
@@ -22,56 +22,28 @@
 
 #include "format/play_file_header.h"
 #include "platform/file_system.h"
-#include "tui/screen_service.h"
+#include "platform/memory_service.h"
+#include "platform/status.h"
 
 namespace playfile {
 
-struct ViewerColours {
-  std::uint8_t frameAttr;
-  std::uint8_t textAttr;
-  std::uint8_t headerAttr;
-  std::uint8_t selectedCrossRefAttr;
-  std::uint8_t crossRefAttr;
-  std::uint8_t emphasisAttr1;
-  std::uint8_t emphasisAttr2;
-  std::uint8_t emphasisAttr3;
-  friend bool operator==(const ViewerColours&, const ViewerColours&) = default;
-};
-
-// One remembered viewer place.
-struct HistoryEntry {
-  std::uint16_t topic;
-  std::uint8_t page;
-  std::uint8_t crossRef;  // 0: none selected
-  friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
-};
-
-inline constexpr int kHistorySlots = 20;
-
-// History ring invariants: historyHead and historyTail lie in 0..19; the ring
-// is empty when they are equal; the places in use are the slots from
-// historyTail up to, not including, historyHead (wrapping from 19 to 0), the
-// newest just before historyHead. It holds at most 19 places. Only
-// PushHistory and PopHistory change it (OpenPlayFile empties it).
+// An open play file. A record that OpenPlayFile did not make (a test's, say)
+// may hold no file and a topicText of its own size; the operations below then
+// read no file and no byte past topicText.
 struct PlayFile {
-  std::uint8_t* topicText;  // bufferSize bytes; zeros until the first LoadTopic
-  format::PlayFileHeader header;
-  std::uint8_t windowTop;
-  std::uint8_t windowLeft;
-  std::uint8_t windowHeight;  // rows, frame included
-  std::uint8_t listColumns;   // 0: the topic list cannot be shown in the viewer
-  ViewerColours colours;
-  tui::FrameCharSet frameChars;  // tui::FrameChars as they were at open
-  std::array<HistoryEntry, kHistorySlots> history;
-  std::uint8_t historyHead;  // the slot the next place goes to
-  std::uint8_t historyTail;  // the oldest slot in use
+  // bufferSize bytes from the memory service; zeros until the first LoadTopic.
+  platform::MemoryBlock topicText;
+  format::PlayFileHeader header{};
   std::unique_ptr<platform::ReadableFile> file;
+  // The record's own share of the memory service: a shortage refuses the open
+  // before the file is opened.
+  platform::MemoryBlock record;
 };
 
-// The topicText buffer, bufferSize bytes.
-inline std::span<const std::uint8_t> TopicText(const PlayFile& playFile) {
-  return {playFile.topicText, playFile.header.bufferSize};
-}
+// The bytes of topicText: bufferSize of them, or fewer when the block is
+// smaller (a record not made by OpenPlayFile).
+std::span<std::uint8_t> TopicText(PlayFile& playFile);
+std::span<const std::uint8_t> TopicText(const PlayFile& playFile);
 
 // Status codes of OpenPlayFile besides those of the file layer.
 inline constexpr std::uint16_t kPlayFileOpened = 0;
@@ -80,42 +52,28 @@ inline constexpr std::uint16_t kPlayFileShortHeader = format::kShortHeader;
 inline constexpr std::uint16_t kNotAPlayFile = format::kNotAPlayFile;
 inline constexpr std::uint16_t kPlayFileNoMemory = 203;
 
+// What OpenPlayFile gives: on success status 0 and the open play file, which
+// closes the file and releases its memory when it goes; on failure the code
+// and its reason, and no play file (nothing is held, no file either).
+struct OpenedPlayFile {
+  platform::Status status;
+  std::unique_ptr<PlayFile> playFile;
+};
+
 // Finds the file in `files` and opens it: the name as given (a name longer
-// than 255 characters is cut to 255), searched by platform::LocateFile.
-// Success with `out` the new record, or the code and its reason: 2 not found,
-// 100 fewer than 28 bytes, 106 not "TPH2", 203 not enough memory, or the file
-// layer's status from opening or reading the header. On failure `out` is null
-// and nothing is held.
-// windowHeight := bottom - top + 1 in 8 bits. listColumns := the smaller of
-// maxColumns and (windowWidth - 4) div (nameSize - 1); it is 0 when
-// nameSize is below 2 or windowWidth below 4 (no division by zero, no
-// wrapped-around column count from a damaged header).
-platform::Status OpenPlayFile(const platform::FileSystem& files, std::string_view name,
-                              std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
-                              std::uint8_t maxColumns, const ViewerColours& colours,
-                              PlayFile*& out);
+// than 255 characters is cut to 255), searched by platform::LocateFile. The
+// codes: 2 not found, 100 fewer than 28 bytes, 106 not "TPH2", 203 not enough
+// memory for the record or its topicText, or the file layer's status from
+// opening or reading the header.
+OpenedPlayFile OpenPlayFile(const platform::FileSystem& files, std::string_view name);
 
 // OpenPlayFile for a file that is already open (a platform::MemoryReadFile,
-// say): the same steps, results and record, without finding or opening a
-// file. The record holds `file` on success; on failure it is closed.
-platform::Status OpenPlayFileFrom(std::unique_ptr<platform::ReadableFile> file, std::uint8_t left,
-                                  std::uint8_t top, std::uint8_t bottom, std::uint8_t maxColumns,
-                                  const ViewerColours& colours, PlayFile*& out);
+// say): the same steps and results without finding or opening a file. The
+// play file holds `file` on success; on failure it is closed.
+OpenedPlayFile OpenPlayFileFrom(std::unique_ptr<platform::ReadableFile> file);
 
-// OpenPlayFile's window arguments.
-struct PlayWindow {
-  std::uint8_t left, top, bottom, maxColumns;
-};
-// The window the reader reads every play in: the whole 80 x 25 screen, and at
-// most 80 topic-list columns, as many as the screen is wide.
-inline constexpr PlayWindow kReaderPlayWindow{1, 1, 25, 80};
-
-// Closes the file and releases topicText and the record; the handle is null
-// afterwards. Nothing happens for a record that IsOpenPlayFile refuses.
-void ClosePlayFile(PlayFile*& playFile);
-
-// True for a record, not null, whose header begins with "TPH2".
-bool IsOpenPlayFile(const PlayFile* playFile);
+// True for a record whose header begins with "TPH2".
+bool IsOpenPlayFile(const PlayFile& playFile);
 
 // The name in the topic's slot; empty for a topic outside 1..topicCount, a
 // nameSize of 0, or a failed read. A length byte above nameSize - 1 is cut to
@@ -131,25 +89,16 @@ std::string TopicTitle(const PlayFile& playFile, std::uint16_t topic);
 // block cannot be read whole or its decoded text would pass the buffer's end.
 bool LoadTopic(PlayFile& playFile, std::uint16_t topic);
 
-// Reads `size` bytes at `offset` into a new block from the memory service.
-// `acquired` is the number of bytes the caller must release with
-// platform::ReleaseMemory(block, acquired) whether or not the call succeeds:
-// 0 when nothing was acquired (block null), else `size`. True when the block
-// was read whole.
-bool LoadPlayFileBlock(const PlayFile& playFile, std::uint8_t*& block, std::uint32_t offset,
-                       std::uint16_t size, std::uint16_t& acquired);
+// `size` bytes read at `offset` into a new block from the memory service;
+// an empty block (not Held) when memory is short, the record holds no file,
+// or the bytes cannot be read whole (the block taken for them is released).
+platform::MemoryBlock LoadPlayFileBlock(const PlayFile& playFile, std::uint32_t offset,
+                                        std::uint16_t size);
 
 // format::TopicListItemText: item k (from 1) of a topic list read from the
 // loaded name table and topic list, with name slots of nameSize bytes.
 std::string TopicListItem(std::span<const std::uint8_t> nameTable,
                           std::span<const std::uint8_t> topicList, std::uint8_t nameSize,
                           std::uint16_t k);
-
-// The history ring. PushHistory records a place (never one whose topic is 0),
-// dropping the oldest when 19 are held. PopHistory takes the place recorded
-// last; false, with `entry` untouched, when the ring is empty.
-void PushHistory(PlayFile& playFile, HistoryEntry entry);
-bool PopHistory(PlayFile& playFile, HistoryEntry& entry);
-bool HistoryEmpty(const PlayFile& playFile);
 
 }  // namespace playfile

@@ -17,7 +17,6 @@
 namespace playfile {
 
 std::string TopicListHeader = " Topics ";
-void InitPlayFileService() { TopicListHeader = " Topics "; }
 
 namespace {
 
@@ -27,9 +26,11 @@ constexpr tui::ListCommand kIndexGoBack = tui::kExit4;
 
 // The working record of one call of ViewTopic.
 struct ViewerState {
-  explicit ViewerState(tui::Screen& s) : screen(s) {}
+  ViewerState(tui::Screen& s, PlayFile& p, ViewerSession& vs)
+      : screen(s), playFile(p), session(vs) {}
   tui::Screen& screen;
-  PlayFile* playFile = nullptr;
+  PlayFile& playFile;
+  ViewerSession& session;
   format::TopicLayout layout{};
   bool marksShown = false;  // the topic has more than one page
   tui::WindowBox* box = nullptr;
@@ -44,31 +45,31 @@ struct Rectangle {
   int left, top, right, bottom;
 };
 
-Rectangle WindowRectangle(const PlayFile& playFile) {
-  const int left = playFile.windowLeft;
-  const int top = playFile.windowTop;
-  return {left, top, left + playFile.header.windowWidth - 1, top + playFile.windowHeight - 1};
+Rectangle WindowRectangle(const PlayFile& playFile, const ViewerSession& session) {
+  const int left = session.windowLeft;
+  const int top = session.windowTop;
+  return {left, top, left + playFile.header.windowWidth - 1, top + session.windowHeight - 1};
 }
 
-// Lays out the topic text loaded into the play file for its viewer window
-// and colours.
-void LayOutLoadedTopic(const PlayFile& playFile, format::TopicLayout& layout) {
-  const ViewerColours& c = playFile.colours;
+// Lays out the topic text loaded into the play file for the session's
+// viewer window and colours.
+void LayOutLoadedTopic(const PlayFile& playFile, const ViewerSession& session,
+                       format::TopicLayout& layout) {
+  const ViewerColours& c = session.colours;
   format::LayOutTopic(
-      TopicText(playFile), {playFile.header.windowWidth, playFile.windowHeight},
+      TopicText(playFile), {playFile.header.windowWidth, session.windowHeight},
       {c.textAttr, c.crossRefAttr, {c.emphasisAttr1, c.emphasisAttr2, c.emphasisAttr3}}, layout);
 }
 
-PageWindow ViewerPageWindow(const PlayFile& playFile) {
-  return {playFile.windowLeft, playFile.windowTop, playFile.header.windowWidth,
-          playFile.windowHeight};
+PageWindow ViewerPageWindow(const PlayFile& playFile, const ViewerSession& session) {
+  return {session.windowLeft, session.windowTop, playFile.header.windowWidth, session.windowHeight};
 }
 
 // The whole frame is drawn anew, which also wipes out the page marks.
 void SetViewerHeader(const ViewerState& v, std::string_view text) {
-  const Rectangle r = WindowRectangle(*v.playFile);
-  v.screen.DrawFrame(r.left, r.top, r.right, r.bottom, v.playFile->colours.frameAttr,
-                     v.playFile->colours.headerAttr, text);
+  const Rectangle r = WindowRectangle(v.playFile, v.session);
+  v.screen.DrawFrame(r.left, r.top, r.right, r.bottom, v.session.colours.frameAttr,
+                     v.session.colours.headerAttr, text);
 }
 
 // Makes the command loop draw the page on view again (drawnPage 0). A topic
@@ -85,9 +86,9 @@ void RequireRedraw(ViewerState& v) {
 // the screen unchanged, for a topic outside 1..topicCount or one that cannot
 // be loaded.
 bool ShowTopic(ViewerState& v, std::uint16_t t) {
-  PlayFile& playFile = *v.playFile;
+  PlayFile& playFile = v.playFile;
   if (t == 0 || t > playFile.header.topicCount || !LoadTopic(playFile, t)) return false;
-  LayOutLoadedTopic(playFile, v.layout);
+  LayOutLoadedTopic(playFile, v.session, v.layout);
   SetViewerHeader(v, TopicTitle(playFile, t));
   RequireRedraw(v);
   return true;
@@ -103,8 +104,8 @@ void AfterShowTopic(ViewerState& v, bool shown) {
 }
 
 void PushPlace(ViewerState& v) {
-  PushHistory(*v.playFile, {v.topic, static_cast<std::uint8_t>(v.layout.currentPage),
-                            static_cast<std::uint8_t>(v.layout.selectedCrossRef)});
+  v.session.PushHistory({v.topic, static_cast<std::uint8_t>(v.layout.currentPage),
+                         static_cast<std::uint8_t>(v.layout.selectedCrossRef)});
 }
 
 // Shows the topic index in the viewer's window, from its first entry, and
@@ -117,26 +118,26 @@ std::optional<tui::PickResult> RunTopicIndex(ViewerState& v, tui::PickList& inde
 }
 
 void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
-  PlayFile& playFile = *v.playFile;
-  if (playFile.header.listCount == 0 || playFile.listColumns == 0) return;
+  PlayFile& playFile = v.playFile;
+  if (playFile.header.listCount == 0 || v.session.listColumns == 0) return;
 
   // The index ends on the viewer's GoBack keys; it does not open when they
   // cannot be bound in it.
   tui::PickExitKey goBack{kIndexGoBack, 0, 0, 0};
   tui::FindCommandKeys(ViewerKeyTable.data(), kGoBack, goBack.keyCount, goBack.key1, goBack.key2);
   if (goBack.keyCount == 0) return;
-  const ViewerColours& c = playFile.colours;
+  const ViewerColours& c = v.session.colours;
   const tui::PickColours colours{c.textAttr,   c.frameAttr,
                                  c.headerAttr, c.selectedCrossRefAttr,
                                  c.textAttr,   c.selectedCrossRefAttr};
   tui::PickOptions options;
-  options.columns = playFile.listColumns;
+  options.columns = v.session.listColumns;
   tui::PickList index(v.screen, TopicListItemText(playFile, v.indexTables),
                       playFile.header.listCount, colours, options,
                       std::span<const tui::PickExitKey>(&goBack, 1));
   if (!index.KeysBound()) return;
 
-  if (v.indexTables.nameTable == nullptr && !LoadTopicListBlocks(playFile, v.indexTables)) return;
+  if (!v.indexTables.nameTable.Held() && !LoadTopicListBlocks(playFile, v.indexTables)) return;
 
   const std::optional<tui::PickResult> picked = RunTopicIndex(v, index);
   const std::uint8_t command = picked ? picked->command : std::uint8_t{tui::kQuit};
@@ -168,22 +169,23 @@ void RedrawIfNeeded(ViewerState& v) {
     selection = pending;
   layout.selectedCrossRef = static_cast<std::int8_t>(selection);
   v.pendingCrossRef = 0;
-  const PlayFile& playFile = *v.playFile;
-  DrawPage(v.screen, TopicText(playFile), layout, playFile.colours);
+  DrawPage(v.screen, TopicText(v.playFile), layout, v.session.colours);
   if (v.marksShown)
-    DrawPageMarks(v.screen, layout, ViewerPageWindow(playFile), playFile.colours.frameAttr);
+    DrawPageMarks(v.screen, layout, ViewerPageWindow(v.playFile, v.session),
+                  v.session.colours.frameAttr);
   layout.drawnPage = static_cast<std::uint8_t>(layout.currentPage);
 }
 
 void CarryOut(ViewerState& v, std::uint8_t command) {
   format::TopicLayout& layout = v.layout;
-  PlayFile& playFile = *v.playFile;
+  const PlayFile& playFile = v.playFile;
+  const ViewerSession& session = v.session;
   switch (command) {
     case kCrossRefUp:
-      MoveSelectionToLine(v.screen, TopicText(playFile), layout, playFile.colours, -1);
+      MoveSelectionToLine(v.screen, TopicText(playFile), layout, session.colours, -1);
       break;
     case kCrossRefDown:
-      MoveSelectionToLine(v.screen, TopicText(playFile), layout, playFile.colours, +1);
+      MoveSelectionToLine(v.screen, TopicText(playFile), layout, session.colours, +1);
       break;
     case kPreviousPage:
       if (layout.currentPage > 1) --layout.currentPage;
@@ -192,10 +194,10 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
       if (layout.currentPage < layout.pageCount) ++layout.currentPage;
       break;
     case kPreviousCrossRef:
-      MoveSelection(v.screen, TopicText(playFile), layout, playFile.colours, -1);
+      MoveSelection(v.screen, TopicText(playFile), layout, session.colours, -1);
       break;
     case kNextCrossRef:
-      MoveSelection(v.screen, TopicText(playFile), layout, playFile.colours, +1);
+      MoveSelection(v.screen, TopicText(playFile), layout, session.colours, +1);
       break;
     case kLeaveViewer:
       PushPlace(v);
@@ -217,7 +219,7 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
     }
     case kGoBack: {
       HistoryEntry place{};
-      if (!PopHistory(playFile, place)) break;
+      if (!v.session.PopHistory(place)) break;
       v.topic = place.topic;
       v.pendingCrossRef = place.crossRef;
       const bool shown = ShowTopic(v, place.topic);
@@ -241,24 +243,24 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
 
 }  // namespace
 
-bool ViewTopic(tui::Screen& screen, PlayFile* playFile, std::uint16_t topic) {
-  if (!IsOpenPlayFile(playFile) || topic == 0 || topic > playFile->header.topicCount) return false;
+bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+               std::uint16_t topic) {
+  if (!IsOpenPlayFile(playFile) || topic == 0 || topic > playFile.header.topicCount) return false;
 
-  ViewerState v(screen);
-  v.playFile = playFile;
+  ViewerState v(screen, playFile, session);
   v.topic = topic;
-  const ViewerColours& colours = playFile->colours;
+  const ViewerColours& colours = session.colours;
 
-  if (!LoadTopic(*playFile, topic)) return false;
-  LayOutLoadedTopic(*playFile, v.layout);
+  if (!LoadTopic(playFile, topic)) return false;
+  LayOutLoadedTopic(playFile, session, v.layout);
   v.layout.currentPage = std::min<std::int8_t>(1, v.layout.pageCount);
   v.marksShown = v.layout.pageCount > 1;
 
-  const tui::ScopedSetting frameChars(tui::FrameChars, playFile->frameChars);
+  const tui::ScopedSetting frameChars(tui::FrameChars, session.frameChars);
 
-  const Rectangle r = WindowRectangle(*playFile);
+  const Rectangle r = WindowRectangle(playFile, session);
   tui::WindowBox box(r.left, r.top, r.right, r.bottom, true, true, colours.textAttr,
-                     colours.frameAttr, colours.headerAttr, TopicTitle(*playFile, topic));
+                     colours.frameAttr, colours.headerAttr, TopicTitle(playFile, topic));
   if (!box.Show(screen)) return false;
   v.box = &box;
   screen.HideCursor();

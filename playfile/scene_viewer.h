@@ -1,6 +1,6 @@
 // The scene viewer: one topic of an open play file in a framed window, paged,
 // with a highlight among its cross-references, following them, going back
-// along the play file's history of places, and the topic index shown in the
+// along the session's history of places, and the topic index shown in the
 // same window.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "playfile/play_file.h"
+#include "playfile/viewer_session.h"
 #include "tui/screen_service.h"
 
 namespace playfile {
@@ -19,21 +20,22 @@ namespace playfile {
 extern std::string TopicListHeader;
 inline constexpr std::size_t kTopicListHeaderLength = 39;
 
-// Start-up of the play file service: the topic list header's first value.
-void InitPlayFileService();
-
 // Shows the topic on the screen and runs the viewer's commands (its keys read
-// from the screen through the ViewerKeyTable) until the reader leaves. True when the reader left,
-// with Esc (the place left is recorded in the history) or from the topic index. False when nothing
-// could be shown: no open play file, a topic outside 1..topicCount, a topic that cannot be loaded,
-// or a window that cannot be created or shown; the screen and tui::FrameChars are then as they
-// were. Also false when a topic asked for on the way (a cross-reference, the history, the topic
+// from the screen through the ViewerKeyTable) until the reader leaves. True
+// when the reader left, with Esc (the place left is recorded in the session's
+// history) or from the topic index. False when nothing could be shown: a
+// record that is not an open play file, a topic outside 1..topicCount, a
+// topic that cannot be loaded, or a window that cannot be created or shown;
+// the screen and tui::FrameChars are then as they were. Also false when a
+// topic asked for on the way (a cross-reference, the history, the topic
 // index) cannot be loaded, which ends the viewer.
 //
-// While it runs, tui::FrameChars hold the play file's frame characters and
-// the cursor is hidden; on return the window is gone, the screen beneath it
-// is back and tui::FrameChars are as on entry. The history in the PlayFile
-// carries over from one call to the next.
-bool ViewTopic(tui::Screen& screen, PlayFile* playFile, std::uint16_t topic);
+// The window, its colours and frame characters are the session's. While it
+// runs, tui::FrameChars hold the session's frame characters and the cursor is
+// hidden; on return the window is gone, the screen beneath it is back and
+// tui::FrameChars are as on entry. The session's history carries over from
+// one call to the next.
+bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+               std::uint16_t topic);
 
 }  // namespace playfile

@@ -19,76 +19,64 @@ namespace {
 
 constexpr std::uint32_t kLargestBlock = 0xFFFF;
 
-bool LoadBlock(const PlayFile& playFile, std::uint32_t offset, std::uint32_t size,
-               std::uint8_t*& block, std::uint16_t& acquired) {
-  block = nullptr;
-  acquired = 0;
-  if (size > kLargestBlock) return false;
-  return LoadPlayFileBlock(playFile, block, offset, static_cast<std::uint16_t>(size), acquired);
+platform::MemoryBlock LoadBlock(const PlayFile& playFile, std::uint32_t offset,
+                                std::uint32_t size) {
+  if (size > kLargestBlock) return {};
+  return LoadPlayFileBlock(playFile, offset, static_cast<std::uint16_t>(size));
 }
 
 }  // namespace
 
 bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks) {
   const format::PlayFileHeader& header = playFile.header;
-  const bool loaded =
-      LoadBlock(playFile, format::kNameTableOffset, format::NameTableSize(header), blocks.nameTable,
-                blocks.nameTableAcquired) &&
-      LoadBlock(playFile, format::TopicListOffset(header), format::TopicListSize(header),
-                blocks.topicList, blocks.topicListAcquired);
-  if (!loaded) ReleaseTopicListBlocks(blocks);
-  return loaded;
+  blocks.nameTable = LoadBlock(playFile, format::kNameTableOffset, format::NameTableSize(header));
+  if (blocks.nameTable.Held())
+    blocks.topicList =
+        LoadBlock(playFile, format::TopicListOffset(header), format::TopicListSize(header));
+  if (blocks.nameTable.Held() && blocks.topicList.Held()) return true;
+  blocks = {};
+  return false;
 }
-
-void ReleaseTopicListBlocks(TopicListBlocks& blocks) {
-  // A block of 0 bytes is still a block to give back.
-  platform::ReleaseMemory(blocks.nameTable, blocks.nameTableAcquired);
-  platform::ReleaseMemory(blocks.topicList, blocks.topicListAcquired);
-  blocks.nameTable = nullptr;
-  blocks.nameTableAcquired = 0;
-  blocks.topicList = nullptr;
-  blocks.topicListAcquired = 0;
-}
-
-TopicListBlocks::~TopicListBlocks() { ReleaseTopicListBlocks(*this); }
 
 tui::PickItemText TopicListItemText(const PlayFile& playFile, const TopicListBlocks& blocks) {
   return [&blocks, nameSize = playFile.header.nameSize](std::uint16_t k) {
-    const std::span<const std::uint8_t> names(
-        blocks.nameTable, blocks.nameTable != nullptr ? blocks.nameTableAcquired : 0u);
-    const std::span<const std::uint8_t> list(
-        blocks.topicList, blocks.topicList != nullptr ? blocks.topicListAcquired : 0u);
+    const std::span<const std::uint8_t> names(blocks.nameTable.As<const std::uint8_t>(),
+                                              blocks.nameTable.Size());
+    const std::span<const std::uint8_t> list(blocks.topicList.As<const std::uint8_t>(),
+                                             blocks.topicList.Size());
     return TopicListItem(names, list, nameSize, k);
   };
 }
 
 std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k) {
-  if (blocks.topicList == nullptr) return 0;
-  return format::TopicListEntry(std::span(blocks.topicList, blocks.topicListAcquired), k);
+  if (!blocks.topicList.Held()) return 0;
+  return format::TopicListEntry(
+      std::span(blocks.topicList.As<const std::uint8_t>(), blocks.topicList.Size()), k);
 }
 
-std::uint16_t ChooseTopic(tui::Screen& screen, PlayFile* playFile, std::uint8_t left,
-                          std::uint8_t top, std::uint8_t bottom, std::uint8_t columns) {
+std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
+                          const ViewerSession& session, std::uint8_t left, std::uint8_t top,
+                          std::uint8_t bottom, std::uint8_t columns) {
   std::uint16_t result = 0;
   if (!IsOpenPlayFile(playFile)) return result;
   TopicListBlocks blocks;  // released on the way out, after the list below is gone
-  if (!LoadTopicListBlocks(*playFile, blocks)) return result;
+  if (!LoadTopicListBlocks(playFile, blocks)) return result;
 
-  const ViewerColours& c = playFile->colours;
+  const ViewerColours& c = session.colours;
   const tui::PickColours colours{c.textAttr,   c.frameAttr,
                                  c.headerAttr, c.selectedCrossRefAttr,
                                  c.textAttr,   c.selectedCrossRefAttr};
   // Each row holds `columns` names in columns of nameSize + 1 characters,
   // with one frame column on either side.
   const int right =
-      std::min(left + columns * (playFile->header.nameSize + 1) + 1, tui::ScreenColumns);
+      std::min(left + columns * (playFile.header.nameSize + 1) + 1, tui::ScreenColumns);
   const std::string_view header =
       std::string_view(TopicListHeader).substr(0, kTopicListHeaderLength);
 
-  const tui::ScopedSetting frameChars(tui::FrameChars, playFile->frameChars);
+  const tui::ScopedSetting frameChars(tui::FrameChars, session.frameChars);
   tui::PickOptions options;
   options.columns = columns;
-  tui::PickList list(screen, TopicListItemText(*playFile, blocks), playFile->header.listCount,
+  tui::PickList list(screen, TopicListItemText(playFile, blocks), playFile.header.listCount,
                      colours, options);
   const std::optional<tui::PickResult> picked =
       list.PickFrom(left, top, right, bottom, true, header, 1);

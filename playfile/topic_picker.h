@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "platform/memory_service.h"
 #include "playfile/play_file.h"
+#include "playfile/viewer_session.h"
 #include "tui/pick_list.h"
 #include "tui/screen_service.h"
 
@@ -15,7 +17,7 @@ namespace playfile {
 // blank and the topic's name, `columns` names to a row, in a window from
 // (left, top) whose right column is left + columns * (nameSize + 1) + 1
 // (at most the screen's last column) and whose bottom is at most `bottom`,
-// under TopicListHeader, in the play file's frame characters. The highlight
+// under TopicListHeader, in the session's frame characters and colours. The highlight
 // starts on the first entry at every call.
 //
 // Returns the topic number that the chosen entry of the topic list holds,
@@ -23,31 +25,21 @@ namespace playfile {
 // the list without choosing, when the list cannot be read or shown (no
 // entries among them), or when the play file is not open. tui::FrameChars
 // are as before on return, and the tables read for the list are released.
-std::uint16_t ChooseTopic(tui::Screen& screen, PlayFile* playFile, std::uint8_t left,
-                          std::uint8_t top, std::uint8_t bottom, std::uint8_t columns);
+std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
+                          const ViewerSession& session, std::uint8_t left, std::uint8_t top,
+                          std::uint8_t bottom, std::uint8_t columns);
 
 // The name table and the topic list of a play file, read as two blocks for
-// one showing of a topic list. A block is held while its pointer is not
-// null, and `*Acquired` is its size in bytes (a table of 0 bytes is still a
-// block to give back). Whatever is still held goes when the record does.
+// one showing of a topic list. A block is there while it is Held (a table of
+// 0 bytes is still a block); both go when the value does.
 struct TopicListBlocks {
-  std::uint8_t* nameTable = nullptr;
-  std::uint16_t nameTableAcquired = 0;
-  std::uint8_t* topicList = nullptr;
-  std::uint16_t topicListAcquired = 0;
-
-  TopicListBlocks() = default;
-  ~TopicListBlocks();
-  TopicListBlocks(const TopicListBlocks&) = delete;
-  TopicListBlocks& operator=(const TopicListBlocks&) = delete;
+  platform::MemoryBlock nameTable;
+  platform::MemoryBlock topicList;
 };
 
 // Reads both tables. On failure (not enough memory, a read error, a table
-// larger than one block can be) everything taken is released again and
-// false is returned.
+// larger than one block can be) nothing is held and false is returned.
 bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks);
-// Releases whatever is held; safe on empty blocks.
-void ReleaseTopicListBlocks(TopicListBlocks& blocks);
 
 // The items of the play file's topic list (TopicListItem) as they are read
 // from the blocks at each call, for a pick list. The blocks must outlive it.

@@ -5,6 +5,7 @@
 #include "app/colour_settings.h"
 #include "platform/memory_file_system.h"
 #include "test_support.h"
+#include "tui/scoped_settings.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ constexpr platform::KeyWord F(int n) {
 
 class ColourEditorTest : public testsupport::HeadlessScreenTest {
  protected:
-  void SetUp() override {
-    HeadlessScreenTest::SetUp();
-    ColourSet = app::kDefaultColours;
-  }
+  tui::ScopedSetting<app::ColourSetValues> colours{app::ColourSet, app::kDefaultColours};
   std::string Config() const { return files.FileBytes("Config.qlm").value_or(""); }
   bool HasConfig() const { return files.FileBytes("Config.qlm").has_value(); }
   platform::MemoryFileSystem files;

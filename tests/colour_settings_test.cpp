@@ -12,6 +12,7 @@
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
 #include "test_support.h"
+#include "tui/scoped_settings.h"
 
 namespace {
 
@@ -22,10 +23,8 @@ using platform::RowText;
 
 class ColourSettingsTest : public testsupport::HeadlessScreenTest {
  protected:
-  void SetUp() override {
-    HeadlessScreenTest::SetUp();
-    ColourSet = {1, 2, 3, 4, 5, 6};  // anything but the defaults
-  }
+  // Anything but the defaults, for the test's life.
+  tui::ScopedSetting<app::ColourSetValues> colours{app::ColourSet, {1, 2, 3, 4, 5, 6}};
   std::string Config() const { return files.FileBytes("Config.qlm").value_or("(none)"); }
   platform::MemoryFileSystem files;
 };
@@ -34,10 +33,7 @@ class ColourSettingsTest : public testsupport::HeadlessScreenTest {
 // files beside the old one.
 class ColourSettingsOnDiskTest : public testsupport::HeadlessScreenTest {
  protected:
-  void SetUp() override {
-    HeadlessScreenTest::SetUp();
-    ColourSet = {1, 2, 3, 4, 5, 6};
-  }
+  tui::ScopedSetting<app::ColourSetValues> colours{app::ColourSet, {1, 2, 3, 4, 5, 6}};
   std::string Config() const { return testsupport::ReadFileBytes(dir.path() / "Config.qlm"); }
   int Files() const {
     return static_cast<int>(std::distance(std::filesystem::directory_iterator(dir.path()),

@@ -5,6 +5,7 @@
 #include "app/colour_settings.h"
 #include "platform/memory_service.h"
 #include "test_support.h"
+#include "tui/scoped_settings.h"
 
 namespace {
 
@@ -13,10 +14,7 @@ using platform::RowText;
 
 class InstructionsTest : public testsupport::HeadlessScreenTest {
  protected:
-  void SetUp() override {
-    HeadlessScreenTest::SetUp();
-    app::ColourSet = app::kDefaultColours;
-  }
+  tui::ScopedSetting<app::ColourSetValues> colours{app::ColourSet, app::kDefaultColours};
 };
 
 TEST_F(InstructionsTest, ShowsTheGuideInADoubleFramedWindowUntilAKey) {

@@ -31,10 +31,6 @@ using platform::RowText;
 
 class MainMenuTest : public testsupport::HeadlessScreenTest {
  protected:
-  void SetUp() override {
-    HeadlessScreenTest::SetUp();
-    app::ColourSet = app::kDefaultColours;
-  }
   void AddPlay(const char* name) { files.WriteFile(name, "TPH2"); }
   // Runs the main menu; the exit code when the program ended, -1 when a play was chosen.
   int Run() {
@@ -48,6 +44,8 @@ class MainMenuTest : public testsupport::HeadlessScreenTest {
   }
   platform::MemoryFileSystem files;
   ProgramEnded ended{};
+  tui::ScopedSetting<app::ColourSetValues> colours{app::ColourSet, app::kDefaultColours};
+  testsupport::RestoredAtEnd<app::PlayEntry> currentPlay{app::CurrentPlay};
 };
 
 TEST_F(MainMenuTest, ListsThePlaysFoundInCatalogueOrder) {
@@ -72,9 +70,20 @@ TEST_F(MainMenuTest, ListsThePlaysFoundInCatalogueOrder) {
   EXPECT_EQ(menu.At(1, 1).attr, 0x2E);
   EXPECT_STREQ(app::CurrentPlay.fileName, "FROST.SCR");
   EXPECT_EQ(app::CurrentPlay.lastSceneTopic, 19);
-  EXPECT_EQ(app::foundCount, 2);
   // The menu is gone: the screen beneath (cleared at start) is back.
   EXPECT_EQ(RowText(screen.Buffer(), 4, 27, 52), std::string(26, ' '));
+}
+
+TEST_F(MainMenuTest, TheScanFindsTheCataloguesFilesInCatalogueOrder) {
+  AddPlay("FROST.SCR");
+  AddPlay("lantern.scr");  // any letter case
+  AddPlay("NOTINCAT.SCR");
+  files.WriteFile("sub/KESTREL.SCR", "TPH2");  // elsewhere: not found
+  const app::FoundPlays found = app::ScanPlayCatalogue(files);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_STREQ(found[0].fileName, "LANTERN.SCR");
+  EXPECT_STREQ(found[1].fileName, "FROST.SCR");
+  EXPECT_EQ(found[1].lastSceneTopic, 19);
 }
 
 TEST_F(MainMenuTest, EscAtOnceExitsAndEscOnAPlayOpensIt) {

@@ -17,7 +17,6 @@ namespace {
 using format::TopicLayout;
 using platform::RowAttrs;
 using platform::RowText;
-using playfile::PlayFile;
 using viewertest::kColours;
 using viewertest::kLegend;
 
@@ -38,19 +37,20 @@ class PageDrawingTest : public viewertest::PlayTest {
  protected:
   // Loads and lays out the topic, and draws the frame and makes its inside
   // the text window, as the viewer's window box does.
-  void Prepare(PlayFile* p, std::uint16_t topic) {
-    ASSERT_NE(p, nullptr);
+  void Prepare(viewertest::OpenPlay* p, std::uint16_t topic) {
+    ASSERT_NE(p->file, nullptr);
     play = p;
-    ASSERT_TRUE(playfile::LoadTopic(*p, topic));
-    format::LayOutTopic(playfile::TopicText(*p), {p->header.windowWidth, p->windowHeight},
+    ASSERT_TRUE(playfile::LoadTopic(*p->file, topic));
+    format::LayOutTopic(playfile::TopicText(*p->file),
+                        {p->file->header.windowWidth, p->session.windowHeight},
                         {kColours.textAttr,
                          kColours.crossRefAttr,
                          {kColours.emphasisAttr1, kColours.emphasisAttr2, kColours.emphasisAttr3}},
                         layout);
-    left = p->windowLeft;
-    top = p->windowTop;
-    right = left + p->header.windowWidth - 1;
-    bottom = top + p->windowHeight - 1;
+    left = p->session.windowLeft;
+    top = p->session.windowTop;
+    right = left + p->file->header.windowWidth - 1;
+    bottom = top + p->session.windowHeight - 1;
     screen.DrawFrame(left, top, right, bottom, kColours.frameAttr, kColours.headerAttr, "");
     screen.SetTextWindow(left + 1, top + 1, right - 1, bottom - 1);
     screen.SetCurrentAttr(kColours.textAttr);
@@ -61,9 +61,10 @@ class PageDrawingTest : public viewertest::PlayTest {
     layout.selectedCrossRef = static_cast<std::int8_t>(selected);
     playfile::DrawPage(screen, Text(), layout, kColours);
   }
-  std::span<const std::uint8_t> Text() const { return playfile::TopicText(*play); }
+  std::span<const std::uint8_t> Text() const { return playfile::TopicText(*play->file); }
   playfile::PageWindow Window() const {
-    return {play->windowLeft, play->windowTop, play->header.windowWidth, play->windowHeight};
+    return {play->session.windowLeft, play->session.windowTop, play->file->header.windowWidth,
+            play->session.windowHeight};
   }
   // The attribute letters of cross-reference i's words where the layout put them.
   std::string RefAttrs(int i, int length) const {
@@ -72,7 +73,7 @@ class PageDrawingTest : public viewertest::PlayTest {
     return RowAttrs(screen.Buffer(), top + r.line, kLegend, column, column + length - 1);
   }
 
-  PlayFile* play = nullptr;
+  viewertest::OpenPlay* play = nullptr;
   TopicLayout layout{};
   int left = 0, top = 0, right = 0, bottom = 0;
 };

@@ -19,6 +19,7 @@
 #include "platform/memory_service.h"
 #include "platform/posix_file_system.h"
 #include "playfile/topic_picker.h"
+#include "playfile/viewer_session.h"
 #include "test_support.h"
 #include "tools/scrtool/play_file_writer.h"
 
@@ -81,13 +82,27 @@ std::size_t OpenDescriptors() {
 
 constexpr playfile::ViewerColours kColours{0x0E, 0x03, 0x2E, 0x1E, 0x0B, 0x0B, 0x0B, 0x0B};
 
+// The first `count` bytes of the play file's topicText.
+Bytes Text(const PlayFile& playFile, std::size_t count) {
+  const std::span<const std::uint8_t> text = playfile::TopicText(playFile);
+  return Bytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// The reader's viewer session, for laying out a topic.
+playfile::ViewerSession Session() {
+  playfile::ViewerSession session;
+  session.windowHeight = 25;
+  session.colours = kColours;
+  return session;
+}
+
 class PlayFileTest : public testing::Test {
  protected:
   void SetUp() override {
     if (const char* path = std::getenv("PATH")) savedPath_ = path;
   }
   void TearDown() override {
-    ClosePlayFile(file_);
+    file_.reset();
     platform::SetMemoryLimit(SIZE_MAX);
     if (savedPath_) ::setenv("PATH", savedPath_->c_str(), 1);
   }
@@ -98,20 +113,22 @@ class PlayFileTest : public testing::Test {
                static_cast<std::streamsize>(bytes.size()));
   }
 
-  std::uint16_t Open(const std::string& name, std::uint8_t maxColumns = 80) {
-    return playfile::OpenPlayFile(files_, name, 1, 1, 25, maxColumns, kColours, file_).code;
+  // Opens the file into file_; its code.
+  std::uint16_t Open(const std::string& name) { return Keep(playfile::OpenPlayFile(files_, name)); }
+  std::uint16_t Keep(playfile::OpenedPlayFile opened) {
+    EXPECT_EQ(opened.status.Ok(), opened.playFile != nullptr);
+    EXPECT_EQ(opened.status.Ok(), opened.status.reason.empty()) << opened.status.reason;
+    file_ = std::move(opened.playFile);
+    return opened.status.code;
   }
 
   // Opens `bytes` as a file in memory, kept until the test ends; asserts that
   // a failed open held nothing.
-  std::uint16_t OpenBytes(const Bytes& bytes, std::uint8_t maxColumns = 80) {
+  std::uint16_t OpenBytes(const Bytes& bytes) {
     const Bytes& held = held_.emplace_back(bytes);
     const std::size_t memory = platform::MemoryInUse();
     const std::uint16_t code =
-        playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(held), 1, 1, 25,
-                                   maxColumns, kColours, file_)
-            .code;
-    EXPECT_EQ(code == 0, file_ != nullptr);
+        Keep(playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(held)));
     if (code != 0) {
       EXPECT_EQ(platform::MemoryInUse(), memory) << "code " << code;
     }
@@ -125,7 +142,6 @@ class PlayFileTest : public testing::Test {
     const std::size_t memory = platform::MemoryInUse();
     const std::size_t fds = OpenDescriptors();
     const std::uint16_t code = Open("PLAY.SCR");
-    EXPECT_EQ(code == 0, file_ != nullptr);
     if (code != 0) {
       EXPECT_EQ(platform::MemoryInUse(), memory) << "code " << code;
       EXPECT_EQ(OpenDescriptors(), fds) << "code " << code;
@@ -138,31 +154,26 @@ class PlayFileTest : public testing::Test {
   const fs::path& dir_ = tempDir_.path();
   std::optional<std::string> savedPath_;
   std::deque<Bytes> held_;  // the bytes of the files opened in memory
-  PlayFile* file_ = nullptr;
+  std::unique_ptr<PlayFile> file_;
 };
 
 TEST_F(PlayFileTest, OpensAValidFile) {
-  tui::FrameChars = tui::kDoubleLineFrameChars;
   const std::size_t before = platform::MemoryInUse();
-  ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
-  tui::FrameChars = tui::kDefaultFrameChars;
+  const std::size_t fds = OpenDescriptors();
+  Write("PLAY.SCR", BuildPlayFile(SmallPlay()));
+  ASSERT_EQ(Open("PLAY.SCR"), 0);
+  EXPECT_TRUE(playfile::IsOpenPlayFile(*file_));
   EXPECT_EQ(file_->header.topicCount, 3);
   EXPECT_EQ(file_->header.listCount, 2);
   EXPECT_EQ(file_->header.nameSize, 21);
   EXPECT_EQ(file_->header.windowWidth, 78);
-  EXPECT_EQ(file_->windowTop, 1);
-  EXPECT_EQ(file_->windowLeft, 1);
-  EXPECT_EQ(file_->windowHeight, 25);
-  EXPECT_EQ(file_->listColumns, 3);
-  EXPECT_EQ(file_->colours, kColours);
-  EXPECT_EQ(file_->frameChars, tui::kDoubleLineFrameChars);
-  EXPECT_TRUE(playfile::HistoryEmpty(*file_));
+  EXPECT_EQ(playfile::TopicText(*file_).size(), file_->header.bufferSize);
   EXPECT_EQ(platform::MemoryInUse(), before + sizeof(PlayFile) + file_->header.bufferSize);
+  EXPECT_EQ(OpenDescriptors(), fds + 1);
 
-  playfile::ClosePlayFile(file_);
-  EXPECT_EQ(file_, nullptr);
+  file_.reset();  // closes the file and gives the memory back
   EXPECT_EQ(platform::MemoryInUse(), before);
-  playfile::ClosePlayFile(file_);  // a null handle: nothing happens
+  EXPECT_EQ(OpenDescriptors(), fds);
 }
 
 TEST_F(PlayFileTest, OpenFailures) {
@@ -205,26 +216,6 @@ TEST_F(PlayFileTest, OpenUnderAMemoryLimit) {
   }
 }
 
-TEST_F(PlayFileTest, ListColumns) {
-  struct Case {
-    std::uint8_t width, nameSize, requested, columns;
-  };
-  const Case cases[] = {
-      {78, 21, 80, 3}, {78, 21, 2, 2}, {20, 21, 80, 0}, {78, 2, 80, 74}, {255, 2, 255, 251},
-      {78, 1, 80, 0},  {78, 0, 80, 0}, {3, 21, 80, 0},  {0, 2, 80, 0},   {4, 2, 80, 0},
-  };
-  for (const auto& c : cases) {
-    // Only the header counts here: its sizes are set on a valid file.
-    Bytes f = BuildPlayFile(SmallPlay());
-    f[format::kWindowWidthOffset] = c.width;
-    f[format::kNameSizeOffset] = c.nameSize;
-    ASSERT_EQ(OpenBytes(f, c.requested), 0);
-    EXPECT_EQ(file_->listColumns, c.columns)
-        << int{c.width} << "/" << int{c.nameSize} << " asked " << int{c.requested};
-    playfile::ClosePlayFile(file_);
-  }
-}
-
 TEST_F(PlayFileTest, NamesAndTitles) {
   ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
   EXPECT_EQ(playfile::TopicName(*file_, 1), "Act I, Scene 1");
@@ -242,10 +233,12 @@ TEST_F(PlayFileTest, LoadsAndLaysOutATopic) {
   ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
   ASSERT_TRUE(playfile::LoadTopic(*file_, 1));
   const Bytes expected = Text("the hall\r\x04\x02\x00\x05oath\x05 and a toast\r"sv);
-  EXPECT_EQ(Bytes(file_->topicText, file_->topicText + expected.size()), expected);
+  EXPECT_EQ(Text(*file_, expected.size()), expected);
 
   format::TopicLayout layout{};
-  format::LayOutTopic(playfile::TopicText(*file_), {file_->header.windowWidth, file_->windowHeight},
+  const playfile::ViewerSession session = Session();
+  format::LayOutTopic(playfile::TopicText(*file_),
+                      {file_->header.windowWidth, session.windowHeight},
                       {kColours.textAttr,
                        kColours.crossRefAttr,
                        {kColours.emphasisAttr1, kColours.emphasisAttr2, kColours.emphasisAttr3}},
@@ -255,42 +248,38 @@ TEST_F(PlayFileTest, LoadsAndLaysOutATopic) {
   EXPECT_EQ(layout.crossRefs[1], (format::CrossRefEntry{1, 2, 2, 12, 2}));
 
   ASSERT_TRUE(playfile::LoadTopic(*file_, 2));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file_->topicText)), "a solemn promise\r");
+  EXPECT_EQ(Text(*file_, 18), Text("a solemn promise\r"sv));
 }
 
 TEST_F(PlayFileTest, TopicsThatDoNotLoadLeaveTheTextAlone) {
   ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
   ASSERT_TRUE(playfile::LoadTopic(*file_, 2));
-  const Bytes before(file_->topicText, file_->topicText + file_->header.bufferSize);
+  const Bytes before = Text(*file_, file_->header.bufferSize);
   for (std::uint16_t topic : {3, 0, 4}) {
     EXPECT_FALSE(playfile::LoadTopic(*file_, topic)) << topic;
-    EXPECT_EQ(Bytes(file_->topicText, file_->topicText + file_->header.bufferSize), before)
-        << topic;
+    EXPECT_EQ(Text(*file_, file_->header.bufferSize), before) << topic;
   }
 }
 
 TEST_F(PlayFileTest, LoadPlayFileBlock) {
   ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
   const std::size_t memory = platform::MemoryInUse();
-  std::uint8_t* block = nullptr;
-  std::uint16_t acquired = 99;
-  ASSERT_TRUE(playfile::LoadPlayFileBlock(*file_, block, format::TopicListOffset(file_->header), 6,
-                                          acquired));
-  EXPECT_EQ(acquired, 6);
-  EXPECT_EQ(Bytes(block, block + 6), (Bytes{3, 0, 1, 0, 2, 0}));
-  EXPECT_EQ(platform::MemoryInUse(), memory + 6);
-  platform::ReleaseMemory(block, acquired);
+  {
+    const platform::MemoryBlock block =
+        playfile::LoadPlayFileBlock(*file_, format::TopicListOffset(file_->header), 6);
+    ASSERT_TRUE(block.Held());
+    EXPECT_EQ(block.Size(), 6u);
+    EXPECT_EQ(Bytes(block.As<std::uint8_t>(), block.As<std::uint8_t>() + 6),
+              (Bytes{3, 0, 1, 0, 2, 0}));
+    EXPECT_EQ(platform::MemoryInUse(), memory + 6);
+  }
+  EXPECT_EQ(platform::MemoryInUse(), memory);
 
-  // Past the file's end: false, but the block is held and must be released.
-  EXPECT_FALSE(playfile::LoadPlayFileBlock(*file_, block, 100000, 10, acquired));
-  EXPECT_EQ(acquired, 10);
-  platform::ReleaseMemory(block, acquired);
-
-  // No memory: false and nothing held.
+  // Past the file's end, and without memory: no block, and nothing held.
+  EXPECT_FALSE(playfile::LoadPlayFileBlock(*file_, 100000, 10).Held());
+  EXPECT_EQ(platform::MemoryInUse(), memory);
   platform::SetMemoryLimit(platform::MemoryInUse());
-  EXPECT_FALSE(playfile::LoadPlayFileBlock(*file_, block, 28, 10, acquired));
-  EXPECT_EQ(acquired, 0);
-  EXPECT_EQ(block, nullptr);
+  EXPECT_FALSE(playfile::LoadPlayFileBlock(*file_, 28, 10).Held());
   platform::SetMemoryLimit(SIZE_MAX);
   EXPECT_EQ(platform::MemoryInUse(), memory);
 }
@@ -306,40 +295,6 @@ TEST_F(PlayFileTest, TopicListItems) {
   EXPECT_EQ(item(3), " ");  // an empty name
   EXPECT_EQ(item(0), " ");
   EXPECT_EQ(item(4), " ");  // past the list
-}
-
-TEST_F(PlayFileTest, HistoryRing) {
-  ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
-  playfile::HistoryEntry e{};
-  EXPECT_FALSE(playfile::PopHistory(*file_, e));
-  playfile::PushHistory(*file_, {0, 1, 1});  // topic 0 is never recorded
-  EXPECT_TRUE(playfile::HistoryEmpty(*file_));
-
-  for (int i = 1; i <= 25; ++i)
-    playfile::PushHistory(*file_, {static_cast<std::uint16_t>(i), static_cast<std::uint8_t>(i % 7),
-                                   static_cast<std::uint8_t>(i % 3)});
-  for (int i = 25; i >= 7; --i) {
-    ASSERT_TRUE(playfile::PopHistory(*file_, e)) << i;
-    EXPECT_EQ(
-        e, (playfile::HistoryEntry{static_cast<std::uint16_t>(i), static_cast<std::uint8_t>(i % 7),
-                                   static_cast<std::uint8_t>(i % 3)}));
-  }
-  EXPECT_TRUE(playfile::HistoryEmpty(*file_));
-  const playfile::HistoryEntry untouched = e;
-  EXPECT_FALSE(playfile::PopHistory(*file_, e));
-  EXPECT_EQ(e, untouched);
-
-  // Going back then forward again reuses the slots.
-  playfile::PushHistory(*file_, {5, 1, 0});
-  playfile::PushHistory(*file_, {6, 2, 0});
-  ASSERT_TRUE(playfile::PopHistory(*file_, e));
-  EXPECT_EQ(e.topic, 6);
-  playfile::PushHistory(*file_, {7, 3, 0});
-  ASSERT_TRUE(playfile::PopHistory(*file_, e));
-  EXPECT_EQ(e.topic, 7);
-  ASSERT_TRUE(playfile::PopHistory(*file_, e));
-  EXPECT_EQ(e.topic, 5);
-  EXPECT_TRUE(playfile::HistoryEmpty(*file_));
 }
 
 // ---- Finding the file ----
@@ -362,7 +317,6 @@ constexpr std::size_t kList1 = 28 + 3 * 27;
 TEST_F(PlayFileTest, DamagedFilesGiveDefinedResults) {
   const Bytes valid = BuildPlayFile(SmallPlay());
   ASSERT_EQ(OpenBytes(valid), 0);
-  playfile::ClosePlayFile(file_);
 
   using Mutate = void (*)(Bytes&);
   struct Case {
@@ -404,10 +358,9 @@ TEST_F(PlayFileTest, DamagedFilesGiveDefinedResults) {
     format::TopicLayout layout{};
     // Whatever the buffer holds now.
     format::LayOutTopic(playfile::TopicText(*file_),
-                        {file_->header.windowWidth, file_->windowHeight}, {0, 0, {0, 0, 0}},
+                        {file_->header.windowWidth, Session().windowHeight}, {0, 0, {0, 0, 0}},
                         layout);
     EXPECT_LE(layout.pageCount, 49) << c.what;
-    playfile::ClosePlayFile(file_);
   }
 }
 
@@ -426,10 +379,12 @@ TEST_F(PlayFileTest, DamagedTopicListGivesEmptyItems) {
   EXPECT_EQ(item(3), " Act I, Scene 1" + std::string(6, '\0'));
   // A name table loaded short: slots not wholly inside it give empty items.
   const std::uint8_t nameSize = file_->header.nameSize;
-  const std::span<const std::uint8_t> list(tables.topicList, tables.topicListAcquired);
-  EXPECT_EQ(playfile::TopicListItem({tables.nameTable, 30}, list, nameSize, 3),
+  const std::span<const std::uint8_t> list(tables.topicList.As<const std::uint8_t>(),
+                                           tables.topicList.Size());
+  const auto* names = tables.nameTable.As<const std::uint8_t>();
+  EXPECT_EQ(playfile::TopicListItem({names, 30}, list, nameSize, 3),
             " Act I, Scene 1" + std::string(6, '\0'));
-  EXPECT_EQ(playfile::TopicListItem({tables.nameTable, 20}, list, nameSize, 3), " ");
+  EXPECT_EQ(playfile::TopicListItem({names, 20}, list, nameSize, 3), " ");
 }
 
 // Table offsets that would pass 16 bits are computed in 32: a product wrapped
@@ -444,7 +399,6 @@ TEST_F(PlayFileTest, LargeTablesDoNotWrapAround) {
     EXPECT_EQ(playfile::TopicName(*file_, 4097), "");
     EXPECT_EQ(format::NameTableSize(file_->header), 65552u);
     EXPECT_EQ(format::TopicListOffset(file_->header), 28u + 4097u * 22u);
-    playfile::ClosePlayFile(file_);
   }
   // N 32769, S 2: the index lies at 28 + 65,538; (32769 - 1) * 6 = 196,608
   // wraps to 0, topic 1's entry. One topic whose name table is then grown to
@@ -460,7 +414,7 @@ TEST_F(PlayFileTest, LargeTablesDoNotWrapAround) {
     PutU32(f, index, *entry.U32Le() + static_cast<std::uint32_t>(grown));
     ASSERT_EQ(OpenBytes(f), 0);
     ASSERT_TRUE(playfile::LoadTopic(*file_, 1));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file_->topicText)), "tea");
+    EXPECT_EQ(Text(*file_, 4), Text("tea"));
     EXPECT_FALSE(playfile::LoadTopic(*file_, 32769));
     EXPECT_EQ(format::TopicIndexOffset(file_->header), index);
   }

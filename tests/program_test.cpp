@@ -7,6 +7,7 @@
 
 #include "app/colour_settings.h"
 #include "platform/memory_service.h"
+#include "platform/posix_file_system.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/viewer_keys.h"
 #include "test_support.h"
@@ -28,15 +29,10 @@ using platform::RowText;
 
 class ProgramTest : public testsupport::HeadlessScreenTest {
  protected:
-  void SetUp() override {
-    HeadlessScreenTest::SetUp();
-    playfile::ResetViewerKeyTable();
-    tui::FrameChars = tui::kDefaultFrameChars;
-  }
   // Runs the program to its end and gives the exit code.
   int Run() {
     try {
-      app::RunProgram(screen);
+      app::RunProgram(screen, files);
     } catch (const ProgramEnded& end) {
       ended = end;
       return end.exitCode;
@@ -62,7 +58,14 @@ class ProgramTest : public testsupport::HeadlessScreenTest {
     testsupport::WriteFile(dir.path() / "KESTREL.SCR", std::string(bytes.begin(), bytes.end()));
   }
   testsupport::TempDir dir;
+  platform::PosixFileSystem files;
   ProgramEnded ended{};
+  // What a run changes for the rest of the program, put back at the end.
+  testsupport::RestoredAtEnd<decltype(playfile::ViewerKeyTable)> viewerKeys{
+      playfile::ViewerKeyTable};
+  testsupport::RestoredAtEnd<std::string> topicListHeader{playfile::TopicListHeader};
+  tui::ScopedSetting<app::ColourSetValues> colours{app::ColourSet, app::kDefaultColours};
+  testsupport::RestoredAtEnd<app::PlayEntry> currentPlay{app::CurrentPlay};
 };
 
 TEST_F(ProgramTest, NoPlayFileEndsWithCodeOneAfterADamagedConfigIsReported) {

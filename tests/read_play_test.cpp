@@ -52,10 +52,6 @@ class ReadPlayTest : public testsupport::HeadlessScreenTest {
  protected:
   void SetUp() override {
     HeadlessScreenTest::SetUp();
-    playfile::ResetViewerKeyTable();
-    playfile::InitPlayFileService();
-    tui::FrameChars = tui::kDefaultFrameChars;
-    app::ColourSet = app::kDefaultColours;
     app::CurrentPlay = app::PlayCatalogue[0];  // LANTERN.SCR, 12 scenes
   }
   void TearDown() override { platform::SetMemoryLimit(SIZE_MAX); }
@@ -96,6 +92,11 @@ class ReadPlayTest : public testsupport::HeadlessScreenTest {
     return shown;
   }
   platform::MemoryFileSystem files;
+  // What reading a play changes for the rest of the run, put back at the end.
+  testsupport::RestoredAtEnd<decltype(playfile::ViewerKeyTable)> viewerKeys{
+      playfile::ViewerKeyTable};
+  testsupport::RestoredAtEnd<std::string> topicListHeader{playfile::TopicListHeader};
+  testsupport::RestoredAtEnd<app::PlayEntry> currentPlay{app::CurrentPlay};
 };
 
 TEST_F(ReadPlayTest, NextSceneFollowsTheLastSceneChosen) {

@@ -83,14 +83,14 @@ class SceneViewerTest : public PlayTest {
   void SetUp() override {
     PlayTest::SetUp();
     play = Open(kPlay, 1, kBottom);
-    ASSERT_NE(play, nullptr);
+    ASSERT_NE(play->file, nullptr);
     RebindAsReadingAPlay();
   }
   // Runs the viewer on the keys; the script must end it.
   bool View(std::uint16_t topic, const std::vector<platform::KeyWord>& keys) {
     console.AddKeys(keys);
     first = console.KeysRead();
-    return ViewTopic(screen, play, topic);
+    return ViewTopic(screen, *play->file, play->session, topic);
   }
   // The screen presented after the n-th key of the last View (0: before any key).
   const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
@@ -98,11 +98,11 @@ class SceneViewerTest : public PlayTest {
   std::vector<HistoryEntry> DrainHistory() {
     std::vector<HistoryEntry> places;
     HistoryEntry e{};
-    while (playfile::PopHistory(*play, e)) places.push_back(e);
+    while (play->session.PopHistory(e)) places.push_back(e);
     return places;
   }
 
-  PlayFile* play = nullptr;
+  viewertest::OpenPlay* play = nullptr;
   int first = 0;
 };
 
@@ -216,7 +216,7 @@ TEST_F(SceneViewerTest, GoingBackReachesThePlaceLeftInAnEarlierCall) {
   // picker, and go back from there.
   EXPECT_TRUE(View(1, {kKeyPgDn, kKeyRight, kKeyEsc}));
   console.AddKeys({kKeyRight, kKeyEnter});
-  EXPECT_EQ(playfile::ChooseTopic(screen, play, 1, 1, 14, 4), 2);
+  EXPECT_EQ(playfile::ChooseTopic(screen, *play->file, play->session, 1, 1, 14, 4), 2);
   EXPECT_TRUE(View(2, {kKeyF1, kKeyEsc}));
   EXPECT_EQ(Header(After(0)), FrameLine(" Act I Scene 2 "));
   EXPECT_EQ(Header(After(1)), FrameLine(" Act I Scene 1 "));
@@ -258,7 +258,7 @@ TEST_F(TopicIndexTest, AnEntryChosenInTheIndexIsShownAndOneStepBackReturnsToTheP
   EXPECT_EQ(Attrs(index, 2, 2, 19), std::string(19, 'S'));
   EXPECT_EQ(RowText(index, 4, 2, 39), std::string(38, ' '));
   EXPECT_EQ(Marks(index), "═══════════");
-  EXPECT_EQ(play->listColumns, 2);
+  EXPECT_EQ(play->session.listColumns, 2);
 
   EXPECT_EQ(Header(After(5)), FrameLine(" Act I Scene 2 "));
   EXPECT_EQ(Header(After(6)), FrameLine(" Act I Scene 1 "));
@@ -354,8 +354,8 @@ TEST_F(SceneViewerTest, ATopicWithAnEmptyNameHasNoHeader) {
 }
 
 TEST_F(SceneViewerTest, StartFailuresLeaveTheScreenAndTheSettingsAsTheyWere) {
-  PlayFile* wide = Open("@width 100\n@topic 1 Wide\ntext\n", 1, kBottom);
-  ASSERT_NE(wide, nullptr);
+  viewertest::OpenPlay* wide = Open("@width 100\n@topic 1 Wide\ntext\n", 1, kBottom);
+  ASSERT_NE(wide->file, nullptr);
   // What one window box record takes, to let the record succeed and the
   // saved screen fail.
   const std::size_t base = platform::MemoryInUse();
@@ -369,31 +369,28 @@ TEST_F(SceneViewerTest, StartFailuresLeaveTheScreenAndTheSettingsAsTheyWere) {
   screen.DrawFrame(30, 5, 60, 20, 0x4F, 0x4F, " beneath ");
   tui::FrameChars = tui::kDoubleLineFrameChars;
   const ScreenBuffer before = screen.Buffer();
-  PlayFile notOpen{};  // a record that is refused before anything of it is read
-  notOpen.header = play->header;
-  notOpen.header.magic = {'X', 'P', 'H', '2'};
+  viewertest::OpenPlay notOpen{std::make_unique<PlayFile>(), play->session};
+  // A record that is refused before anything of it is read.
+  notOpen.file->header = play->file->header;
+  notOpen.file->header.magic = {'X', 'P', 'H', '2'};
 
   struct Case {
     const char* what;
-    PlayFile* file;
+    viewertest::OpenPlay* play;
     std::uint16_t topic;
     std::size_t memoryLimit;  // above what is in use; SIZE_MAX: none
   };
   const Case cases[] = {
-      {"no play file", nullptr, 1, SIZE_MAX},
-      {"not a play file", &notOpen, 1, SIZE_MAX},
-      {"topic 0", play, 0, SIZE_MAX},
-      {"past the last topic", play, 401, SIZE_MAX},
-      {"a topic without text", play, 23, SIZE_MAX},
-      {"a window off the screen", wide, 1, SIZE_MAX},
-      {"no memory for the box", play, 1, 0},
+      {"not a play file", &notOpen, 1, SIZE_MAX},     {"topic 0", play, 0, SIZE_MAX},
+      {"past the last topic", play, 401, SIZE_MAX},   {"a topic without text", play, 23, SIZE_MAX},
+      {"a window off the screen", wide, 1, SIZE_MAX}, {"no memory for the box", play, 1, 0},
       {"no memory to show it", play, 1, boxRecord},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::size_t memory = platform::MemoryInUse();
     if (c.memoryLimit != SIZE_MAX) platform::SetMemoryLimit(memory + c.memoryLimit);
-    EXPECT_FALSE(ViewTopic(screen, c.file, c.topic));
+    EXPECT_FALSE(ViewTopic(screen, *c.play->file, c.play->session, c.topic));
     platform::SetMemoryLimit(SIZE_MAX);
     EXPECT_EQ(screen.Buffer(), before);
     EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
@@ -402,7 +399,7 @@ TEST_F(SceneViewerTest, StartFailuresLeaveTheScreenAndTheSettingsAsTheyWere) {
     EXPECT_EQ(screen.TopWindowBox(), nullptr);
   }
   EXPECT_EQ(console.KeysRead(), 0);
-  EXPECT_TRUE(playfile::HistoryEmpty(*play));
+  EXPECT_TRUE(play->session.HistoryEmpty());
 }
 
 // The headless console ends a run by throwing when its keys run out. The
@@ -427,10 +424,10 @@ TEST_F(SceneViewerTest, SettingsComeBackWhenTheKeysRunOut) {
     const std::size_t memory = platform::MemoryInUse();
     console.AddKeys(c.keys);
     if (c.picker) {
-      EXPECT_THROW(playfile::ChooseTopic(screen, play, 1, 1, kBottom, 2),
+      EXPECT_THROW(playfile::ChooseTopic(screen, *play->file, play->session, 1, 1, kBottom, 2),
                    platform::ScriptExhausted);
     } else {
-      EXPECT_THROW(ViewTopic(screen, play, 1), platform::ScriptExhausted);
+      EXPECT_THROW(ViewTopic(screen, *play->file, play->session, 1), platform::ScriptExhausted);
     }
     EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
     EXPECT_EQ(tui::PickKeyTable, pickKeys);
@@ -447,18 +444,19 @@ TEST_F(PlayTest, NarrowAndTinyWindowsWriteNothingOutsideThemselves) {
   const Case cases[] = {{16, 3, 9}, {10, 3, 5}, {4, 3, 5}, {5, 3, 4}, {4, 3, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.bottom - c.top + 1);
-    PlayFile* p = Open("@width " + std::to_string(c.width) +
-                           "\n@topic 1 A long name for a small window\n"
-                           "a [[b|2]] [[c|2]] long line of text\n[[d|2]]\n@page\ntwo\n"
-                           "@topic 2 B\n[[e|1]] end\n",
-                       static_cast<std::uint8_t>(c.top), static_cast<std::uint8_t>(c.bottom), 3);
-    ASSERT_NE(p, nullptr);
+    viewertest::OpenPlay* p =
+        Open("@width " + std::to_string(c.width) +
+                 "\n@topic 1 A long name for a small window\n"
+                 "a [[b|2]] [[c|2]] long line of text\n[[d|2]]\n@page\ntwo\n"
+                 "@topic 2 B\n[[e|1]] end\n",
+             static_cast<std::uint8_t>(c.top), static_cast<std::uint8_t>(c.bottom), 3);
+    ASSERT_NE(p->file, nullptr);
     const ScreenBuffer before = screen.Buffer();
     const int right = 3 + c.width - 1;
     console.AddKeys({kKeyRight, kKeyDown, kKeyPgDn, kKeyPgUp, kKeyEnter, kKeyRight, kKeyEnter,
                      kKeyF1, kKeyEnd, kKeyUp, kKeyEsc});
     const int firstRead = console.KeysRead();
-    EXPECT_TRUE(ViewTopic(screen, p, 1));
+    EXPECT_TRUE(ViewTopic(screen, *p->file, p->session, 1));
     for (int read = firstRead; read < console.KeysRead(); ++read)
       for (int r = 1; r <= platform::ScreenRows; ++r)
         for (int col = 1; col <= platform::ScreenColumns; ++col)

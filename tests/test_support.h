@@ -13,6 +13,7 @@
 
 #include "platform/headless_console.h"
 #include "tui/command_keys.h"
+#include "tui/scoped_settings.h"
 #include "tui/screen_service.h"
 #include "tui/window_box.h"
 
@@ -68,13 +69,30 @@ inline std::string ReadFileBytes(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A new screen on a headless console, with the frame characters as at start.
+// Puts a program-wide value (a key table, the topic-list header, ...) back as
+// it was when the guard was made, when the guard goes: a test that changes
+// one leaves it as it found it.
+template <typename T>
+class RestoredAtEnd {
+ public:
+  explicit RestoredAtEnd(T& value) : value_(value), saved_(value) {}
+  ~RestoredAtEnd() { value_ = saved_; }
+  RestoredAtEnd(const RestoredAtEnd&) = delete;
+  RestoredAtEnd& operator=(const RestoredAtEnd&) = delete;
+
+ private:
+  T& value_;
+  T saved_;
+};
+
+// A new screen on a headless console, with the frame characters as at start
+// for the test's life.
 class HeadlessScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { tui::FrameChars = tui::kDefaultFrameChars; }
   // The screen as it was presented at key read i.
   const platform::ScreenBuffer& AtRead(std::size_t i) const { return console.Presented().at(i); }
 
+  tui::ScopedSetting<tui::FrameCharSet> frameChars{tui::FrameChars, tui::kDefaultFrameChars};
   platform::HeadlessConsole console;
   tui::Screen screen{console};
 };

@@ -32,17 +32,17 @@ class TopicPickerTest : public PlayTest {
     PlayTest::SetUp();
     playfile::TopicListHeader = " The Test Play-Quillmoor ";
   }
-  std::uint16_t Choose(PlayFile* p, const std::vector<platform::KeyWord>& keys) {
+  std::uint16_t Choose(OpenPlay* p, const std::vector<platform::KeyWord>& keys) {
     console.AddKeys(keys);
     first = console.KeysRead();
-    return ChooseTopic(screen, p, 1, 1, 14, 4);
+    return ChooseTopic(screen, *p->file, p->session, 1, 1, 14, 4);
   }
   const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
   int first = 0;
 };
 
 TEST_F(TopicPickerTest, TheChosenEntryGivesTheTopicTheListHolds) {
-  PlayFile* p = Open(PickerPlay(16));
+  OpenPlay* p = Open(PickerPlay(16));
   struct Case {
     std::vector<platform::KeyWord> keys;
     std::uint16_t topic;
@@ -65,7 +65,7 @@ TEST_F(TopicPickerTest, TheChosenEntryGivesTheTopicTheListHolds) {
 
 TEST_F(TopicPickerTest, TheListShowsTheNamesUnderTheHeaderInThePlaysFrame) {
   tui::FrameChars = tui::kDoubleLineFrameChars;
-  PlayFile* p = Open(PickerPlay(16));
+  OpenPlay* p = Open(PickerPlay(16));
   tui::FrameChars = tui::kDefaultFrameChars;
   EXPECT_EQ(Choose(p, {kKeyEsc}), 0);
   const ScreenBuffer& list = After(0);
@@ -86,7 +86,7 @@ TEST_F(TopicPickerTest, TheListShowsTheNamesUnderTheHeaderInThePlaysFrame) {
 }
 
 TEST_F(TopicPickerTest, TheRightColumnStopsAtTheScreensEdge) {
-  PlayFile* p = Open(PickerPlay(20));  // 1 + 4 * 21 + 1 = 86
+  OpenPlay* p = Open(PickerPlay(20));  // 1 + 4 * 21 + 1 = 86
   EXPECT_EQ(Choose(p, {kKeyEsc}), 0);
   EXPECT_EQ(RowText(After(0), 1, 80, 80), "╕");
   EXPECT_EQ(RowText(After(0), 2, 80, 80), "│");
@@ -94,19 +94,18 @@ TEST_F(TopicPickerTest, TheRightColumnStopsAtTheScreensEdge) {
 
 TEST_F(TopicPickerTest, AnEmptyListOrUnreadableTablesShowNothing) {
   const ScreenBuffer before = screen.Buffer();
-  PlayFile* empty = Open(PickerPlay(16, 0));
-  EXPECT_EQ(ChooseTopic(screen, empty, 1, 1, 14, 4), 0);
-  PlayFile* p = Open(PickerPlay(16));
+  OpenPlay* empty = Open(PickerPlay(16, 0));
+  EXPECT_EQ(ChooseTopic(screen, *empty->file, empty->session, 1, 1, 14, 4), 0);
+  OpenPlay* p = Open(PickerPlay(16));
   const std::size_t memory = platform::MemoryInUse();
   // Room for the name table (400 slots of 16) but not for the topic list.
   platform::SetMemoryLimit(memory + 400 * 16 + 10);
-  EXPECT_EQ(ChooseTopic(screen, p, 1, 1, 14, 4), 0);
+  EXPECT_EQ(ChooseTopic(screen, *p->file, p->session, 1, 1, 14, 4), 0);
   platform::SetMemoryLimit(SIZE_MAX);
   PlayFile notOpen{};  // a record that is refused before anything of it is read
-  notOpen.header = p->header;
+  notOpen.header = p->file->header;
   notOpen.header.magic[0] = 'X';
-  EXPECT_EQ(ChooseTopic(screen, &notOpen, 1, 1, 14, 4), 0);
-  EXPECT_EQ(ChooseTopic(screen, nullptr, 1, 1, 14, 4), 0);
+  EXPECT_EQ(ChooseTopic(screen, notOpen, p->session, 1, 1, 14, 4), 0);
   EXPECT_EQ(console.KeysRead(), 0);
   EXPECT_EQ(screen.Buffer(), before);
   EXPECT_EQ(platform::MemoryInUse(), memory);
@@ -121,7 +120,7 @@ TEST_F(TopicPickerTest, AListEntryOutsideTheTopicsShowsAnEmptyItem) {
   const auto list =
       static_cast<std::size_t>(format::TopicListOffset(format::PlayFileView(bytes).Header()));
   scrtool::PutU16(bytes, list + 2, 999);
-  PlayFile* p = OpenBytes(bytes);
+  OpenPlay* p = OpenBytes(bytes);
   EXPECT_EQ(Choose(p, {kKeyRight, kKeyEnter}), 999);
   EXPECT_EQ(RowText(After(0), 2, 19, 35), std::string(17, ' '));
 }

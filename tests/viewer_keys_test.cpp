@@ -56,10 +56,10 @@ std::uint8_t ViewerCommandFor(std::vector<KeyWord> keys) {
   return result.command;
 }
 
+// The rebindings a test makes are undone when it ends.
 class ViewerKeys : public testing::Test {
  protected:
-  void SetUp() override { playfile::ResetViewerKeyTable(); }
-  void TearDown() override { playfile::ResetViewerKeyTable(); }
+  testsupport::RestoredAtEnd<decltype(playfile::ViewerKeyTable)> table{playfile::ViewerKeyTable};
 };
 
 TEST_F(ViewerKeys, DefaultTableByteForByte) {

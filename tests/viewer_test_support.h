@@ -18,6 +18,7 @@
 #include "playfile/play_file.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/viewer_keys.h"
+#include "playfile/viewer_session.h"
 #include "test_support.h"
 #include "tools/scrtool/play_file_builder.h"
 #include "tui/command_keys.h"
@@ -63,20 +64,18 @@ using platform::kKeyPgUp;
 using platform::kKeyRight;
 using platform::kKeyUp;
 
-// A fixture with the screen, window, pick list and key services freshly set
-// up, and the play files it opened closed again at the end.
+// An open play and its viewer session, as reading a play makes them.
+struct OpenPlay {
+  std::unique_ptr<playfile::PlayFile> file;
+  playfile::ViewerSession session;
+};
+
+// A fixture with the screen as at start; the viewer's key table and the
+// topic-list header it may change are put back at its end, and the plays it
+// opened are closed.
 class PlayTest : public testsupport::HeadlessScreenTest {
  protected:
-  void SetUp() override {
-    HeadlessScreenTest::SetUp();
-    playfile::ResetViewerKeyTable();
-    playfile::InitPlayFileService();
-    tui::FrameChars = tui::kDefaultFrameChars;
-  }
-  void TearDown() override {
-    for (playfile::PlayFile*& p : opened) playfile::ClosePlayFile(p);
-    platform::SetMemoryLimit(SIZE_MAX);
-  }
+  void TearDown() override { platform::SetMemoryLimit(SIZE_MAX); }
 
   // The two rebindings that reading a play makes: Alt+F1 nothing, F1 back.
   static void RebindAsReadingAPlay() {
@@ -84,10 +83,11 @@ class PlayTest : public testsupport::HeadlessScreenTest {
     ASSERT_TRUE(playfile::RebindViewerKey(playfile::kGoBack, 1, kKeyF1, 0));
   }
 
-  // Builds the source and opens it with the viewer window from (1, top) to
-  // row `bottom`. Fails the test when either step fails.
-  playfile::PlayFile* Open(std::string_view source, std::uint8_t top = 1, std::uint8_t bottom = 25,
-                           std::uint8_t left = 1) {
+  // Builds the source and opens it with its session, the viewer window from
+  // (left, top) to row `bottom`. Fails the test when either step fails (the
+  // play's file is then null).
+  OpenPlay* Open(std::string_view source, std::uint8_t top = 1, std::uint8_t bottom = 25,
+                 std::uint8_t left = 1) {
     std::vector<std::uint8_t> bytes;
     std::vector<std::string> errors;
     EXPECT_TRUE(BuildPlayFile(source, "test.play", bytes, errors))
@@ -95,20 +95,24 @@ class PlayTest : public testsupport::HeadlessScreenTest {
     return OpenBytes(bytes, top, bottom, left);
   }
   // Opens a copy of `bytes`, kept until the test ends, as a file in memory.
-  playfile::PlayFile* OpenBytes(const std::vector<std::uint8_t>& bytes, std::uint8_t top = 1,
-                                std::uint8_t bottom = 25, std::uint8_t left = 1) {
-    playfile::PlayFile* p = nullptr;
-    EXPECT_EQ(playfile::OpenPlayFileFrom(
-                  std::make_unique<platform::MemoryReadFile>(held.emplace_back(bytes)), left, top,
-                  bottom, 80, kColours, p)
-                  .code,
-              0);
-    opened.push_back(p);
-    return p;
+  OpenPlay* OpenBytes(const std::vector<std::uint8_t>& bytes, std::uint8_t top = 1,
+                      std::uint8_t bottom = 25, std::uint8_t left = 1) {
+    playfile::OpenedPlayFile opened = playfile::OpenPlayFileFrom(
+        std::make_unique<platform::MemoryReadFile>(held.emplace_back(bytes)));
+    EXPECT_EQ(opened.status.code, 0);
+    OpenPlay& play = plays.emplace_back();
+    play.file = std::move(opened.playFile);
+    if (play.file)
+      play.session = playfile::ViewerSession(play.file->header, {left, top, bottom, 80}, kColours,
+                                             tui::FrameChars);
+    return &play;
   }
 
+  testsupport::RestoredAtEnd<decltype(playfile::ViewerKeyTable)> viewerKeys{
+      playfile::ViewerKeyTable};
+  testsupport::RestoredAtEnd<std::string> topicListHeader{playfile::TopicListHeader};
   std::deque<std::vector<std::uint8_t>> held;  // the bytes of the files opened
-  std::vector<playfile::PlayFile*> opened;
+  std::deque<OpenPlay> plays;                  // after `held`: closed before their bytes go
 };
 
 }  // namespace viewertest
