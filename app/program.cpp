@@ -41,6 +41,11 @@ void RunPreview(tui::Screen& screen, platform::FileSystem& files, const PlayEntr
   EndProgram(screen, 0, false);
 }
 
+void RunPreview(platform::Console& console, platform::FileSystem& files, const PlayEntry& play) {
+  tui::Screen screen(console);
+  RunPreview(screen, files, play);
+}
+
 void ResetScreen(tui::Screen& screen) {
   screen.NormalColours();
   screen.ClearScreen();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/play_catalogue.h"
+#include "platform/console.h"
 #include "platform/file_system.h"
 #include "tui/screen_service.h"
 
@@ -23,6 +24,10 @@ namespace app {
 // given), and ends with exit code 0 once the reader leaves its topic list.
 // The entry's texts must live until the program ends.
 [[noreturn]] void RunPreview(tui::Screen& screen, platform::FileSystem& files,
+                             const PlayEntry& play);
+// RunPreview on a screen of its own over `console`: the one entry through
+// which the authors' tool shows a play in the reader's screens.
+[[noreturn]] void RunPreview(platform::Console& console, platform::FileSystem& files,
                              const PlayEntry& play);
 
 // Start-up colours, cleared text window, normal cursor, blinking on.

@@ -1,7 +1,5 @@
 #include "format/cross_ref_words.h"
 
-#include <optional>
-
 #include "format/play_file_format.h"
 #include "format/topic_text_walker.h"
 
@@ -29,31 +27,20 @@ CrossRefWords FindCrossRefWords(std::span<const std::uint8_t> text, std::size_t 
 
 std::vector<CodeInCrossRefWords> FindCodesInCrossRefWords(std::span<const std::uint8_t> text) {
   std::vector<CodeInCrossRefWords> found;
-  std::optional<std::size_t> inWords;  // the code 4 whose words the walk is in
-  std::optional<std::size_t> opening;  // a code 4 just walked, whose words may open next
-  TopicTextWalker walk(text);
-  TextEvent e;
-  while (walk.Next(e)) {
-    const std::optional<std::size_t> justStarted = opening;
-    opening.reset();
-    switch (e.kind) {
-      case TextEventKind::kSwitch:
-        if (e.byte == kCrossRefSwitch) {
-          // The next code 5 ends the words; it opens those of a code 4 right before it.
-          inWords = justStarted;
-        } else if (inWords) {
-          found.push_back({e.offset, e.line + 1, e.byte, *inWords});
-        }
-        break;
-      case TextEventKind::kCrossRef:
-        if (inWords) found.push_back({e.offset, e.line + 1, e.byte, *inWords});
-        opening = e.offset;
-        break;
-      default:
-        break;
-    }
-  }
+  ForEachCodeInCrossRefWords(text, [&](const CodeInCrossRefWords& code) {
+    found.push_back(code);
+    return true;
+  });
   return found;
+}
+
+bool HasCodeInCrossRefWords(std::span<const std::uint8_t> text) {
+  bool any = false;
+  ForEachCodeInCrossRefWords(text, [&](const CodeInCrossRefWords&) {
+    any = true;
+    return false;
+  });
+  return any;
 }
 
 }  // namespace format

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "format/cross_ref_words.h"
 #include "format/play_file_format.h"
 #include "format/topic_text_walker.h"
 
@@ -16,7 +17,9 @@ void SwitchAttribute(AttrStack& stack, std::uint8_t attr) {
   }
 }
 
-LayoutEnd LayOutTopic(std::span<const std::uint8_t> text, LayoutGeometry geometry,
+namespace {
+
+LayoutEnd LayOutPages(std::span<const std::uint8_t> text, LayoutGeometry geometry,
                       const LayoutColours& colours, TopicLayout& layout) {
   const std::uint8_t width = geometry.windowWidth;
   layout.firstColumn = 2;
@@ -111,6 +114,15 @@ LayoutEnd LayOutTopic(std::span<const std::uint8_t> text, LayoutGeometry geometr
       if (at != p && !closePage(at + 1)) return {LayoutStop::kPagesFull, at};
       return {LayoutStop::kEndCode, at};
   }
+}
+
+}  // namespace
+
+LayoutEnd LayOutTopic(std::span<const std::uint8_t> text, LayoutGeometry geometry,
+                      const LayoutColours& colours, TopicLayout& layout) {
+  const LayoutEnd end = LayOutPages(text, geometry, colours, layout);
+  layout.codesInCrossRefWords = HasCodeInCrossRefWords(text);
+  return end;
 }
 
 }  // namespace format

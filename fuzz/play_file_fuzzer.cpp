@@ -279,11 +279,27 @@ void WalkSelection(const PlayFile& playFile, const playfile::ViewerSession& sess
     }
   }
   FUZZ_CHECK(SameApartFromSelection(before, layout));
-  // The redraws of the moves leave the page as drawing it anew with the
-  // selection they ended on does, whatever codes the words hold.
+  // The redraws of the moves put every character where drawing the page anew
+  // with the selection they ended on puts it. In a text with codes among
+  // cross-reference words the cells are the same to the colour; otherwise a
+  // cell may differ only as a cross-reference's words drawn in one of the two
+  // cross-reference colours.
   const platform::ScreenBuffer moved = TheScreen().Buffer();
   playfile::DrawPage(TheScreen(), playfile::TopicText(playFile), layout, session.colours);
-  FUZZ_CHECK(TheScreen().Buffer() == moved);
+  const platform::ScreenBuffer fresh = TheScreen().Buffer();
+  if (layout.codesInCrossRefWords) {
+    FUZZ_CHECK(fresh == moved);
+    return;
+  }
+  const std::uint8_t selected = TheScreen().MapColour(session.colours.selectedCrossRefAttr);
+  const std::uint8_t plain = TheScreen().MapColour(session.colours.crossRefAttr);
+  for (int r = 0; r < platform::ScreenRows; ++r)
+    for (int c = 0; c < platform::ScreenColumns; ++c) {
+      const platform::Cell& a = moved.cells[r][c];
+      const platform::Cell& b = fresh.cells[r][c];
+      FUZZ_CHECK(a.ch == b.ch);
+      FUZZ_CHECK(a.attr == b.attr || a.attr == selected || a.attr == plain);
+    }
 }
 
 // Shows the topic as the viewer does: a window box of the viewer's geometry

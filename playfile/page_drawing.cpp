@@ -144,8 +144,19 @@ void DrawCrossRef(tui::Screen& screen, std::span<const std::uint8_t> text,
   const PageText page = CurrentPageText(text, layout);
   if (!page.valid || entry.start < page.begin || entry.start >= page.end) return;
   const format::CrossRefWords words = format::FindCrossRefWords(text.first(page.end), entry.start);
-  ForEachPageCell(text, layout, colours, words.end, [&](const PageCell& cell) {
-    if (cell.offset >= words.begin && cell.offset < words.end) WriteCell(screen, cell);
+  // In a valid text the words are characters and line ends after their
+  // opening code 5: they are drawn wholly in the colour of the selection,
+  // whatever colours the page's switches leave in force around them. A text
+  // with codes among some cross-reference's words is drawn as the page draws
+  // it with the current selection, so that moving the selection leaves what
+  // drawing the page anew would show.
+  const bool regular = !layout.codesInCrossRefWords && words.opened && !words.holdsCodes;
+  const std::uint8_t attr =
+      crossRef == layout.selectedCrossRef ? colours.selectedCrossRefAttr : colours.crossRefAttr;
+  ForEachPageCell(text, layout, colours, words.end, [&](PageCell cell) {
+    if (cell.offset < words.begin || cell.offset >= words.end) return;
+    if (regular) cell.attr = attr;
+    WriteCell(screen, cell);
   });
 }
 

@@ -287,6 +287,27 @@ TEST_F(PageDrawingTest, CodesInsideCrossRefWordsDrawTheSameWhereverTheSelectionW
   }
 }
 
+// Words of characters only are redrawn wholly in the colour of the
+// selection, also where an emphasis passage of the cross-reference colour
+// makes the page switch that colour off around them.
+TEST_F(PageDrawingTest, PlainWordsAreRedrawnInTheSelectionColourWhateverColoursSurroundThem) {
+  Prepare(Open("@width 40\n@topic 1 T\n{1}a [[bb|2]] [[cc|2]]{1}\n@topic 2 X\nx\n", 1, 6), 1);
+  playfile::ViewerColours colours = kColours;
+  colours.emphasisAttr1 = colours.crossRefAttr;
+  format::LayOutTopic(Text(), {play->file->header.windowWidth, play->session.windowHeight},
+                      {colours.textAttr,
+                       colours.crossRefAttr,
+                       {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3}},
+                      layout);
+  ASSERT_EQ(layout.crossRefCount, 2);
+  layout.selectedCrossRef = 1;
+  playfile::DrawPage(screen, Text(), layout, colours);
+  EXPECT_EQ(RefAttrs(1, 2), "tt");  // the page's switches end the colour the passage began
+  playfile::MoveSelection(screen, Text(), layout, colours, +1);
+  EXPECT_EQ(RefAttrs(1, 2), "ww");
+  EXPECT_EQ(RefAttrs(2, 2), "SS");
+}
+
 TEST_F(PageDrawingTest, LongLinesAreCutAtTheLastColumn) {
   // Width 20: text columns 2 to 17 of an inside of 18.
   Prepare(Open("@width 20\n@topic 1 T\nabcdefghijklmnopqrstuvwxyz\nnext\n", 1, 6), 1);

@@ -22,7 +22,6 @@
 #include "tools/scrtool/play_file_checker.h"
 #include "tools/scrtool/play_file_dumper.h"
 #include "tools/scrtool/play_preview.h"
-#include "tui/screen_service.h"
 
 namespace {
 
@@ -269,8 +268,7 @@ int View(platform::FileSystem& files, const std::vector<std::string>& args) {
     std::fprintf(stderr, "scrtool: view: %s\n", error.c_str());
     return kExitNotATerminal;
   }
-  tui::Screen screen(*console);
-  app::RunPreview(screen, files, {fileName.c_str(), shownTitle.c_str(), lastScene});
+  app::RunPreview(*console, files, {fileName.c_str(), shownTitle.c_str(), lastScene});
 }
 
 }  // namespace
