@@ -47,16 +47,29 @@ struct PageCell {
   std::uint8_t attr;
 };
 
+// Where a walk of the page begins: a byte of the page at a place of the text
+// area (line from 1, column from firstColumn). The page's first byte stands
+// at line 1, firstColumn; a cross-reference's words where the layout
+// recorded its code 4.
+struct WalkStart {
+  std::size_t offset;
+  int line;
+  int column;
+};
+
 // The one producer of a page's cells, for DrawPage and DrawCrossRef alike:
-// walks the page on the screen from its recorded colour state, up to `until`
-// at most, and calls `cell` for every character that falls within the text
-// columns.
+// walks the page on the screen from `from` (nothing before the page's first
+// byte) up to `until` at most, with the colours the page's recorded colour
+// state and its switches put in force, and calls `cell` for every character
+// that falls within the text columns. A walk that begins inside the page
+// takes the page's colours for the text before it as not switched.
 template <typename Cell>
 void ForEachPageCell(std::span<const std::uint8_t> text, const TopicLayout& layout,
-                     const ViewerColours& colours, std::size_t until, Cell&& cell) {
+                     const ViewerColours& colours, WalkStart from, std::size_t until, Cell&& cell) {
   PageText page = CurrentPageText(text, layout);
   if (!page.valid) return;
   page.end = std::max(page.begin, std::min(page.end, until));
+  if (from.offset < page.begin) from = {page.begin, 1, layout.firstColumn};
 
   // The colour state carries over from the page before; the layout recorded it.
   format::AttrStack stack = layout.pageState[layout.currentPage];
@@ -65,7 +78,7 @@ void ForEachPageCell(std::span<const std::uint8_t> text, const TopicLayout& layo
   const bool anySelected = ValidCrossRef(layout, layout.selectedCrossRef);
   if (anySelected) selectedStart = layout.crossRefs[layout.selectedCrossRef].start;
 
-  format::TopicTextWalker walk(text.first(page.end), page.begin);
+  format::TopicTextWalker walk(text.first(page.end), from.offset);
   format::TextEvent e;
   while (walk.Next(e)) {
     switch (e.kind) {
@@ -86,10 +99,11 @@ void ForEachPageCell(std::span<const std::uint8_t> text, const TopicLayout& layo
       case format::TextEventKind::kNewPage:
         return;  // a page ends at its page break, as at an end code
       case format::TextEventKind::kCharacter: {
-        const std::size_t column = layout.firstColumn + std::size_t{e.column};
+        // The walker counts lines and columns from where it began.
+        const int column =
+            (e.line == 0 ? from.column : layout.firstColumn) + static_cast<int>(e.column);
         if (column <= layout.lastColumn)
-          cell(PageCell{e.offset, static_cast<int>(e.line) + 1, static_cast<int>(column), e.byte,
-                        current});
+          cell(PageCell{e.offset, from.line + static_cast<int>(e.line), column, e.byte, current});
         break;
       }
       default:  // line ends move the walker's line; a code 4 takes its topic bytes with it
@@ -108,7 +122,7 @@ void WriteCell(tui::Screen& screen, const PageCell& cell) {
 void DrawPage(tui::Screen& screen, std::span<const std::uint8_t> text, const TopicLayout& layout,
               const ViewerColours& colours) {
   screen.ClearScreen();
-  ForEachPageCell(text, layout, colours, text.size(),
+  ForEachPageCell(text, layout, colours, {0, 1, layout.firstColumn}, text.size(),
                   [&](const PageCell& cell) { WriteCell(screen, cell); });
 }
 
@@ -151,13 +165,22 @@ void DrawCrossRef(tui::Screen& screen, std::span<const std::uint8_t> text,
   // it with the current selection, so that moving the selection leaves what
   // drawing the page anew would show.
   const bool regular = !layout.codesInCrossRefWords && words.opened && !words.holdsCodes;
+  if (!regular) {
+    ForEachPageCell(text, layout, colours, {0, 1, layout.firstColumn}, words.end,
+                    [&](const PageCell& cell) {
+                      if (cell.offset >= words.begin) WriteCell(screen, cell);
+                    });
+    return;
+  }
+  // Words in one colour need no colours of the page: they are walked alone,
+  // from the place the layout recorded.
   const std::uint8_t attr =
       crossRef == layout.selectedCrossRef ? colours.selectedCrossRefAttr : colours.crossRefAttr;
-  ForEachPageCell(text, layout, colours, words.end, [&](PageCell cell) {
-    if (cell.offset < words.begin || cell.offset >= words.end) return;
-    if (regular) cell.attr = attr;
-    WriteCell(screen, cell);
-  });
+  ForEachPageCell(text, layout, colours, {words.begin, entry.line, entry.column}, words.end,
+                  [&](PageCell cell) {
+                    cell.attr = attr;
+                    WriteCell(screen, cell);
+                  });
 }
 
 int FirstCrossRefOnPage(const TopicLayout& layout) {

@@ -66,6 +66,8 @@ bool RebindViewerKey(std::uint8_t command, std::uint8_t keyCount, KeyWord firstK
                         secondKey);
 }
 
-void ResetViewerKeyTable() { ViewerKeyTable = kDefaultViewerKeyTable; }
+const std::array<std::uint8_t, kViewerKeyTableCapacity + 1>& DefaultViewerKeyTable() {
+  return kDefaultViewerKeyTable;
+}
 
 }  // namespace playfile

@@ -46,7 +46,7 @@ extern std::array<std::uint8_t, kViewerKeyTableCapacity + 1> ViewerKeyTable;
 bool RebindViewerKey(std::uint8_t command, std::uint8_t keyCount, KeyWord firstKey,
                      KeyWord secondKey);
 
-// Puts the default contents back (for tests).
-void ResetViewerKeyTable();
+// The table's contents at start, before any rebinding.
+const std::array<std::uint8_t, kViewerKeyTableCapacity + 1>& DefaultViewerKeyTable();
 
 }  // namespace playfile

@@ -16,6 +16,7 @@
 #include "test_support.h"
 #include "tui/menu.h"
 #include "tui/pick_list.h"
+#include "tui/scoped_settings.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class MainMenuTest : public testsupport::HeadlessScreenTest {
   platform::MemoryFileSystem files;
   ProgramEnded ended{};
   tui::ScopedSetting<app::ColourSetValues> colours{app::ColourSet, app::kDefaultColours};
-  testsupport::RestoredAtEnd<app::PlayEntry> currentPlay{app::CurrentPlay};
+  tui::ScopedSetting<app::PlayEntry> currentPlay{app::CurrentPlay};
 };
 
 TEST_F(MainMenuTest, ListsThePlaysFoundInCatalogueOrder) {

@@ -13,6 +13,7 @@
 #include "test_support.h"
 #include "tools/scrtool/play_file_builder.h"
 #include "tui/command_keys.h"
+#include "tui/scoped_settings.h"
 
 namespace {
 
@@ -61,11 +62,10 @@ class ProgramTest : public testsupport::HeadlessScreenTest {
   platform::PosixFileSystem files;
   ProgramEnded ended{};
   // What a run changes for the rest of the program, put back at the end.
-  testsupport::RestoredAtEnd<decltype(playfile::ViewerKeyTable)> viewerKeys{
-      playfile::ViewerKeyTable};
-  testsupport::RestoredAtEnd<std::string> topicListHeader{playfile::TopicListHeader};
+  tui::ScopedSetting<decltype(playfile::ViewerKeyTable)> viewerKeys{playfile::ViewerKeyTable};
+  tui::ScopedSetting<std::string> topicListHeader{playfile::TopicListHeader};
   tui::ScopedSetting<app::ColourSetValues> colours{app::ColourSet, app::kDefaultColours};
-  testsupport::RestoredAtEnd<app::PlayEntry> currentPlay{app::CurrentPlay};
+  tui::ScopedSetting<app::PlayEntry> currentPlay{app::CurrentPlay};
 };
 
 TEST_F(ProgramTest, NoPlayFileEndsWithCodeOneAfterADamagedConfigIsReported) {

@@ -19,6 +19,7 @@
 #include "tui/command_keys.h"
 #include "tui/menu.h"
 #include "tui/pick_list.h"
+#include "tui/scoped_settings.h"
 
 namespace {
 
@@ -93,10 +94,9 @@ class ReadPlayTest : public testsupport::HeadlessScreenTest {
   }
   platform::MemoryFileSystem files;
   // What reading a play changes for the rest of the run, put back at the end.
-  testsupport::RestoredAtEnd<decltype(playfile::ViewerKeyTable)> viewerKeys{
-      playfile::ViewerKeyTable};
-  testsupport::RestoredAtEnd<std::string> topicListHeader{playfile::TopicListHeader};
-  testsupport::RestoredAtEnd<app::PlayEntry> currentPlay{app::CurrentPlay};
+  tui::ScopedSetting<decltype(playfile::ViewerKeyTable)> viewerKeys{playfile::ViewerKeyTable};
+  tui::ScopedSetting<std::string> topicListHeader{playfile::TopicListHeader};
+  tui::ScopedSetting<app::PlayEntry> currentPlay{app::CurrentPlay};
 };
 
 TEST_F(ReadPlayTest, NextSceneFollowsTheLastSceneChosen) {

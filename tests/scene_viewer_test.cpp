@@ -301,7 +301,7 @@ TEST_F(TopicIndexTest, TheIndexTwiceInOneCall) {
 
 TEST_F(TopicIndexTest, TheIndexCommandRecordsThePlaceWhenAnEntryIsChosen) {
   // With the default keys F1 is TopicIndex and Alt+F1 GoBack.
-  playfile::ResetViewerKeyTable();
+  playfile::ViewerKeyTable = playfile::DefaultViewerKeyTable();
   EXPECT_TRUE(View(1, {kKeyRight, kKeyF1, kKeyDown, kKeyEnter, kKeyEsc}));
   EXPECT_EQ(Header(After(2)), FrameLine(" The Test Play-Quillmoor "));
   EXPECT_EQ(Header(After(4)), FrameLine(" Act I Scene 2 "));
@@ -309,7 +309,7 @@ TEST_F(TopicIndexTest, TheIndexCommandRecordsThePlaceWhenAnEntryIsChosen) {
 }
 
 TEST_F(TopicIndexTest, BackFromTheIndexOverATopicWithoutPagesLeavesItsTextAreaEmpty) {
-  playfile::ResetViewerKeyTable();
+  playfile::ViewerKeyTable = playfile::DefaultViewerKeyTable();
   EXPECT_TRUE(View(4, {kKeyF1, kKeyAltF1, kKeyEsc}));
   EXPECT_EQ(RowText(After(1), 2, 2, 39), Pad(" Act I Scene 1", 19) + Pad(" ", 19));
   EXPECT_EQ(Header(After(2)), FrameLine(" Empty "));

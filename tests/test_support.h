@@ -69,22 +69,6 @@ inline std::string ReadFileBytes(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Puts a program-wide value (a key table, the topic-list header, ...) back as
-// it was when the guard was made, when the guard goes: a test that changes
-// one leaves it as it found it.
-template <typename T>
-class RestoredAtEnd {
- public:
-  explicit RestoredAtEnd(T& value) : value_(value), saved_(value) {}
-  ~RestoredAtEnd() { value_ = saved_; }
-  RestoredAtEnd(const RestoredAtEnd&) = delete;
-  RestoredAtEnd& operator=(const RestoredAtEnd&) = delete;
-
- private:
-  T& value_;
-  T saved_;
-};
-
 // A new screen on a headless console, with the frame characters as at start
 // for the test's life.
 class HeadlessScreenTest : public ::testing::Test {

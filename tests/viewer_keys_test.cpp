@@ -10,6 +10,7 @@
 
 #include "test_support.h"
 #include "tui/command_keys.h"
+#include "tui/scoped_settings.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::uint8_t ViewerCommandFor(std::vector<KeyWord> keys) {
 // The rebindings a test makes are undone when it ends.
 class ViewerKeys : public testing::Test {
  protected:
-  testsupport::RestoredAtEnd<decltype(playfile::ViewerKeyTable)> table{playfile::ViewerKeyTable};
+  tui::ScopedSetting<decltype(playfile::ViewerKeyTable)> table{playfile::ViewerKeyTable};
 };
 
 TEST_F(ViewerKeys, DefaultTableByteForByte) {
@@ -67,6 +68,7 @@ TEST_F(ViewerKeys, DefaultTableByteForByte) {
   EXPECT_EQ(playfile::ViewerKeyTable.size(), 100u);
   EXPECT_EQ(playfile::kViewerKeyTableCapacity, 99);
   EXPECT_EQ(playfile::ViewerKeyTable, DefaultTable());
+  EXPECT_EQ(playfile::DefaultViewerKeyTable(), DefaultTable());
 }
 
 TEST_F(ViewerKeys, DefaultBindings) {
@@ -153,7 +155,7 @@ TEST_F(ViewerKeys, Rebinding) {
   };
   for (const RebindCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetViewerKeyTable();
+    ViewerKeyTable = DefaultViewerKeyTable();
     for (const Rebinding& r : c.calls)
       EXPECT_EQ(RebindViewerKey(r.command, r.keyCount, r.firstKey, r.secondKey), r.result)
           << "command " << int{r.command} << " key " << r.firstKey;

@@ -23,6 +23,7 @@
 #include "tools/scrtool/play_file_builder.h"
 #include "tui/command_keys.h"
 #include "tui/pick_list.h"
+#include "tui/scoped_settings.h"
 #include "tui/screen_service.h"
 #include "tui/window_box.h"
 
@@ -108,9 +109,8 @@ class PlayTest : public testsupport::HeadlessScreenTest {
     return &play;
   }
 
-  testsupport::RestoredAtEnd<decltype(playfile::ViewerKeyTable)> viewerKeys{
-      playfile::ViewerKeyTable};
-  testsupport::RestoredAtEnd<std::string> topicListHeader{playfile::TopicListHeader};
+  tui::ScopedSetting<decltype(playfile::ViewerKeyTable)> viewerKeys{playfile::ViewerKeyTable};
+  tui::ScopedSetting<std::string> topicListHeader{playfile::TopicListHeader};
   std::deque<std::vector<std::uint8_t>> held;  // the bytes of the files opened
   std::deque<OpenPlay> plays;                  // after `held`: closed before their bytes go
 };

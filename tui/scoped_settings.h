@@ -5,13 +5,17 @@
 
 namespace tui {
 
-// A program-wide value (FrameChars) set to `value` for the guard's life.
+// A program-wide value (FrameChars, a key table, ...) set to `value`, or
+// kept as it is, for the guard's life.
 template <typename T>
 class ScopedSetting {
  public:
   ScopedSetting(T& setting, const T& value) : setting_(setting), saved_(setting) {
     setting_ = value;
   }
+  // Leaves the value as it is, to be put back at the end whatever the scope
+  // does to it.
+  explicit ScopedSetting(T& setting) : setting_(setting), saved_(setting) {}
   ~ScopedSetting() { setting_ = saved_; }
   ScopedSetting(const ScopedSetting&) = delete;
   ScopedSetting& operator=(const ScopedSetting&) = delete;

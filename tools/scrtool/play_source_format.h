@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace scrtool {
 
@@ -15,6 +17,10 @@ inline constexpr unsigned kDefaultWindowWidth = 80;
 // @namesize: bytes per name slot, length byte included.
 inline constexpr unsigned kMinNameSize = 2;
 inline constexpr unsigned kMaxNameSize = 255;
+
+// A number written in decimal digits only, at most nine of them (no sign,
+// no blanks); nothing for anything else.
+std::optional<unsigned> ParseNumber(std::string_view s);
 
 // Appends the escape \xHH, in upper-case hex digits, that stands for the byte
 // in a name or a text.

@@ -39,16 +39,6 @@ bool IsTextControlCode(std::uint8_t b) {
   return b <= format::kCrossRefSwitch || b == format::kPageBreak || b == format::kLineEnd;
 }
 
-std::optional<unsigned> ParseDigits(std::string_view s) {
-  if (s.empty() || s.size() > 9) return std::nullopt;
-  unsigned value = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  return value;
-}
-
 std::string Utf8(std::u32string_view s) {
   std::string out;
   for (char32_t c : s) platform::AppendUtf8(out, c);
@@ -224,7 +214,7 @@ bool MarkupReader::ReadCrossRef(std::size_t& i, std::vector<std::uint8_t>& out) 
   while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
 
   // A target after `|` that is all digits is a topic number; any other is a name.
-  std::optional<unsigned> number = hasBar ? ParseDigits(trimmed) : std::nullopt;
+  std::optional<unsigned> number = hasBar ? ParseNumber(trimmed) : std::nullopt;
   unsigned topic = 0;
   out.push_back(format::kCrossRefStart);
   if (number) {
