@@ -79,9 +79,11 @@ TEST_F(ScreenServiceTest, WriteInWindowIsRelativeAndCutAtTheRightEdge) {
   screen.WriteInWindow("zz", 3, 1, 0x4F);  // below the window: nothing
   EXPECT_EQ(RowText(screen.Buffer(), 7, 5, 9), "     ");
   EXPECT_EQ(screen.Buffer().At(7, 6).attr, 0x4F);
-  console.monochrome = true;  // a monochrome console: the monochrome equivalent
-  screen.WriteInWindow("d", 2, 1, 0x4F);
-  EXPECT_EQ(screen.Buffer().At(5, 6).attr, 0x70);
+  platform::HeadlessConsole monochrome;  // the monochrome equivalent on a monochrome console
+  monochrome.monochrome = true;
+  tui::Screen onMonochrome(monochrome);
+  onMonochrome.WriteInWindow("d", 2, 1, 0x4F);
+  EXPECT_EQ(onMonochrome.Buffer().At(1, 2).attr, 0x70);
 }
 
 TEST_F(ScreenServiceTest, FrameHeaderIsCutAndCentred) {

@@ -22,7 +22,10 @@ std::size_t ScreenCellBytes(int left, int top, int right, int bottom) {
 }
 
 Screen::Screen(platform::Console& console)
-    : console_(console), normalAttr_(kStartAttr), currentAttr_(kStartAttr) {
+    : console_(console),
+      monochrome_(console.Monochrome()),
+      normalAttr_(kStartAttr),
+      currentAttr_(kStartAttr) {
   for (auto& row : buffer_.cells) row.fill({' ', kStartAttr});
 }
 
@@ -145,7 +148,7 @@ void Screen::WriteInWindow(std::string_view text, int row, int column, std::uint
 }
 
 std::uint8_t Screen::MapColour(std::uint8_t attr) const {
-  return platform::MapColour(attr, console_.Monochrome());
+  return platform::MapColour(attr, monochrome_);
 }
 
 void Screen::DrawFrame(int left, int top, int right, int bottom, std::uint8_t frameAttr,

@@ -146,6 +146,7 @@ class Screen {
   void LineFeed();
 
   platform::Console& console_;
+  const bool monochrome_;  // the console's, fixed for its life
   platform::ScreenBuffer buffer_;
   TextWindow window_{1, 1, ScreenColumns, ScreenRows};
   std::uint8_t normalAttr_;
