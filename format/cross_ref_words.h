@@ -7,12 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
-
-#include "format/play_file_format.h"
-#include "format/topic_text_walker.h"
 
 namespace format {
 
@@ -36,43 +32,16 @@ struct CodeInCrossRefWords {
   std::size_t crossRef;  // offset of the code 4 whose words hold it
 };
 
-// Calls `found` for every such code of the text, in text order, until it
-// returns false. Only a cross-reference whose code 4 is followed directly by
-// the code 5 has words; the walk ends where the text does.
-template <typename Found>
-void ForEachCodeInCrossRefWords(std::span<const std::uint8_t> text, Found&& found) {
-  std::optional<std::size_t> inWords;  // the code 4 whose words the walk is in
-  std::optional<std::size_t> opening;  // a code 4 just walked, whose words may open next
-  TopicTextWalker walk(text);
-  TextEvent e;
-  while (walk.Next(e)) {
-    const std::optional<std::size_t> justStarted = opening;
-    opening.reset();
-    bool more = true;
-    switch (e.kind) {
-      case TextEventKind::kSwitch:
-        if (e.byte == kCrossRefSwitch) {
-          // The next code 5 ends the words; it opens those of a code 4 right before it.
-          inWords = justStarted;
-        } else if (inWords) {
-          more = found(CodeInCrossRefWords{e.offset, e.line + 1, e.byte, *inWords});
-        }
-        break;
-      case TextEventKind::kCrossRef:
-        if (inWords) more = found(CodeInCrossRefWords{e.offset, e.line + 1, e.byte, *inWords});
-        opening = e.offset;
-        break;
-      default:
-        break;
-    }
-    if (!more) return;
-  }
-}
-
-// Every such code of the text, in text order.
+// Every such code of the text, in text order. Only a cross-reference whose
+// code 4 is followed directly by the code 5 has words; the walk ends where
+// the text does.
 std::vector<CodeInCrossRefWords> FindCodesInCrossRefWords(std::span<const std::uint8_t> text);
 
-// Whether the text holds any such code; no valid text does.
-bool HasCodeInCrossRefWords(std::span<const std::uint8_t> text);
+// Whether the text's cross-references leave the form every valid text gives
+// them -- code 4 and its topic, code 5, characters and line ends (page breaks
+// among them too), code 5 -- with no other code 5 anywhere: true for a code 4
+// not followed directly by its opening 5, a code 5 outside that form, a code
+// 1 to 4 among the words, or a text that ends inside them.
+bool HasIrregularCrossRefs(std::span<const std::uint8_t> text);
 
 }  // namespace format

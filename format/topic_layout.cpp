@@ -121,7 +121,7 @@ LayoutEnd LayOutPages(std::span<const std::uint8_t> text, LayoutGeometry geometr
 LayoutEnd LayOutTopic(std::span<const std::uint8_t> text, LayoutGeometry geometry,
                       const LayoutColours& colours, TopicLayout& layout) {
   const LayoutEnd end = LayOutPages(text, geometry, colours, layout);
-  layout.codesInCrossRefWords = HasCodeInCrossRefWords(text);
+  layout.irregularCrossRefs = HasIrregularCrossRefs(text);
   return end;
 }
 

@@ -56,9 +56,9 @@ struct TopicLayout {
   std::array<CrossRefEntry, kMaxCrossRefs + 1> crossRefs;
   std::array<std::uint8_t, 3> codeAttr;  // the colours of the codes 1, 2, 3 (codeAttr[code - 1])
   std::uint8_t drawnPage;                // 0: the window must be redrawn
-  // A code 1 to 4 among the words of some cross-reference of the text, as no
-  // valid text has: its cross-references are then redrawn as the page draws them.
-  bool codesInCrossRefWords;
+  // The text's cross-references leave the form of a valid text
+  // (HasIrregularCrossRefs): they are then redrawn as the page draws them.
+  bool irregularCrossRefs;
 };
 
 // The viewer window a text is laid out for, frame included.
@@ -90,8 +90,8 @@ struct LayoutEnd {
 // Lays out `text` for the geometry and colours: firstColumn 2, lastColumn
 // windowWidth - 3, lines per page windowHeight - 2; codeAttr is set from the
 // colours, currentPage to 1, selectedCrossRef and drawnPage to 0, every
-// other field from the text. Two passes (the pages, then the codes among
-// cross-reference words), no allocation; safe on any bytes: a
+// other field from the text. Two passes (the pages, then the form of the
+// cross-references), no allocation; safe on any bytes: a
 // text without an end code ends at the span's end, and a code 4 without both
 // of its topic bytes in the span ends the text just before it. Offsets past
 // 65,535 are not recorded whole: callers give at most that many bytes.

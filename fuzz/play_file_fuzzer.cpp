@@ -280,14 +280,15 @@ void WalkSelection(const PlayFile& playFile, const playfile::ViewerSession& sess
   }
   FUZZ_CHECK(SameApartFromSelection(before, layout));
   // The redraws of the moves put every character where drawing the page anew
-  // with the selection they ended on puts it. In a text with codes among
-  // cross-reference words the cells are the same to the colour; otherwise a
+  // with the selection they ended on puts it. In a text whose
+  // cross-references leave the form of a valid one the cells are the same to
+  // the colour; otherwise a
   // cell may differ only as a cross-reference's words drawn in one of the two
   // cross-reference colours.
   const platform::ScreenBuffer moved = TheScreen().Buffer();
   playfile::DrawPage(TheScreen(), playfile::TopicText(playFile), layout, session.colours);
   const platform::ScreenBuffer fresh = TheScreen().Buffer();
-  if (layout.codesInCrossRefWords) {
+  if (layout.irregularCrossRefs) {
     FUZZ_CHECK(fresh == moved);
     return;
   }

@@ -161,10 +161,10 @@ void DrawCrossRef(tui::Screen& screen, std::span<const std::uint8_t> text,
   // In a valid text the words are characters and line ends after their
   // opening code 5: they are drawn wholly in the colour of the selection,
   // whatever colours the page's switches leave in force around them. A text
-  // with codes among some cross-reference's words is drawn as the page draws
-  // it with the current selection, so that moving the selection leaves what
+  // whose cross-references leave that form is drawn as the page draws it
+  // with the current selection, so that moving the selection leaves what
   // drawing the page anew would show.
-  const bool regular = !layout.codesInCrossRefWords && words.opened && !words.holdsCodes;
+  const bool regular = !layout.irregularCrossRefs;
   if (!regular) {
     ForEachPageCell(text, layout, colours, {0, 1, layout.firstColumn}, words.end,
                     [&](const PageCell& cell) {

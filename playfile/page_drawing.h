@@ -55,9 +55,9 @@ void DrawPageMarks(tui::Screen& screen, const format::TopicLayout& layout, const
 // Redraws the words of cross-reference `crossRef` (from the code 5 that opens
 // them to the next code 5, a page break or the end of the page) where DrawPage
 // puts them: in selectedCrossRefAttr when it is the selected one, else in
-// crossRefAttr. In a text with codes 1 to 4 among some cross-reference's
-// words (layout.codesInCrossRefWords), and for words that no code 5 opens,
-// which no valid text has, they are drawn as DrawPage draws them with the
+// crossRefAttr. In a text whose cross-references leave the form of a valid
+// text (layout.irregularCrossRefs: codes among the words, a code 4 without
+// its opening 5, a stray 5) they are drawn as DrawPage draws them with the
 // current selection. Nothing for a number outside 1..crossRefCount or a
 // cross-reference that is not on currentPage.
 void DrawCrossRef(tui::Screen& screen, std::span<const std::uint8_t> text,

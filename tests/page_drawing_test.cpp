@@ -239,9 +239,10 @@ TEST_F(PageDrawingTest, APageBeginningInsideAColourPassageStartsInThatColour) {
   EXPECT_EQ(RowAttrs(screen.Buffer(), 2, kLegend, 3, 13), "111tSSSSSt2");
 }
 
-// Codes inside a cross-reference's words, in a file from another writer (the
-// source format refuses them): the words are redrawn as the page draws them,
-// so they look the same before and after the selection moves away and back.
+// Codes inside a cross-reference's words, or codes 4 and 5 out of their form,
+// in a file from another writer (the source format refuses them): the words
+// are redrawn as the page draws them, so they look the same before and after
+// the selection moves away and back.
 TEST_F(PageDrawingTest, CodesInsideCrossRefWordsDrawTheSameWhereverTheSelectionWas) {
   using Bytes = std::vector<std::uint8_t>;
   const Bytes plainRef = {' ', 4, 2, 0, 5, 'w', 'x', 5, 13, 0};
@@ -249,6 +250,8 @@ TEST_F(PageDrawingTest, CodesInsideCrossRefWordsDrawTheSameWhereverTheSelectionW
       {4, 2, 0, 5, 'a', 1, 'b', 'c', 1, 'd', 5},  // emphasis on and off
       {4, 2, 0, 5, 'a', 3, 'b', 'c', 'd', 5},     // emphasis left on
       {4, 2, 0, 5, 'a', 4, 2, 0, 'b', 'c', 5},    // a cross-reference start
+      {4, 2, 0, 'a', 'b', 'c', 5},                // no opening code 5
+      {5, 'a', 4, 2, 0, 5, 'b', 5},               // a code 5 of no cross-reference
   };
   for (const Bytes& words : kWords) {
     SCOPED_TRACE(testing::PrintToString(words));

@@ -121,4 +121,22 @@ TEST(CrossRefWords, FindsTheWordsAndTheCodesThatDoNotBelongThere) {
   EXPECT_EQ(words.end, 6u);
 }
 
+TEST(CrossRefWords, TellsATextWhoseCrossReferencesLeaveTheirForm) {
+  struct Case {
+    Bytes text;
+    bool irregular;
+  };
+  const Case cases[] = {
+      {{'a', 4, 2, 0, 5, 'w', 13, 'x', 12, 'y', 5, 1, 'b', 1, 0}, false},
+      {{'a', 0, 5}, false},                        // nothing after the end code counts
+      {{4, 2, 0, 5, 'w', 1, 'x', 1, 5, 0}, true},  // a switch among the words
+      {{4, 2, 0, 5, 'w', 4, 3, 0, 5, 0}, true},    // a start among the words
+      {{4, 2, 0, 'w', 5, 0}, true},                // no opening code 5
+      {{'a', 5, 'b', 5, 0}, true},                 // codes 5 of no cross-reference
+      {{4, 2, 0, 5, 'w', 0}, true},                // the text ends among the words
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(format::HasIrregularCrossRefs(c.text), c.irregular) << testing::PrintToString(c.text);
+}
+
 }  // namespace
