@@ -203,6 +203,12 @@ TEST_F(PlayByNameReading, TheTopicListUnderTheTitleThenEscEndsWithZero) {
       << RowText(AtRead(0), 1, 1, 80);
   EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 1", "Scene 2"}));
 
+  // --last: the next-scene step stops there.
+  for (int i = 0; i < 2; ++i) console.AddKeys(next);
+  console.AddKeys({kKeyEsc});
+  EXPECT_EQ(Run({"drafts/my_first_play.scr", "--last", "1"}).exitCode, 0);
+  EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 1", "Scene 2", "Scene 1"}));
+
   // A title of 40 characters: the header is cut to its 39.
   console.AddKeys({kKeyEsc});
   Run({"drafts/my_first_play.scr", "--title", std::string(40, 'T')});
