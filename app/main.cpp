@@ -1,10 +1,13 @@
-// The reader's entry: it runs on a terminal and nowhere else. Its only
-// arguments are --help and --version, which need no terminal.
+// The reader's entry: it runs on a terminal and nowhere else. Without an
+// argument it shows the main menu; with a play file it opens that play at
+// its topic list; --help and --version need no terminal.
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/installed_plays.h"
 #include "app/program.h"
 #include "build_config.h"
@@ -22,6 +25,7 @@ constexpr int kNotATerminal = 64;  // the program was not started on a terminal
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
                "usage: playreader [--help | --version]\n"
+               "       playreader FILE.SCR [--title TITLE] [--last N]\n"
                "\n"
                "A full-screen reader for the scripts of stage plays. It lists the plays of\n"
                "its catalogue whose files (.SCR) are in the current directory, so start it\n"
@@ -31,37 +35,38 @@ void PrintUsage(std::FILE* out) {
                "leaves at once). In a scene PgUp and PgDn turn the pages, Left and Right\n"
                "select a glossary word, Enter follows it and F1 comes back.\n"
                "\n"
+               "With FILE.SCR (any name, in any folder) it opens that play at its topic\n"
+               "list, and Esc there ends the program. --title: the title in the topic\n"
+               "list's header (default: the file name without its extension, in capitals,\n"
+               "'_' as blanks). --last: the last scene of Next Act/Scene, 1 to 65535\n"
+               "(default: the highest topic below 400 that the topic list offers and that\n"
+               "has a text).\n"
+               "\n"
                "Manual: man playreader (all screens and keys); the documents are in\n"
                "%s. Sample plays: %s\n",
                PLAYREADER_DOC_DIR, app::InstalledPlaysFolder());
 }
 
-bool IsOption(const char* arg) {
-  return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
-         std::strcmp(arg, "--version") == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    PrintUsage(stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("playreader %s\n", PLAYREADER_VERSION);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  if (argc > 1) {
-    const char* unknown = nullptr;
-    for (int i = 1; i < argc && !unknown; ++i)
-      if (!IsOption(argv[i])) unknown = argv[i];
-    if (unknown)
-      std::fprintf(stderr, "playreader: unknown argument '%s'\n", unknown);
-    else
-      std::fprintf(stderr, "playreader: one option at a time\n");
-    PrintUsage(stderr);
-    return kUsageError;
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const app::CommandLine commandLine = app::ParseCommandLine(args);
+  using Action = app::CommandLine::Action;
+  switch (commandLine.action) {
+    case Action::kHelp:
+      PrintUsage(stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case Action::kVersion:
+      std::printf("playreader %s\n", PLAYREADER_VERSION);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case Action::kWrongUse:
+      std::fprintf(stderr, "playreader: %s\n", commandLine.fault.c_str());
+      PrintUsage(stderr);
+      return kUsageError;
+    case Action::kMainMenu:
+    case Action::kReadFile:
+      break;
   }
 
   std::string error;
@@ -71,6 +76,8 @@ int main(int argc, char** argv) {
     return kNotATerminal;
   }
   platform::PosixFileSystem files;
+  if (commandLine.action == Action::kReadFile)
+    app::RunPlayByName(*console, files, app::PlayFromCommandLine(commandLine));
   tui::Screen screen(*console);
   app::RunProgram(screen, files);
 }

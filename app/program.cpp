@@ -5,6 +5,7 @@
 
 #include "app/colour_settings.h"
 #include "app/main_menu.h"
+#include "app/play_catalogue.h"
 #include "app/read_play.h"
 #include "tui/screen_service.h"
 
@@ -29,21 +30,21 @@ void RunProgram(tui::Screen& screen, platform::FileSystem& files) {
   // end the program from inside.
   for (;;) {
     RunMainMenu(screen, files);
-    ReadPlay(screen, files);
+    ReadPlay(screen, files, CataloguePlay(CurrentPlay));
   }
 }
 
-void RunPreview(tui::Screen& screen, platform::FileSystem& files, const PlayEntry& play) {
+void RunPlayByName(tui::Screen& screen, platform::FileSystem& files, const PlayToRead& play) {
   StartUp(screen, files);
-  CurrentPlay = play;
-  ReadPlay(screen, files);
+  ReadPlay(screen, files, play);
   ResetScreen(screen);
   EndProgram(screen, 0, false);
 }
 
-void RunPreview(platform::Console& console, platform::FileSystem& files, const PlayEntry& play) {
+void RunPlayByName(platform::Console& console, platform::FileSystem& files,
+                   const PlayToRead& play) {
   tui::Screen screen(console);
-  RunPreview(screen, files, play);
+  RunPlayByName(screen, files, play);
 }
 
 void ResetScreen(tui::Screen& screen) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/play_catalogue.h"
+#include "app/read_play.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "tui/screen_service.h"
@@ -20,15 +20,15 @@ namespace app {
 [[noreturn]] void RunProgram(tui::Screen& screen, platform::FileSystem& files);
 
 // Starts as RunProgram does, then reads the one play as if it had been chosen
-// in the main menu (its file under any name, with the title and last scene
+// in the main menu (its file under any name, with the header and last scene
 // given), and ends with exit code 0 once the reader leaves its topic list.
-// The entry's texts must live until the program ends.
-[[noreturn]] void RunPreview(tui::Screen& screen, platform::FileSystem& files,
-                             const PlayEntry& play);
-// RunPreview on a screen of its own over `console`: the one entry through
-// which the authors' tool shows a play in the reader's screens.
-[[noreturn]] void RunPreview(platform::Console& console, platform::FileSystem& files,
-                             const PlayEntry& play);
+// A play that cannot be opened ends the program as a catalogue play does.
+[[noreturn]] void RunPlayByName(tui::Screen& screen, platform::FileSystem& files,
+                                const PlayToRead& play);
+// RunPlayByName on a screen of its own over `console`: the one entry through
+// which the reader's command line and the authors' tool open a play by name.
+[[noreturn]] void RunPlayByName(platform::Console& console, platform::FileSystem& files,
+                                const PlayToRead& play);
 
 // Start-up colours, cleared text window, normal cursor, blinking on.
 void ResetScreen(tui::Screen& screen);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/colour_settings.h"
+#include "app/play_by_name.h"
 #include "app/play_catalogue.h"
 #include "app/program.h"
 #include "format/play_file_format.h"
@@ -19,15 +20,18 @@ namespace app {
 namespace {
 
 // "NAME: what went wrong (error N)", for the line on stderr.
-std::string OpenFailureReason(const platform::Status& status) {
+std::string OpenFailureReason(const std::string& fileName, const platform::Status& status) {
   const std::string why = status.reason.empty() ? "could not be opened" : status.reason;
-  return std::string(CurrentPlay.fileName) + ": " + why + " (error " + std::to_string(status.code) +
-         ")";
+  return fileName + ": " + why + " (error " + std::to_string(status.code) + ")";
 }
 
 }  // namespace
 
-void ReadPlay(tui::Screen& screen, const platform::FileSystem& files) {
+PlayToRead CataloguePlay(const PlayEntry& play) {
+  return {play.fileName, CatalogueHeader(play.title), play.lastSceneTopic};
+}
+
+void ReadPlay(tui::Screen& screen, const platform::FileSystem& files, const PlayToRead& toRead) {
   const playfile::ViewerColours colours{
       ColourSet.frameColour,        ColourSet.textColour,           ColourSet.headingColour,
       ColourSet.selectedWordColour, ColourSet.unselectedWordColour, ColourSet.emphasisColour,
@@ -39,29 +43,29 @@ void ReadPlay(tui::Screen& screen, const platform::FileSystem& files) {
     screen.WriteLine("Key error !!!");
   screen.ClearScreen();
 
-  const playfile::OpenedPlayFile opened = playfile::OpenPlayFile(files, CurrentPlay.fileName);
+  const playfile::OpenedPlayFile opened = playfile::OpenPlayFile(files, toRead.fileName);
   const platform::Status& status = opened.status;
   if (!status.Ok()) {
     ResetScreen(screen);
     if (status.code == playfile::kPlayFileNotFound) {
-      screen.WriteLine(std::string("!!!! ERROR - ") + CurrentPlay.fileName + " file not found");
+      screen.WriteLine("!!!! ERROR - " + toRead.fileName + " file not found");
     } else if (status.code == playfile::kPlayFileNoMemory) {
       screen.WriteLine("!!!! ERROR - Insufficient heap space.");
     } else {
       screen.WriteLine("!!!! Error - " + std::to_string(status.code));
     }
-    EndProgram(screen, 1, true, OpenFailureReason(status));
+    EndProgram(screen, 1, true, OpenFailureReason(toRead.fileName, status));
   }
   playfile::PlayFile& play = *opened.playFile;
   // The window and colours of this play's viewer, its frame characters those
   // in force now, and an empty history.
   playfile::ViewerSession session(play.header, playfile::kReaderPlayWindow, colours,
                                   tui::FrameChars);
-  playfile::TopicListHeader = (std::string(" ") + CurrentPlay.title + "-Quillmoor ")
-                                  .substr(0, playfile::kTopicListHeaderLength);
+  playfile::TopicListHeader = toRead.header.substr(0, playfile::kTopicListHeaderLength);
   screen.WriteLine("  Working - Please Wait .............");
 
-  const std::uint16_t lastTextTopic = CurrentPlay.lastSceneTopic;
+  const std::uint16_t lastTextTopic =
+      toRead.lastScene ? *toRead.lastScene : LastOfferedScene(play, format::kNextScenePseudoTopic);
   std::uint16_t lastSceneRead = 0;
   for (;;) {
     const std::uint16_t t = playfile::ChooseTopic(screen, play, session, 1, 1, 14, 4);

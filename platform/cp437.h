@@ -15,6 +15,9 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // nothing when CP437 has no such glyph.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
 void AppendUtf8(std::string& out, char32_t codePoint);
+// Decodes UTF-8 into `out`; false at the first malformed, overlong or
+// surrogate sequence.
+bool DecodeUtf8(std::string_view s, std::u32string& out);
 // Every byte as its glyph, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
 

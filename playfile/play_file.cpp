@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "format/play_file_format.h"
@@ -119,17 +120,32 @@ std::string TopicTitle(const PlayFile& playFile, std::uint16_t topic) {
   return " " + name + " ";
 }
 
-bool LoadTopic(PlayFile& playFile, std::uint16_t topic) {
-  if (!InTopicRange(playFile, topic) || playFile.file == nullptr) return false;
+std::optional<format::TopicIndexEntry> ReadIndexEntry(const PlayFile& playFile,
+                                                      std::uint16_t topic) {
+  if (!InTopicRange(playFile, topic) || playFile.file == nullptr) return std::nullopt;
   std::array<std::uint8_t, format::kIndexEntrySize> entryBytes;
   if (!ReadWhole(playFile.file.get(), format::IndexEntryOffset(playFile.header, topic),
                  entryBytes.data(), format::kIndexEntrySize))
-    return false;
+    return std::nullopt;
   format::TopicIndexEntry entry;
   format::ReadTopicIndexEntry(entryBytes, entry);
-  if (!entry.HasText()) return false;
-  const std::uint32_t blockOffset = entry.offset;
-  const std::uint16_t length = entry.length;
+  return entry;
+}
+
+std::uint16_t ReadListEntry(const PlayFile& playFile, std::uint16_t k) {
+  if (!InTopicRange(playFile, k) || playFile.file == nullptr) return 0;
+  std::array<std::uint8_t, format::kListEntrySize> entryBytes;
+  if (!ReadWhole(playFile.file.get(), format::ListEntryOffset(playFile.header, k),
+                 entryBytes.data(), format::kListEntrySize))
+    return 0;
+  return format::TopicListEntry(entryBytes, 1);
+}
+
+bool LoadTopic(PlayFile& playFile, std::uint16_t topic) {
+  const std::optional<format::TopicIndexEntry> entry = ReadIndexEntry(playFile, topic);
+  if (!entry || !entry->HasText()) return false;
+  const std::uint32_t blockOffset = entry->offset;
+  const std::uint16_t length = entry->length;
   // A block must be non-empty and fit the buffer: it is read into the
   // buffer's last `length` bytes.
   const std::span<std::uint8_t> text = TopicText(playFile);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,6 +82,14 @@ bool IsOpenPlayFile(const PlayFile& playFile);
 std::string TopicName(const PlayFile& playFile, std::uint16_t topic);
 // The name with a blank on each side; empty when the name is empty.
 std::string TopicTitle(const PlayFile& playFile, std::uint16_t topic);
+
+// Topic n's entry of the topic index, read from the file; nothing for a topic
+// outside 1..topicCount or an entry that cannot be read whole.
+std::optional<format::TopicIndexEntry> ReadIndexEntry(const PlayFile& playFile,
+                                                      std::uint16_t topic);
+// Entry k (from 1) of the topic list, read from the file: a topic number; 0
+// for k outside 1..topicCount or an entry that cannot be read whole.
+std::uint16_t ReadListEntry(const PlayFile& playFile, std::uint16_t k);
 
 // Reads and decodes the topic's block into topicText. False, with topicText
 // unchanged, for a topic outside 1..topicCount, one without text, an index

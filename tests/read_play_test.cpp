@@ -109,7 +109,7 @@ TEST_F(ReadPlayTest, NextSceneFollowsTheLastSceneChosen) {
   ChooseAndLeave(14);  // the glossary entry: shown, but not a place in the reading
   ChooseAndLeave(13);  // 9
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen, files);
+  app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
   EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 1", "Scene 5", "Scene 6", "Scene 7",
                                                      "Scene 8", "Scene 9"}));
   EXPECT_EQ(console.KeysLeft(), 0u);
@@ -120,26 +120,26 @@ TEST_F(ReadPlayTest, NextSceneStaysOnTheLastScene) {
   ChooseAndLeave(12);
   ChooseAndLeave(13);
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen, files);
+  app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
   EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 12"}));
   // Reopening starts from nothing again.
   ChooseAndLeave(13);
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen, files);
+  app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
   EXPECT_EQ(ScenesShown(), (std::vector<std::string>{"Scene 12", "Scene 1"}));
 }
 
 TEST_F(ReadPlayTest, TopicListShowsThePlayTitleAsHeader) {
   WritePlay(LanternLikeSource());
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen, files);
+  app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
   EXPECT_EQ(playfile::TopicListHeader, " THE SILVER LANTERN-Quillmoor ");
   EXPECT_NE(RowText(AtRead(0), 1, 1, 80).find(" THE SILVER LANTERN-Quillmoor "), std::string::npos);
   EXPECT_EQ(RowText(AtRead(0), 2, 2, 18), " Scene 1         ");
 
   app::CurrentPlay = {"LANTERN.SCR", "A TITLE OF EXACTLY THIRTY CHARS.", 12};
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen, files);
+  app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
   EXPECT_EQ(playfile::TopicListHeader.size(), 39u);
   EXPECT_EQ(playfile::TopicListHeader, " A TITLE OF EXACTLY THIRTY CHARS.-Quill");
 }
@@ -148,7 +148,7 @@ TEST_F(ReadPlayTest, FollowingAGlossaryWordAndF1BringsTheSceneBack) {
   WritePlay(LanternLikeSource());
   console.AddKeys(Choose(3));
   console.AddKeys({kKeyEnter, kKeyF1, kKeyEsc, kKeyEsc});
-  app::ReadPlay(screen, files);
+  app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
   EXPECT_NE(RowText(AtRead(4), 1, 1, 80).find(" Lamp "), std::string::npos);
   EXPECT_NE(RowText(AtRead(5), 1, 1, 80).find(" Scene 3 "), std::string::npos);
   EXPECT_EQ(console.KeysLeft(), 0u);
@@ -158,7 +158,7 @@ TEST_F(ReadPlayTest, ATopicThatCannotBeShownIsReported) {
   WritePlay(LanternLikeSource());
   console.AddKeys(Choose(15));  // topic 14 has no text
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen, files);
+  app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
   bool reported = false;
   for (int r = 1; r <= 25; ++r)
     reported |= RowText(screen.Buffer(), r).find("Unable to display 14") != std::string::npos;
@@ -201,7 +201,7 @@ TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
     }
     if (what == "directory") std::filesystem::create_directory(dir.path() / "LANTERN.SCR");
     try {
-      app::ReadPlay(screen, disk);
+      app::ReadPlay(screen, disk, app::CataloguePlay(app::CurrentPlay));
       ADD_FAILURE() << c.what;
     } catch (const ProgramEnded& end) {
       EXPECT_EQ(end.exitCode, 1) << c.what;
@@ -218,7 +218,7 @@ TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
 TEST_F(ReadPlayTest, ViewerKeysAreRebound) {
   WritePlay(LanternLikeSource());
   console.AddKeys({kKeyEsc});
-  app::ReadPlay(screen, files);
+  app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
   EXPECT_EQ(testsupport::MatchKeys(playfile::ViewerKeyTable.data(), {kKeyF1}).command,
             playfile::kGoBack);
   EXPECT_EQ(testsupport::MatchKeys(playfile::ViewerKeyTable.data(), {kKeyAltF1}).command,

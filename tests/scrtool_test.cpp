@@ -780,11 +780,6 @@ TEST(ScrtoolView, TitleAndLastSceneComeFromTheCatalogueElseFromTheFile) {
   EXPECT_EQ(scrtool::PreviewLastScene("dir/KESTREL.scr", file), 15);
   EXPECT_EQ(scrtool::PreviewLastScene("draft.scr", MustBuild("@topic 1 A\na\n")), 0);
   EXPECT_EQ(scrtool::PreviewLastScene("draft.scr", ToBytes("TPH3")), 0);
-
-  EXPECT_EQ(scrtool::TitleInCp437("Caf\xC3\xA9 \xE2\x95\x90"), "Caf\x82 \xCD");
-  EXPECT_EQ(scrtool::TitleInCp437(std::string(41, 'x')), std::string(40, 'x'));
-  EXPECT_EQ(scrtool::TitleInCp437("tab\there"), std::nullopt);
-  EXPECT_EQ(scrtool::TitleInCp437("\xC3"), std::nullopt);
 }
 
 // ---------------------------------------------------------------- files

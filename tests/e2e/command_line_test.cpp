@@ -52,8 +52,13 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
       {{kReader, "-h"}, 0, "usage: playreader [--help | --version]\n", ""},
       {{kReader, "--version"}, 0, "playreader " + version + "\n", ""},
       {{kReader, "--bogus"}, 2, "", "playreader: unknown argument '--bogus'\nusage: playreader"},
-      {{kReader, "LANTERN.SCR"}, 2, "", "playreader: unknown argument 'LANTERN.SCR'\nusage:"},
-      {{kReader, "--help", "extra"}, 2, "", "playreader: unknown argument 'extra'\nusage:"},
+      // A play file by name needs the terminal as the main menu does.
+      {{kReader, "LANTERN.SCR"}, 64, "", "playreader: " + kNotATerminal},
+      {{kReader, "A.SCR", "--title", "T", "--last", "9"}, 64, "", "playreader: " + kNotATerminal},
+      {{kReader, "--help", "extra"}, 2, "", "playreader: --help takes no other argument\nusage:"},
+      {{kReader, "A.SCR", "B.SCR"}, 2, "", "playreader: one play file at a time: 'A.SCR' and"},
+      {{kReader, "A.SCR", "--last", "0"}, 2, "", "playreader: --last needs a scene number from 1"},
+      {{kReader, "A.SCR", "--title"}, 2, "", "playreader: --title needs a value\nusage:"},
       {{kReader, "--version", "--help"}, 2, "", "playreader: one option at a time\nusage:"},
       {{kReader, ""}, 2, "", "playreader: unknown argument ''\nusage:"},
       {{kScrtool}, 2, "", "usage: scrtool build SOURCE -o FILE.SCR"},
@@ -116,8 +121,8 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
 TEST(CommandLine, HelpSaysWhatItReadsAndWhereTheManualIs) {
   const Result reader = RunTool({kReader, "--help"});
   ASSERT_EQ(reader.exitCode, 0);
-  for (const char* part :
-       {"current directory", "Esc", "PgUp", "man playreader", PLAYREADER_PLAYS_DIR})
+  for (const char* part : {"current directory", "playreader FILE.SCR [--title TITLE] [--last N]",
+                           "Esc", "PgUp", "man playreader", PLAYREADER_PLAYS_DIR})
     EXPECT_NE(reader.out.find(part), std::string::npos) << part << "\n" << reader.out;
   const Result tool = RunTool({kScrtool, "--help"});
   ASSERT_EQ(tool.exitCode, 0);

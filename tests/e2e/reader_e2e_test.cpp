@@ -708,6 +708,41 @@ TEST_F(ReaderE2eTest, ScrtoolViewShowsAFileOutsideTheCatalogueInTheReadersScreen
   }
 }
 
+// A play file by name, from a folder of its own: its topic list under its
+// title at once, a scene, and Esc Esc out with 0; a file that is not there
+// ends the program as a catalogue play's does.
+TEST_F(ReaderE2eTest, APlayFileOpensByName) {
+  fs::create_directory(root_ / "drafts");
+  fs::create_directory(folder_ / "drafts");
+  BuildPlay(
+      "@list 1 2 400\n"
+      "@topic 1 Scene One\nThe first scene.\n"
+      "@topic 2 Scene Two\nThe second scene.\n"
+      "@name 400 Next Act/Scene\n",
+      "drafts/my_new_play.scr");
+  {
+    SCOPED_TRACE("the play");
+    auto s = StartReader({}, {kReader, "drafts/my_new_play.scr"});
+    ASSERT_TRUE(ShowsAttr(*s, " MY NEW PLAY ", 0, kHeadingColour));
+    EXPECT_TRUE(ShowsAttr(*s, " Scene One  ", 1, kSelectedColour));
+    ASSERT_TRUE(s->SendKeys({"Enter"}));
+    ASSERT_TRUE(ShowsAttr(*s, " Scene One ", 0, kHeadingColour));
+    EXPECT_TRUE(ShowsAttr(*s, "The first scene.", 1, kTextColour));
+    PressEscape(*s);
+    ASSERT_TRUE(ShowsAttr(*s, " MY NEW PLAY ", 0, kHeadingColour));
+    PressEscape(*s);
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+    EXPECT_EQ(s->Display(kModes), kRestored);
+    EXPECT_TRUE(ScreenIsBlank(*s)) << s->ScreenText();
+  }
+  {
+    SCOPED_TRACE("a file that is not there");
+    auto s = StartReader({}, {kReader, "drafts/none.scr"});
+    ExpectOpenFailureExit(*s, "!!!! ERROR - drafts/none.scr file not found",
+                          "playreader: drafts/none.scr: file not found (error 2)");
+  }
+}
+
 // FIFOs where the files should be: nothing waits on them. Config.qlm is
 // taken for a damaged file; the play cannot be opened, which ends the
 // program with 1 and the reason.

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/play_catalogue.h"
+#include "app/play_by_name.h"
 #include "app/program.h"
 #include "build_config.h"
 #include "platform/console.h"
@@ -236,7 +236,7 @@ int View(platform::FileSystem& files, const std::vector<std::string>& args) {
     if ((a == "--title" || a == "--last") && k + 1 < args.size()) {
       const std::string& value = args[++k];
       if (a == "--title") {
-        title = scrtool::TitleInCp437(value);
+        title = app::TitleInCp437(value);
         if (!title)
           return CommandUsage("view", "--title has a character without a code page 437 form");
         continue;
@@ -256,10 +256,7 @@ int View(platform::FileSystem& files, const std::vector<std::string>& args) {
   std::string file;
   if (!ReadWholeFile(path, file)) return kExitFailed;
 
-  // The entry's texts live in these until the program ends.
-  static std::string fileName, shownTitle;
-  fileName = path;
-  shownTitle = title ? *title : scrtool::PreviewTitle(path);
+  const std::string shownTitle = title ? *title : scrtool::PreviewTitle(path);
   const std::uint16_t lastScene = last ? *last : scrtool::PreviewLastScene(path, AsBytes(file));
 
   std::string error;
@@ -268,7 +265,7 @@ int View(platform::FileSystem& files, const std::vector<std::string>& args) {
     std::fprintf(stderr, "scrtool: view: %s\n", error.c_str());
     return kExitNotATerminal;
   }
-  app::RunPreview(*console, files, {fileName.c_str(), shownTitle.c_str(), lastScene});
+  app::RunPlayByName(*console, files, {path, app::CatalogueHeader(shownTitle), lastScene});
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,16 +11,12 @@
 namespace scrtool {
 
 // The catalogue's title when the file name (the path's last part, in any
-// letter case) is in the catalogue; else the name without its extension in
-// capitals. Cut to the 40 characters of a title.
+// letter case) is in the catalogue; else app::FileNameInCapitals of the path.
+// Cut to the 40 characters of a title.
 std::string PreviewTitle(std::string_view path);
 
 // The catalogue's last scene for a file name in it; else the highest topic
 // the file's topic list offers that has a text (0 when it offers none).
 std::uint16_t PreviewLastScene(std::string_view path, std::span<const std::uint8_t> file);
-
-// A title given in UTF-8 as the reader's code page 437 bytes, cut to 40
-// characters; nothing when a character has no code page 437 form.
-std::optional<std::string> TitleInCp437(std::string_view utf8);
 
 }  // namespace scrtool

@@ -34,46 +34,6 @@ std::string_view TakeWord(std::string_view& s) {
   return word;
 }
 
-}  // namespace
-
-bool DecodeUtf8(std::string_view s, std::u32string& out) {
-  out.clear();
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char lead = static_cast<unsigned char>(s[i]);
-    int extra;
-    char32_t cp;
-    if (lead < 0x80) {
-      extra = 0;
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= static_cast<std::size_t>(extra)) return false;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    out += cp;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return true;
-}
-
-namespace {
-
 std::uint8_t FoldCase(std::uint8_t b) {
   return (b >= 'A' && b <= 'Z') ? static_cast<std::uint8_t>(b - 'A' + 'a') : b;
 }
@@ -277,7 +237,7 @@ void SourceParser::ParseTopicDirective(std::string_view rest, bool withText) {
 // `\\` a backslash, so that any name (blanks at its ends included) can be written.
 std::optional<std::string> SourceParser::ParseName(std::string_view raw) {
   std::u32string c;
-  if (!DecodeUtf8(raw, c)) {
+  if (!platform::DecodeUtf8(raw, c)) {
     Error(line_, "the name is not valid UTF-8");
     return std::nullopt;
   }
@@ -310,7 +270,7 @@ void SourceParser::ParseTextLine(std::string_view line) {
     return;
   }
   std::u32string c;
-  if (!DecodeUtf8(line, c)) {
+  if (!platform::DecodeUtf8(line, c)) {
     Error(line_, "the line is not valid UTF-8");
     return;
   }

@@ -19,8 +19,4 @@ namespace scrtool {
 bool ParsePlaySource(std::string_view source, std::string_view sourceName, PlayDefinition& play,
                      std::vector<std::string>& errors);
 
-// Decodes UTF-8 into `out`; false at the first malformed, overlong or
-// surrogate sequence.
-bool DecodeUtf8(std::string_view s, std::u32string& out);
-
 }  // namespace scrtool
