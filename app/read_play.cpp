@@ -21,11 +21,7 @@ namespace {
 
 // "NAME: what went wrong (error N)", for the line on stderr.
 std::string OpenFailureReason(const std::string& fileName, const platform::Status& status) {
-  // A file missing reads the same whether the search or the opening found it
-  // gone (a file removed in between).
-  const std::string why = status.code == playfile::kPlayFileNotFound ? "file not found"
-                          : status.reason.empty()                    ? "could not be opened"
-                                                                     : status.reason;
+  const std::string why = status.reason.empty() ? "could not be opened" : status.reason;
   return fileName + ": " + why + " (error " + std::to_string(status.code) + ")";
 }
 

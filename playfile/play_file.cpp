@@ -41,6 +41,7 @@ bool IsOpenPlayFile(const PlayFile& playFile) { return format::HasPlayFileMagic(
 namespace {
 
 platform::Status NoMemory() { return {kPlayFileNoMemory, "not enough memory to open it"}; }
+platform::Status NotFound() { return {kPlayFileNotFound, "file not found"}; }
 
 // The steps after the file was found: the record's share of memory is
 // acquired first, then `openFile` gives the record its file, then the header
@@ -81,9 +82,12 @@ OpenedPlayFile OpenPlayFileRecord(OpenFile&& openFile) {
 OpenedPlayFile OpenPlayFile(const platform::FileSystem& files, std::string_view name) {
   if (name.size() > kMaxNameLength) name = name.substr(0, kMaxNameLength);
   const std::optional<std::string> fullName = platform::LocateFile(files, name);
-  if (!fullName) return {{kPlayFileNotFound, "file not found"}, nullptr};
+  if (!fullName) return {NotFound(), nullptr};
   return OpenPlayFileRecord([&](std::unique_ptr<platform::ReadableFile>& file) {
-    return files.OpenRead(*fullName, file);
+    platform::Status status = files.OpenRead(*fullName, file);
+    // Found by the search and gone by the opening: missing all the same.
+    if (status.code == kPlayFileNotFound) status = NotFound();
+    return status;
   });
 }
 
@@ -167,12 +171,6 @@ platform::MemoryBlock LoadPlayFileBlock(const PlayFile& playFile, std::uint32_t 
   if (!block.Held() || !ReadWhole(playFile.file.get(), offset, block.As<std::uint8_t>(), size))
     return {};
   return block;
-}
-
-std::string TopicListItem(std::span<const std::uint8_t> nameTable,
-                          std::span<const std::uint8_t> topicList, std::uint8_t nameSize,
-                          std::uint16_t k) {
-  return format::TopicListItemText(nameTable, topicList, nameSize, k);
 }
 
 }  // namespace playfile

@@ -104,10 +104,4 @@ bool LoadTopic(PlayFile& playFile, std::uint16_t topic);
 platform::MemoryBlock LoadPlayFileBlock(const PlayFile& playFile, std::uint32_t offset,
                                         std::uint16_t size);
 
-// format::TopicListItemText: item k (from 1) of a topic list read from the
-// loaded name table and topic list, with name slots of nameSize bytes.
-std::string TopicListItem(std::span<const std::uint8_t> nameTable,
-                          std::span<const std::uint8_t> topicList, std::uint8_t nameSize,
-                          std::uint16_t k);
-
 }  // namespace playfile

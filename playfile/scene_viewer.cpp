@@ -126,14 +126,10 @@ void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
   tui::PickExitKey goBack{kIndexGoBack, 0, 0, 0};
   tui::FindCommandKeys(ViewerKeyTable.data(), kGoBack, goBack.keyCount, goBack.key1, goBack.key2);
   if (goBack.keyCount == 0) return;
-  const ViewerColours& c = v.session.colours;
-  const tui::PickColours colours{c.textAttr,   c.frameAttr,
-                                 c.headerAttr, c.selectedCrossRefAttr,
-                                 c.textAttr,   c.selectedCrossRefAttr};
   tui::PickOptions options;
   options.columns = v.session.listColumns;
   tui::PickList index(v.screen, TopicListItemText(playFile, v.indexTables),
-                      playFile.header.listCount, colours, options,
+                      playFile.header.listCount, TopicListColours(v.session.colours), options,
                       std::span<const tui::PickExitKey>(&goBack, 1));
   if (!index.KeysBound()) return;
 

@@ -44,8 +44,13 @@ tui::PickItemText TopicListItemText(const PlayFile& playFile, const TopicListBlo
                                               blocks.nameTable.Size());
     const std::span<const std::uint8_t> list(blocks.topicList.As<const std::uint8_t>(),
                                              blocks.topicList.Size());
-    return TopicListItem(names, list, nameSize, k);
+    return format::TopicListItemText(names, list, nameSize, k);
   };
+}
+
+tui::PickColours TopicListColours(const ViewerColours& c) {
+  return {c.textAttr, c.frameAttr,           c.headerAttr, c.selectedCrossRefAttr,
+          c.textAttr, c.selectedCrossRefAttr};
 }
 
 std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k) {
@@ -62,10 +67,6 @@ std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
   TopicListBlocks blocks;  // released on the way out, after the list below is gone
   if (!LoadTopicListBlocks(playFile, blocks)) return result;
 
-  const ViewerColours& c = session.colours;
-  const tui::PickColours colours{c.textAttr,   c.frameAttr,
-                                 c.headerAttr, c.selectedCrossRefAttr,
-                                 c.textAttr,   c.selectedCrossRefAttr};
   // Each row holds `columns` names in columns of nameSize + 1 characters,
   // with one frame column on either side.
   const int right =
@@ -77,7 +78,7 @@ std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
   tui::PickOptions options;
   options.columns = columns;
   tui::PickList list(screen, TopicListItemText(playFile, blocks), playFile.header.listCount,
-                     colours, options);
+                     TopicListColours(session.colours), options);
   const std::optional<tui::PickResult> picked =
       list.PickFrom(left, top, right, bottom, true, header, 1);
   if (picked && picked->command == tui::kSelect) result = TopicListEntry(blocks, picked->choice);

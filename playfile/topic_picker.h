@@ -41,7 +41,12 @@ struct TopicListBlocks {
 // larger than one block can be) nothing is held and false is returned.
 bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks);
 
-// The items of the play file's topic list (TopicListItem) as they are read
+// The colours of a topic list, in the picker and in the viewer's topic
+// index alike: items in the text colour, the highlight in the selected
+// word's colour, inside the viewer's frame and header colours.
+tui::PickColours TopicListColours(const ViewerColours& colours);
+
+// The items of the play file's topic list (format::TopicListItemText) as they are read
 // from the blocks at each call, for a pick list. The blocks must outlive it.
 tui::PickItemText TopicListItemText(const PlayFile& playFile, const TopicListBlocks& blocks);
 

@@ -16,6 +16,7 @@
 #include "format/byte_cursor.h"
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
+#include "format/topic_list.h"
 #include "platform/memory_service.h"
 #include "platform/posix_file_system.h"
 #include "playfile/topic_picker.h"
@@ -382,9 +383,9 @@ TEST_F(PlayFileTest, DamagedTopicListGivesEmptyItems) {
   const std::span<const std::uint8_t> list(tables.topicList.As<const std::uint8_t>(),
                                            tables.topicList.Size());
   const auto* names = tables.nameTable.As<const std::uint8_t>();
-  EXPECT_EQ(playfile::TopicListItem({names, 30}, list, nameSize, 3),
+  EXPECT_EQ(format::TopicListItemText({names, 30}, list, nameSize, 3),
             " Act I, Scene 1" + std::string(6, '\0'));
-  EXPECT_EQ(playfile::TopicListItem({names, 20}, list, nameSize, 3), " ");
+  EXPECT_EQ(format::TopicListItemText({names, 20}, list, nameSize, 3), " ");
 }
 
 // Table offsets that would pass 16 bits are computed in 32: a product wrapped

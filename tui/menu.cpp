@@ -12,9 +12,7 @@ namespace {
 
 constexpr std::size_t kMaxTextLength = 255;
 
-std::string_view Cut(std::string_view text) {
-  return text.substr(0, std::min(text.size(), kMaxTextLength));
-}
+std::string_view Cut(std::string_view text) { return text.substr(0, kMaxTextLength); }
 
 }  // namespace
 

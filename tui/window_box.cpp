@@ -1,7 +1,7 @@
 #include "tui/window_box.h"
 
-#include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "tui/scoped_settings.h"
 
@@ -31,7 +31,7 @@ WindowBox::WindowBox(int left, int top, int right, int bottom, bool framed, bool
       frameAttr_(frameAttr),
       headerAttr_(headerAttr),
       frameChars_(FrameChars),
-      header_(header.substr(0, std::min(header.size(), kMaxHeaderLength))) {
+      header_(header.substr(0, kMaxHeaderLength)) {
   if (OnScreen(left, top, right, bottom)) record_ = platform::MemoryBlock(sizeof(WindowBox));
 }
 

@@ -1,9 +1,8 @@
 #include "tools/scrtool/play_preview.h"
 
-#include <algorithm>
-
 #include "app/play_by_name.h"
 #include "app/play_catalogue.h"
+#include "platform/file_system.h"
 
 namespace scrtool {
 namespace {
@@ -11,14 +10,11 @@ namespace {
 // Any topic number the file can hold may be the last scene.
 constexpr std::uint32_t kAnyTopic = 0x10000;
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 const app::PlayEntry* CatalogueRow(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
-  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
-  std::transform(name.begin(), name.end(), name.begin(), AsciiUpper);
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   for (const app::PlayEntry& row : app::PlayCatalogue)
-    if (name == row.fileName) return &row;
+    if (platform::SameNameIgnoringCase(name, row.fileName)) return &row;
   return nullptr;
 }
 
