@@ -18,10 +18,12 @@
 #include "platform/console.h"
 #include "platform/posix_file_system.h"
 #include "platform/terminal_console.h"
+#include "tools/scrtool/fountain_import.h"
 #include "tools/scrtool/play_file_builder.h"
 #include "tools/scrtool/play_file_checker.h"
 #include "tools/scrtool/play_file_dumper.h"
 #include "tools/scrtool/play_preview.h"
+#include "tools/scrtool/play_source_format.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ int Build(platform::FileSystem& files, const std::vector<std::string>& args);
 int Dump(platform::FileSystem& files, const std::vector<std::string>& args);
 int Check(platform::FileSystem& files, const std::vector<std::string>& args);
 int View(platform::FileSystem& files, const std::vector<std::string>& args);
+int Import(platform::FileSystem& files, const std::vector<std::string>& args);
 
 constexpr Command kCommands[] = {
     {"build", "scrtool build SOURCE -o FILE.SCR [--force]",
@@ -68,6 +71,17 @@ constexpr Command kCommands[] = {
      "highest topic the topic list offers that has a text). Esc in the topic list\n"
      "ends the preview. Needs a terminal.\n",
      View},
+    {"import", "scrtool import SCRIPT.fountain [-o FILE.SCR] [--width W] [--notes] [--replace]",
+     "Imports the Fountain script SCRIPT as a play file: a topic for each scene (the\n"
+     "parts of a scene too long for one), its title page, its characters and a topic\n"
+     "for each, and the next-scene entry (docs/fountain-import.md). FILE.SCR defaults\n"
+     "to SCRIPT with the extension .SCR. Prints one line: scenes, characters, topics,\n"
+     "pages, characters replaced.\n"
+     "--width: the viewer window's width, frame included (20 to 80; default 80).\n"
+     "--notes: keeps the script's notes, in brackets and in an emphasis colour.\n"
+     "--replace: writes '?' for each character code page 437 lacks, in place of\n"
+     "failing.\n",
+     Import},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -266,6 +280,65 @@ int View(platform::FileSystem& files, const std::vector<std::string>& args) {
     return kExitNotATerminal;
   }
   app::RunPlayByName(*console, files, {path, app::CatalogueHeader(shownTitle), lastScene});
+}
+
+int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
+  std::string input, output;
+  scrtool::ImportOptions options;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    if (a == "--notes") {
+      options.keepNotes = true;
+    } else if (a == "--replace") {
+      options.replaceMissing = true;
+    } else if (a == "--width" || a == "-o") {
+      if (k + 1 == args.size() || args[k + 1].empty())
+        return CommandUsage("import", a + " needs a value");
+      const std::string& value = args[++k];
+      if (a == "-o") {
+        if (!output.empty()) return CommandUsage("import", "-o is given twice");
+        output = value;
+        continue;
+      }
+      const std::optional<unsigned> width = scrtool::ParseNumber(value);
+      if (!width || *width < scrtool::kMinImportWidth || *width > scrtool::kMaxImportWidth)
+        return CommandUsage("import", "--width needs a number from " +
+                                          std::to_string(scrtool::kMinImportWidth) + " to " +
+                                          std::to_string(scrtool::kMaxImportWidth));
+      options.windowWidth = static_cast<int>(*width);
+    } else if (input.empty() && !a.empty() && a[0] != '-') {
+      input = a;
+    } else {
+      return CommandUsage("import", "unknown argument '" + a + "'");
+    }
+  }
+  if (input.empty()) return CommandUsage("import", "import needs SCRIPT.fountain");
+  if (output.empty()) output = scrtool::DefaultImportOutput(input);
+  std::string script;
+  if (!ReadWholeFile(input, script)) return kExitFailed;
+  std::vector<std::uint8_t> file;
+  std::vector<std::string> errors;
+  scrtool::ImportSummary summary;
+  if (!scrtool::ImportFountainFile(script, input, options, file, summary, errors)) {
+    for (const std::string& e : errors) std::fprintf(stderr, "scrtool: %s\n", e.c_str());
+    return kExitFailed;
+  }
+  // The import makes only files the reader reads whole; a finding here is
+  // the importer's fault, and the file is not written.
+  const scrtool::CheckReport report = scrtool::CheckPlayFile(file);
+  if (!report.Passed()) {
+    PrintFindings(stderr, output, report);
+    std::fprintf(stderr, "scrtool: %s: the imported play fails its check; nothing written\n",
+                 input.c_str());
+    return kExitFailed;
+  }
+  std::string error;
+  if (!scrtool::WriteFileAtomically(files, output, file, error)) {
+    std::fprintf(stderr, "scrtool: %s\n", error.c_str());
+    return kExitFailed;
+  }
+  std::printf("%s: %s\n", output.c_str(), scrtool::FormatImportSummary(summary).c_str());
+  return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace

@@ -1,0 +1,662 @@
+#include "tools/scrtool/fountain_import.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <span>
+
+#include "format/play_file_format.h"
+#include "format/topic_layout.h"
+#include "platform/cp437.h"
+#include "tools/scrtool/fountain_page_layout.h"
+#include "tools/scrtool/fountain_script.h"
+#include "tools/scrtool/fountain_topic_names.h"
+#include "tools/scrtool/play_file_writer.h"
+
+namespace scrtool {
+namespace {
+
+constexpr int kLinesPerPage = 23;  // the viewer spans the 25 rows, its frame takes two
+constexpr std::size_t kMaxNameLength = 76;
+constexpr std::uint16_t kFirstExtraTopic = format::kNextScenePseudoTopic + 1;
+constexpr std::uint32_t kMaxTopics = 65535 / format::kIndexEntrySize + 1;  // the writer's limit
+constexpr std::size_t kMax16 = 65535;
+// The decoded size a topic is cut at, tried in order: a text whose block
+// would pass the reader's 65,535-byte buffer is cut smaller. The last packs
+// into at most 1.5 bytes a character, so always fits.
+constexpr std::size_t kByteLimits[] = {40000, 20000};
+// The link to the next part, a blank line before it: its bytes at most.
+constexpr std::size_t kLinkReserveBytes = 64;
+constexpr const char* kSizingSuffix = " (part 9999 of 9999)";
+
+// Counts the reader's pages as its layout does: a page closes after its
+// 23rd line end, or at a page break that is not its first byte.
+class PageCounter {
+ public:
+  void Add(bool pageBreakAfter) {
+    open_ = true;
+    if (++lines_ == kLinesPerPage) Close();
+    if (pageBreakAfter && open_) Close();
+  }
+  int Pages() const { return pages_ + (open_ ? 1 : 0); }
+
+ private:
+  void Close() {
+    ++pages_;
+    lines_ = 0;
+    open_ = false;
+  }
+  int pages_ = 0, lines_ = 0;
+  bool open_ = false;
+};
+
+std::size_t LineSize(const PageLine& line) {
+  return line.bytes.size() + 1 + (line.pageBreakAfter ? 1 : 0);
+}
+
+std::vector<std::uint8_t> TextBytes(const std::vector<PageLine>& lines) {
+  std::vector<std::uint8_t> text;
+  for (const PageLine& line : lines) {
+    text.insert(text.end(), line.bytes.begin(), line.bytes.end());
+    text.push_back(format::kLineEnd);
+    if (line.pageBreakAfter) text.push_back(format::kPageBreak);
+  }
+  text.push_back(format::kEndOfText);
+  return text;
+}
+
+std::string PlainText(const StyledText& t) { return t.chars; }
+
+std::string UpperKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(platform::Cp437ToUpper(static_cast<std::uint8_t>(c)));
+  return key;
+}
+
+std::string Count(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_view words,
+                      std::string_view after) {
+  PageLine line;
+  line.bytes.assign(before.begin(), before.end());
+  line.bytes.push_back(format::kCrossRefStart);
+  line.bytes.push_back(static_cast<std::uint8_t>(topic & 0xFF));
+  line.bytes.push_back(static_cast<std::uint8_t>(topic >> 8));
+  line.bytes.push_back(format::kCrossRefSwitch);
+  line.bytes.insert(line.bytes.end(), words.begin(), words.end());
+  line.bytes.push_back(format::kCrossRefSwitch);
+  line.bytes.insert(line.bytes.end(), after.begin(), after.end());
+  line.crossRefs = 1;
+  return line;
+}
+
+// A topic before it is cut into parts: what goes at its top, its body, and
+// the pieces of its name.
+struct Draft {
+  std::string label;                     // "I.2"; parts add "/2"
+  std::string words;                     // "Kitchen, night"
+  std::string heading;                   // the whole heading, for the name
+  std::vector<StyledText> sectionLines;  // the acts and sections above it: part 1 only
+  StyledText headingLine;                // the first line of the text (empty: none)
+  std::vector<PageLine> body;
+  int line = 1;
+  bool scene = false;
+};
+
+struct Range {
+  std::size_t begin, end;
+};
+
+struct MadeTopic {
+  std::string name;
+  std::vector<PageLine> lines;
+  int line;
+};
+
+class Importer {
+ public:
+  Importer(const FountainScript& script, const ImportOptions& options, std::size_t byteLimit)
+      : script_(script),
+        options_(options),
+        g_(GeometryForWidth(options.windowWidth)),
+        byteLimit_(byteLimit) {}
+
+  bool Run(PlayDefinition& play, ImportSummary& summary, std::vector<ImportError>& errors);
+
+ private:
+  std::vector<Draft> TextDrafts();
+  std::vector<PageLine> Top(const Draft& d, int part, int parts, const char* suffix) const;
+  std::vector<Range> Split(const Draft& d) const;
+  std::vector<MadeTopic> Assemble(const Draft& d, const std::vector<Range>& ranges,
+                                  std::uint16_t first) const;
+  std::string ListName(const MadeTopic& t) const;
+  int Speaker(const ScriptElement& e);
+
+  const FountainScript& script_;
+  const ImportOptions& options_;
+  PageGeometry g_;
+  std::size_t byteLimit_;
+  std::size_t nameLimit_ = kMaxNameLength;
+
+  struct Character {
+    std::string name;  // as first written
+    int line;
+    std::map<std::uint16_t, int> speeches;  // by topic
+    int total = 0;
+  };
+  std::vector<Character> cast_;
+  std::map<std::string, int> castIndex_;
+  std::vector<std::string> listNames_;  // of the text topics, by number - 1
+};
+
+int Importer::Speaker(const ScriptElement& e) {
+  if (e.character.empty()) return -1;
+  const auto [it, added] =
+      castIndex_.try_emplace(UpperKey(e.character), static_cast<int>(cast_.size()));
+  if (added) cast_.push_back({e.character, e.line, {}, 0});
+  return it->second;
+}
+
+// The script's text cut into topics: at each scene heading, or without
+// headings at the sections of the deepest level that holds text; sections
+// above the cuts (acts) go at the top of the next topic and number its
+// scenes; text that no cut heads (before the first, or after an act's
+// section) is a topic of its own.
+std::vector<Draft> Importer::TextDrafts() {
+  const std::vector<ScriptElement>& body = script_.body;
+  const bool headings = std::any_of(body.begin(), body.end(), [](const ScriptElement& e) {
+    return e.kind == ElementKind::kSceneHeading;
+  });
+  int cutLevel = 0;
+  if (!headings) {
+    int level = 0;
+    for (const ScriptElement& e : body) {
+      if (e.kind == ElementKind::kSection)
+        level = e.level;
+      else if (e.kind != ElementKind::kPageBreak && level > 0)
+        cutLevel = std::max(cutLevel, level);
+    }
+  }
+  auto isCut = [&](const ScriptElement& e) {
+    return e.kind == ElementKind::kSceneHeading ||
+           (cutLevel > 0 && e.kind == ElementKind::kSection && e.level == cutLevel);
+  };
+  int actLevel = 0;
+  for (const ScriptElement& e : body)
+    if (e.kind == ElementKind::kSection && !isCut(e) && (cutLevel == 0 || e.level < cutLevel))
+      actLevel = actLevel == 0 ? e.level : std::min(actLevel, e.level);
+
+  std::vector<Draft> drafts;
+  std::vector<StyledText> pending;  // sections waiting for the next topic
+  std::optional<PageWriter> writer;
+  std::optional<Draft> current;
+  int act = 0, sceneInAct = 0;
+  std::string lastSection;
+  auto close = [&] {
+    if (!current) return;
+    current->body = std::move(writer->Lines());
+    drafts.push_back(std::move(*current));
+    current.reset();
+    writer.reset();
+  };
+  auto open = [&](Draft d) {
+    d.sectionLines = std::move(pending);
+    pending.clear();
+    current = std::move(d);
+    writer.emplace(g_);
+  };
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const ScriptElement& e = body[i];
+    if (isCut(e)) {
+      close();
+      ++sceneInAct;
+      Draft d;
+      d.scene = true;
+      d.line = e.line;
+      d.heading = PlainText(e.text);
+      // The scene's own number where the script gives one, else its place in its act.
+      std::string number = e.sceneNumber;
+      if (number.empty()) number = StatedSceneNumber(d.heading);
+      if (number.empty()) number = std::to_string(sceneInAct);
+      d.label = (act > 0 ? RomanNumeral(act) + "." : std::string()) + number;
+      d.words = DistinguishingWords(d.heading);
+      d.headingLine = e.sceneNumber.empty() ? e.text : Plain(e.sceneNumber + "  ");
+      if (!e.sceneNumber.empty()) d.headingLine.Append(e.text);
+      open(std::move(d));
+      continue;
+    }
+    if (e.kind == ElementKind::kSection) {
+      if (e.level == actLevel || !current) {
+        close();
+        if (e.level == actLevel) {
+          ++act;
+          sceneInAct = 0;
+        }
+        pending.push_back(e.text);
+        lastSection = PlainText(e.text);
+      } else {
+        writer->Gap();
+        writer->Centred(e.text, kStyleBold);
+      }
+      continue;
+    }
+    if (!current) {
+      if (e.kind == ElementKind::kPageBreak) continue;  // nothing to break yet
+      Draft d;
+      d.line = e.line;
+      d.label = act > 0 ? RomanNumeral(act) : std::string();
+      d.words = pending.empty() ? std::string("Opening") : DistinguishingWords(lastSection);
+      if (d.words.empty()) d.words = pending.empty() ? "Opening" : lastSection;
+      open(std::move(d));
+    }
+    if (e.kind == ElementKind::kSpeech && i + 1 < body.size() &&
+        body[i + 1].kind == ElementKind::kSpeech && body[i + 1].dual) {
+      const int a = Speaker(e);
+      const int b = Speaker(body[i + 1]);
+      writer->SpeechPair(e, a, body[i + 1], b);
+      ++i;
+      continue;
+    }
+    writer->Element(e, e.kind == ElementKind::kSpeech ? Speaker(e) : -1);
+  }
+  close();
+  // A script without any cut is one topic, named after its title.
+  if (drafts.size() == 1 && !drafts[0].scene && drafts[0].label.empty() &&
+      drafts[0].words == "Opening" && !headings && cutLevel == 0) {
+    drafts[0].words = "The script";
+    for (const TitleEntry& t : script_.titlePage)
+      if (UpperKey(t.key) == "TITLE" && !t.values.empty()) {
+        drafts[0].words.clear();
+        for (const StyledText& v : t.values)
+          drafts[0].words += (drafts[0].words.empty() ? "" : " ") + PlainText(v);
+        break;
+      }
+  }
+  return drafts;
+}
+
+std::vector<PageLine> Importer::Top(const Draft& d, int part, int parts, const char* suffix) const {
+  PageWriter w(g_);
+  if (part == 1) {
+    for (const StyledText& s : d.sectionLines) w.Centred(s, kStyleBold);
+  }
+  StyledText heading = d.headingLine;
+  std::string partText;
+  if (parts > 1)
+    partText =
+        suffix ? suffix : " (part " + std::to_string(part) + " of " + std::to_string(parts) + ")";
+  if (!heading.Empty() || !partText.empty()) {
+    w.Gap();
+    if (heading.Empty()) {
+      heading = Plain(d.label.empty() ? d.words : d.label + " " + d.words);
+    }
+    heading.Append(Plain(partText));
+    w.Left(heading, kStyleBold);
+  }
+  std::vector<PageLine> lines = std::move(w.Lines());
+  if (!lines.empty()) lines.push_back({});
+  return lines;
+}
+
+std::vector<Range> Importer::Split(const Draft& d) const {
+  const std::vector<PageLine>& body = d.body;
+  auto fits = [&](const std::vector<PageLine>& top, std::size_t begin, std::size_t end, bool link) {
+    PageCounter pages;
+    std::size_t bytes = 1;
+    int refs = 0;
+    for (const PageLine& l : top) {
+      pages.Add(false);
+      bytes += LineSize(l);
+      refs += l.crossRefs;
+    }
+    for (std::size_t k = begin; k < end; ++k) {
+      pages.Add(body[k].pageBreakAfter);
+      bytes += LineSize(body[k]);
+      refs += body[k].crossRefs;
+    }
+    if (link) {
+      pages.Add(false);
+      pages.Add(false);
+      bytes += kLinkReserveBytes;
+      ++refs;
+    }
+    return pages.Pages() <= format::kMaxPages && bytes <= byteLimit_ &&
+           refs <= format::kMaxCrossRefs;
+  };
+  if (fits(Top(d, 1, 1, nullptr), 0, body.size(), false)) return {{0, body.size()}};
+
+  // Every part's top sized as the largest one.
+  std::vector<PageLine> top = Top(d, 1, 2, kSizingSuffix);
+  const std::vector<PageLine> other = Top(d, 2, 2, kSizingSuffix);
+  if (other.size() > top.size()) top = other;
+  std::vector<Range> ranges;
+  std::size_t begin = 0;
+  while (begin < body.size()) {
+    // The running totals, as fits() counts them, one line at a time.
+    PageCounter pages;
+    std::size_t bytes = 1 + kLinkReserveBytes;
+    int refs = 1;
+    for (const PageLine& l : top) {
+      pages.Add(false);
+      bytes += LineSize(l);
+      refs += l.crossRefs;
+    }
+    std::size_t end = begin;
+    while (end < body.size()) {
+      PageCounter next = pages;
+      next.Add(body[end].pageBreakAfter);
+      PageCounter withLink = next;
+      withLink.Add(false);
+      withLink.Add(false);
+      const std::size_t nextBytes = bytes + LineSize(body[end]);
+      const int nextRefs = refs + body[end].crossRefs;
+      if (withLink.Pages() > format::kMaxPages || nextBytes > byteLimit_ ||
+          nextRefs > format::kMaxCrossRefs)
+        break;
+      pages = next;
+      bytes = nextBytes;
+      refs = nextRefs;
+      ++end;
+    }
+    if (end == begin) ++end;  // a line always goes somewhere
+    // The last lines fit without the link to a next part.
+    if (end < body.size() && body.size() - end <= 2 && fits(top, begin, body.size(), false))
+      end = body.size();
+    ranges.push_back({begin, end});
+    begin = end;
+  }
+  return ranges;
+}
+
+std::vector<MadeTopic> Importer::Assemble(const Draft& d, const std::vector<Range>& ranges,
+                                          std::uint16_t first) const {
+  std::vector<MadeTopic> made;
+  const int parts = static_cast<int>(ranges.size());
+  for (int p = 1; p <= parts; ++p) {
+    MadeTopic t;
+    t.line = d.line;
+    t.lines = Top(d, p, parts, nullptr);
+    std::size_t begin = ranges[p - 1].begin, end = ranges[p - 1].end;
+    while (begin < end && d.body[begin].bytes.empty() && !d.body[begin].pageBreakAfter) ++begin;
+    while (end > begin && d.body[end - 1].bytes.empty()) --end;
+    t.lines.insert(t.lines.end(), d.body.begin() + static_cast<std::ptrdiff_t>(begin),
+                   d.body.begin() + static_cast<std::ptrdiff_t>(end));
+    while (!t.lines.empty() && t.lines.back().bytes.empty()) t.lines.pop_back();
+    if (!t.lines.empty()) t.lines.back().pageBreakAfter = false;
+    if (p < parts) {
+      t.lines.push_back({});
+      const std::string words =
+          "Continued in part " + std::to_string(p + 1) + " of " + std::to_string(parts);
+      t.lines.push_back(CrossRefLine("", static_cast<std::uint16_t>(first + p), words, ""));
+    }
+    std::string label = d.label;
+    std::string suffix;
+    if (parts > 1) {
+      label += (label.empty() ? "" : "/") + std::to_string(p);
+      if (d.label.empty()) label.clear();
+      suffix = " (part " + std::to_string(p) + " of " + std::to_string(parts) + ")";
+    }
+    const std::size_t room = nameLimit_ > suffix.size() ? nameLimit_ - suffix.size() : 0;
+    t.name = TopicName(label, d.words, d.heading, room) + suffix;
+    if (t.name.size() > nameLimit_) t.name.resize(nameLimit_);
+    made.push_back(std::move(t));
+  }
+  return made;
+}
+
+// The words of a topic in the topic list: its name up to the whole heading.
+std::string Importer::ListName(const MadeTopic& t) const {
+  std::string name = t.name;
+  const std::size_t dot = name.find(" \xFA ");
+  if (dot != std::string::npos) name.resize(dot);
+  const std::size_t most = static_cast<std::size_t>(std::max(8, g_.textColumns - 24));
+  if (name.size() > most) name.resize(most);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name.empty() ? std::string("?") : name;
+}
+
+bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<ImportError>& errors) {
+  std::vector<Draft> drafts = TextDrafts();
+  if (drafts.empty()) {
+    errors.push_back({1, "the script has no text to read after its title page"});
+    return false;
+  }
+
+  // The text's topics from 1, in order; the speeches they hold.
+  std::vector<MadeTopic> text;
+  for (const Draft& d : drafts) {
+    std::vector<MadeTopic> parts = Assemble(
+        d, Split(d), static_cast<std::uint16_t>(std::min<std::size_t>(text.size() + 1, 0xFFFF)));
+    for (MadeTopic& t : parts) text.push_back(std::move(t));
+    if (text.size() > kLastTextTopic) {
+      errors.push_back(
+          {d.line, "the script's text needs more than " + std::to_string(kLastTextTopic) +
+                       " topics (its scenes, and the parts of those too long for one), but a "
+                       "play file has 399 before its next-scene entry, topic 400"});
+      return false;
+    }
+  }
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    for (const PageLine& l : text[k].lines)
+      for (int s : l.speakers)
+        if (s >= 0) {
+          ++cast_[static_cast<std::size_t>(s)].speeches[static_cast<std::uint16_t>(k + 1)];
+          ++cast_[static_cast<std::size_t>(s)].total;
+        }
+    listNames_.push_back(ListName(text[k]));
+  }
+
+  // The title page.
+  std::vector<MadeTopic> extras;
+  if (!script_.titlePage.empty()) {
+    Draft d;
+    d.words = "Title Page";
+    PageWriter w(g_);
+    for (const TitleEntry& entry : script_.titlePage) {
+      const std::string key = UpperKey(entry.key);
+      const bool centred = key == "TITLE" || key == "CREDIT" || key == "AUTHOR" ||
+                           key == "AUTHORS" || key == "SOURCE";
+      w.Gap();
+      for (const StyledText& v : entry.values) {
+        if (centred)
+          w.Centred(v, key == "TITLE" ? kStyleBold : 0);
+        else
+          w.Left(v);
+      }
+    }
+    d.body = std::move(w.Lines());
+    d.line = script_.titlePage.front().line;
+    if (!d.body.empty())
+      for (MadeTopic& t : Assemble(d, Split(d), kFirstExtraTopic)) extras.push_back(std::move(t));
+  }
+
+  // A topic for each character: the scenes where they speak.
+  const std::size_t wordsRoom = static_cast<std::size_t>(std::max(8, g_.textColumns - 24));
+  auto cut = [&](std::string s) {
+    if (s.size() > wordsRoom) s.resize(wordsRoom);
+    return s;
+  };
+  std::vector<Draft> characterDrafts;
+  for (const Character& c : cast_) {
+    Draft d;
+    d.words = cut(c.name);
+    d.headingLine = Plain(c.name);
+    d.line = c.line;
+    PageWriter w(g_);
+    w.Left(Plain(Count(c.total, "speech", "speeches") + " in " +
+                 Count(static_cast<int>(c.speeches.size()), "scene", "scenes") + ":"));
+    w.Gap();
+    for (const auto& [topic, n] : c.speeches)
+      w.Raw(CrossRefLine("  ", topic, listNames_[topic - 1u].c_str(),
+                         "  " + Count(n, "speech", "speeches"))
+                .bytes,
+            1);
+    d.body = std::move(w.Lines());
+    characterDrafts.push_back(std::move(d));
+  }
+  // The list of characters, leading to their topics.
+  auto charactersDraft = [&](const std::vector<std::uint16_t>& targets) {
+    Draft d;
+    d.words = "Characters";
+    d.headingLine = Plain("Characters");
+    d.line = cast_.empty() ? 1 : cast_.front().line;
+    PageWriter w(g_);
+    w.Left(Plain("In the order they first speak:"));
+    w.Gap();
+    for (std::size_t k = 0; k < cast_.size(); ++k)
+      w.Raw(CrossRefLine("  ", targets[k], cut(cast_[k].name),
+                         "  " + Count(cast_[k].total, "speech", "speeches"))
+                .bytes,
+            1);
+    d.body = std::move(w.Lines());
+    return d;
+  };
+  std::vector<std::vector<Range>> characterRanges;
+  std::size_t characterTopics = 0;
+  for (const Draft& d : characterDrafts) {
+    characterRanges.push_back(Split(d));
+    characterTopics += characterRanges.back().size();
+  }
+  std::uint16_t next = static_cast<std::uint16_t>(kFirstExtraTopic + extras.size());
+  std::optional<std::uint16_t> charactersTopic;
+  if (!cast_.empty()) {
+    const Draft sizing = charactersDraft(std::vector<std::uint16_t>(cast_.size(), 0xFFFF));
+    const std::vector<Range> ranges = Split(sizing);
+    const std::uint32_t total = kFirstExtraTopic + static_cast<std::uint32_t>(extras.size()) +
+                                static_cast<std::uint32_t>(ranges.size() + characterTopics) - 1;
+    if (total > kMaxTopics) {
+      errors.push_back({cast_.back().line, "the script has " + std::to_string(cast_.size()) +
+                                               " speaking characters, a topic each: with its "
+                                               "other topics the play would pass the " +
+                                               std::to_string(kMaxTopics) +
+                                               " topics a play file can have"});
+      return false;
+    }
+    std::vector<std::uint16_t> targets;
+    std::uint32_t at = next + static_cast<std::uint32_t>(ranges.size());
+    for (const auto& r : characterRanges) {
+      targets.push_back(static_cast<std::uint16_t>(at));
+      at += static_cast<std::uint32_t>(r.size());
+    }
+    charactersTopic = next;
+    for (MadeTopic& t : Assemble(charactersDraft(targets), ranges, next))
+      extras.push_back(std::move(t));
+    for (std::size_t k = 0; k < characterDrafts.size(); ++k)
+      for (MadeTopic& t : Assemble(characterDrafts[k], characterRanges[k], targets[k]))
+        extras.push_back(std::move(t));
+  }
+
+  // The play's definition: the text, the next-scene entry, the rest.
+  const std::size_t n =
+      extras.empty() ? format::kNextScenePseudoTopic : kFirstExtraTopic + extras.size() - 1;
+  nameLimit_ = std::min(kMaxNameLength, kMax16 / n - 1);
+  play = {};
+  play.windowWidth = static_cast<std::uint8_t>(options_.windowWidth);
+  play.topics.resize(n);
+  auto define = [&](std::size_t number, const MadeTopic& t) {
+    TopicDefinition& def = play.topics[number - 1];
+    def.name = t.name.substr(0, nameLimit_);
+    def.hasText = true;
+    def.text = TextBytes(t.lines);
+    def.line = t.line;
+  };
+  for (std::size_t k = 0; k < text.size(); ++k) define(k + 1, text[k]);
+  for (std::size_t k = 0; k < extras.size(); ++k) define(kFirstExtraTopic + k, extras[k]);
+  play.topics[format::kNextScenePseudoTopic - 1].name = "Next Act/Scene";
+
+  for (std::size_t k = 1; k <= text.size(); ++k)
+    play.topicList.push_back(static_cast<std::uint16_t>(k));
+  if (!script_.titlePage.empty() && !extras.empty() && !charactersTopic.has_value())
+    play.topicList.push_back(kFirstExtraTopic);
+  else if (!script_.titlePage.empty() && charactersTopic && *charactersTopic > kFirstExtraTopic)
+    play.topicList.push_back(kFirstExtraTopic);
+  if (charactersTopic) play.topicList.push_back(*charactersTopic);
+  play.topicList.push_back(format::kNextScenePseudoTopic);
+  play.listCount = static_cast<std::uint16_t>(play.topicList.size());
+  play.topicList.resize(n, 1);
+  std::size_t longest = 1;
+  for (const TopicDefinition& t : play.topics) longest = std::max(longest, t.name.size());
+  play.nameSize = static_cast<std::uint8_t>(longest + 1);
+  play.topicCountLine = 1;
+  play.nameSizeLine = 1;
+
+  summary = {};
+  summary.scenes = static_cast<int>(
+      std::count_if(drafts.begin(), drafts.end(), [](const Draft& d) { return d.scene; }));
+  summary.characters = static_cast<int>(cast_.size());
+  summary.replaced = script_.replacedCharacters;
+  for (const TopicDefinition& t : play.topics) {
+    if (!t.hasText) continue;
+    ++summary.topics;
+    format::TopicLayout layout{};
+    format::LayOutTopic(t.text, {play.windowWidth, static_cast<std::uint8_t>(kLinesPerPage + 2)},
+                        {7, 11, {14, 14, 14}}, layout);
+    summary.pages += layout.pageCount;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ImportFountain(std::string_view script, const ImportOptions& options, PlayDefinition& play,
+                    ImportSummary& summary, std::vector<ImportError>& errors) {
+  if (options.windowWidth < kMinImportWidth || options.windowWidth > kMaxImportWidth) {
+    errors.push_back({0, "the width must be from " + std::to_string(kMinImportWidth) + " to " +
+                             std::to_string(kMaxImportWidth)});
+    return false;
+  }
+  FountainScript parsed;
+  std::vector<ScriptError> scriptErrors;
+  if (!ReadFountainScript(script, {options.keepNotes, options.replaceMissing}, parsed,
+                          scriptErrors)) {
+    for (ScriptError& e : scriptErrors) errors.push_back({e.line, std::move(e.reason)});
+    return false;
+  }
+  for (const std::size_t limit : kByteLimits) {
+    if (!Importer(parsed, options, limit).Run(play, summary, errors)) return false;
+    // Every block must pack into the reader's buffer of 65,535 bytes.
+    const CharTable table = ChooseCharTable(play);
+    const bool fits = std::all_of(play.topics.begin(), play.topics.end(), [&](auto& t) {
+      if (!t.hasText) return true;
+      const EncodedText e = EncodeTopicText(t.text, table);
+      return std::max(e.block.size() * 2, e.decodedLength) <= kMax16;
+    });
+    if (fits) return true;
+  }
+  errors.push_back({1, "a topic's text does not pack into the reader's buffer"});
+  return false;
+}
+
+bool ImportFountainFile(std::string_view script, std::string_view scriptName,
+                        const ImportOptions& options, std::vector<std::uint8_t>& out,
+                        ImportSummary& summary, std::vector<std::string>& errors) {
+  out.clear();
+  PlayDefinition play;
+  std::vector<ImportError> importErrors;
+  if (!ImportFountain(script, options, play, summary, importErrors)) {
+    for (const ImportError& e : importErrors)
+      errors.push_back(std::string(scriptName) + (e.line > 0 ? ":" + std::to_string(e.line) : "") +
+                       ": " + e.reason);
+    return false;
+  }
+  return WritePlayFile(play, scriptName, out, errors);
+}
+
+std::string DefaultImportOutput(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  const bool hasExtension =
+      dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash + 1);
+  return std::string(hasExtension ? path.substr(0, dot) : path) + ".SCR";
+}
+
+std::string FormatImportSummary(const ImportSummary& s) {
+  return Count(s.scenes, "scene", "scenes") + ", " +
+         Count(s.characters, "character", "characters") + ", " +
+         Count(s.topics, "topic", "topics") + ", " + Count(s.pages, "page", "pages") + ", " +
+         Count(s.replaced, "character", "characters") + " replaced";
+}
+
+}  // namespace scrtool
