@@ -647,8 +647,9 @@ bool ImportFountainFile(std::string_view script, std::string_view scriptName,
 std::string DefaultImportOutput(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t dot = path.rfind('.');
-  const bool hasExtension =
-      dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash + 1);
+  // A name that begins with its only dot (".fountain") has no extension.
+  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const bool hasExtension = dot != std::string_view::npos && dot > nameStart;
   return std::string(hasExtension ? path.substr(0, dot) : path) + ".SCR";
 }
 

@@ -125,8 +125,8 @@ std::string RomanNumeral(int n) {
 
 std::string DistinguishingWords(std::string_view heading) {
   std::string_view s = Trim(heading);
-  static constexpr std::array<std::string_view, 6> kPlaces = {"INT./EXT", "INT/EXT", "I/E",
-                                                              "INT",      "EXT",     "EST"};
+  static constexpr std::array<std::string_view, 8> kPlaces = {
+      "INT./EXT", "EXT./INT", "INT/EXT", "EXT/INT", "I/E", "INT", "EXT", "EST"};
   for (std::string_view p : kPlaces)
     if (const std::size_t k = WordAt(s, p)) {
       s = Trim(s.substr(k));
@@ -148,6 +148,7 @@ std::string DistinguishingWords(std::string_view heading) {
     if (s[i] == ' ' && i + 2 < s.size() && s[i + 1] == '-' &&
         (s[i + 2] == ' ' || s[i + 2] == '-')) {
       while (i + 1 < s.size() && (s[i + 1] == '-' || s[i + 1] == ' ')) ++i;
+      while (!words.empty() && words.back() == ' ') words.pop_back();
       words += ", ";
       continue;
     }
@@ -215,7 +216,7 @@ std::string TopicName(std::string_view label, std::string_view words, std::strin
     name += heading;
   }
   if (name.size() > maxLength) name.resize(maxLength);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\xFA')) name.pop_back();
   return name;
 }
 
