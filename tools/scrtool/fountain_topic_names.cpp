@@ -4,12 +4,12 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/cp437.h"
+#include "format/cp437_letters.h"
 
 namespace scrtool {
 namespace {
 
-std::uint8_t Upper(char c) { return platform::Cp437ToUpper(static_cast<std::uint8_t>(c)); }
+std::uint8_t Upper(char c) { return format::Cp437ToUpper(static_cast<std::uint8_t>(c)); }
 
 std::string UpperCopy(std::string_view s) {
   std::string out;
@@ -97,7 +97,7 @@ std::size_t NumberAt(std::string_view s) {
 
 bool HasLower(std::string_view s) {
   return std::any_of(s.begin(), s.end(),
-                     [](char c) { return platform::IsCp437Lower(static_cast<std::uint8_t>(c)); });
+                     [](char c) { return format::IsCp437Lower(static_cast<std::uint8_t>(c)); });
 }
 
 }  // namespace
@@ -159,8 +159,8 @@ std::string DistinguishingWords(std::string_view heading) {
     bool first = true;
     for (char& c : words) {
       const std::uint8_t b = static_cast<std::uint8_t>(c);
-      if (!platform::IsCp437Letter(b)) continue;
-      c = static_cast<char>(first ? platform::Cp437ToUpper(b) : platform::Cp437ToLower(b));
+      if (!format::IsCp437Letter(b)) continue;
+      c = static_cast<char>(first ? format::Cp437ToUpper(b) : format::Cp437ToLower(b));
       first = false;
     }
   }
