@@ -133,7 +133,7 @@ TEST(CommandLine, HelpSaysWhatItReadsAndWhereTheManualIs) {
   const Result reader = RunTool({kReader, "--help"});
   ASSERT_EQ(reader.exitCode, 0);
   for (const char* part : {"current directory", "playreader FILE.SCR [--title TITLE] [--last N]",
-                           "Esc", "PgUp", "man playreader", PLAYREADER_PLAYS_DIR})
+                           "Esc", "PgUp", "/ searches", "man playreader", PLAYREADER_PLAYS_DIR})
     EXPECT_NE(reader.out.find(part), std::string::npos) << part << "\n" << reader.out;
   const Result tool = RunTool({kScrtool, "--help"});
   ASSERT_EQ(tool.exitCode, 0);
