@@ -119,8 +119,7 @@ SearchStep SearchPlay(const PlayFile& playFile, ViewerSession& session, SearchSt
   search.lastHit = found.hit;
   std::string message;
   if (found.wrapped)
-    message = forward ? "Went round the end of the play"
-                      : "Went round the start of the play";
+    message = forward ? "Went round the end of the play" : "Went round the start of the play";
   return {found.hit, message};
 }
 
