@@ -103,10 +103,13 @@ std::uint16_t RunTopicList(tui::Screen& screen, const PlayFile& playFile,
   if (search == nullptr) {
     picked = list.PickFrom(left, top, right, bottom, true, header, 1);
   } else {
+    // A key table without room for '/' leaves the list as it is without search.
+    if (!list.KeysBound())
+      return RunTopicList(screen, playFile, session, left, top, bottom, columns, nullptr);
     // The list's own box, as PickFrom makes it, stays on the screen while
     // the search prompt is on its bottom frame line.
     const std::optional<int> fitted = list.FittedBottom(top, bottom, true);
-    if (!list.KeysBound() || !fitted) return result;
+    if (!fitted) return result;
     const ViewerColours& c = session.colours;
     tui::WindowBox box(left, top, right, *fitted, true, true, c.textAttr, c.frameAttr, c.headerAttr,
                        header);
