@@ -93,6 +93,9 @@ class TerminalConsole final : public Console {
           TraceBytes(input);
           decoder_.Feed(input, NowMs(), decoded);
           if (decoder_.KeyboardProtocol() && tty.keyboardPushed == 0) PushKeyboardFlag();
+          if (decoder_.DeviceAttributesSeen() && !decoder_.KeyboardProtocol() &&
+              tty.altEscapeSet == 0)
+            SetAltEscape();
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
           TerminalLost();
         }
@@ -180,6 +183,21 @@ class TerminalConsole final : public Console {
     tty.keyboardPushed = 1;
     if (tty.active.load() != 0)
       WriteAll(tty.outFd, kKeyboardPush.data(), kKeyboardPush.size(), true);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+
+  // The terminal answered without the keyboard protocol: Alt+key is asked
+  // for as ESC key (xterm's mode; others ignore it), the user's setting
+  // saved first. Sent exactly once, here or by EnterTerminal, as the push.
+  void SetAltEscape() {
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    tty.altEscapeSet = 1;
+    if (tty.active.load() != 0) {
+      const std::string_view on = AltEscapeOn();
+      WriteAll(tty.outFd, on.data(), on.size(), true);
+    }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
 
@@ -288,6 +306,7 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
   BuildSequences(utf8, tty.enter, tty.restore);
   tty.shapeChanged = 0;
   tty.keyboardPushed = 0;
+  tty.altEscapeSet = 0;
   tty.givenUp = 0;
 
   int traceFd = -1;
