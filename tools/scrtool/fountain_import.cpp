@@ -5,9 +5,9 @@
 #include <optional>
 #include <span>
 
+#include "format/cp437_letters.h"
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
-#include "platform/cp437.h"
 #include "tools/scrtool/fountain_page_layout.h"
 #include "tools/scrtool/fountain_script.h"
 #include "tools/scrtool/fountain_topic_names.h"
@@ -69,7 +69,7 @@ std::string PlainText(const StyledText& t) { return t.chars; }
 
 std::string UpperKey(std::string_view name) {
   std::string key(name);
-  for (char& c : key) c = static_cast<char>(platform::Cp437ToUpper(static_cast<std::uint8_t>(c)));
+  for (char& c : key) c = static_cast<char>(format::Cp437ToUpper(static_cast<std::uint8_t>(c)));
   return key;
 }
 
@@ -647,8 +647,9 @@ bool ImportFountainFile(std::string_view script, std::string_view scriptName,
 std::string DefaultImportOutput(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t dot = path.rfind('.');
-  const bool hasExtension =
-      dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash + 1);
+  // A name that begins with its only dot (".fountain") has no extension.
+  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const bool hasExtension = dot != std::string_view::npos && dot > nameStart;
   return std::string(hasExtension ? path.substr(0, dot) : path) + ".SCR";
 }
 
