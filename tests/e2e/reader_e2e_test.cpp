@@ -743,6 +743,72 @@ TEST_F(ReaderE2eTest, APlayFileOpensByName) {
   }
 }
 
+// The sample script as the build imports it (SALT_ROAD.SCR), opened by
+// name: its scenes in the topic list, a scene's page under its heading,
+// then from the characters' topic to a character and on to a scene where
+// they speak, and Esc out with 0.
+TEST_F(ReaderE2eTest, AnImportedScriptReadsFromItsCharactersToTheirScenes) {
+  fs::copy_file(kSamplePlays / "SALT_ROAD.SCR", folder_ / "SALT_ROAD.SCR");
+  auto s = StartReader({}, {kReader, "SALT_ROAD.SCR"});
+  const auto showsList = [&] {
+    ASSERT_TRUE(ShowsAttr(*s, " SALT ROAD ", 0, kHeadingColour));
+    EXPECT_TRUE(ShowsRow(
+        *s, 1, "│ Opening            I.3 The salt road, Title Page                             │"));
+    EXPECT_TRUE(ShowsRow(
+        *s, 2, "│ I.1 The quay, befo II.4 The boiling h Characters                             │"));
+    EXPECT_TRUE(ShowsRow(
+        *s, 3, "│ I.2 The boiling ho II.5 The quay, the Next Act/Scene                         │"));
+    EXPECT_TRUE(ShowsAttr(*s, " Opening ", 1, kSelectedColour));
+  };
+  ASSERT_NO_FATAL_FAILURE(showsList());
+
+  // A scene: its name on the top frame line, its heading the page's first line.
+  ASSERT_TRUE(s->SendKeys({"Down", "Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, "I.2 The boiling ho", 3, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ SCENE 2. THE BOILING HOUSE, LATER THE SAME MORNING                           │"));
+  EXPECT_TRUE(
+      ShowsAttr(*s, " I.2 The boiling house, later the same morning · SCENE 2. THE BOILING HOUSE, ",
+                0, kHeadingColour));
+  PressEscape(*s);
+  ASSERT_NO_FATAL_FAILURE(showsList());
+
+  // The characters, the first selected; Down twice selects the third, KIT,
+  // and Enter follows it to KIT's topic.
+  ASSERT_TRUE(s->SendKeys({"Right", "Right", "Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Characters ", 2, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Characters ", 0, kHeadingColour));
+  ASSERT_TRUE(ShowsAttr(*s, "MARET", 5, kSelectedColour));
+  EXPECT_TRUE(ShowsAttr(*s, "KIT", 7, kUnselectedColour));
+  ASSERT_TRUE(s->SendKeys({"Down", "Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, "KIT", 7, kSelectedColour));
+  EXPECT_TRUE(ShowsAttr(*s, "MARET", 5, kUnselectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, " KIT ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsRow(
+      *s, 3, "│ 23 speeches in 5 scenes:                                                     │"));
+
+  // KIT's scenes, the first selected; Right twice selects the third, and
+  // Enter shows that scene.
+  const std::string dusk = "I.3 The salt road, at the seventh post, dusk";
+  ASSERT_TRUE(ShowsAttr(*s, "I.1 The quay, before dawn", 5, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Right", "Right"}));
+  ASSERT_TRUE(ShowsAttr(*s, dusk, 7, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ SCENE 3. THE SALT ROAD, AT THE SEVENTH POST, DUSK                            │"));
+  EXPECT_TRUE(ShowsAttr(*s, " " + dusk + " · SCENE 3. ", 0, kHeadingColour));
+
+  // Esc: the topic list; Esc there ends the program with 0.
+  PressEscape(*s);
+  ASSERT_NO_FATAL_FAILURE(showsList());
+  PressEscape(*s);
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+}
+
 // FIFOs where the files should be: nothing waits on them. Config.qlm is
 // taken for a damaged file; the play cannot be opened, which ends the
 // program with 1 and the reason.
