@@ -51,8 +51,8 @@ TerminalSize QuerySize() {
 
 class TerminalConsole final : public Console {
  public:
-  TerminalConsole(bool monochrome, bool utf8, EraseFill erase, int traceFd)
-      : renderer_(monochrome, QuerySize(), utf8, erase),
+  TerminalConsole(bool monochrome, bool utf8, EraseFill erase, ColourDepth depth, int traceFd)
+      : renderer_(monochrome, QuerySize(), utf8, erase, depth),
         traceFd_(traceFd),
         monochrome_(monochrome) {
     renderer_.Invalidate(renderer_.Size());
@@ -316,6 +316,8 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
   bool monochrome = noColor != nullptr && *noColor != '\0';
   const char* tmux = std::getenv("TMUX");
   EraseFill erase = EraseFillFor(term, tmux != nullptr && *tmux != '\0');
+  const char* colorterm = std::getenv("COLORTERM");
+  const ColourDepth depth = ColourDepthFor(colorterm ? colorterm : "", term);
 
   tty.open = true;
   InstallHandlers();
@@ -330,7 +332,7 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
     return nullptr;
   }
   WriteAll(tty.outFd, kKeyboardQuery.data(), kKeyboardQuery.size(), true);
-  return std::make_unique<TerminalConsole>(monochrome, utf8, erase, traceFd);
+  return std::make_unique<TerminalConsole>(monochrome, utf8, erase, depth, traceFd);
 }
 
 }  // namespace platform

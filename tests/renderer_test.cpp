@@ -857,3 +857,43 @@ TEST(PlainScreenTextTest, KeepsRowsDownToTheLastTextWithoutTrailingBlanks) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(RendererColourDepth, EachDepthSendsItsOwnColours) {
+  struct Case {
+    ColourDepth depth;
+    const char* sgr;  // for light cyan on blue, 0x1B
+  };
+  const Case kCases[] = {
+      {ColourDepth::kSixteen, "\x1b[96;44mA"},
+      {ColourDepth::k256, "\x1b[38;5;87;48;5;19mA"},
+      {ColourDepth::kTrueColour, "\x1b[38;2;85;255;255;48;2;0;0;170mA"},
+  };
+  for (const Case& c : kCases) {
+    Renderer renderer(false, {}, true, EraseFill::CurrentBackground, c.depth);
+    ScreenBuffer screen{};
+    renderer.Render(screen);
+    screen.At(5, 3) = Cell{'A', 0x1B};
+    const std::string out = renderer.Render(screen);
+    EXPECT_NE(out.find(c.sgr), std::string::npos) << testing::PrintToString(out);
+    // Written once: the next cell of the same look needs no SGR.
+    screen.At(6, 3) = Cell{'B', 0x1B};
+    const std::string next = renderer.Render(screen);
+    EXPECT_NE(next.find('B'), std::string::npos);
+    EXPECT_EQ(next.find('m'), std::string::npos) << testing::PrintToString(next);
+  }
+  // The cube, never the themed 0-15: black, the PC's brown, white.
+  EXPECT_EQ(CubeColourOf(0), 16);
+  EXPECT_EQ(CubeColourOf(6), 16 + 36 * 3 + 6 * 1);
+  EXPECT_EQ(CubeColourOf(15), 231);
+  EXPECT_EQ(PcColour(6), (Rgb{170, 85, 0}));
+  EXPECT_EQ(ColourDepthFor("truecolor", "xterm"), ColourDepth::kTrueColour);
+  EXPECT_EQ(ColourDepthFor("24bit", "xterm-256color"), ColourDepth::kTrueColour);
+  EXPECT_EQ(ColourDepthFor("", "tmux-256color"), ColourDepth::k256);
+  EXPECT_EQ(ColourDepthFor("yes", "xterm"), ColourDepth::kSixteen);
+}
+
+}  // namespace
+}  // namespace platform
