@@ -162,11 +162,11 @@ class TerminalConsole final : public Console {
       resized_ = false;
       renderer_.Invalidate(QuerySize());
     }
-    // On a terminal too small for the screen, a notice of the size it needs
-    // stands in for it; the resize that makes room repaints the screen whole.
+    // On a terminal too small for the screen, the part that fits with a
+    // notice of the size it needs on its last row.
     const TerminalSize size = renderer_.Size();
-    std::string out =
-        FitsScreen(size) ? renderer_.Render(screen) : renderer_.Render(SizeNotice(size));
+    std::string out = FitsScreen(size) ? renderer_.Render(screen)
+                                       : renderer_.Render(WithSizeNotice(screen, size));
     if (out.empty()) return;
     // Before the bytes go out, so that a signal in between restores the shape too.
     if (renderer_.CursorShapeSent()) tty.shapeChanged = 1;

@@ -1001,47 +1001,43 @@ TEST_F(ReaderE2eTest, WithoutAUtf8LocaleDrawsLinesWithTheLineDrawingSetAndNoOthe
   EXPECT_NE(bytes.find("\x1b(B", lines), std::string::npos);
 }
 
-TEST_F(ReaderE2eTest, ATooSmallWindowShowsTheSizeNeededAndTheWholeScreenOnceLargeEnough) {
+TEST_F(ReaderE2eTest, ATooSmallWindowShowsWhatFitsWithTheSizeNeededAndKeysActVisibly) {
   CopySamplePlays();
   auto s = StartReader();
   ASSERT_TRUE(ShowsMainMenu(*s));
-  // The screen after Down, to compare with once Down was pressed unseen.
-  ASSERT_TRUE(s->SendKeys({"Down"}));
-  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
-  const std::string afterDown = Grab(*s).Picture();
-  ASSERT_TRUE(s->SendKeys({"Up"}));
-  ASSERT_TRUE(ShowsMainMenu(*s));
+  const std::vector<std::string> full = s->Capture();
 
   struct Size {
     int columns, rows;
   };
   for (Size size : {Size{79, 25}, Size{80, 24}, Size{60, 20}}) {
-    const std::string notice = "This window is " + std::to_string(size.columns) + " x " +
-                               std::to_string(size.rows) + "; playreader needs 80 x 25.";
+    std::string notice = std::to_string(size.columns) + " x " + std::to_string(size.rows) +
+                         ": playreader needs 80 x 25; enlarge the window";
+    notice.resize(static_cast<std::size_t>(size.columns), ' ');
+    while (!notice.empty() && notice.back() == ' ') notice.pop_back();
     SCOPED_TRACE(notice);
     ASSERT_TRUE(s->Resize(size.columns, size.rows)) << s->Error();
-    // The notice alone, in the middle of the window.
+    // The screen's rows that fit, cut at the window's width; the notice on
+    // the last row, in reverse video.
     std::string seen;
     EXPECT_TRUE(s->WaitUntil(
         [&] {
           const std::vector<std::string> rows = s->Capture();
-          seen.clear();
-          for (std::size_t r = 0; r < rows.size(); ++r)
-            if (!rows[r].empty()) seen += std::to_string(r) + ":" + rows[r] + "\n";
-          const std::string line = std::string((size.columns - notice.size()) / 2, ' ') + notice;
-          return seen == std::to_string((size.rows - 1) / 2) + ":" + line + "\n";
+          if (rows.size() != static_cast<std::size_t>(size.rows)) return false;
+          if (rows[kLanternRow].find("THE SILVER LANTERN") == std::string::npos) return false;
+          seen = rows.back();
+          return seen == notice;
         },
         kWaitMs))
         << seen;
   }
-  // A key behind the notice works as always; with room again, the screen
-  // is whole and exactly as the key left it.
+  EXPECT_TRUE(ShowsAttr(*s, "60 x 20: playreader", 19, 0x70));  // reverse: black on light grey
+  // A key acts as always, and shows: the selection moves in the part that fits.
   ASSERT_TRUE(s->SendKeys({"Down"}));
-  ASSERT_TRUE(s->Resize(80, 25)) << s->Error();
-  EXPECT_TRUE(s->WaitUntil([&] { return Grab(*s).Picture() == afterDown; }, kWaitMs))
-      << s->ScreenText(true);
+  EXPECT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Up"}));
-  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->Resize(80, 25)) << s->Error();
+  EXPECT_TRUE(s->WaitUntil([&] { return s->Capture() == full; }, kWaitMs)) << s->ScreenText(true);
   ASSERT_TRUE(s->SendKeys({"Escape"}));
   EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
 }
