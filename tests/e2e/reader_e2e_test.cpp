@@ -641,10 +641,17 @@ TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
     EXPECT_TRUE(
         ShowsRow(*s, 2, "The program file and the .SCR files must be in the same directory"));
     // Then the reason on stderr (with the installed sample plays, if any).
-    const std::string reason =
-        "playreader: no play file of the catalogue in " + fs::canonical(folder_).string();
-    EXPECT_EQ(Grab(*s).Text(3).substr(0, reason.size()), reason) << s->ScreenText();
-    EXPECT_TRUE(ShowsRow(*s, 4, ""));
+    const std::string reason = "playreader: no play file of the catalogue in " +
+                               fs::canonical(folder_).string() +
+                               " (its names: CATALOGUE in playreader(1); playreader FILE.SCR "
+                               "opens any play file)";
+    // The reason wraps at the terminal's width; nothing follows it.
+    const ScreenCells cells = Grab(*s);
+    std::string shown;
+    int row = 3;
+    for (; row < 25 && !cells.Text(row).empty(); ++row) shown += cells.Text(row);
+    EXPECT_EQ(shown.substr(0, reason.size()), reason) << s->ScreenText();
+    EXPECT_EQ(row, 3 + static_cast<int>((shown.size() + 79) / 80)) << s->ScreenText();
     fs::remove(folder_ / "OTHER.SCR");
   }
   {
