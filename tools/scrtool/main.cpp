@@ -104,8 +104,8 @@ constexpr Command kCommands[] = {
      "Prints each hit of TEXT (UTF-8) in the topics as FILE:TOPIC NAME:PAGE:LINE:\n"
      "followed by that whole shown line; letter case is ignored, codes are not\n"
      "there, and a line end or a run of blanks is one blank. -c prints the number\n"
-     "of hits of each file as FILE:COUNT instead. Exit status 0 with a hit, 1 with\n"
-     "none, 2 on an error.\n",
+     "of hits of each file as FILE:COUNT instead; -- ends the options. Exit status 0\n"
+     "with a hit, 1 with none, 2 on an error.\n",
      Search},
 };
 
