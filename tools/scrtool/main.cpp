@@ -380,8 +380,9 @@ bool WriteOut(const std::string& s) {
   return std::fwrite(s.data(), 1, s.size(), stdout) == s.size();
 }
 
+// A failed write is seen at the flush: the stream keeps its error.
 bool FlushOut() {
-  if (std::fflush(stdout) == 0) return true;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
   std::fprintf(stderr, "scrtool: cannot write the output: %s\n", std::strerror(errno));
   return false;
 }
