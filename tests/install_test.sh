@@ -71,7 +71,7 @@ if command -v tmux >/dev/null; then
   for _ in $(seq 300); do [ -s "$work/status" ] && break; sleep 0.1; done
   [ -s "$work/status" ] || fail "the installed reader did not end"
   [ "$(cat "$work/status")" = 1 ] || fail "the installed reader ended with $(cat "$work/status")"
-  want="playreader: no play file of the catalogue in $(cd "$work/empty" && pwd -P); the sample plays are in $plays"
+  want="playreader: no play file of the catalogue in $(cd "$work/empty" && pwd -P) (its names: CATALOGUE in playreader(1); playreader FILE.SCR opens any play file); the sample plays are in $plays"
   [ "$(cat "$work/stderr")" = "$want" ] || fail "stderr reads '$(cat "$work/stderr")', not '$want'"
 else
   note "tmux is missing: the installed reader is not run"
