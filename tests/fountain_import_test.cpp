@@ -235,6 +235,19 @@ TEST(FountainImport, WithoutHeadingsTheDeepestSectionsThatHoldTextCut) {
   EXPECT_EQ(r.summary.scenes, 3);
 }
 
+TEST(FountainImport, ASectionRightBeforeAHeadingHeadsItsScene) {
+  const Imported r = Import(
+      "# ACT ONE\n\n.SCENE 1. THE QUAY\n\nA line.\n\n## The evening\n\n.SCENE 2. THE HOUSE\n\n"
+      "Another.\n\n## Later\n\nStill the house.\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(Shown(r.play, 1).ends_with("A line.\n"));
+  EXPECT_TRUE(Shown(r.play, 2).starts_with(Blanks(32) + "{1}The evening{1}\n\n{1}SCENE 2."))
+      << Shown(r.play, 2);
+  // Inside a scene, before more of its text, a section stands where it is.
+  EXPECT_NE(Shown(r.play, 2).find("Another.\n\n" + Blanks(35) + "{1}Later{1}\n\nStill"),
+            std::string::npos);
+}
+
 TEST(FountainImport, TopicNames) {
   struct Case {
     const char* heading;
@@ -298,6 +311,15 @@ TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
     EXPECT_LE(layout.pageCount, 49);
   }
   EXPECT_EQ(r.summary.scenes, 2);
+
+  // A character's speeches in the parts of one scene are of one scene.
+  std::string speeches = ".SCENE 1\n\n";
+  for (int k = 0; k < 400; ++k) speeches += "ANNA\nA line.\n\n";
+  const Imported split = Import(speeches);
+  ASSERT_TRUE(split.ok);
+  EXPECT_EQ(Name(split.play, 2), "1/2 \xFA SCENE 1 (part 2 of 2)");
+  EXPECT_TRUE(Shown(split.play, 402).starts_with("{1}ANNA{1}\n\n400 speeches in 1 scene:\n"))
+      << Shown(split.play, 402);
 }
 
 TEST(FountainImport, FailuresNameTheLine) {

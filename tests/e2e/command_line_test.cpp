@@ -111,6 +111,30 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
        1,
        "",
        "scrtool: cannot read /nonexistent/a.fountain"},
+      {{kScrtool, "text", "--help"}, 0, "usage: scrtool text FILE.SCR [TOPIC...]\n\n", ""},
+      {{kScrtool, "search", "-h"}, 0, "usage: scrtool search [-c] TEXT FILE.SCR...\n\n", ""},
+      {{kScrtool, "text"}, 2, "", "scrtool: text needs FILE.SCR\nusage: scrtool text"},
+      {{kScrtool, "text", "/"}, 1, "", "scrtool: cannot read /: Is a directory\n"},
+      {{kScrtool, "text", "/dev/null"},
+       1,
+       "",
+       "scrtool: /dev/null: not a play file (shorter than a header)\n"},
+      {{kScrtool, "search", "lamp"}, 2, "", "scrtool: search needs TEXT and FILE.SCR\nusage:"},
+      {{kScrtool, "search", "-n", "lamp", "A.SCR"}, 2, "", "scrtool: unknown option '-n'\n"},
+      {{kScrtool, "search", "a\tb", "A.SCR"},
+       2,
+       "",
+       "scrtool: TEXT has a character without a code page 437 form\n"},
+      {{kScrtool, "search", "", "A.SCR"}, 2, "", "scrtool: TEXT has no character to find\n"},
+      // grep's statuses: an error is 2, not the 1 of no hit.
+      {{kScrtool, "search", "lamp", "/nonexistent/A.SCR"},
+       2,
+       "",
+       "scrtool: cannot read /nonexistent/A.SCR"},
+      {{kScrtool, "search", "-c", "lamp", "/dev/null"},
+       2,
+       "",
+       "scrtool: /dev/null: not a play file (shorter than a header)\n"},
   };
   for (const CommandCase& c : kCases) {
     std::string shown;
@@ -228,6 +252,67 @@ TEST_F(ScrtoolBuildCheck, ImportWritesThePlayBesideTheScriptOrSaysWhyNot) {
   r = RunTool({kScrtool, "import", "--replace", bad, "-o", kept});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find(", 1 character replaced\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
+  const std::string source = Source("quay.play",
+                                    "@list 1 2\n@topic 1 The Quay\nNELL  The tide is in.\n"
+                                    "@page\nJOSS  Salt\n      road.\n@topic 2 Caf\xC3\xA9\n"
+                                    "The salt cellar.\n");
+  const std::string play = (root_ / "QUAY.SCR").string();
+  ASSERT_EQ(RunTool({kScrtool, "build", source, "-o", play}).exitCode, 0);
+  // The output follows the locale's character set; these cases are in UTF-8.
+  const char* const before = std::getenv("LC_ALL");
+  const std::string kept = before ? before : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const CommandCase kCases[] = {
+      {{kScrtool, "text", play},
+       0,
+       "1 The Quay\nNELL  The tide is in.\n\f\nJOSS  Salt\n      road.\n\f\n"
+       "2 Caf\xC3\xA9\nThe salt cellar.\n",
+       ""},
+      {{kScrtool, "text", play, "CAF\xC3\xA9", "1"},
+       0,
+       "2 Caf\xC3\xA9\nThe salt cellar.\n\f\n1 The",
+       ""},
+      {{kScrtool, "text", play, "Quay"}, 1, "", "scrtool: " + play + ": no topic 'Quay'\n"},
+      {{kScrtool, "search", "SALT road", play}, 0, play + ":1 The Quay:2:1: JOSS  Salt\n", ""},
+      {{kScrtool, "search", "salt", play, play},
+       0,
+       play + ":1 The Quay:2:1: JOSS  Salt\n" + play + ":2 Caf\xC3\xA9:1:1: The salt cellar.\n" +
+           play + ":1",
+       ""},
+      {{kScrtool, "search", "-c", "salt", play}, 0, play + ":2\n", ""},
+      {{kScrtool, "search", "-c", "pepper", play}, 1, play + ":0\n", ""},
+      {{kScrtool, "search", "pepper", play}, 1, "", ""},
+      {{kScrtool, "search", "salt", play, "/nonexistent/A.SCR"},
+       2,
+       play + ":1 The Quay",
+       "scrtool: cannot read /nonexistent/A.SCR"},
+      {{"/usr/bin/env", "LC_ALL=C", kScrtool, "search", "salt", play},
+       0,
+       play + ":1 The Quay:2:1: JOSS  Salt\n" + play + ":2 Cafe:1:1: The salt cellar.\n",
+       ""},
+  };
+  for (const CommandCase& c : kCases) {
+    std::string shown;
+    for (const std::string& a : c.argv) shown += "'" + a + "' ";
+    SCOPED_TRACE(shown);
+    const Result r = RunTool(c.argv);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    if (c.stdoutStart.empty())
+      EXPECT_EQ(r.out, "");
+    else
+      EXPECT_TRUE(StartsWith(r.out, c.stdoutStart)) << r.out;
+    if (c.stderrStart.empty())
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_TRUE(StartsWith(r.err, c.stderrStart)) << r.err;
+  }
+  if (before)
+    setenv("LC_ALL", kept.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
 }
 
 }  // namespace

@@ -133,6 +133,9 @@ class Importer {
                                   std::uint16_t first) const;
   std::string ListName(const MadeTopic& t) const;
   int Speaker(const ScriptElement& e);
+  struct Character;
+  // The scenes a character speaks in: the parts of one scene count once.
+  int ScenesOf(const Character& c) const;
 
   const FountainScript& script_;
   const ImportOptions& options_;
@@ -149,7 +152,14 @@ class Importer {
   std::vector<Character> cast_;
   std::map<std::string, int> castIndex_;
   std::vector<std::string> listNames_;  // of the text topics, by number - 1
+  std::vector<int> draftOfTopic_;       // the scene (draft) of each text topic, by number - 1
 };
+
+int Importer::ScenesOf(const Character& c) const {
+  std::vector<int> scenes;
+  for (const auto& [topic, n] : c.speeches) scenes.push_back(draftOfTopic_[topic - 1u]);
+  return static_cast<int>(std::unique(scenes.begin(), scenes.end()) - scenes.begin());
+}
 
 int Importer::Speaker(const ScriptElement& e) {
   if (e.character.empty()) return -1;
@@ -228,7 +238,15 @@ std::vector<Draft> Importer::TextDrafts() {
       continue;
     }
     if (e.kind == ElementKind::kSection) {
-      if (e.level == actLevel || !current) {
+      // A section just before a cut heads the topic it begins, as an act does.
+      std::size_t next = i + 1;
+      while (next < body.size() && (body[next].kind == ElementKind::kSection ||
+                                    body[next].kind == ElementKind::kPageBreak))
+        ++next;
+      const bool beforeCut = next < body.size() && isCut(body[next]);
+      if (e.level != actLevel && current && beforeCut) {
+        pending.push_back(e.text);
+      } else if (e.level == actLevel || !current) {
         close();
         if (e.level == actLevel) {
           ++act;
@@ -429,7 +447,10 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
   for (const Draft& d : drafts) {
     std::vector<MadeTopic> parts = Assemble(
         d, Split(d), static_cast<std::uint16_t>(std::min<std::size_t>(text.size() + 1, 0xFFFF)));
-    for (MadeTopic& t : parts) text.push_back(std::move(t));
+    for (MadeTopic& t : parts) {
+      text.push_back(std::move(t));
+      draftOfTopic_.push_back(static_cast<int>(&d - drafts.data()));
+    }
     if (text.size() > kLastTextTopic) {
       errors.push_back(
           {d.line, "the script's text needs more than " + std::to_string(kLastTextTopic) +
@@ -486,7 +507,7 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
     d.line = c.line;
     PageWriter w(g_);
     w.Left(Plain(Count(c.total, "speech", "speeches") + " in " +
-                 Count(static_cast<int>(c.speeches.size()), "scene", "scenes") + ":"));
+                 Count(ScenesOf(c), "scene", "scenes") + ":"));
     w.Gap();
     for (const auto& [topic, n] : c.speeches)
       w.Raw(CrossRefLine("  ", topic, listNames_[topic - 1u].c_str(),

@@ -1,5 +1,6 @@
 // scrtool: builds play files from their sources, dumps them back to source,
-// checks them and shows them in the reader's own screens (docs/scrtool.1).
+// checks them, shows them in the reader's own screens, and writes and
+// searches their text from the shell (docs/scrtool.1).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,7 +16,10 @@
 #include "app/play_by_name.h"
 #include "app/program.h"
 #include "build_config.h"
+#include "format/play_file_view.h"
+#include "format/text_search.h"
 #include "platform/console.h"
+#include "platform/glyph_encoding.h"
 #include "platform/posix_file_system.h"
 #include "platform/terminal_console.h"
 #include "tools/scrtool/fountain_import.h"
@@ -24,6 +28,7 @@
 #include "tools/scrtool/play_file_dumper.h"
 #include "tools/scrtool/play_preview.h"
 #include "tools/scrtool/play_source_format.h"
+#include "tools/scrtool/play_text.h"
 
 namespace {
 
@@ -31,6 +36,9 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // build errors, a damaged file for dump, errors found by check
 constexpr int kExitUsage = 2;
+// search exits as grep does: 0 with a hit, 1 with none, 2 on an error.
+constexpr int kExitNoHit = 1;
+constexpr int kExitSearchError = 2;
 constexpr int kExitNotATerminal = 64;  // view: not started on a terminal, as the reader
 
 struct Command {
@@ -45,6 +53,8 @@ int Dump(platform::FileSystem& files, const std::vector<std::string>& args);
 int Check(platform::FileSystem& files, const std::vector<std::string>& args);
 int View(platform::FileSystem& files, const std::vector<std::string>& args);
 int Import(platform::FileSystem& files, const std::vector<std::string>& args);
+int Text(platform::FileSystem& files, const std::vector<std::string>& args);
+int Search(platform::FileSystem& files, const std::vector<std::string>& args);
 
 constexpr Command kCommands[] = {
     {"build", "scrtool build SOURCE -o FILE.SCR [--force]",
@@ -82,6 +92,21 @@ constexpr Command kCommands[] = {
      "--replace: writes '?' for each character code page 437 lacks, in place of\n"
      "failing.\n",
      Import},
+    {"text", "scrtool text FILE.SCR [TOPIC...]",
+     "Writes the text of the topics as the reader shows it, each after a line with\n"
+     "its number and name: every topic that has a text, or those named by number\n"
+     "(1 to the number of topics) or by name (letter case aside). Each shown line\n"
+     "ends with a line end; a page break is a line holding a form feed, and so is\n"
+     "the gap between two topics. In UTF-8, or in the reader's ASCII forms where\n"
+     "the locale's character set is not UTF-8.\n",
+     Text},
+    {"search", "scrtool search [-c] TEXT FILE.SCR...",
+     "Prints each hit of TEXT (UTF-8) in the topics as FILE:TOPIC NAME:PAGE:LINE:\n"
+     "followed by that whole shown line; letter case is ignored, codes are not\n"
+     "there, and a line end or a run of blanks is one blank. -c prints the number\n"
+     "of hits of each file as FILE:COUNT instead; -- ends the options. Exit status 0\n"
+     "with a hit, 1 with none, 2 on an error.\n",
+     Search},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -339,6 +364,125 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
   }
   std::printf("%s: %s\n", output.c_str(), scrtool::FormatImportSummary(summary).c_str());
   return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+// The play file of `path` for text and search: false, said on standard
+// error, for bytes that are not one.
+bool IsPlayFile(const std::string& path, const format::PlayFileView& view) {
+  if (view.Status() == format::kHeaderRead) return true;
+  std::fprintf(stderr, "scrtool: %s: not a play file (%s)\n", path.c_str(),
+               view.Status() == format::kShortHeader ? "shorter than a header"
+                                                     : "it does not begin with TPH2");
+  return false;
+}
+
+bool WriteOut(const std::string& s) {
+  return std::fwrite(s.data(), 1, s.size(), stdout) == s.size();
+}
+
+// A failed write is seen at the flush: the stream keeps its error.
+bool FlushOut() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "scrtool: cannot write the output: %s\n", std::strerror(errno));
+  return false;
+}
+
+int Text(platform::FileSystem&, const std::vector<std::string>& args) {
+  if (args.empty() || args[0].empty() || args[0][0] == '-')
+    return CommandUsage("text", "text needs FILE.SCR");
+  const std::string& path = args[0];
+  std::string file;
+  if (!ReadWholeFile(path, file)) return kExitFailed;
+  const format::PlayFileView view(AsBytes(file));
+  if (!IsPlayFile(path, view)) return kExitFailed;
+
+  int result = kExitOk;
+  std::vector<std::uint16_t> topics;
+  if (args.size() == 1) {
+    for (unsigned t = 1; t <= view.Header().topicCount; ++t) {
+      const auto entry = view.IndexEntry(static_cast<std::uint16_t>(t));
+      if (entry && entry->HasText()) topics.push_back(static_cast<std::uint16_t>(t));
+    }
+  }
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    const std::optional<std::string> name = scrtool::Utf8ToCp437(args[k]);
+    const std::vector<std::uint16_t> named =
+        name ? scrtool::TopicsNamed(view, *name) : std::vector<std::uint16_t>{};
+    if (named.empty()) {
+      std::fprintf(stderr, "scrtool: %s: no topic '%s'\n", path.c_str(), args[k].c_str());
+      result = kExitFailed;
+    }
+    topics.insert(topics.end(), named.begin(), named.end());
+  }
+
+  const bool utf8 = platform::LocaleIsUtf8();
+  bool first = true;
+  for (const std::uint16_t t : topics) {
+    const std::optional<std::vector<std::uint8_t>> text = scrtool::LoadShownText(view, t);
+    if (!text) {
+      const auto entry = view.IndexEntry(t);
+      std::fprintf(stderr, "scrtool: %s: topic %u %s\n", path.c_str(), unsigned{t},
+                   entry && entry->HasText()
+                       ? "has a text the reader cannot load (scrtool check says why)"
+                       : "has no text");
+      result = kExitFailed;
+      continue;
+    }
+    std::string out = first ? "" : "\f\n";
+    first = false;
+    out += scrtool::ForOutput(std::to_string(t) + " " + scrtool::TopicNameOf(view, t), utf8) + "\n";
+    out += scrtool::PagesAsText(scrtool::ShownPages(*text, view.Header().windowWidth), utf8);
+    if (!WriteOut(out)) break;
+  }
+  return FlushOut() ? result : kExitFailed;
+}
+
+int Search(platform::FileSystem&, const std::vector<std::string>& args) {
+  bool countOnly = false;
+  std::size_t k = 0;
+  for (; k < args.size() && args[k].size() > 1 && args[k][0] == '-'; ++k) {
+    if (args[k] == "--") {
+      ++k;
+      break;
+    }
+    if (args[k] != "-c") return CommandUsage("search", "unknown option '" + args[k] + "'");
+    countOnly = true;
+  }
+  if (args.size() - k < 2) return CommandUsage("search", "search needs TEXT and FILE.SCR");
+  const std::optional<std::string> text = scrtool::Utf8ToCp437(args[k]);
+  if (!text) return CommandUsage("search", "TEXT has a character without a code page 437 form");
+  const format::SearchPattern pattern(*text);
+  if (pattern.Empty()) return CommandUsage("search", "TEXT has no character to find");
+
+  const bool utf8 = platform::LocaleIsUtf8();
+  bool hit = false;
+  bool error = false;
+  for (++k; k < args.size(); ++k) {
+    const std::string& path = args[k];
+    std::string file;
+    if (!ReadWholeFile(path, file)) {
+      error = true;
+      continue;
+    }
+    if (!IsPlayFile(path, format::PlayFileView(AsBytes(file)))) {
+      error = true;
+      continue;
+    }
+    const scrtool::PlaySearch found = scrtool::SearchPlayFile(AsBytes(file), pattern);
+    hit = hit || !found.hits.empty();
+    std::string out;
+    if (countOnly) {
+      out = path + ":" + std::to_string(found.hits.size()) + "\n";
+    } else {
+      for (const scrtool::SearchHit& h : found.hits)
+        out += path + ":" + std::to_string(h.topic) + " " + scrtool::ForOutput(h.name, utf8) + ":" +
+               std::to_string(h.page) + ":" + std::to_string(h.line) + ": " +
+               scrtool::ForOutput(h.shownLine, utf8) + "\n";
+    }
+    WriteOut(out);
+  }
+  if (!FlushOut()) error = true;
+  return error ? kExitSearchError : hit ? kExitOk : kExitNoHit;
 }
 
 }  // namespace
