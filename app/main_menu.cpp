@@ -18,11 +18,14 @@
 namespace app {
 namespace {
 
-// The reason on standard error for a folder without play files.
+// The reason on standard error for a folder without play files: the folder
+// searched, where the catalogue's names are listed, and how to read any
+// other file.
 std::string NoPlayFileReason(const platform::FileSystem& files) {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
   return "no play file of the catalogue in " + (error ? "." : here.string()) +
+         " (its names: CATALOGUE in playreader(1); playreader FILE.SCR opens any play file)" +
          SamplePlaysHint(files);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/colour_map.h"
 
@@ -34,6 +35,47 @@ void AppendParam(std::string& params, int value) {
 
 bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
 
+// The PC colours: the eight of the low intensity at two thirds, brown with
+// half its green, the bright ones with a third of each added.
+constexpr Rgb kPcColours[16] = {
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+};
+
+// The levels of each channel of the 256-colour cube.
+constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
+int NearestCubeLevel(int value) {
+  int best = 0;
+  for (int k = 1; k < 6; ++k)
+    if (std::abs(kCubeLevels[k] - value) < std::abs(kCubeLevels[best] - value)) best = k;
+  return best;
+}
+
+// A foreground (base 30) or background (base 40) colour in the depth.
+void AppendColour(std::string& params, ColourDepth depth, bool background, int colour) {
+  switch (depth) {
+    case ColourDepth::kSixteen:
+      AppendParam(params, ((colour & 8) ? 90 : 30) + (background ? 10 : 0) + kAnsiOf[colour & 7]);
+      return;
+    case ColourDepth::k256:
+      AppendParam(params, background ? 48 : 38);
+      AppendParam(params, 5);
+      AppendParam(params, CubeColourOf(colour));
+      return;
+    case ColourDepth::kTrueColour: {
+      const Rgb c = PcColour(colour);
+      AppendParam(params, background ? 48 : 38);
+      AppendParam(params, 2);
+      AppendParam(params, c.r);
+      AppendParam(params, c.g);
+      AppendParam(params, c.b);
+      return;
+    }
+  }
+}
+
 // Decimal digits of a count or position of the screen (1 to 999).
 std::size_t Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
@@ -63,8 +105,26 @@ std::string PlainScreenText(const ScreenBuffer& screen, bool utf8) {
   return text;
 }
 
-Renderer::Renderer(bool monochrome, TerminalSize size, bool utf8, EraseFill erase)
-    : monochrome_(monochrome), size_(size), erase_(erase), w_{Pen{}, Place{}, GlyphEncoder(utf8)} {
+Rgb PcColour(int colour) { return kPcColours[colour & 0x0F]; }
+
+int CubeColourOf(int colour) {
+  const Rgb c = PcColour(colour);
+  return 16 + 36 * NearestCubeLevel(c.r) + 6 * NearestCubeLevel(c.g) + NearestCubeLevel(c.b);
+}
+
+ColourDepth ColourDepthFor(std::string_view colorterm, std::string_view term) {
+  if (colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::kTrueColour;
+  if (term.ends_with("256color")) return ColourDepth::k256;
+  return ColourDepth::kSixteen;
+}
+
+Renderer::Renderer(bool monochrome, TerminalSize size, bool utf8, EraseFill erase,
+                   ColourDepth depth)
+    : monochrome_(monochrome),
+      depth_(depth),
+      size_(size),
+      erase_(erase),
+      w_{Pen{}, Place{}, GlyphEncoder(utf8)} {
   for (int blink = 0; blink < 2; ++blink)
     for (int attr = 0; attr < 256; ++attr)
       styles_[blink][attr] = StyleOf(static_cast<std::uint8_t>(attr), blink != 0);
@@ -179,10 +239,8 @@ void Renderer::AppendStyle(std::string& out, Pen& pen, std::uint16_t style) cons
     bool reset = !pen.known || ((pen.style & kBlink) != 0 && !blink);
     if (reset) params = "0";
     bool all = reset || fresh;
-    if (all || fg != (pen.style & 0x0F))
-      AppendParam(params, ((fg & 8) ? 90 : 30) + kAnsiOf[fg & 7]);
-    if (all || bg != ((pen.style >> 4) & 0x0F))
-      AppendParam(params, ((bg & 8) ? 100 : 40) + kAnsiOf[bg & 7]);
+    if (all || fg != (pen.style & 0x0F)) AppendColour(params, depth_, false, fg);
+    if (all || bg != ((pen.style >> 4) & 0x0F)) AppendColour(params, depth_, true, bg);
     if (blink && (all || (pen.style & kBlink) == 0)) AppendParam(params, 5);
   }
   out += "\x1b[";

@@ -8,6 +8,8 @@
 //   SGR per change of look: colour i as ANSI {0,4,2,6,1,5,3,7}[i & 7],
 //   bright foregrounds as 90-97, backgrounds as 40-47; attribute bit 7 as
 //   blink (SGR 5) while blinkOn, else as a bright background (100-107);
+//   with a ColourDepth of 256 colours or true colour, 38;5;N and 48;5;N or
+//   38;2;R;G;B and 48;2;R;G;B in place of those numbers;
 // - monochrome: each attribute through MapColour(attr, true) and shown with
 //   SGR 0, 1, 4, 5 and 7 only (invisible cells as blanks);
 // - the cursor hidden (CSI ?25l) or as an underline (DECSCUSR) at its place;
@@ -44,6 +46,25 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
+// How the sixteen PC colours go out: as the sixteen ANSI colours (whatever
+// the terminal's theme makes of them), as the nearest colours of the fixed
+// 6x6x6 cube of a 256-colour terminal (38;5;N, never the themed 0-15), or
+// exactly (38;2;R;G;B).
+enum class ColourDepth : std::uint8_t { kSixteen, k256, kTrueColour };
+
+// The depth a terminal says it has: COLORTERM "truecolor" or "24bit" for
+// the exact colours, a TERM ending in "256color" for the cube, else sixteen.
+ColourDepth ColourDepthFor(std::string_view colorterm, std::string_view term);
+
+// The red, green and blue (0-255) of PC colour `colour` (0-15).
+struct Rgb {
+  std::uint8_t r, g, b;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+Rgb PcColour(int colour);
+// The index (16-231) of the 256-colour cube nearest to PC colour `colour`.
+int CubeColourOf(int colour);
+
 // How the terminal fills the cells it erases (ED, EL, ECH). Nearly all fill
 // them with the current background; GNU-screen-like ones with the default
 // colours, and there erasing cannot make a coloured blank.
@@ -65,7 +86,8 @@ class Renderer {
   static constexpr int kMaxRewriteGap = 8;
 
   explicit Renderer(bool monochrome = false, TerminalSize size = {}, bool utf8 = true,
-                    EraseFill erase = EraseFill::CurrentBackground);
+                    EraseFill erase = EraseFill::CurrentBackground,
+                    ColourDepth depth = ColourDepth::kSixteen);
 
   // Forgets what the terminal shows, so that the next Render repaints all of
   // it (clearing it first): at start, after a resize, after the program was
@@ -129,6 +151,7 @@ class Renderer {
   int DrawBlankRun(std::string& out, const Grid& want, int row, int column);
 
   bool monochrome_;
+  ColourDepth depth_;
   StyleTable styles_;
   TerminalSize size_;
   EraseFill erase_;

@@ -1,7 +1,9 @@
-// What the terminal shows while it is too small for the 80 x 25 screen: a
-// notice of the size needed and the size it has, in place of a screen cut
-// off at the edges. The program goes on working behind it; once the terminal
-// is large enough the screen is shown again in full.
+// What the terminal shows while it is too small for the 80 x 25 screen: the
+// part of the screen that fits, its last row given over to a notice of the
+// size it has and the size needed ("60 x 20: playreader needs 80 x 25;
+// enlarge the window") in reverse video. Keys act as always, and what they
+// do shows in the part that fits; once the terminal is large enough the last
+// row is the screen's again.
 #pragma once
 
 #include "platform/renderer.h"
@@ -12,11 +14,13 @@ namespace platform {
 // Whether the whole screen fits on a terminal of that size.
 bool FitsScreen(TerminalSize size);
 
-// The notice for a terminal of that size ("This window is 60 x 20;
-// playreader needs 80 x 25."), its words wrapped to the terminal's width and
-// the lines centred in the part of the screen the terminal shows, in the
-// normal look and without a cursor. Lines beyond the terminal's last row are
-// left out.
-ScreenBuffer SizeNotice(TerminalSize size);
+// The attribute of the notice row: black on light grey, reverse video in
+// monochrome too.
+inline constexpr std::uint8_t kSizeNoticeAttr = 0x70;
+
+// `screen` as a terminal of that size shows it: the notice, cut to the
+// terminal's width, on its last row (the screen's 25th when it has more);
+// the cursor hidden when it stands on that row.
+ScreenBuffer WithSizeNotice(const ScreenBuffer& screen, TerminalSize size);
 
 }  // namespace platform

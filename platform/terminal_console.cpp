@@ -51,8 +51,8 @@ TerminalSize QuerySize() {
 
 class TerminalConsole final : public Console {
  public:
-  TerminalConsole(bool monochrome, bool utf8, EraseFill erase, int traceFd)
-      : renderer_(monochrome, QuerySize(), utf8, erase),
+  TerminalConsole(bool monochrome, bool utf8, EraseFill erase, ColourDepth depth, int traceFd)
+      : renderer_(monochrome, QuerySize(), utf8, erase, depth),
         traceFd_(traceFd),
         monochrome_(monochrome) {
     renderer_.Invalidate(renderer_.Size());
@@ -93,6 +93,9 @@ class TerminalConsole final : public Console {
           TraceBytes(input);
           decoder_.Feed(input, NowMs(), decoded);
           if (decoder_.KeyboardProtocol() && tty.keyboardPushed == 0) PushKeyboardFlag();
+          if (decoder_.DeviceAttributesSeen() && !decoder_.KeyboardProtocol() &&
+              tty.altEscapeSet == 0)
+            SetAltEscape();
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
           TerminalLost();
         }
@@ -159,11 +162,11 @@ class TerminalConsole final : public Console {
       resized_ = false;
       renderer_.Invalidate(QuerySize());
     }
-    // On a terminal too small for the screen, a notice of the size it needs
-    // stands in for it; the resize that makes room repaints the screen whole.
+    // On a terminal too small for the screen, the part that fits with a
+    // notice of the size it needs on its last row.
     const TerminalSize size = renderer_.Size();
-    std::string out =
-        FitsScreen(size) ? renderer_.Render(screen) : renderer_.Render(SizeNotice(size));
+    std::string out = FitsScreen(size) ? renderer_.Render(screen)
+                                       : renderer_.Render(WithSizeNotice(screen, size));
     if (out.empty()) return;
     // Before the bytes go out, so that a signal in between restores the shape too.
     if (renderer_.CursorShapeSent()) tty.shapeChanged = 1;
@@ -180,6 +183,21 @@ class TerminalConsole final : public Console {
     tty.keyboardPushed = 1;
     if (tty.active.load() != 0)
       WriteAll(tty.outFd, kKeyboardPush.data(), kKeyboardPush.size(), true);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+
+  // The terminal answered without the keyboard protocol: Alt+key is asked
+  // for as ESC key (xterm's mode; others ignore it), the user's setting
+  // saved first. Sent exactly once, here or by EnterTerminal, as the push.
+  void SetAltEscape() {
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    tty.altEscapeSet = 1;
+    if (tty.active.load() != 0) {
+      const std::string_view on = AltEscapeOn();
+      WriteAll(tty.outFd, on.data(), on.size(), true);
+    }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
 
@@ -288,6 +306,7 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
   BuildSequences(utf8, tty.enter, tty.restore);
   tty.shapeChanged = 0;
   tty.keyboardPushed = 0;
+  tty.altEscapeSet = 0;
   tty.givenUp = 0;
 
   int traceFd = -1;
@@ -297,6 +316,8 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
   bool monochrome = noColor != nullptr && *noColor != '\0';
   const char* tmux = std::getenv("TMUX");
   EraseFill erase = EraseFillFor(term, tmux != nullptr && *tmux != '\0');
+  const char* colorterm = std::getenv("COLORTERM");
+  const ColourDepth depth = ColourDepthFor(colorterm ? colorterm : "", term);
 
   tty.open = true;
   InstallHandlers();
@@ -311,7 +332,7 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
     return nullptr;
   }
   WriteAll(tty.outFd, kKeyboardQuery.data(), kKeyboardQuery.size(), true);
-  return std::make_unique<TerminalConsole>(monochrome, utf8, erase, traceFd);
+  return std::make_unique<TerminalConsole>(monochrome, utf8, erase, depth, traceFd);
 }
 
 }  // namespace platform

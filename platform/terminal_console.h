@@ -11,8 +11,8 @@
 // while the program is stopped; SIGCONT in the foreground takes it again and
 // repaints, while in the background the program stops again until fg.
 //
-// While the terminal is smaller than the screen, a notice of the size needed
-// is shown in its place (SizeNotice).
+// While the terminal is smaller than the screen, the part that fits is shown
+// with a notice of the size needed on its last row (WithSizeNotice).
 //
 // At start the console asks whether the terminal speaks the keyboard
 // enhancement protocol, without waiting for the answer. If it does, the

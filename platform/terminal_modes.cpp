@@ -3,44 +3,60 @@
 namespace platform::terminal {
 namespace {
 
+// Every mode the program sets is saved first (XTSAVE, CSI ? Pm s) and put
+// back at the end (XTRESTORE, CSI ? Pm r) after being reset, so that a
+// terminal without the save gets the usual default and one with it the
+// user's own setting back.
+//
 // Mouse reporting off, in every protocol a terminal may have been left in.
+constexpr std::string_view kMouseSave = "\x1b[?1000;1002;1003;1005;1006;1015s";
 constexpr std::string_view kMouseOff =
     "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
-// Alternate screen on; Alt+key as ESC key on xterm.
-constexpr std::string_view kEnterModes = "\x1b[?1049h\x1b[?1036h";
+constexpr std::string_view kMouseRestore = "\x1b[?1000;1002;1003;1005;1006;1015r";
+constexpr std::string_view kAlternateScreen = "\x1b[?1049h";
+// Alt+key as ESC key on xterm; sent only to a terminal without the keyboard
+// protocol, which reports Alt itself.
+constexpr std::string_view kAltEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kAltEscapeBack = "\x1b[?1036l\x1b[?1036r";
 // In order: default colours (and ASCII as the character set, where the
-// line-drawing set may have been in use), mouse off, Alt handling back, the
-// cursor's own shape (only if the program set one), the cursor shown, the
-// alternate screen cleared (a terminal without one, such as the Linux
-// console, then keeps no picture of the program) and left.
+// line-drawing set may have been in use), mouse reporting and Alt handling
+// back, the cursor's own shape (only if the program set one), the cursor
+// shown, the alternate screen cleared (a terminal without one, such as the
+// Linux console, then keeps no picture of the program) and left.
 constexpr std::string_view kRestoreStart = "\x1b[0m";
 constexpr std::string_view kAsciiSet = "\x1b(B";
-constexpr std::string_view kRestoreModes = "\x1b[?1036l";
 constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
 constexpr std::string_view kRestoreEnd = "\x1b[?25h\x1b[H\x1b[2J\x1b[?1049l";
 
 }  // namespace
 
-void BuildSequences(bool utf8, Sequence (&enter)[2], Sequence (&restore)[2][2]) {
-  for (int withPush = 0; withPush < 2; ++withPush) {
-    Sequence& s = enter[withPush];
-    s = Sequence{};
-    s.Append(kEnterModes);
-    s.Append(kMouseOff);
-    if (withPush) s.Append(kKeyboardPush);
-  }
-  for (int withShape = 0; withShape < 2; ++withShape)
-    for (int withPop = 0; withPop < 2; ++withPop) {
-      Sequence& s = restore[withShape][withPop];
+std::string_view AltEscapeOn() { return kAltEscapeOn; }
+
+void BuildSequences(bool utf8, Sequence (&enter)[2][2], Sequence (&restore)[2][2][2]) {
+  for (int withPush = 0; withPush < 2; ++withPush)
+    for (int withAlt = 0; withAlt < 2; ++withAlt) {
+      Sequence& s = enter[withPush][withAlt];
       s = Sequence{};
-      if (withPop) s.Append(kKeyboardPop);
-      s.Append(kRestoreStart);
-      if (!utf8) s.Append(kAsciiSet);
+      s.Append(kAlternateScreen);
+      if (withAlt) s.Append(kAltEscapeOn);
+      s.Append(kMouseSave);
       s.Append(kMouseOff);
-      s.Append(kRestoreModes);
-      if (withShape) s.Append(kCursorShapeDefault);
-      s.Append(kRestoreEnd);
+      if (withPush) s.Append(kKeyboardPush);
     }
+  for (int withShape = 0; withShape < 2; ++withShape)
+    for (int withPop = 0; withPop < 2; ++withPop)
+      for (int withAlt = 0; withAlt < 2; ++withAlt) {
+        Sequence& s = restore[withShape][withPop][withAlt];
+        s = Sequence{};
+        if (withPop) s.Append(kKeyboardPop);
+        s.Append(kRestoreStart);
+        if (!utf8) s.Append(kAsciiSet);
+        s.Append(kMouseOff);
+        s.Append(kMouseRestore);
+        if (withAlt) s.Append(kAltEscapeBack);
+        if (withShape) s.Append(kCursorShapeDefault);
+        s.Append(kRestoreEnd);
+      }
 }
 
 termios RawMode(const termios& cooked) {

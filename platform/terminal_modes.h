@@ -31,12 +31,18 @@ struct Sequence {
   }
 };
 
-// The sequences that take the terminal: enter[1] also pushes the keyboard
-// protocol's flag. Those that give it back: restore[1][] also gives the
-// cursor the terminal's own shape back, restore[][1] pops the keyboard
-// protocol's flag first. Without UTF-8 the restore also selects ASCII as the
-// character set, where the line-drawing set may have been in use.
-void BuildSequences(bool utf8, Sequence (&enter)[2], Sequence (&restore)[2][2]);
+// The sequences that take the terminal: enter[1][] also pushes the keyboard
+// protocol's flag, enter[][1] also sets Alt+key as ESC key. Those that give
+// it back: restore[1][][] also gives the cursor the terminal's own shape
+// back, restore[][1][] pops the keyboard protocol's flag first,
+// restore[][][1] puts Alt+key handling back. Without UTF-8 the restore also
+// selects ASCII as the character set, where the line-drawing set may have
+// been in use.
+void BuildSequences(bool utf8, Sequence (&enter)[2][2], Sequence (&restore)[2][2][2]);
+
+// Alt+key as ESC key, the mode saved first: sent once the terminal has
+// answered without the keyboard protocol.
+std::string_view AltEscapeOn();
 
 // Raw mode made from the terminal's own settings: no echo, no line editing,
 // no signal keys, no flow control, no CR/LF translation, 8-bit characters,

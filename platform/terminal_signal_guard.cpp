@@ -57,7 +57,8 @@ bool RestoreTerminal(bool hangup) {
     flags = fcntl(tty.outFd, F_GETFL);
     if (flags != -1) fcntl(tty.outFd, F_SETFL, flags | O_NONBLOCK);
   }
-  const Sequence& s = tty.restore[tty.shapeChanged ? 1 : 0][tty.keyboardPushed ? 1 : 0];
+  const Sequence& s =
+      tty.restore[tty.shapeChanged ? 1 : 0][tty.keyboardPushed ? 1 : 0][tty.altEscapeSet ? 1 : 0];
   WriteAll(tty.outFd, s.bytes, s.length, !hangup);
   if (flags != -1) fcntl(tty.outFd, F_SETFL, flags);
   // TCSAFLUSH also drops keys not read yet, so they do not spill into the shell.
@@ -75,7 +76,7 @@ bool EnterTerminal() {
     tty.active.store(0);
     return false;
   }
-  const Sequence& s = tty.enter[tty.keyboardPushed ? 1 : 0];
+  const Sequence& s = tty.enter[tty.keyboardPushed ? 1 : 0][tty.altEscapeSet ? 1 : 0];
   WriteAll(tty.outFd, s.bytes, s.length, true);
   return true;
 }

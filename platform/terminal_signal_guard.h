@@ -20,18 +20,20 @@ namespace platform::terminal {
 
 // Everything the signal handlers need, set up before any handler is
 // installed and not changed while one may run (but `active`, `shapeChanged`,
-// `keyboardPushed` and `givenUp`, which are safe to touch from a handler).
+// `keyboardPushed`, `altEscapeSet` and `givenUp`, which are safe to touch
+// from a handler).
 struct TtyState {
   int inFd = STDIN_FILENO;
   int outFd = STDOUT_FILENO;
   termios saved{};
   termios raw{};
-  Sequence enter[2];  // [1] also pushes the keyboard protocol's flag
-  // [1][] also gives the cursor the terminal's own shape back, [][1] pops the
-  // keyboard protocol's flag first.
-  Sequence restore[2][2];
+  // By keyboardPushed and altEscapeSet (BuildSequences).
+  Sequence enter[2][2];
+  // By shapeChanged, keyboardPushed and altEscapeSet.
+  Sequence restore[2][2][2];
   volatile std::sig_atomic_t shapeChanged = 0;
   volatile std::sig_atomic_t keyboardPushed = 0;  // the terminal speaks the protocol
+  volatile std::sig_atomic_t altEscapeSet = 0;    // Alt+key as ESC key was set
   std::atomic<int> active{0};                     // raw mode and the alternate screen are in effect
   // Given back for a stop and not taken again yet: the program was continued
   // in the background, where the terminal belongs to the shell.

@@ -110,7 +110,8 @@ TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
   files.WriteFile("sub/FROST.SCR", "TPH2");  // elsewhere: not listed
   // On stderr: the folder, and the installed sample plays where there are any.
   const std::string line =
-      "playreader: no play file of the catalogue in " + std::filesystem::current_path().string();
+      "playreader: no play file of the catalogue in " + std::filesystem::current_path().string() +
+      " (its names: CATALOGUE in playreader(1); playreader FILE.SCR opens any play file)";
   const std::string hint = std::string("; the sample plays are in ") + app::InstalledPlaysFolder();
   for (const bool installed : {false, true}) {
     if (installed) files.MakeDirectory(app::InstalledPlaysFolder());

@@ -72,8 +72,9 @@ TEST_F(ProgramTest, NoPlayFileEndsWithCodeOneAfterADamagedConfigIsReported) {
   testsupport::WriteFile(dir.path() / "Config.qlm", "\x01\x02");
   console.AddKeys({'x'});
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(ended.message, "playreader: no play file of the catalogue in " +
-                               std::filesystem::current_path().string());
+  EXPECT_TRUE(ended.message.starts_with("playreader: no play file of the catalogue in " +
+                                        std::filesystem::current_path().string() + " (its names: "))
+      << ended.message;
   EXPECT_TRUE(ScreenShows(AtRead(0), "The CONFIG.QLM file is an incorrect format."));
   EXPECT_TRUE(ScreenShows(screen.Buffer(), "!!!! No .SCR (Play) files were found ...."));
   EXPECT_TRUE(ended.keepScreenText);

@@ -772,7 +772,7 @@ TEST(GlyphEncodingTest, EveryByteIsPrintableAsciiOrALineDrawingCharacter) {
   }
 }
 
-TEST(SizeNoticeTest, FillsTheVisibleAreaOnlyWhileTheScreenDoesNotFit) {
+TEST(SizeNoticeTest, ASmallWindowShowsThePartThatFitsAndTheNoticeOnItsLastRow) {
   struct Fit {
     TerminalSize size;
     bool fits;
@@ -781,39 +781,48 @@ TEST(SizeNoticeTest, FillsTheVisibleAreaOnlyWhileTheScreenDoesNotFit) {
                 Fit{{80, 24}, false}, Fit{{120, 10}, false}})
     EXPECT_EQ(FitsScreen(f.size), f.fits) << f.size.columns << " x " << f.size.rows;
 
+  // The part of the screen that fits, the notice on the window's last row
+  // in reverse video, cut to its width.
+  ScreenBuffer screen;
+  for (int r = 1; r <= ScreenRows; ++r)
+    for (int c = 1; c <= ScreenColumns; ++c)
+      screen.At(c, r) = Cell{static_cast<std::uint8_t>('a' + (r + c) % 26), 0x1E};
   struct Case {
     TerminalSize size;
-    int top;  // the row of the first line, 1-based
-    std::vector<std::string> lines;
+    const char* notice;
   };
   const Case kCases[] = {
-      {{60, 20}, 10, {"This window is 60 x 20; playreader needs 80 x 25."}},
-      {{79, 25}, 13, {"This window is 79 x 25; playreader needs 80 x 25."}},
-      {{30, 10}, 5, {"This window is 30 x 10;", "playreader needs 80 x 25."}},
-      // Too few rows for the whole notice: what fits.
-      {{12, 3}, 1, {"This window", "is 12 x 3;", "playreader"}},
-      {{200, 5}, 3, {"This window is 200 x 5; playreader needs 80 x 25."}},
+      {{60, 20}, "60 x 20: playreader needs 80 x 25; enlarge the window"},
+      {{79, 25}, "79 x 25: playreader needs 80 x 25; enlarge the window"},
+      {{30, 10}, "30 x 10: playreader needs 80 x"},
+      {{120, 10}, "120 x 10: playreader needs 80 x 25; enlarge the window"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.size.columns) + " x " + std::to_string(c.size.rows));
+    const ScreenBuffer shown = WithSizeNotice(screen, c.size);
+    const int columns = std::min(c.size.columns, ScreenColumns);
+    const int last = std::min(c.size.rows, ScreenRows);
+    std::string row;
+    for (int col = 1; col <= columns; ++col) {
+      row += static_cast<char>(shown.At(col, last).ch);
+      EXPECT_EQ(shown.At(col, last).attr, kSizeNoticeAttr) << col;
+    }
+    std::string want = c.notice;
+    want.resize(static_cast<std::size_t>(columns), ' ');
+    EXPECT_EQ(row, want);
+    for (int r = 1; r <= ScreenRows; ++r) {
+      if (r == last) continue;
+      EXPECT_EQ(shown.cells[r - 1], screen.cells[r - 1]) << "row " << r;
+    }
+    // On the terminal: that part and the notice, nothing scrolled.
     Renderer renderer(false, c.size);
     Term term(c.size.columns, c.size.rows);
-    term.Fill('#');
-    term.Apply(renderer.Render(SizeNotice(c.size)));
+    term.Apply(renderer.Render(shown));
     EXPECT_EQ(term.scrolls, 0);
-    EXPECT_TRUE(term.unknown.empty()) << testing::PrintToString(term.unknown);
-    EXPECT_FALSE(term.cursorVisible);
-    const int width = std::min(c.size.columns, ScreenColumns);
-    for (int r = 0; r < c.size.rows; ++r) {
-      std::string want(c.size.columns, ' ');
-      int line = r + 1 - c.top;
-      if (line >= 0 && line < static_cast<int>(c.lines.size())) {
-        const std::string& text = c.lines[line];
-        want.replace((width - static_cast<int>(text.size())) / 2, text.size(), text);
-      }
-      EXPECT_EQ(term.Row(r), want) << "row " << r + 1;
-    }
+    EXPECT_EQ(term.Row(last - 1).substr(0, want.size()), want);
+    EXPECT_EQ(term.Row(0).substr(0, 3), "cde");
   }
+  EXPECT_EQ(MapColour(kSizeNoticeAttr, true), 0x70);  // reverse in monochrome too
 }
 
 TEST(ColourMapTest, MonochromeMappingIsIdempotentAndKeepsBarsApart) {
@@ -853,6 +862,46 @@ TEST(PlainScreenTextTest, KeepsRowsDownToTheLastTextWithoutTrailingBlanks) {
             "\x1b(B!!!! No files\r\n\x1b(0lq\x1b(B cafe\r\n  \x1b(0a\x1b(B two\r\n");
   screen.At(10, 3).ch = 0xBC;
   EXPECT_TRUE(PlainScreenText(screen, false).ends_with(" two  \x1b(0j\r\n\x1b(B"));
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(RendererColourDepth, EachDepthSendsItsOwnColours) {
+  struct Case {
+    ColourDepth depth;
+    const char* sgr;  // for light cyan on blue, 0x1B
+  };
+  const Case kCases[] = {
+      {ColourDepth::kSixteen, "\x1b[96;44mA"},
+      {ColourDepth::k256, "\x1b[38;5;87;48;5;19mA"},
+      {ColourDepth::kTrueColour, "\x1b[38;2;85;255;255;48;2;0;0;170mA"},
+  };
+  for (const Case& c : kCases) {
+    Renderer renderer(false, {}, true, EraseFill::CurrentBackground, c.depth);
+    ScreenBuffer screen{};
+    renderer.Render(screen);
+    screen.At(5, 3) = Cell{'A', 0x1B};
+    const std::string out = renderer.Render(screen);
+    EXPECT_NE(out.find(c.sgr), std::string::npos) << testing::PrintToString(out);
+    // Written once: the next cell of the same look needs no SGR.
+    screen.At(6, 3) = Cell{'B', 0x1B};
+    const std::string next = renderer.Render(screen);
+    EXPECT_NE(next.find('B'), std::string::npos);
+    EXPECT_EQ(next.find('m'), std::string::npos) << testing::PrintToString(next);
+  }
+  // The cube, never the themed 0-15: black, the PC's brown, white.
+  EXPECT_EQ(CubeColourOf(0), 16);
+  EXPECT_EQ(CubeColourOf(6), 16 + 36 * 3 + 6 * 1);
+  EXPECT_EQ(CubeColourOf(15), 231);
+  EXPECT_EQ(PcColour(6), (Rgb{170, 85, 0}));
+  EXPECT_EQ(ColourDepthFor("truecolor", "xterm"), ColourDepth::kTrueColour);
+  EXPECT_EQ(ColourDepthFor("24bit", "xterm-256color"), ColourDepth::kTrueColour);
+  EXPECT_EQ(ColourDepthFor("", "tmux-256color"), ColourDepth::k256);
+  EXPECT_EQ(ColourDepthFor("yes", "xterm"), ColourDepth::kSixteen);
 }
 
 }  // namespace

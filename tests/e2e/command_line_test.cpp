@@ -100,6 +100,17 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
       {{kScrtool, "build", "/", "-o", "A.SCR"}, 1, "", "scrtool: cannot read /: Is a directory\n"},
       // An empty output name is no output name: never the dump on standard output instead.
       {{kScrtool, "dump", "A.SCR", "-o", ""}, 2, "", "scrtool: dump needs FILE.SCR\nusage:"},
+      {{kScrtool, "import"}, 2, "", "scrtool: import needs SCRIPT.fountain\nusage: scrtool import"},
+      {{kScrtool, "import", "a.fountain", "--width", "81"},
+       2,
+       "",
+       "scrtool: --width needs a number from 20 to 80\n"},
+      {{kScrtool, "import", "a.fountain", "-o"}, 2, "", "scrtool: -o needs a value\n"},
+      {{kScrtool, "import", "a.fountain", "--wide"}, 2, "", "scrtool: unknown argument '--wide'\n"},
+      {{kScrtool, "import", "/nonexistent/a.fountain"},
+       1,
+       "",
+       "scrtool: cannot read /nonexistent/a.fountain"},
   };
   for (const CommandCase& c : kCases) {
     std::string shown;
@@ -188,6 +199,35 @@ TEST_F(ScrtoolBuildCheck, ErrorsFailTheBuildUnlessForcedAndWarningsDoNot) {
   r = RunTool({kScrtool, "view", warnedOut});
   EXPECT_EQ(r.exitCode, 64);
   EXPECT_EQ(r.err, "scrtool: view: " + kNotATerminal);
+}
+
+TEST_F(ScrtoolBuildCheck, ImportWritesThePlayBesideTheScriptOrSaysWhyNot) {
+  const std::string script =
+      Source("Two Rooms.fountain", "INT. HALL - DAY\n\nANN\nHello.\n\nINT. YARD - DAY\n\nRain.\n");
+  Result r = RunTool({kScrtool, "import", script});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string out = (root_ / "Two Rooms.SCR").string();
+  EXPECT_EQ(r.out, out + ": 2 scenes, 1 character, 4 topics, 4 pages, 0 characters replaced\n");
+  EXPECT_EQ(r.err, "");
+  r = RunTool({kScrtool, "check", out});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(StartsWith(r.out, out + ": 0 errors, 0 warnings")) << r.out;
+
+  // A failure writes nothing and leaves the file there as it was.
+  const std::string bad = Source("bad.fountain", "One.\nMa\xC5\x82y.\n");
+  const std::string kept = (root_ / "KEPT.SCR").string();
+  std::ofstream(kept) << "old";
+  r = RunTool({kScrtool, "import", bad, "-o", kept});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(StartsWith(
+      r.err, "scrtool: " + bad + ":2: column 3: '\xC5\x82' (U+0142) has no code page 437 form\n"))
+      << r.err;
+  std::ifstream in(kept);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  r = RunTool({kScrtool, "import", "--replace", bad, "-o", kept});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(", 1 character replaced\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "tests/e2e/pty_session.h"
@@ -32,6 +34,50 @@ constexpr int kWaitMs = 30000;  // long enough for a loaded machine under the sa
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The private modes of the output, in order: (mode, 'h' set, 'l' reset,
+// 's' saved, 'r' restored); one event for each mode a sequence names.
+std::vector<std::pair<int, char>> ModeEvents(const std::string& out) {
+  std::vector<std::pair<int, char>> events;
+  for (std::size_t at = out.find("\x1b[?"); at != std::string::npos;
+       at = out.find("\x1b[?", at + 1)) {
+    std::size_t end = at + 3;
+    while (end < out.size() &&
+           (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';'))
+      ++end;
+    if (end == at + 3 || end == out.size() ||
+        std::string_view("hlsr").find(out[end]) == std::string_view::npos)
+      continue;
+    std::string params = out.substr(at + 3, end - at - 3);
+    for (std::size_t from = 0; from <= params.size();) {
+      std::size_t semi = params.find(';', from);
+      if (semi == std::string::npos) semi = params.size();
+      if (semi > from) events.emplace_back(std::stoi(params.substr(from, semi - from)), out[end]);
+      from = semi + 1;
+    }
+  }
+  return events;
+}
+
+// The rule for the modes the program sets: each is saved before it is set,
+// and put back (reset, then restored) at the end of every stretch the
+// program has the terminal. The alternate screen (entered and left) and the
+// cursor (always shown at the end) are the two the program owns outright.
+testing::AssertionResult ModesPutBack(const std::string& out) {
+  std::map<int, char> last;
+  std::map<int, bool> saved;
+  for (const auto& [mode, action] : ModeEvents(out)) {
+    if (mode == 1049 || mode == 25) continue;
+    if (action == 's') saved[mode] = true;
+    if ((action == 'h' || action == 'l') && !saved[mode])
+      return testing::AssertionFailure() << "mode " << mode << " set without being saved";
+    if (action == 'r') saved[mode] = false;
+    last[mode] = action;
+  }
+  for (const auto& [mode, action] : last)
+    if (action != 'r') return testing::AssertionFailure() << "mode " << mode << " not restored";
+  return testing::AssertionSuccess();
 }
 
 class KeyboardProtocolE2eTest : public testing::Test {
@@ -77,6 +123,35 @@ class KeyboardProtocolE2eTest : public testing::Test {
   fs::path Trace() const { return root_ / "keys.trace"; }
   fs::path root_;
 };
+
+TEST_F(KeyboardProtocolE2eTest, EveryModeSetIsSavedFirstAndPutBackOnStopAndEnd) {
+  for (const bool protocol : {false, true}) {
+    SCOPED_TRACE(protocol ? "a terminal with the keyboard protocol" : "one without");
+    PtyOptions options;
+    options.speaksKeyboardProtocol = protocol;
+    options.directory = root_.string();
+    PtySession s({TERMINAL_DEMO_PATH}, options);
+    ASSERT_TRUE(s.Started()) << s.Error();
+    // Alt+key as ESC key only where the terminal does not report Alt itself.
+    const std::string altOn = "\x1b[?1036s\x1b[?1036h";
+    if (protocol) {
+      ASSERT_TRUE(s.WaitForOutput(kPush, kWaitMs));
+    } else {
+      ASSERT_TRUE(s.WaitForOutput(altOn, kWaitMs)) << testing::PrintToString(s.Output());
+    }
+    const std::size_t beforeStop = s.Output().size();
+    ASSERT_TRUE(s.Signal(SIGTSTP));
+    ASSERT_TRUE(s.WaitUntil([&] { return CountOf(s.Output(), kEnterAlternate) == 2; }, kWaitMs));
+    ASSERT_TRUE(s.WaitForOutput("\x1b[?1000;1002;1003;1005;1006;1015s", kWaitMs));
+    // The stretch before the stop puts back what it set.
+    EXPECT_TRUE(ModesPutBack(s.Output().substr(0, s.Output().find(kLeaveAlternate) + 8)));
+    ASSERT_TRUE(s.Signal(SIGTERM));
+    EXPECT_EQ(s.WaitForExit(kWaitMs), 128 + SIGTERM);
+    EXPECT_TRUE(ModesPutBack(s.Output())) << testing::PrintToString(s.Output());
+    EXPECT_EQ(CountOf(s.Output(), "\x1b[?1036h"), protocol ? 0 : 2);  // before and after the stop
+    EXPECT_GT(s.Output().size(), beforeStop);
+  }
+}
 
 TEST_F(KeyboardProtocolE2eTest, AsksPushesDecodesAndPopsOnEveryWayOut) {
   auto s = Start(TERMINAL_DEMO_PATH);

@@ -641,10 +641,17 @@ TEST_F(ReaderE2eTest, EndsWithAMessageLeftOnTheNormalScreen) {
     EXPECT_TRUE(
         ShowsRow(*s, 2, "The program file and the .SCR files must be in the same directory"));
     // Then the reason on stderr (with the installed sample plays, if any).
-    const std::string reason =
-        "playreader: no play file of the catalogue in " + fs::canonical(folder_).string();
-    EXPECT_EQ(Grab(*s).Text(3).substr(0, reason.size()), reason) << s->ScreenText();
-    EXPECT_TRUE(ShowsRow(*s, 4, ""));
+    const std::string reason = "playreader: no play file of the catalogue in " +
+                               fs::canonical(folder_).string() +
+                               " (its names: CATALOGUE in playreader(1); playreader FILE.SCR "
+                               "opens any play file)";
+    // The reason wraps at the terminal's width; nothing follows it.
+    const ScreenCells cells = Grab(*s);
+    std::string shown;
+    int row = 3;
+    for (; row < 25 && !cells.Text(row).empty(); ++row) shown += cells.Text(row);
+    EXPECT_EQ(shown.substr(0, reason.size()), reason) << s->ScreenText();
+    EXPECT_EQ(row, 3 + static_cast<int>((shown.size() + 79) / 80)) << s->ScreenText();
     fs::remove(folder_ / "OTHER.SCR");
   }
   {
@@ -741,6 +748,72 @@ TEST_F(ReaderE2eTest, APlayFileOpensByName) {
     ExpectOpenFailureExit(*s, "!!!! ERROR - drafts/none.scr file not found",
                           "playreader: drafts/none.scr: file not found (error 2)");
   }
+}
+
+// The sample script as the build imports it (SALT_ROAD.SCR), opened by
+// name: its scenes in the topic list, a scene's page under its heading,
+// then from the characters' topic to a character and on to a scene where
+// they speak, and Esc out with 0.
+TEST_F(ReaderE2eTest, AnImportedScriptReadsFromItsCharactersToTheirScenes) {
+  fs::copy_file(kSamplePlays / "SALT_ROAD.SCR", folder_ / "SALT_ROAD.SCR");
+  auto s = StartReader({}, {kReader, "SALT_ROAD.SCR"});
+  const auto showsList = [&] {
+    ASSERT_TRUE(ShowsAttr(*s, " SALT ROAD ", 0, kHeadingColour));
+    EXPECT_TRUE(ShowsRow(
+        *s, 1, "│ Opening            I.3 The salt road, Title Page                             │"));
+    EXPECT_TRUE(ShowsRow(
+        *s, 2, "│ I.1 The quay, befo II.4 The boiling h Characters                             │"));
+    EXPECT_TRUE(ShowsRow(
+        *s, 3, "│ I.2 The boiling ho II.5 The quay, the Next Act/Scene                         │"));
+    EXPECT_TRUE(ShowsAttr(*s, " Opening ", 1, kSelectedColour));
+  };
+  ASSERT_NO_FATAL_FAILURE(showsList());
+
+  // A scene: its name on the top frame line, its heading the page's first line.
+  ASSERT_TRUE(s->SendKeys({"Down", "Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, "I.2 The boiling ho", 3, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ SCENE 2. THE BOILING HOUSE, LATER THE SAME MORNING                           │"));
+  EXPECT_TRUE(
+      ShowsAttr(*s, " I.2 The boiling house, later the same morning · SCENE 2. THE BOILING HOUSE, ",
+                0, kHeadingColour));
+  PressEscape(*s);
+  ASSERT_NO_FATAL_FAILURE(showsList());
+
+  // The characters, the first selected; Down twice selects the third, KIT,
+  // and Enter follows it to KIT's topic.
+  ASSERT_TRUE(s->SendKeys({"Right", "Right", "Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Characters ", 2, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Characters ", 0, kHeadingColour));
+  ASSERT_TRUE(ShowsAttr(*s, "MARET", 5, kSelectedColour));
+  EXPECT_TRUE(ShowsAttr(*s, "KIT", 7, kUnselectedColour));
+  ASSERT_TRUE(s->SendKeys({"Down", "Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, "KIT", 7, kSelectedColour));
+  EXPECT_TRUE(ShowsAttr(*s, "MARET", 5, kUnselectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, " KIT ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsRow(
+      *s, 3, "│ 23 speeches in 5 scenes:                                                     │"));
+
+  // KIT's scenes, the first selected; Right twice selects the third, and
+  // Enter shows that scene.
+  const std::string dusk = "I.3 The salt road, at the seventh post, dusk";
+  ASSERT_TRUE(ShowsAttr(*s, "I.1 The quay, before dawn", 5, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Right", "Right"}));
+  ASSERT_TRUE(ShowsAttr(*s, dusk, 7, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 1, "│ SCENE 3. THE SALT ROAD, AT THE SEVENTH POST, DUSK                            │"));
+  EXPECT_TRUE(ShowsAttr(*s, " " + dusk + " · SCENE 3. ", 0, kHeadingColour));
+
+  // Esc: the topic list; Esc there ends the program with 0.
+  PressEscape(*s);
+  ASSERT_NO_FATAL_FAILURE(showsList());
+  PressEscape(*s);
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(s->Display(kModes), kRestored);
 }
 
 // FIFOs where the files should be: nothing waits on them. Config.qlm is
@@ -935,47 +1008,43 @@ TEST_F(ReaderE2eTest, WithoutAUtf8LocaleDrawsLinesWithTheLineDrawingSetAndNoOthe
   EXPECT_NE(bytes.find("\x1b(B", lines), std::string::npos);
 }
 
-TEST_F(ReaderE2eTest, ATooSmallWindowShowsTheSizeNeededAndTheWholeScreenOnceLargeEnough) {
+TEST_F(ReaderE2eTest, ATooSmallWindowShowsWhatFitsWithTheSizeNeededAndKeysActVisibly) {
   CopySamplePlays();
   auto s = StartReader();
   ASSERT_TRUE(ShowsMainMenu(*s));
-  // The screen after Down, to compare with once Down was pressed unseen.
-  ASSERT_TRUE(s->SendKeys({"Down"}));
-  ASSERT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
-  const std::string afterDown = Grab(*s).Picture();
-  ASSERT_TRUE(s->SendKeys({"Up"}));
-  ASSERT_TRUE(ShowsMainMenu(*s));
+  const std::vector<std::string> full = s->Capture();
 
   struct Size {
     int columns, rows;
   };
   for (Size size : {Size{79, 25}, Size{80, 24}, Size{60, 20}}) {
-    const std::string notice = "This window is " + std::to_string(size.columns) + " x " +
-                               std::to_string(size.rows) + "; playreader needs 80 x 25.";
+    std::string notice = std::to_string(size.columns) + " x " + std::to_string(size.rows) +
+                         ": playreader needs 80 x 25; enlarge the window";
+    notice.resize(static_cast<std::size_t>(size.columns), ' ');
+    while (!notice.empty() && notice.back() == ' ') notice.pop_back();
     SCOPED_TRACE(notice);
     ASSERT_TRUE(s->Resize(size.columns, size.rows)) << s->Error();
-    // The notice alone, in the middle of the window.
+    // The screen's rows that fit, cut at the window's width; the notice on
+    // the last row, in reverse video.
     std::string seen;
     EXPECT_TRUE(s->WaitUntil(
         [&] {
           const std::vector<std::string> rows = s->Capture();
-          seen.clear();
-          for (std::size_t r = 0; r < rows.size(); ++r)
-            if (!rows[r].empty()) seen += std::to_string(r) + ":" + rows[r] + "\n";
-          const std::string line = std::string((size.columns - notice.size()) / 2, ' ') + notice;
-          return seen == std::to_string((size.rows - 1) / 2) + ":" + line + "\n";
+          if (rows.size() != static_cast<std::size_t>(size.rows)) return false;
+          if (rows[kLanternRow].find("THE SILVER LANTERN") == std::string::npos) return false;
+          seen = rows.back();
+          return seen == notice;
         },
         kWaitMs))
         << seen;
   }
-  // A key behind the notice works as always; with room again, the screen
-  // is whole and exactly as the key left it.
+  EXPECT_TRUE(ShowsAttr(*s, "60 x 20: playreader", 19, 0x70));  // reverse: black on light grey
+  // A key acts as always, and shows: the selection moves in the part that fits.
   ASSERT_TRUE(s->SendKeys({"Down"}));
-  ASSERT_TRUE(s->Resize(80, 25)) << s->Error();
-  EXPECT_TRUE(s->WaitUntil([&] { return Grab(*s).Picture() == afterDown; }, kWaitMs))
-      << s->ScreenText(true);
+  EXPECT_TRUE(ShowsAttr(*s, "THE SILVER LANTERN", kLanternRow, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Up"}));
-  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->Resize(80, 25)) << s->Error();
+  EXPECT_TRUE(s->WaitUntil([&] { return s->Capture() == full; }, kWaitMs)) << s->ScreenText(true);
   ASSERT_TRUE(s->SendKeys({"Escape"}));
   EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
 }

@@ -119,13 +119,14 @@ TEST_F(TerminalE2eTest, ShowsColoursGlyphsAndFollowsResizes) {
   EXPECT_EQ(rows[0], " Terminal demo");
   for (int r = 5; r < 30; ++r) EXPECT_EQ(rows[r], "") << r;
 
-  // Smaller: a notice of the size needed in place of the screen, keys still
-  // read behind it; large enough again, the whole screen as it is now.
+  // Smaller: the part that fits, the notice of the size needed on the last
+  // row, keys read as always; large enough again, the whole screen as it is now.
   ASSERT_TRUE(s->Resize(40, 10)) << s->Error();
-  const std::string notice =
-      "\n\n\n\nThis window is 40 x 10; playreader needs\n"
-      "                80 x 25.\n\n\n\n\n";
-  EXPECT_TRUE(s->WaitUntil([&] { return s->ScreenText() == notice; })) << s->ScreenText();
+  EXPECT_TRUE(s->WaitUntil([&] {
+    const std::vector<std::string> small = s->Capture();
+    return small.size() == 10 && small[0] == " Terminal demo" &&
+           small[9] == "40 x 10: playreader needs 80 x 25; enlar";
+  })) << s->ScreenText();
   ASSERT_TRUE(s->SendKeys({"F3"}));
   ASSERT_TRUE(s->Resize(80, 25)) << s->Error();
   std::string expected = first;

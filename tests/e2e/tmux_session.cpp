@@ -125,7 +125,11 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, SessionOptions op
 
   std::ostringstream wrapper;
   wrapper << "dir=$1; shift\n";
-  wrapper << "unset NO_COLOR PLAYREADER_KEYTRACE TMUX TMUX_PANE\n";
+  wrapper << "unset NO_COLOR PLAYREADER_KEYTRACE TMUX TMUX_PANE COLORTERM\n";
+  // A TERM without "256color": the sixteen ANSI colours, which the tests read
+  // back from tmux as the screen's attributes (the renderer's tests cover the
+  // other colour depths).
+  wrapper << "export TERM=tmux\n";
   wrapper << "export LC_ALL=C.UTF-8\n";
   for (const std::string& e : options.environment) wrapper << "export " << Quote(e) << "\n";
   if (!options.directory.empty()) wrapper << "cd " << Quote(options.directory) << " || exit 1\n";

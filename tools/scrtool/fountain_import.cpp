@@ -5,9 +5,9 @@
 #include <optional>
 #include <span>
 
+#include "format/cp437_letters.h"
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
-#include "platform/cp437.h"
 #include "tools/scrtool/fountain_page_layout.h"
 #include "tools/scrtool/fountain_script.h"
 #include "tools/scrtool/fountain_topic_names.h"
@@ -69,7 +69,7 @@ std::string PlainText(const StyledText& t) { return t.chars; }
 
 std::string UpperKey(std::string_view name) {
   std::string key(name);
-  for (char& c : key) c = static_cast<char>(platform::Cp437ToUpper(static_cast<std::uint8_t>(c)));
+  for (char& c : key) c = static_cast<char>(format::Cp437ToUpper(static_cast<std::uint8_t>(c)));
   return key;
 }
 
@@ -133,6 +133,9 @@ class Importer {
                                   std::uint16_t first) const;
   std::string ListName(const MadeTopic& t) const;
   int Speaker(const ScriptElement& e);
+  struct Character;
+  // The scenes a character speaks in: the parts of one scene count once.
+  int ScenesOf(const Character& c) const;
 
   const FountainScript& script_;
   const ImportOptions& options_;
@@ -149,7 +152,14 @@ class Importer {
   std::vector<Character> cast_;
   std::map<std::string, int> castIndex_;
   std::vector<std::string> listNames_;  // of the text topics, by number - 1
+  std::vector<int> draftOfTopic_;       // the scene (draft) of each text topic, by number - 1
 };
+
+int Importer::ScenesOf(const Character& c) const {
+  std::vector<int> scenes;
+  for (const auto& [topic, n] : c.speeches) scenes.push_back(draftOfTopic_[topic - 1u]);
+  return static_cast<int>(std::unique(scenes.begin(), scenes.end()) - scenes.begin());
+}
 
 int Importer::Speaker(const ScriptElement& e) {
   if (e.character.empty()) return -1;
@@ -228,7 +238,15 @@ std::vector<Draft> Importer::TextDrafts() {
       continue;
     }
     if (e.kind == ElementKind::kSection) {
-      if (e.level == actLevel || !current) {
+      // A section just before a cut heads the topic it begins, as an act does.
+      std::size_t next = i + 1;
+      while (next < body.size() && (body[next].kind == ElementKind::kSection ||
+                                    body[next].kind == ElementKind::kPageBreak))
+        ++next;
+      const bool beforeCut = next < body.size() && isCut(body[next]);
+      if (e.level != actLevel && current && beforeCut) {
+        pending.push_back(e.text);
+      } else if (e.level == actLevel || !current) {
         close();
         if (e.level == actLevel) {
           ++act;
@@ -429,7 +447,10 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
   for (const Draft& d : drafts) {
     std::vector<MadeTopic> parts = Assemble(
         d, Split(d), static_cast<std::uint16_t>(std::min<std::size_t>(text.size() + 1, 0xFFFF)));
-    for (MadeTopic& t : parts) text.push_back(std::move(t));
+    for (MadeTopic& t : parts) {
+      text.push_back(std::move(t));
+      draftOfTopic_.push_back(static_cast<int>(&d - drafts.data()));
+    }
     if (text.size() > kLastTextTopic) {
       errors.push_back(
           {d.line, "the script's text needs more than " + std::to_string(kLastTextTopic) +
@@ -486,7 +507,7 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
     d.line = c.line;
     PageWriter w(g_);
     w.Left(Plain(Count(c.total, "speech", "speeches") + " in " +
-                 Count(static_cast<int>(c.speeches.size()), "scene", "scenes") + ":"));
+                 Count(ScenesOf(c), "scene", "scenes") + ":"));
     w.Gap();
     for (const auto& [topic, n] : c.speeches)
       w.Raw(CrossRefLine("  ", topic, listNames_[topic - 1u].c_str(),
@@ -647,8 +668,9 @@ bool ImportFountainFile(std::string_view script, std::string_view scriptName,
 std::string DefaultImportOutput(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t dot = path.rfind('.');
-  const bool hasExtension =
-      dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash + 1);
+  // A name that begins with its only dot (".fountain") has no extension.
+  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const bool hasExtension = dot != std::string_view::npos && dot > nameStart;
   return std::string(hasExtension ? path.substr(0, dot) : path) + ".SCR";
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "format/cp437_letters.h"
 #include "platform/cp437.h"
 
 namespace scrtool {
@@ -280,7 +281,7 @@ StyledText Styled(const Line& line) { return ParseEmphasis(line.chars, line.note
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (platform::Cp437ToUpper(static_cast<std::uint8_t>(s[i])) !=
+    if (format::Cp437ToUpper(static_cast<std::uint8_t>(s[i])) !=
         static_cast<std::uint8_t>(prefix[i]))
       return false;
   return true;
@@ -288,11 +289,11 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 
 bool HasLower(std::string_view s) {
   return std::any_of(s.begin(), s.end(),
-                     [](char c) { return platform::IsCp437Lower(static_cast<std::uint8_t>(c)); });
+                     [](char c) { return format::IsCp437Lower(static_cast<std::uint8_t>(c)); });
 }
 bool HasLetter(std::string_view s) {
   return std::any_of(s.begin(), s.end(),
-                     [](char c) { return platform::IsCp437Letter(static_cast<std::uint8_t>(c)); });
+                     [](char c) { return format::IsCp437Letter(static_cast<std::uint8_t>(c)); });
 }
 
 bool IsSceneHeadingStart(std::string_view v) {

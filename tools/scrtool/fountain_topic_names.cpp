@@ -4,12 +4,12 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/cp437.h"
+#include "format/cp437_letters.h"
 
 namespace scrtool {
 namespace {
 
-std::uint8_t Upper(char c) { return platform::Cp437ToUpper(static_cast<std::uint8_t>(c)); }
+std::uint8_t Upper(char c) { return format::Cp437ToUpper(static_cast<std::uint8_t>(c)); }
 
 std::string UpperCopy(std::string_view s) {
   std::string out;
@@ -97,7 +97,7 @@ std::size_t NumberAt(std::string_view s) {
 
 bool HasLower(std::string_view s) {
   return std::any_of(s.begin(), s.end(),
-                     [](char c) { return platform::IsCp437Lower(static_cast<std::uint8_t>(c)); });
+                     [](char c) { return format::IsCp437Lower(static_cast<std::uint8_t>(c)); });
 }
 
 }  // namespace
@@ -125,8 +125,8 @@ std::string RomanNumeral(int n) {
 
 std::string DistinguishingWords(std::string_view heading) {
   std::string_view s = Trim(heading);
-  static constexpr std::array<std::string_view, 6> kPlaces = {"INT./EXT", "INT/EXT", "I/E",
-                                                              "INT",      "EXT",     "EST"};
+  static constexpr std::array<std::string_view, 8> kPlaces = {
+      "INT./EXT", "EXT./INT", "INT/EXT", "EXT/INT", "I/E", "INT", "EXT", "EST"};
   for (std::string_view p : kPlaces)
     if (const std::size_t k = WordAt(s, p)) {
       s = Trim(s.substr(k));
@@ -148,6 +148,7 @@ std::string DistinguishingWords(std::string_view heading) {
     if (s[i] == ' ' && i + 2 < s.size() && s[i + 1] == '-' &&
         (s[i + 2] == ' ' || s[i + 2] == '-')) {
       while (i + 1 < s.size() && (s[i + 1] == '-' || s[i + 1] == ' ')) ++i;
+      while (!words.empty() && words.back() == ' ') words.pop_back();
       words += ", ";
       continue;
     }
@@ -158,8 +159,8 @@ std::string DistinguishingWords(std::string_view heading) {
     bool first = true;
     for (char& c : words) {
       const std::uint8_t b = static_cast<std::uint8_t>(c);
-      if (!platform::IsCp437Letter(b)) continue;
-      c = static_cast<char>(first ? platform::Cp437ToUpper(b) : platform::Cp437ToLower(b));
+      if (!format::IsCp437Letter(b)) continue;
+      c = static_cast<char>(first ? format::Cp437ToUpper(b) : format::Cp437ToLower(b));
       first = false;
     }
   }
@@ -215,7 +216,7 @@ std::string TopicName(std::string_view label, std::string_view words, std::strin
     name += heading;
   }
   if (name.size() > maxLength) name.resize(maxLength);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\xFA')) name.pop_back();
   return name;
 }
 

@@ -1,0 +1,386 @@
+#include "tools/scrtool/fountain_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "format/play_file_format.h"
+#include "format/topic_layout.h"
+#include "tools/scrtool/fountain_topic_names.h"
+#include "tools/scrtool/play_file_checker.h"
+
+namespace {
+
+using scrtool::ImportOptions;
+using scrtool::PlayDefinition;
+
+struct Imported {
+  bool ok = false;
+  PlayDefinition play;
+  scrtool::ImportSummary summary;
+  std::vector<scrtool::ImportError> errors;
+  std::vector<std::uint8_t> file;  // written and checked when ok
+};
+
+Imported Import(std::string_view script, ImportOptions options = {}) {
+  Imported r;
+  r.ok = scrtool::ImportFountain(script, options, r.play, r.summary, r.errors);
+  if (r.ok) {
+    std::vector<std::string> errors;
+    std::vector<std::uint8_t> file;
+    EXPECT_TRUE(
+        scrtool::ImportFountainFile(script, "t.fountain", options, file, r.summary, errors));
+    const scrtool::CheckReport report = scrtool::CheckPlayFile(file);
+    for (const scrtool::CheckFinding& f : report.findings)
+      ADD_FAILURE() << scrtool::FormatCheckFinding(f) << "\nscript:\n" << script;
+    r.file = std::move(file);
+  }
+  return r;
+}
+
+// A topic's decoded text, readable: the switches as {1} {2} {3}, a
+// cross-reference as [[words|topic]], a page break as <page>, line ends as
+// newlines; the end code and what follows it left out.
+std::string Shown(const PlayDefinition& play, std::size_t topic) {
+  if (topic == 0 || topic > play.topics.size() || !play.topics[topic - 1].hasText) return "(none)";
+  const std::vector<std::uint8_t>& t = play.topics[topic - 1].text;
+  std::string out;
+  for (std::size_t i = 0; i < t.size() && t[i] != format::kEndOfText; ++i) {
+    const std::uint8_t b = t[i];
+    if (b >= format::kEmphasis1 && b <= format::kEmphasis3) {
+      out += "{" + std::to_string(b) + "}";
+    } else if (b == format::kCrossRefStart && i + 3 < t.size()) {
+      const unsigned target = t[i + 1] | (t[i + 2] << 8);
+      std::size_t end = i + 4;
+      while (end < t.size() && t[end] != format::kCrossRefSwitch) ++end;
+      out += "[[" +
+             std::string(t.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                         t.begin() + static_cast<std::ptrdiff_t>(end)) +
+             "|" + std::to_string(target) + "]]";
+      i = end;
+    } else if (b == format::kLineEnd) {
+      out += '\n';
+    } else if (b == format::kPageBreak) {
+      out += "<page>";
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+  return out;
+}
+
+std::string Name(const PlayDefinition& play, std::size_t topic) {
+  return topic > 0 && topic <= play.topics.size() ? play.topics[topic - 1].name : "(none)";
+}
+
+std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// At width 40 the text has 36 columns: the cue at 13, the speech at 6 and
+// 21 wide, parentheticals at 9 and 14 wide; two speeches at once go one
+// after the other. A script without headings or sections is one topic.
+struct ElementCase {
+  const char* rule;
+  const char* script;
+  std::string text;  // of topic 1
+  ImportOptions options = {40, false, false};
+};
+
+TEST(FountainImport, EachElementIsLaidOutAsAPrintedPage) {
+  const ElementCase kCases[] = {
+      {"action as written", "A cat sits.\nIt yawns.\n", "A cat sits.\nIt yawns.\n"},
+      {"action wrapped at blanks, a long word broken",
+       "one two three four five six seven eight nine\n"
+       "abcdefghijklmnopqrstuvwxyzabcdefghijklmnop end\n",
+       "one two three four five six seven\neight nine\n"
+       "abcdefghijklmnopqrstuvwxyzabcdefghij\nklmnop end\n"},
+      {"indentation of action kept, a tab to column 4, continuation lines indented alike",
+       "  two\n\tTab\n      indented words that run on past the end\n",
+       "  two\n    Tab\n      indented words that run on\n      past the end\n"},
+      {"blank lines between paragraphs; one only", "One.\n\n\n\nTwo.\n", "One.\n\nTwo.\n"},
+      {"cue and speech", "\nMARY\nHello there.\n",
+       Blanks(13) + "MARY\n" + Blanks(6) + "Hello there.\n"},
+      {"speech wrapped narrower", "MARY\nThe tide is out and the road is open for an hour.\n",
+       Blanks(13) + "MARY\n" + Blanks(6) + "The tide is out and\n" + Blanks(6) +
+           "the road is open for\n" + Blanks(6) + "an hour.\n"},
+      {"parenthetical further in; cue extension kept", "MARY (V.O.)\n(softly)\nHi.\n",
+       Blanks(13) + "MARY (V.O.)\n" + Blanks(9) + "(softly)\n" + Blanks(6) + "Hi.\n"},
+      {"a speech goes on across a line of two blanks", "MARY\nOne.\n  \nTwo.\n",
+       Blanks(13) + "MARY\n" + Blanks(6) + "One.\n\n" + Blanks(6) + "Two.\n"},
+      {"a line with lower case is no cue", "Mary\nHi.\n", "Mary\nHi.\n"},
+      {"a capital line without a line under it is action", "BANG.\n\nQuiet.\n",
+       "BANG.\n\nQuiet.\n"},
+      {"@ forces a cue", "@McBride\nNo.\n", Blanks(13) + "McBride\n" + Blanks(6) + "No.\n"},
+      {"! forces action", "!SHOUT\nagain\n", "SHOUT\nagain\n"},
+      {"transition to the right", "Out.\n\nCUT TO:\n\nIn.\n",
+       "Out.\n\n" + Blanks(29) + "CUT TO:\n\nIn.\n"},
+      {"> forces a transition", "> FADE OUT.\n", Blanks(27) + "FADE OUT.\n"},
+      {"centred text", ">THE END<\n", Blanks(14) + "THE END\n"},
+      {"lyrics indented, in the italic switch", "~La la la\n~Fa la\n",
+       Blanks(6) + "{2}La la la{2}\n" + Blanks(6) + "{2}Fa la{2}\n"},
+      {"page break", "One.\n\n===\n\nTwo.\n", "One.\n<page>Two.\n"},
+      {"emphasis: italic, bold, bold italic, underline", "*it* **bo** ***bi*** _un_\n",
+       "{2}it{2} {1}bo{1} {1}bi{1} {3}un{3}\n"},
+      {"nested emphasis: the stronger switch, never nested",
+       "**bold *both* bold** *it **both** it*\n",
+       "{1}bold both bold{1} {2}it {2}{1}both{1}{2} it{2}\n"},
+      {"escaped and unpaired markers stay", "\\*not\\* 5 * 3 snake_case\n",
+       "*not* 5 * 3 snake_case\n"},
+      {"emphasis closes at a wrap and opens again", "*one two three four five six seven eight*\n",
+       "{2}one two three four five six seven{2}\n{2}eight{2}\n"},
+      {"notes left out", "Text [[a note]] more.\n[[alone]]\nEnd.\n", "Text  more.\nEnd.\n"},
+      {"--notes keeps them in brackets",
+       "Text [[a note]] more.\n",
+       "Text {3}[a note]{3} more.\n",
+       {40, true, false}},
+      {"boneyard left out, across lines", "Keep /* gone\nstill gone */ this.\n", "Keep  this.\n"},
+      {"synopsis left out; ... is no heading", "= what happens\n...and then.\n", "...and then.\n"},
+      {"nearest forms",
+       "\xE2\x80\x9CQuote\xE2\x80\x9D \xE2\x80\x93 a \xE2\x80\x94 b\xE2\x80\xA6 "
+       "\xE2\x80\x98x\xE2\x80\x99 caf\xC3\xA9\xC2\xA0!\n",
+       "\"Quote\" - a -- b... 'x' caf\x82 !\n"},
+      {"--replace writes ? for a character code page 437 lacks",
+       "Ma\xC5\x82y\n",
+       "Ma?y\n",
+       {40, false, true}},
+      {"two speeches at once go one after the other where they do not fit",
+       "ANN\nYes.\n\nBEN ^\nNo.\n",
+       Blanks(13) + "ANN\n" + Blanks(6) + "Yes.\n\n" + Blanks(13) + "BEN\n" + Blanks(6) + "No.\n"},
+  };
+  for (const ElementCase& c : kCases) {
+    const Imported r = Import(c.script, c.options);
+    ASSERT_TRUE(r.ok) << c.rule;
+    EXPECT_EQ(Shown(r.play, 1), c.text) << c.rule;
+  }
+}
+
+TEST(FountainImport, TwoSpeechesAtOnceStandSideBySideWhereTheyFit) {
+  // At width 80: 76 columns, two of 37 with the right one from column 39.
+  const Imported r = Import("ANN\nYes, now.\n\nBEN ^\n(firmly)\nNo.\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(Shown(r.play, 1), Blanks(9) + "ANN" + Blanks(36) + "BEN\n" + "Yes, now." + Blanks(33) +
+                                  "(firmly)\n" + Blanks(39) + "No.\n");
+  // Both are counted as speeches of their characters.
+  EXPECT_EQ(Shown(r.play, 402),
+            "{1}ANN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]]  1 speech\n");
+  EXPECT_EQ(Shown(r.play, 403),
+            "{1}BEN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]]  1 speech\n");
+}
+
+TEST(FountainImport, ScenesAreCutAtHeadingsAndNamedToBeToldApart) {
+  const char* script =
+      "Title: The *Quay*\nAuthor: Ann Example\nContact:\n    1 Dock Row\n\tHarbour\n\n"
+      "FADE IN:\n\n"
+      "# ACT ONE\n\n"
+      "INT. KITCHEN - NIGHT\n\nMARY\nTea?\n\n"
+      "EXT. YARD - DAY #7B#\n\nMARY\nCold.\n\nJOHN\nYes.\n\n"
+      "# Act Two\n\nThe curtain rises.\n\n"
+      ".SCENE 3. THE QUAY\n\nJOHN\nBoats.\n\n"
+      "INT. Kitchen\nnot a heading without a blank line after it\n";
+  const Imported r = Import(script);
+  ASSERT_TRUE(r.ok);
+  // The text before the first cut, then the scenes; acts number them, a
+  // scene's own number stands, a forced heading's stated number too.
+  EXPECT_EQ(Name(r.play, 1), "Opening");
+  EXPECT_EQ(Name(r.play, 2), "I.1 Kitchen, night \xFA INT. KITCHEN - NIGHT");
+  EXPECT_EQ(Name(r.play, 3), "I.7B Yard, day \xFA EXT. YARD - DAY");
+  EXPECT_EQ(Name(r.play, 4), "II Act Two");
+  EXPECT_EQ(Name(r.play, 5), "II.3 The quay \xFA SCENE 3. THE QUAY");
+  EXPECT_TRUE(Name(r.play, 6).empty());  // no text: the next-scene walk ends at 5
+  EXPECT_EQ(Name(r.play, 400), "Next Act/Scene");
+  EXPECT_FALSE(r.play.topics[399].hasText);
+  EXPECT_EQ(Name(r.play, 401), "Title Page");
+  EXPECT_EQ(Name(r.play, 402), "Characters");
+  EXPECT_EQ(Name(r.play, 403), "MARY");
+  EXPECT_EQ(Name(r.play, 404), "JOHN");
+  // The list: the text in order, the title page and the characters, the next-scene entry.
+  ASSERT_EQ(r.play.listCount, 8);
+  EXPECT_EQ(std::vector<std::uint16_t>(r.play.topicList.begin(), r.play.topicList.begin() + 8),
+            (std::vector<std::uint16_t>{1, 2, 3, 4, 5, 401, 402, 400}));
+
+  EXPECT_EQ(Shown(r.play, 1), "FADE IN:\n");
+  EXPECT_EQ(Shown(r.play, 2), Blanks(34) + "{1}ACT ONE{1}\n\n{1}INT. KITCHEN - NIGHT{1}\n\n" +
+                                  Blanks(27) + "MARY\n" + Blanks(12) + "Tea?\n");
+  EXPECT_EQ(Shown(r.play, 3).substr(0, 31), "{1}7B  EXT. YARD - DAY{1}\n\n" + Blanks(4));
+  EXPECT_EQ(Shown(r.play, 4), Blanks(34) + "{1}Act Two{1}\n\nThe curtain rises.\n");
+  EXPECT_NE(Shown(r.play, 5).find("INT. Kitchen\nnot a heading"), std::string::npos);
+
+  // The title page's values in the script's order, the keys left out.
+  EXPECT_EQ(Shown(r.play, 401), Blanks(34) + "{1}The Quay{1}\n\n" + Blanks(32) +
+                                    "Ann Example\n\n1 Dock Row\nHarbour\n");
+  // The characters in order of their first cue, each leading to their scenes.
+  EXPECT_EQ(Shown(r.play, 402),
+            "{1}Characters{1}\n\nIn the order they first speak:\n\n"
+            "  [[MARY|403]]  2 speeches\n  [[JOHN|404]]  2 speeches\n");
+  EXPECT_EQ(Shown(r.play, 404),
+            "{1}JOHN{1}\n\n2 speeches in 2 scenes:\n\n"
+            "  [[I.7B Yard, day|3]]  1 speech\n  [[II.3 The quay|5]]  1 speech\n");
+  EXPECT_EQ(r.summary.scenes, 3);
+  EXPECT_EQ(r.summary.characters, 2);
+  EXPECT_EQ(r.summary.topics, 9);
+}
+
+TEST(FountainImport, WithoutHeadingsTheDeepestSectionsThatHoldTextCut) {
+  const Imported r = Import(
+      "# Act One\n## Scene 1: The Garden\nText.\n### a beat with no text\n## SCENE TWO\nMore.\n"
+      "# Act Two\n## Scene 1\nLast.\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(Name(r.play, 1), "I.1 The Garden \xFA Scene 1: The Garden");
+  EXPECT_EQ(Name(r.play, 2), "I.2 \xFA SCENE TWO");
+  EXPECT_EQ(Name(r.play, 3), "II.1 \xFA Scene 1");
+  // The section of no text is shown where it stands.
+  EXPECT_NE(Shown(r.play, 1).find("Text.\n\n" + Blanks(28) + "{1}a beat with no text{1}"),
+            std::string::npos);
+  EXPECT_EQ(r.summary.scenes, 3);
+}
+
+TEST(FountainImport, ASectionRightBeforeAHeadingHeadsItsScene) {
+  const Imported r = Import(
+      "# ACT ONE\n\n.SCENE 1. THE QUAY\n\nA line.\n\n## The evening\n\n.SCENE 2. THE HOUSE\n\n"
+      "Another.\n\n## Later\n\nStill the house.\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(Shown(r.play, 1).ends_with("A line.\n"));
+  EXPECT_TRUE(Shown(r.play, 2).starts_with(Blanks(32) + "{1}The evening{1}\n\n{1}SCENE 2."))
+      << Shown(r.play, 2);
+  // Inside a scene, before more of its text, a section stands where it is.
+  EXPECT_NE(Shown(r.play, 2).find("Another.\n\n" + Blanks(35) + "{1}Later{1}\n\nStill"),
+            std::string::npos);
+}
+
+TEST(FountainImport, TopicNames) {
+  struct Case {
+    const char* heading;
+    const char* words;
+  };
+  const Case kCases[] = {
+      {"INT. KITCHEN - NIGHT", "Kitchen, night"},
+      {"EXT./INT. CAR -- MOVING", "Car, moving"},
+      {"INT./EXT. CAR - MOVING", "Car, moving"},
+      {"I/E  PORCH   - DAWN", "Porch, dawn"},
+      {"SCENE 3: THE QUAY", "The quay"},
+      {"Scene Four. The Mill", "The Mill"},
+      {"Sc. IV - The loft", "The loft"},
+      {"SCENE CLOSE TO HOME", "Scene close to home"},
+      {"EXT. \x90"
+       "COLE - JOUR",
+       "\x90"
+       "cole, jour"},  // code page 437: É, é
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(scrtool::DistinguishingWords(c.heading), c.words) << c.heading;
+  EXPECT_EQ(scrtool::StatedSceneNumber("SCENE 12A. THE HALL"), "12A");
+  EXPECT_EQ(scrtool::StatedSceneNumber("Scene Four"), "4");
+  EXPECT_EQ(scrtool::StatedSceneNumber("SC. XIV: X"), "14");
+  EXPECT_EQ(scrtool::StatedSceneNumber("SCENE IIII"), "");  // not a numeral
+  EXPECT_EQ(scrtool::StatedSceneNumber("INT. HOUSE"), "");
+  EXPECT_EQ(scrtool::RomanNumeral(1994), "MCMXCIV");
+  EXPECT_EQ(scrtool::TopicName("I.2", "The quay", "the   QUAY", 76), "I.2 The quay");
+  EXPECT_EQ(scrtool::TopicName("I.2", "", "Scene 2", 76), "I.2 \xFA Scene 2");
+  EXPECT_EQ(scrtool::TopicName("1", "Yard", "EXT. YARD", 8), "1 Yard");
+}
+
+TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
+  std::string script = "INT. LONG HALL - DAY\n\n";
+  for (int k = 0; k < 1300; ++k) script += "Line " + std::to_string(k) + " of the hall.\n";
+  script += "\nINT. NEXT ROOM - DAY\n\nShort.\n";
+  const Imported r = Import(script);
+  ASSERT_TRUE(r.ok);
+  // 1300 lines and a heading make 57 pages: two parts, then the next scene.
+  EXPECT_EQ(Name(r.play, 1), "1/1 Long hall, day \xFA INT. LONG HALL - DAY (part 1 of 2)");
+  EXPECT_EQ(Name(r.play, 2), "1/2 Long hall, day \xFA INT. LONG HALL - DAY (part 2 of 2)");
+  EXPECT_EQ(Name(r.play, 3), "2 Next room, day \xFA INT. NEXT ROOM - DAY");
+  const std::string first = Shown(r.play, 1), second = Shown(r.play, 2);
+  EXPECT_EQ(first.substr(0, 43), "{1}INT. LONG HALL - DAY (part 1 of 2){1}\n\nL");
+  EXPECT_EQ(second.substr(0, 43), "{1}INT. LONG HALL - DAY (part 2 of 2){1}\n\nL");
+  EXPECT_TRUE(first.ends_with(" of the hall.\n\n[[Continued in part 2 of 2|2]]\n"));
+  EXPECT_TRUE(second.ends_with("Line 1299 of the hall.\n"));
+  // Every line stands once, in order, across the parts.
+  std::string all = first + second;
+  std::size_t at = 0;
+  for (int k = 0; k < 1300; ++k) {
+    const std::string line = "\nLine " + std::to_string(k) + " of the hall.\n";
+    at = all.find(line, at);
+    ASSERT_NE(at, std::string::npos) << k;
+  }
+  for (std::size_t t : {1, 2}) {
+    format::TopicLayout layout{};
+    const format::LayoutEnd end =
+        format::LayOutTopic(r.play.topics[t - 1].text, {80, 25}, {7, 11, {14, 14, 14}}, layout);
+    EXPECT_EQ(end.reason, format::LayoutStop::kEndCode);
+    EXPECT_LE(layout.pageCount, 49);
+  }
+  EXPECT_EQ(r.summary.scenes, 2);
+
+  // A character's speeches in the parts of one scene are of one scene.
+  std::string speeches = ".SCENE 1\n\n";
+  for (int k = 0; k < 400; ++k) speeches += "ANNA\nA line.\n\n";
+  const Imported split = Import(speeches);
+  ASSERT_TRUE(split.ok);
+  EXPECT_EQ(Name(split.play, 2), "1/2 \xFA SCENE 1 (part 2 of 2)");
+  EXPECT_TRUE(Shown(split.play, 402).starts_with("{1}ANNA{1}\n\n400 speeches in 1 scene:\n"))
+      << Shown(split.play, 402);
+}
+
+TEST(FountainImport, FailuresNameTheLine) {
+  struct Case {
+    const char* rule;
+    std::string script;
+    ImportOptions options;
+    int line;
+    const char* reason;  // the start of the first error
+  };
+  std::string manyScenes;
+  for (int k = 0; k < 400; ++k) manyScenes += "\nINT. ROOM " + std::to_string(k) + "\n\nText.\n";
+  const Case kCases[] = {
+      {"bytes that are not UTF-8",
+       "One.\nTwo.\nBad \xFF byte.\n",
+       {},
+       3,
+       "a byte sequence that is not UTF-8"},
+      {"a character code page 437 lacks",
+       "One.\nMa\xC5\x82y and \xD0\x96.\n",
+       {},
+       2,
+       "column 3: '\xC5\x82' (U+0142) has no code page 437 form"},
+      {"a control character", "One.\x1B[2J\n", {}, 1, "column 5: U+001B has no code page 437 form"},
+      {"nothing to read", "Title: Only a title\n", {}, 1, "the script has no text to read"},
+      {"more scenes than topics before the next-scene entry",
+       manyScenes,
+       {},
+       1598,
+       "the script's text needs more than 399 topics"},
+      {"a width the reader cannot show",
+       "Text.\n",
+       {81, false, false},
+       0,
+       "the width must be from 20 to 80"},
+  };
+  for (const Case& c : kCases) {
+    const Imported r = Import(c.script, c.options);
+    ASSERT_FALSE(r.ok) << c.rule;
+    ASSERT_FALSE(r.errors.empty()) << c.rule;
+    EXPECT_EQ(r.errors[0].line, c.line) << c.rule;
+    EXPECT_EQ(r.errors[0].reason.rfind(c.reason, 0), 0u) << c.rule << ": " << r.errors[0].reason;
+  }
+  // Characters without a form: each of the first few, then how many in all.
+  const Imported r = Import("\xC5\x82\xC5\x82\xC5\x82\xC5\x82\xC5\x82\xC5\x82\xC5\x82\n");
+  ASSERT_EQ(r.errors.size(), 6u);
+  EXPECT_EQ(r.errors[5].reason,
+            "7 characters in all without a code page 437 form; --replace writes '?' for each");
+  // Left-out text may hold them.
+  EXPECT_TRUE(Import("Text [[\xC5\x82]] /* \xD0\x96 */.\n").ok);
+  const Imported replaced = Import("\xC5\x82 and \xD0\x96\n", {80, false, true});
+  ASSERT_TRUE(replaced.ok);
+  EXPECT_EQ(replaced.summary.replaced, 2);
+}
+
+TEST(FountainImport, OutputNameAndSummary) {
+  EXPECT_EQ(scrtool::DefaultImportOutput("plays/Salt Road.fountain"), "plays/Salt Road.SCR");
+  EXPECT_EQ(scrtool::DefaultImportOutput("dir.v2/script"), "dir.v2/script.SCR");
+  EXPECT_EQ(scrtool::DefaultImportOutput(".fountain"), ".fountain.SCR");
+  EXPECT_EQ(scrtool::FormatImportSummary({3, 1, 7, 12, 0}),
+            "3 scenes, 1 character, 7 topics, 12 pages, 0 characters replaced");
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "tui/search_prompt.h"
+
+#include <algorithm>
+
+#include "platform/key_tables.h"
+#include "platform/key_word.h"
+
+namespace tui {
+namespace {
+
+constexpr platform::KeyWord kCtrlU = platform::CtrlKey('U');
+
+void DrawPrompt(Screen& screen, const PromptPlace& place, const std::string& text) {
+  const std::size_t room = place.width > 1 ? static_cast<std::size_t>(place.width - 1) : 0;
+  // The end of a text longer than the line, so that the cursor stays on it;
+  // the last column is for the cursor.
+  const std::size_t shown = room > 0 ? room - 1 : 0;
+  std::string line = "/" + (text.size() > shown ? text.substr(text.size() - shown) : text);
+  const std::size_t used = line.size();
+  line.resize(static_cast<std::size_t>(std::max(place.width, 0)), ' ');
+  screen.WriteAt(line, place.row, place.left, place.attr);
+  screen.Buffer().cursorRow = place.row;
+  screen.Buffer().cursorColumn =
+      std::min(place.left + static_cast<int>(used), place.left + place.width - 1);
+}
+
+}  // namespace
+
+void SearchHistory::Add(const std::string& text) {
+  if (text.empty() || (!entries_.empty() && entries_.back() == text)) return;
+  entries_.push_back(text);
+  if (entries_.size() > kMostEntries) entries_.erase(entries_.begin());
+}
+
+std::optional<std::string> ReadSearchText(Screen& screen, const PromptPlace& place,
+                                          const SearchHistory& history) {
+  if (place.width < 2 || place.row < 1 || place.row > ScreenRows || place.left < 1 ||
+      place.left + place.width - 1 > ScreenColumns)
+    return std::nullopt;
+  std::vector<platform::Cell> saved(static_cast<std::size_t>(place.width));
+  screen.SaveScreenCells(place.left, place.row, place.left + place.width - 1, place.row,
+                         saved.data());
+  const platform::ScreenBuffer before = screen.Buffer();
+  screen.NormalCursor();
+
+  std::string text, typed;  // typed: what stood before Up was first pressed
+  std::size_t recalled = history.Entries().size();
+  std::optional<std::string> result;
+  for (;;) {
+    DrawPrompt(screen, place, text);
+    const platform::KeyWord key = screen.ReadKeyWord();
+    if (key == platform::kKeyEnter) {
+      result = text;
+      break;
+    }
+    if (key == platform::kKeyEsc) break;
+    if (key == platform::key_tables::kBackspaceKey) {
+      if (!text.empty()) text.pop_back();
+    } else if (key == kCtrlU) {
+      text.clear();
+    } else if (key == platform::kKeyUp) {
+      if (recalled == history.Entries().size()) typed = text;
+      if (recalled > 0) text = history.Entries()[--recalled];
+    } else if (key == platform::kKeyDown) {
+      if (recalled < history.Entries().size()) {
+        ++recalled;
+        text = recalled == history.Entries().size() ? typed : history.Entries()[recalled];
+      }
+    } else if (platform::KeyChar(key) >= 0x20 && platform::KeyChar(key) != 0x7F) {
+      text += static_cast<char>(platform::KeyChar(key));
+    }
+  }
+  screen.RestoreScreenCells(place.left, place.row, place.left + place.width - 1, place.row,
+                            saved.data());
+  screen.Buffer().cursorRow = before.cursorRow;
+  screen.Buffer().cursorColumn = before.cursorColumn;
+  screen.Buffer().cursorShape = before.cursorShape;
+  return result;
+}
+
+void ShowSearchMessage(Screen& screen, const PromptPlace& place, const std::string& message) {
+  if (place.width < 1) return;
+  std::string line = message.substr(0, static_cast<std::size_t>(place.width));
+  line.resize(static_cast<std::size_t>(place.width), ' ');
+  screen.WriteAt(line, place.row, place.left, place.attr);
+}
+
+}  // namespace tui
