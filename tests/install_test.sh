@@ -41,7 +41,8 @@ for f in bin/playreader bin/scrtool share/playreader/plays/LANTERN.SCR \
   share/playreader/plays/KESTREL.SCR share/playreader/plays/SALT_ROAD.SCR \
   share/doc/playreader/play-source-format.md share/doc/playreader/fountain-import.md \
   share/doc/playreader/play-file-format.md share/doc/playreader/terminal.md \
-  share/doc/playreader/README.md share/man/man1/playreader.1 share/man/man1/scrtool.1; do
+  share/doc/playreader/README.md share/man/man1/playreader.1 share/man/man1/scrtool.1 \
+  share/bash-completion/completions/playreader share/bash-completion/completions/scrtool; do
   [ -f "$prefix/$f" ] || fail "$f was not installed"
 done
 grep -qF "$docs/play-source-format.md" "$man1/scrtool.1" ||
