@@ -91,31 +91,39 @@ if [ "$samples" -eq 0 ]; then
 fi
 "$build/make_seeds" "$seeds"
 
-run_log="$build/fuzz.log"
-status=0
-# shellcheck disable=SC2086  # PLAYREADER_FUZZ_ARGS is a list of options
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/play_file_fuzzer" -seed=1 -max_total_time="$seconds" -max_len=262144 \
-  -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
-  -artifact_prefix="$artifacts/" ${PLAYREADER_FUZZ_ARGS:-} \
-  "$corpus" "$seeds" >"$run_log" 2>&1 || status=$?
+# Runs fuzz target $1 (its label in messages $2) for $3 seconds on corpus
+# $6 and seeds $7, inputs up to $4 bytes, $5 seconds each; sets runs,
+# coverage and corpus_size from its final statistics. On any finding it
+# prints what the log says and where the input is, and ends the script.
+run_target() {
+  local target=$1 label=$2 time=$3 max_len=$4 timeout=$5 corpus_dir=$6 seed_dir=$7
+  local log="$build/$target.log" status=0
+  # shellcheck disable=SC2086  # PLAYREADER_FUZZ_ARGS is a list of options
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/$target" -seed=1 -max_total_time="$time" -max_len="$max_len" \
+    -rss_limit_mb=2048 -timeout="$timeout" -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" ${PLAYREADER_FUZZ_ARGS:-} \
+    "$corpus_dir" "$seed_dir" >"$log" 2>&1 || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  local done_line
+  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
+  coverage=$(echo "$done_line" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
+  corpus_size=$(echo "$done_line" | sed -n 's/.* corp: \([0-9]*\).*/\1/p')
+  if [ "$status" -ne 0 ]; then
+    grep -E 'ERROR|WARNING|check failed|memory in use|SUMMARY|runtime error|#[0-9]+ +in ' "$log" |
+      head -n 30 >&2 || true
+    local artifact
+    artifact=$(find "$artifacts" -type f | head -n 1)
+    echo "fuzz: $label FAILED (exit $status) after ${runs:-?} runs; input: ${artifact:-none saved};" \
+      "log: $log; replay: $build/$target ${artifact:-FILE}" >&2
+    exit 1
+  fi
+}
 
-runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run_log" | tail -n 1)
-done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$run_log" | tail -n 1 || true)
-coverage=$(echo "$done_line" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
-corpus_size=$(echo "$done_line" | sed -n 's/.* corp: \([0-9]*\).*/\1/p')
+run_target play_file_fuzzer "play file" "$seconds" 262144 20 "$corpus" "$seeds"
 seed_count=$(find "$seeds" -type f | wc -l)
-
-if [ "$status" -ne 0 ]; then
-  grep -E 'ERROR|WARNING|check failed|memory in use|SUMMARY|runtime error|#[0-9]+ +in ' "$run_log" |
-    head -n 30 >&2 || true
-  artifact=$(find "$artifacts" -type f | head -n 1)
-  echo "fuzz: FAILED (exit $status) after ${runs:-?} runs; input: ${artifact:-none saved};" \
-    "log: $run_log; replay: $build/play_file_fuzzer ${artifact:-FILE}" >&2
-  exit 1
-fi
-echo "fuzz: ${runs:-?} runs in ${seconds} s, no crash ($seed_count seeds of which $samples" \
+echo "fuzz: play file ${runs:-?} runs in ${seconds} s, no crash ($seed_count seeds of which $samples" \
   "sample plays, coverage ${coverage:-?} edges, corpus ${corpus_size:-?})"
 
 # The Fountain importer: seeds are the sample scripts and a few small ones,
@@ -151,30 +159,12 @@ printf '\x0b@mara\nHello\\*there\\* \xe2\x80\x9cfriend\xe2\x80\x9d \xe2\x80\x94 
 printf '\x03\xef\xbb\xbfINT. BARN - DAY\n\nA cart\xff\xfe with \xc3 a wheel.\n' >"$import_seeds/not-utf8"
 printf '\x03INT. BRIDGE - DAY\n\nJAN\nKo\xc5\x82 mira\xc5\x84, \xc5\x81adi.\n' >"$import_seeds/missing-glyph"
 printf '\x0bINT. BRIDGE - DAY\n\nJAN\nKo\xc5\x82 mira\xc5\x84, \xc5\x81adi.\n' >"$import_seeds/missing-glyph-replaced"
-import_log="$build/import-fuzz.log"
-status=0
-# shellcheck disable=SC2086  # PLAYREADER_FUZZ_ARGS is a list of options
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/fountain_import_fuzzer" -seed=1 -max_total_time="$import_seconds" -max_len=65536 \
-  -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 -artifact_prefix="$artifacts/" \
-  ${PLAYREADER_FUZZ_ARGS:-} "$import_corpus" "$import_seeds" >"$import_log" 2>&1 || status=$?
-import_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$import_log" | tail -n 1)
-import_done=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$import_log" | tail -n 1 || true)
-import_coverage=$(echo "$import_done" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
-import_corpus_size=$(echo "$import_done" | sed -n 's/.* corp: \([0-9]*\).*/\1/p')
+run_target fountain_import_fuzzer "Fountain import" "$import_seconds" 65536 20 "$import_corpus" \
+  "$import_seeds"
 import_seed_count=$(find "$import_seeds" -type f | wc -l)
-if [ "$status" -ne 0 ]; then
-  grep -E 'ERROR|WARNING|check failed|SUMMARY|runtime error|#[0-9]+ +in ' "$import_log" |
-    head -n 30 >&2 || true
-  artifact=$(find "$artifacts" -type f | head -n 1)
-  echo "fuzz: Fountain import FAILED (exit $status) after ${import_runs:-?} runs; input:" \
-    "${artifact:-none saved}; log: $import_log; replay: $build/fountain_import_fuzzer" \
-    "${artifact:-FILE}" >&2
-  exit 1
-fi
-echo "fuzz: Fountain import ${import_runs:-?} runs in ${import_seconds} s, no crash" \
-  "($import_seed_count seeds of which $scripts sample scripts, coverage ${import_coverage:-?}" \
-  "edges, corpus ${import_corpus_size:-?})"
+echo "fuzz: Fountain import ${runs:-?} runs in ${import_seconds} s, no crash" \
+  "($import_seed_count seeds of which $scripts sample scripts, coverage ${coverage:-?}" \
+  "edges, corpus ${corpus_size:-?})"
 
 # The key decoder: seeds are a few reads of what terminals send (each read
 # prefixed by its length nibble and a pause byte, as the target takes them).
@@ -185,17 +175,5 @@ mkdir -p "$key_seeds" "$key_corpus"
 printf '\x02\x00\x1bOP\x05\x00\x1b[1;3P' >"$key_seeds/function-keys"
 printf '\x00\x00\x1b\x00\xff\x1b\x03\x00\x1b[A' >"$key_seeds/esc-timeout"
 printf '\x06\x00\x1b[11~a\xc3\xa9\x01\x10\x1b' >"$key_seeds/rxvt-utf8"
-key_log="$build/key-fuzz.log"
-status=0
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/key_decoder_fuzzer" -seed=1 -max_total_time="$key_seconds" -max_len=4096 \
-  -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$artifacts/" \
-  "$key_corpus" "$key_seeds" >"$key_log" 2>&1 || status=$?
-key_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$key_log" | tail -n 1)
-if [ "$status" -ne 0 ]; then
-  grep -E 'ERROR|check failed|SUMMARY|runtime error|#[0-9]+ +in ' "$key_log" | head -n 30 >&2 || true
-  echo "fuzz: key decoder FAILED (exit $status) after ${key_runs:-?} runs; log: $key_log;" \
-    "inputs in $artifacts" >&2
-  exit 1
-fi
-echo "fuzz: key decoder ${key_runs:-?} runs in ${key_seconds} s, no crash"
+run_target key_decoder_fuzzer "key decoder" "$key_seconds" 4096 10 "$key_corpus" "$key_seeds"
+echo "fuzz: key decoder ${runs:-?} runs in ${key_seconds} s, no crash"

@@ -44,6 +44,23 @@ struct CommandCase {
   std::string stderrStart;
 };
 
+// Runs the case's command; its exit code and the starts of its two streams.
+void ExpectCase(const CommandCase& c) {
+  std::string shown;
+  for (const std::string& a : c.argv) shown += "'" + a + "' ";
+  SCOPED_TRACE(shown);
+  const Result r = RunTool(c.argv);
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+  if (c.stdoutStart.empty())
+    EXPECT_EQ(r.out, "");
+  else
+    EXPECT_TRUE(StartsWith(r.out, c.stdoutStart)) << r.out;
+  if (c.stderrStart.empty())
+    EXPECT_EQ(r.err, "");
+  else
+    EXPECT_TRUE(StartsWith(r.err, c.stderrStart)) << r.err;
+}
+
 TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
   const std::string version = PLAYREADER_VERSION;
   const CommandCase kCases[] = {
@@ -172,21 +189,7 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
        "",
        "scrtool: /dev/null: not a play file (shorter than a header)\n"},
   };
-  for (const CommandCase& c : kCases) {
-    std::string shown;
-    for (const std::string& a : c.argv) shown += "'" + a + "' ";
-    SCOPED_TRACE(shown);
-    const Result r = RunTool(c.argv);
-    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    if (c.stdoutStart.empty())
-      EXPECT_EQ(r.out, "");
-    else
-      EXPECT_TRUE(StartsWith(r.out, c.stdoutStart)) << r.out;
-    if (c.stderrStart.empty())
-      EXPECT_EQ(r.err, "");
-    else
-      EXPECT_TRUE(StartsWith(r.err, c.stderrStart)) << r.err;
-  }
+  for (const CommandCase& c : kCases) ExpectCase(c);
 }
 
 TEST(CommandLine, HelpSaysWhatItReadsAndWhereTheManualIs) {
@@ -330,21 +333,7 @@ TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
        play + ":1 The Quay:2:1: JOSS  Salt\n" + play + ":2 Cafe:1:1: The salt cellar.\n",
        ""},
   };
-  for (const CommandCase& c : kCases) {
-    std::string shown;
-    for (const std::string& a : c.argv) shown += "'" + a + "' ";
-    SCOPED_TRACE(shown);
-    const Result r = RunTool(c.argv);
-    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    if (c.stdoutStart.empty())
-      EXPECT_EQ(r.out, "");
-    else
-      EXPECT_TRUE(StartsWith(r.out, c.stdoutStart)) << r.out;
-    if (c.stderrStart.empty())
-      EXPECT_EQ(r.err, "");
-    else
-      EXPECT_TRUE(StartsWith(r.err, c.stderrStart)) << r.err;
-  }
+  for (const CommandCase& c : kCases) ExpectCase(c);
   if (before)
     setenv("LC_ALL", kept.c_str(), 1);
   else
