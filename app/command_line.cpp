@@ -1,13 +1,12 @@
 #include "app/command_line.h"
 
+#include <vector>
+
 #include "app/play_by_name.h"
+#include "platform/option_parser.h"
 
 namespace app {
 namespace {
-
-bool IsStandAlone(std::string_view arg) {
-  return arg == "--help" || arg == "-h" || arg == "--version";
-}
 
 // 1 to 65535 in decimal digits; nothing for anything else.
 std::optional<std::uint16_t> SceneNumber(std::string_view value) {
@@ -31,45 +30,40 @@ CommandLine WrongUse(std::string fault) {
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+  static constexpr platform::OptionSpec kOptions[] = {
+      {"help", 'h', false}, {"version", 0, false}, {"title", 0, true}, {"last", 0, true}};
+  const std::vector<std::string> words(args.begin(), args.end());
+  platform::ParsedOptions parsed;
+  std::string error;
+  if (!platform::ParseOptions(words, kOptions, parsed, error)) return WrongUse(error);
+
   CommandLine line;
-  std::string_view standAlone;
-  int standAloneCount = 0;
-  bool haveFile = false;
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    const std::string_view arg = args[k];
-    if (IsStandAlone(arg)) {
-      standAlone = arg;
-      ++standAloneCount;
-    } else if (arg == "--title" || arg == "--last") {
-      if (k + 1 == args.size()) return WrongUse(std::string(arg) + " needs a value");
-      const std::string_view value = args[++k];
-      if (arg == "--title") {
-        if (line.title) return WrongUse("--title given twice");
-        line.title = TitleInCp437(value);
-        if (!line.title) return WrongUse("--title has a character without a code page 437 form");
-      } else {
-        if (line.lastScene) return WrongUse("--last given twice");
-        line.lastScene = SceneNumber(value);
-        if (!line.lastScene) return WrongUse("--last needs a scene number from 1 to 65535");
-      }
-    } else if (arg.empty() || arg.front() == '-') {
-      return WrongUse("unknown argument '" + std::string(arg) + "'");
-    } else if (haveFile) {
-      return WrongUse("one play file at a time: '" + line.fileName + "' and '" + std::string(arg) +
-                      "'");
-    } else {
-      line.fileName = arg;
-      haveFile = true;
-    }
+  for (const std::string& operand : parsed.operands) {
+    if (operand.empty() || operand == "-") return WrongUse("unknown argument '" + operand + "'");
+    if (!line.fileName.empty())
+      return WrongUse("one play file at a time: '" + line.fileName + "' and '" + operand + "'");
+    line.fileName = operand;
   }
-  if (standAloneCount > 1) return WrongUse("one option at a time");
-  if (standAloneCount == 1 && args.size() > 1)
-    return WrongUse(std::string(standAlone) + " takes no other argument");
-  if (standAloneCount == 1) {
-    line.action =
-        standAlone == "--version" ? CommandLine::Action::kVersion : CommandLine::Action::kHelp;
+  const int standAlone = parsed.Count("help") + parsed.Count("version");
+  if (standAlone > 1) return WrongUse("one option at a time");
+  if (standAlone == 1) {
+    const bool help = parsed.Has("help");
+    if (args.size() > 1)
+      return WrongUse(std::string(help ? "--help" : "--version") + " takes no other argument");
+    line.action = help ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
     return line;
   }
+  for (const char* option : {"title", "last"})
+    if (parsed.Count(option) > 1) return WrongUse(std::string("--") + option + " given twice");
+  if (const std::optional<std::string> title = parsed.Value("title")) {
+    line.title = TitleInCp437(*title);
+    if (!line.title) return WrongUse("--title has a character without a code page 437 form");
+  }
+  if (const std::optional<std::string> last = parsed.Value("last")) {
+    line.lastScene = SceneNumber(*last);
+    if (!line.lastScene) return WrongUse("--last needs a scene number from 1 to 65535");
+  }
+  const bool haveFile = !line.fileName.empty();
   if (!haveFile && (line.title || line.lastScene))
     return WrongUse("--title and --last need a FILE.SCR");
   line.action = haveFile ? CommandLine::Action::kReadFile : CommandLine::Action::kMainMenu;

@@ -22,11 +22,11 @@ struct CommandLine {
   std::string fault;                       // kWrongUse: what is wrong, without the program's name
 };
 
-// The arguments after the program's name. --help (or -h) and --version stand
-// alone; --title and --last take the next argument as their value, each at
-// most once and only with a file; one file at most; an empty argument or one
-// beginning with '-' that is none of these is unknown. The first fault found
-// is the one named.
+// The arguments after the program's name, read with getopt_long
+// (platform/option_parser.h): --help (or -h) and --version stand alone;
+// --title and --last take a value (--title=T as well), each at most once
+// and only with a file; one file at most; -- ends the options. The first
+// fault found is the one named.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 // What a kReadFile command line reads: the file under the header " TITLE ",

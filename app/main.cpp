@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
       std::printf("playreader %s\n", PLAYREADER_VERSION);
       return std::fflush(stdout) == 0 ? 0 : 1;
     case Action::kWrongUse:
-      std::fprintf(stderr, "playreader: %s\n", commandLine.fault.c_str());
-      PrintUsage(stderr);
+      std::fprintf(stderr, "playreader: %s\nTry 'playreader --help' for more information.\n",
+                   commandLine.fault.c_str());
       return kUsageError;
     case Action::kMainMenu:
     case Action::kReadFile:
