@@ -68,8 +68,9 @@ std::string FormatBuildFinding(std::string_view sourceName, const CheckFinding& 
   if (line != 0) out += ":" + std::to_string(line);
   out += IsWarning(finding.issue) ? ": warning: " : ": error: ";
   if (finding.issue == CheckIssue::kNothingOffered) {
-    return out + (play.offerLine != 0 ? "the play offers no topic: @offer 0 offers no entry"
-                                      : "the play offers no topic: add an @list line");
+    return out + (play.offerLine != 0
+                      ? "the play offers no topic: @offer 0 offers none of the @list entries"
+                      : "the play offers no topic: add an @list line");
   }
   out += finding.where;
   if (finding.textOffset && line != 0 && line == TopicLine(play, finding.topic) &&
