@@ -806,11 +806,9 @@ TEST(ScrtoolBuildCheck, EachFindingNamesItsSourceLine) {
        "[[0123456789abcdefghi|0]]\n",
        "FERRY.SCR",
        {"t.play:6: warning: topic 1, text offset 35 (line 2 of the text): the line has 20 "
-        "characters; a window 20 wide shows 16, so the viewer cuts it off after its 16th "
-        "character, from \"ghij\"",
+        "characters; a window 20 wide shows 16 of them, and the viewer cuts off \"ghij\"",
         "t.play:7: warning: topic 1, text offset 60 (line 3 of the text): the line has 19 "
-        "characters; a window 20 wide shows 16, so the viewer cuts it off after its 16th "
-        "character, from \"ghi\""}},
+        "characters; a window 20 wide shows 16 of them, and the viewer cuts off \"ghi\""}},
       {"a tab in a text",
        "@list 1\n@topic 1 A\na\tb\n",
        "FERRY.SCR",

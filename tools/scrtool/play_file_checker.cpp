@@ -380,17 +380,16 @@ void Checker::CheckTopic(std::uint16_t t) {
              code.offset);
   }
   // The viewer does not wrap: what passes its text columns is not shown.
-  const std::uint32_t columns =
-      h.windowWidth >= kMinWindowWidth ? h.windowWidth - kFrameAndMarginColumns : 0;
-  for (const CutLine& line : FindCutLines(text, columns)) {
+  const std::uint32_t columns = h.windowWidth - kFrameAndMarginColumns;
+  for (const CutLine& line :
+       h.windowWidth >= kMinWindowWidth ? FindCutLines(text, columns) : std::vector<CutLine>()) {
     AddAbout(t, CheckIssue::kTextLineCut,
              where + ", text offset " + std::to_string(line.cutAt) + " (line " +
                  std::to_string(line.line) + " of the text)",
              "the line has " + std::to_string(line.characters) + " characters; a window " +
                  std::to_string(h.windowWidth) + " wide shows " + std::to_string(columns) +
-                 ", so the viewer cuts it off after its " + std::to_string(columns) +
-                 (columns == 1 ? "st" : "th") + " character, from " + Quoted(line.cutOff) +
-                 (line.characters - columns > kQuotedCharacters ? " on" : ""),
+                 " of them, and the viewer cuts off " + Quoted(line.cutOff) +
+                 (line.characters - columns > kQuotedCharacters ? " and the rest" : ""),
              line.cutAt);
   }
   for (const TextScan::CrossRef& ref : scan.crossRefs)
