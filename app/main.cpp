@@ -34,6 +34,8 @@ void PrintUsage(std::FILE* out) {
                "Keys: the arrows move, Enter chooses, Esc goes back (in the main menu Esc\n"
                "leaves at once). In a scene PgUp and PgDn turn the pages, Left and Right\n"
                "select a glossary word, Enter follows it and F1 comes back.\n"
+               "/ searches the play: in a scene it shows the next hit (n and N the next\n"
+               "and the previous one), in the topic list it lists every hit.\n"
                "\n"
                "With FILE.SCR (any name, in any folder) it opens that play at its topic\n"
                "list, and Esc there ends the program. --title: the title in the topic\n"

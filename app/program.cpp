@@ -8,6 +8,7 @@
 #include "app/play_catalogue.h"
 #include "app/read_play.h"
 #include "tui/screen_service.h"
+#include "tui/search_prompt.h"
 
 namespace app {
 
@@ -26,11 +27,13 @@ void StartUp(tui::Screen& screen, const platform::FileSystem& files) {
 
 void RunProgram(tui::Screen& screen, platform::FileSystem& files) {
   StartUp(screen, files);
+  // The searches of the run, recalled at the search prompt in every play.
+  tui::SearchHistory searches;
   // The loop has no exit of its own: "Exit To DOS" and the fatal conditions
   // end the program from inside.
   for (;;) {
     RunMainMenu(screen, files);
-    ReadPlay(screen, files, CataloguePlay(CurrentPlay));
+    ReadPlay(screen, files, CataloguePlay(CurrentPlay), searches);
   }
 }
 

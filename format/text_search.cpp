@@ -1,6 +1,7 @@
 #include "format/text_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "format/cp437_letters.h"
@@ -27,23 +28,67 @@ SearchPattern::SearchPattern(std::string_view cp437) {
   }
 }
 
-SearchableText::SearchableText(std::span<const std::uint8_t> text) {
-  chars_.reserve(text.size());
-  offsets_.reserve(text.size());
-  TopicTextWalker walk(text);
-  TextEvent e;
-  while (walk.Next(e)) {
-    std::uint8_t shown;
-    if (e.kind == TextEventKind::kCharacter)
-      shown = IsBlank(e.byte) ? kBlank : Cp437ToUpper(e.byte);
-    else if (e.kind == TextEventKind::kNewLine || e.kind == TextEventKind::kNewPage)
-      shown = kBlank;
-    else
-      continue;  // switches and cross-reference starts are not shown
-    if (shown == kBlank && !chars_.empty() && chars_.back() == kBlank) continue;
-    chars_.push_back(shown);
-    offsets_.push_back(static_cast<std::uint32_t>(e.offset));
+namespace {
+
+// What each byte of a decoded text is to a search, the walker's reading of it
+// (topic_text_walker.h) in two table lookups: the constructor is the cost of
+// every search, so it reads the bytes in a loop of its own rather than as
+// walker events with a call of the letter-case rules each.
+struct ByteTables {
+  std::array<bool, 256> code;            // the end code, a switch or a cross-reference start
+  std::array<std::uint8_t, 256> folded;  // of any other byte: a blank for the blank ones
+};
+
+ByteTables MakeByteTables() {
+  ByteTables t{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    t.code[b] = byte <= kCrossRefSwitch;
+    t.folded[b] =
+        IsBlank(byte) || byte == kLineEnd || byte == kPageBreak ? kBlank : Cp437ToUpper(byte);
   }
+  return t;
+}
+
+const ByteTables kBytes = MakeByteTables();
+
+}  // namespace
+
+SearchableText::SearchableText(std::span<const std::uint8_t> text) {
+  // Room for every byte, cut afterwards to what was kept. Each shown byte is
+  // written where the next character goes and kept unless it is a blank
+  // after a blank: no branch on the text's letters and blanks, only on its
+  // codes, which are few.
+  const std::size_t size = text.size();
+  chars_.resize(size);
+  offsets_.resize(size);
+  std::uint8_t* chars = chars_.data();
+  std::uint32_t* offsets = offsets_.data();
+  std::size_t n = 0;
+  bool afterBlank = false;  // the last character kept is a blank
+  for (std::size_t i = 0; i < size;) {
+    const std::uint8_t b = text[i];
+    if (kBytes.code[b]) {
+      if (b == kEndOfText) break;
+      if (b == kCrossRefStart) {
+        // Without both topic bytes the walker stops at the code.
+        if (size - i < 3) break;
+        i += 3;
+      } else {
+        ++i;  // a switch
+      }
+      continue;
+    }
+    const std::uint8_t folded = kBytes.folded[b];
+    const bool blank = folded == kBlank;
+    chars[n] = folded;
+    offsets[n] = static_cast<std::uint32_t>(i);
+    n += !(blank && afterBlank);
+    afterBlank = blank;
+    ++i;
+  }
+  chars_.resize(n);
+  offsets_.resize(n);
 }
 
 bool SearchableText::MatchesAt(std::span<const std::uint8_t> p, std::size_t at) const {

@@ -1,7 +1,10 @@
 // The one walker of a decoded topic text (play_file_format.h has its codes).
 // Everything that reads a text's structure -- the layout, the page drawing,
 // the tool's checker and dumper -- goes through it, so that all of them take
-// the same bytes for the same thing.
+// the same bytes for the same thing. The one exception is the searchable
+// text (text_search.cpp), whose constructor is the cost of every search: it
+// reads the bytes by the same rules in a loop of its own, and its tests and
+// the play-file fuzz target hold it to this walker's reading.
 //
 // A walk starts at an offset of the text and yields one event per element:
 // a character, a line end (13), a page break (12), an attribute switch (the

@@ -14,6 +14,13 @@
 // is given back once the file is closed. A broken check prints one line and
 // aborts, which libFuzzer reports as a crash.
 //
+// The search matcher (format/text_search.h) runs over every loaded text too,
+// with a pattern from the input's last bytes (the last byte says how many of
+// the bytes before it) and one cut from the text itself: its matches must be
+// inside the text, in order, found again by each of the three ways to find
+// them, really the pattern's characters when folded, and on a page of the
+// layout wherever the viewer can place them.
+//
 // Counts are capped so that one input stays fast whatever its header claims.
 #include <algorithm>
 #include <cstdint>
@@ -25,8 +32,11 @@
 #include <string>
 #include <utility>
 
+#include "format/cp437_letters.h"
 #include "format/play_file_format.h"
+#include "format/text_search.h"
 #include "format/topic_layout.h"
+#include "format/topic_text_walker.h"
 #include "platform/file_system.h"
 #include "platform/headless_console.h"
 #include "platform/memory_service.h"
@@ -49,6 +59,7 @@ constexpr int kMaxTitles = 64;
 constexpr int kMaxListItems = 4096;
 constexpr int kMaxTopics = 256;
 constexpr int kMaxSelectionSteps = 60;
+constexpr std::size_t kMaxMatches = 64;  // checked one by one, per pattern and topic
 
 constexpr playfile::PlayWindow kWindow = playfile::kReaderPlayWindow;
 
@@ -347,7 +358,94 @@ void ShowTopic(const PlayFile& playFile, const playfile::ViewerSession& session,
   }
 }
 
-void ReadTopics(PlayFile& playFile, const playfile::ViewerSession& session) {
+// The folded characters of text[begin, end) as the search rules read them:
+// the visible characters in upper case, a line end, page break or blank run
+// one blank, the codes not there.
+std::vector<std::uint8_t> FoldedBetween(std::span<const std::uint8_t> text, std::size_t begin,
+                                        std::size_t end) {
+  std::vector<std::uint8_t> folded;
+  format::TopicTextWalker walk(text.first(end), begin);
+  format::TextEvent e;
+  while (walk.Next(e)) {
+    std::uint8_t shown = ' ';
+    if (e.kind == format::TextEventKind::kCharacter)
+      shown = e.byte == 0xFF ? ' ' : format::Cp437ToUpper(e.byte);
+    else if (e.kind != format::TextEventKind::kNewLine && e.kind != format::TextEventKind::kNewPage)
+      continue;
+    if (shown == ' ' && !folded.empty() && folded.back() == ' ') continue;
+    folded.push_back(shown);
+  }
+  return folded;
+}
+
+void CheckSearch(std::span<const std::uint8_t> text, const TopicLayout& layout,
+                 const format::SearchableText& searchable, const format::SearchPattern& pattern) {
+  std::vector<format::TextMatch> matches;
+  const std::size_t count = searchable.FindAll(pattern, kMaxMatches, matches);
+  FUZZ_CHECK(matches.size() == std::min(count, kMaxMatches));
+  FUZZ_CHECK(!pattern.Empty() || count == 0);
+  const std::span<const std::uint8_t> p = pattern.Folded();
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    const format::TextMatch& m = matches[i];
+    FUZZ_CHECK(m.begin < m.end && m.end <= text.size());
+    if (i > 0) FUZZ_CHECK(matches[i - 1].begin < m.begin);
+    // Found again from where it begins and from just after the one before;
+    // the one before is what lies before it.
+    FUZZ_CHECK(searchable.FindNext(pattern, m.begin) == m);
+    FUZZ_CHECK(searchable.FindNext(pattern, i > 0 ? matches[i - 1].begin + 1 : 0) == m);
+    FUZZ_CHECK(searchable.FindPrevious(pattern, m.begin + 1) == m);
+    const std::optional<format::TextMatch> previous = searchable.FindPrevious(pattern, m.begin);
+    FUZZ_CHECK(i > 0 ? previous == matches[i - 1] : !previous.has_value());
+    const std::vector<std::uint8_t> folded = FoldedBetween(text, m.begin, m.end);
+    FUZZ_CHECK(std::equal(folded.begin(), folded.end(), p.begin(), p.end()));
+    const std::optional<format::TextPlace> place = format::PlaceOfOffset(text, layout, m.begin);
+    if (place) {
+      FUZZ_CHECK(place->page >= 1 && place->page <= layout.pageCount);
+      FUZZ_CHECK(place->line >= 1 && place->column >= layout.firstColumn);
+    } else if (text[m.begin] != format::kLineEnd && text[m.begin] != format::kPageBreak &&
+               layout.pageCount > 0) {
+      // A character always lies on a page, unless past the last one recorded.
+      FUZZ_CHECK(m.begin >= layout.pageStart[layout.pageCount + 1]);
+    }
+  }
+  if (count > kMaxMatches) return;
+  // Nothing past the last match, nor before the first.
+  const std::size_t after = matches.empty() ? 0 : matches.back().begin + 1;
+  FUZZ_CHECK(!searchable.FindNext(pattern, after).has_value());
+  if (!matches.empty())
+    FUZZ_CHECK(!searchable.FindPrevious(pattern, matches[0].begin));
+  else
+    FUZZ_CHECK(!searchable.FindPrevious(pattern, text.size() + 1));
+}
+
+// The input's pattern: the last byte's low five bits are how many of the
+// bytes before it make up the pattern, or none for a short input.
+format::SearchPattern InputPattern(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return {};
+  const std::size_t length = std::min<std::size_t>(data[size - 1] & 31u, size - 1);
+  return format::SearchPattern(
+      std::string_view(reinterpret_cast<const char*>(data + size - 1 - length), length));
+}
+
+void SearchTopic(std::span<const std::uint8_t> text, const TopicLayout& layout,
+                 const format::SearchPattern& inputPattern, std::uint8_t cutAt) {
+  const format::SearchableText searchable(text);
+  FUZZ_CHECK(searchable.Folded().size() <= text.size());
+  CheckSearch(text, layout, searchable, inputPattern);
+  // A pattern cut from the text's own folded characters, where the input's
+  // last byte says: it must be found.
+  const std::span<const std::uint8_t> folded = searchable.Folded();
+  if (folded.empty()) return;
+  const std::size_t from = (std::size_t{cutAt} * 131) % folded.size();
+  const std::size_t length = std::min<std::size_t>(1 + cutAt % 12, folded.size() - from);
+  const format::SearchPattern own(
+      std::string_view(reinterpret_cast<const char*>(folded.data() + from), length));
+  CheckSearch(text, layout, searchable, own);
+  FUZZ_CHECK(searchable.FindNext(own).has_value());
+}
+
+void ReadTopics(PlayFile& playFile, const playfile::ViewerSession& session,
+                const format::SearchPattern& pattern, std::uint8_t cutAt) {
   const auto& colours = session.colours;
   int count = playFile.header.topicCount < kMaxTopics ? playFile.header.topicCount : kMaxTopics;
   for (int t = 1; t <= count; ++t) {
@@ -360,6 +458,7 @@ void ReadTopics(PlayFile& playFile, const playfile::ViewerSession& session) {
                          {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3}},
                         layout);
     CheckLayout(playFile, session, layout);
+    SearchTopic(playfile::TopicText(playFile), layout, pattern, cutAt);
     ShowTopic(playFile, session, static_cast<std::uint16_t>(t), layout);
   }
   FUZZ_CHECK(!playfile::LoadTopic(playFile, 0));
@@ -382,7 +481,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(session.windowHeight == kWindow.bottom - kWindow.top + 1);
     ReadNames(playFile, size);
     ReadTopicList(playFile);
-    ReadTopics(*opened.playFile, session);
+    ReadTopics(*opened.playFile, session, InputPattern(data, size), data[size - 1]);
     opened.playFile.reset();
   } else {
     FUZZ_CHECK(status.code != playfile::kPlayFileNotFound);

@@ -150,6 +150,25 @@ void DrawPageMarks(tui::Screen& screen, const TopicLayout& layout, const PageWin
   screen.WriteAt(marks, row, column, frameAttr);
 }
 
+std::uint8_t SearchHitAttr(std::uint8_t attr) {
+  constexpr std::uint8_t kReverse = 0x70;
+  constexpr std::uint8_t kNormal = 0x07;
+  const std::uint8_t foreground = (attr >> 4) & 0x07;
+  const std::uint8_t background = attr & 0x07;
+  if (foreground == background) return attr == kReverse ? kNormal : kReverse;
+  return static_cast<std::uint8_t>(background << 4 | foreground);
+}
+
+void DrawSearchHit(tui::Screen& screen, std::span<const std::uint8_t> text,
+                   const TopicLayout& layout, const ViewerColours& colours,
+                   const format::TextMatch& match) {
+  ForEachPageCell(text, layout, colours, {0, 1, layout.firstColumn}, match.end, [&](PageCell cell) {
+    if (cell.offset < match.begin) return;
+    cell.attr = SearchHitAttr(cell.attr);
+    WriteCell(screen, cell);
+  });
+}
+
 void DrawCrossRef(tui::Screen& screen, std::span<const std::uint8_t> text,
                   const TopicLayout& layout, const ViewerColours& colours, int crossRef) {
   if (!ValidCrossRef(layout, crossRef)) return;

@@ -1,6 +1,6 @@
 // Drawing one page of a laid-out topic text into the viewer window, the page
-// marks on its bottom frame line, and moving the highlight among the
-// cross-references of the page on the screen.
+// marks on its bottom frame line, a search hit on the page, and moving the
+// highlight among the cross-references of the page on the screen.
 //
 // Every operation reads the text and its format::TopicLayout (made from that
 // text) and the viewer's colours; only the selection moves change the
@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <span>
 
+#include "format/text_search.h"
 #include "format/topic_layout.h"
 #include "playfile/viewer_session.h"
 #include "tui/screen_service.h"
@@ -51,6 +52,19 @@ void DrawPage(tui::Screen& screen, std::span<const std::uint8_t> text,
 // marks would leave the screen.
 void DrawPageMarks(tui::Screen& screen, const format::TopicLayout& layout, const PageWindow& window,
                    std::uint8_t frameAttr);
+
+// The colour a search hit's cell is drawn in, from the colour the page gives
+// the cell: foreground and background swapped, intensity and blink dropped;
+// 0x70 when that leaves one colour on itself (0x07 for a cell in 0x70). A
+// monochrome display shows it as reverse video beside text in any colour.
+std::uint8_t SearchHitAttr(std::uint8_t attr);
+
+// Redraws the cells DrawPage draws from the text bytes in [match.begin,
+// match.end), each in SearchHitAttr of the colour DrawPage gives it (the
+// selection as it stands). Nothing outside currentPage.
+void DrawSearchHit(tui::Screen& screen, std::span<const std::uint8_t> text,
+                   const format::TopicLayout& layout, const ViewerColours& colours,
+                   const format::TextMatch& match);
 
 // Redraws the words of cross-reference `crossRef` (from the code 5 that opens
 // them to the next code 5, a page break or the end of the page) where DrawPage

@@ -146,13 +146,16 @@ std::uint16_t ReadListEntry(const PlayFile& playFile, std::uint16_t k) {
 }
 
 bool LoadTopic(PlayFile& playFile, std::uint16_t topic) {
+  return LoadTopicInto(playFile, topic, TopicText(playFile));
+}
+
+bool LoadTopicInto(const PlayFile& playFile, std::uint16_t topic, std::span<std::uint8_t> text) {
   const std::optional<format::TopicIndexEntry> entry = ReadIndexEntry(playFile, topic);
   if (!entry || !entry->HasText()) return false;
   const std::uint32_t blockOffset = entry->offset;
   const std::uint16_t length = entry->length;
   // A block must be non-empty and fit the buffer: it is read into the
   // buffer's last `length` bytes.
-  const std::span<std::uint8_t> text = TopicText(playFile);
   if (length == 0 || length > text.size()) return false;
   std::uint8_t* block = text.data() + (text.size() - length);
   if (!ReadWhole(playFile.file.get(), blockOffset, block, length)) return false;

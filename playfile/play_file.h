@@ -97,6 +97,11 @@ std::uint16_t ReadListEntry(const PlayFile& playFile, std::uint16_t k);
 // False after the block was read (topicText then partly overwritten) when the
 // block cannot be read whole or its decoded text would pass the buffer's end.
 bool LoadTopic(PlayFile& playFile, std::uint16_t topic);
+// The same into a buffer of the caller's (a search reads topics without
+// disturbing the one on view): the decoded text at its start, the bytes past
+// it as the reading and decoding left them. False as for LoadTopic, with
+// "bufferSize" the buffer's size.
+bool LoadTopicInto(const PlayFile& playFile, std::uint16_t topic, std::span<std::uint8_t> buffer);
 
 // `size` bytes read at `offset` into a new block from the memory service;
 // an empty block (not Held) when memory is short, the record holds no file,

@@ -5,13 +5,16 @@
 #include <span>
 #include <string_view>
 
+#include "format/text_search.h"
 #include "format/topic_layout.h"
 #include "playfile/page_drawing.h"
+#include "playfile/play_search.h"
 #include "playfile/topic_picker.h"
 #include "playfile/viewer_keys.h"
 #include "tui/pick_list.h"
 #include "tui/scoped_settings.h"
 #include "tui/screen_service.h"
+#include "tui/search_prompt.h"
 #include "tui/window_box.h"
 
 namespace playfile {
@@ -26,11 +29,12 @@ constexpr tui::ListCommand kIndexGoBack = tui::kExit4;
 
 // The working record of one call of ViewTopic.
 struct ViewerState {
-  ViewerState(tui::Screen& s, PlayFile& p, ViewerSession& vs)
-      : screen(s), playFile(p), session(vs) {}
+  ViewerState(tui::Screen& s, PlayFile& p, ViewerSession& vs, tui::SearchHistory& h)
+      : screen(s), playFile(p), session(vs), history(h) {}
   tui::Screen& screen;
   PlayFile& playFile;
   ViewerSession& session;
+  tui::SearchHistory& history;
   format::TopicLayout layout{};
   bool marksShown = false;  // the topic has more than one page
   tui::WindowBox* box = nullptr;
@@ -39,6 +43,12 @@ struct ViewerState {
   bool done = false;
   bool result = false;
   TopicListBlocks indexTables;  // read on the topic index's first use, held to the end
+  // A search hit drawn on page hitPage of the topic on view, until another
+  // page or topic is shown.
+  std::optional<format::TextMatch> hit;
+  int hitPage = 0;
+  std::string message;            // of the last search, for the bottom frame line
+  tui::LineMessage shownMessage;  // the message there until the next key
 };
 
 struct Rectangle {
@@ -55,10 +65,7 @@ Rectangle WindowRectangle(const PlayFile& playFile, const ViewerSession& session
 // viewer window and colours.
 void LayOutLoadedTopic(const PlayFile& playFile, const ViewerSession& session,
                        format::TopicLayout& layout) {
-  const ViewerColours& c = session.colours;
-  format::LayOutTopic(
-      TopicText(playFile), {playFile.header.windowWidth, session.windowHeight},
-      {c.textAttr, c.crossRefAttr, {c.emphasisAttr1, c.emphasisAttr2, c.emphasisAttr3}}, layout);
+  LayOutForViewer(TopicText(playFile), playFile, session, layout);
 }
 
 PageWindow ViewerPageWindow(const PlayFile& playFile, const ViewerSession& session) {
@@ -91,6 +98,7 @@ bool ShowTopic(ViewerState& v, std::uint16_t t) {
   LayOutLoadedTopic(playFile, v.session, v.layout);
   SetViewerHeader(v, TopicTitle(playFile, t));
   RequireRedraw(v);
+  v.hit.reset();
   return true;
 }
 
@@ -157,7 +165,12 @@ void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
 // the page's first.
 void RedrawIfNeeded(ViewerState& v) {
   format::TopicLayout& layout = v.layout;
-  if (layout.currentPage == static_cast<int>(layout.drawnPage)) return;
+  if (v.hit && layout.currentPage != v.hitPage) v.hit.reset();
+  if (layout.currentPage == static_cast<int>(layout.drawnPage)) {
+    // A moved selection redraws its words: a hit among them is drawn again.
+    if (v.hit) DrawSearchHit(v.screen, TopicText(v.playFile), layout, v.session.colours, *v.hit);
+    return;
+  }
   const int pending = v.pendingCrossRef;
   int selection = FirstCrossRefOnPage(layout);
   if (pending != 0 && pending <= layout.crossRefCount &&
@@ -166,10 +179,61 @@ void RedrawIfNeeded(ViewerState& v) {
   layout.selectedCrossRef = static_cast<std::int8_t>(selection);
   v.pendingCrossRef = 0;
   DrawPage(v.screen, TopicText(v.playFile), layout, v.session.colours);
+  if (v.hit) DrawSearchHit(v.screen, TopicText(v.playFile), layout, v.session.colours, *v.hit);
   if (v.marksShown)
     DrawPageMarks(v.screen, layout, ViewerPageWindow(v.playFile, v.session),
                   v.session.colours.frameAttr);
   layout.drawnPage = static_cast<std::uint8_t>(layout.currentPage);
+}
+
+// The search prompt and its messages take the bottom frame line between the
+// two frame characters at either end.
+tui::PromptPlace SearchLine(const ViewerState& v) {
+  const Rectangle r = WindowRectangle(v.playFile, v.session);
+  return {r.bottom, r.left + 2, r.right - r.left - 3, v.session.colours.frameAttr};
+}
+
+// Shows the page of a hit with the hit drawn; a hit in another topic opens
+// it as following a cross-reference does.
+void ShowSearchHit(ViewerState& v, const SearchHit& hit) {
+  if (hit.topic != v.topic) {
+    PushPlace(v);
+    v.topic = hit.topic;
+    const bool shown = ShowTopic(v, hit.topic);
+    AfterShowTopic(v, shown);
+    if (!shown) return;
+  }
+  if (hit.page < 1 || hit.page > v.layout.pageCount) return;
+  v.layout.currentPage = static_cast<std::int8_t>(hit.page);
+  v.hit = hit.match;
+  v.hitPage = hit.page;
+  RequireRedraw(v);  // also a hit on the page on view: the last one is drawn away
+}
+
+// The keys the ViewerKeyTable leaves unbound that search: '/', 'n' and 'N'.
+// False for any other key.
+bool CarryOutSearchKey(ViewerState& v, std::uint8_t key) {
+  if (key != '/' && key != 'n' && key != 'N') return false;
+  PlaySearchState& search = v.session.search;
+  if (key == '/') {
+    const std::optional<std::string> typed =
+        tui::ReadSearchText(v.screen, SearchLine(v), v.history);
+    if (!typed) return true;  // Esc: the page as it was
+    if (!typed->empty()) {
+      v.history.Add(*typed);
+      search.Begin(*typed);
+    }
+  }
+  if (search.text.empty()) return true;  // nothing searched for yet
+  const int page = v.layout.currentPage;
+  const std::size_t pageTop =
+      page >= 1 && page <= v.layout.pageCount ? v.layout.pageStart[page] : 0;
+  const SearchStep step =
+      SearchPlay(v.playFile, v.session, {v.topic, pageTop},
+                 key == 'N' ? SearchDirection::kBackward : SearchDirection::kForward);
+  v.message = step.message;
+  if (step.hit) ShowSearchHit(v, *step.hit);
+  return true;
 }
 
 void CarryOut(ViewerState& v, std::uint8_t command) {
@@ -237,13 +301,12 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
   }
 }
 
-}  // namespace
-
-bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
-               std::uint16_t topic) {
+// ViewTopic, opened on the page of `hit` (a hit in `topic`) when there is one.
+bool RunViewer(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, std::uint16_t topic,
+               tui::SearchHistory& history, const SearchHit* hit) {
   if (!IsOpenPlayFile(playFile) || topic == 0 || topic > playFile.header.topicCount) return false;
 
-  ViewerState v(screen, playFile, session);
+  ViewerState v(screen, playFile, session, history);
   v.topic = topic;
   const ViewerColours& colours = session.colours;
 
@@ -251,6 +314,11 @@ bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
   LayOutLoadedTopic(playFile, session, v.layout);
   v.layout.currentPage = std::min<std::int8_t>(1, v.layout.pageCount);
   v.marksShown = v.layout.pageCount > 1;
+  if (hit != nullptr && hit->page >= 1 && hit->page <= v.layout.pageCount) {
+    v.layout.currentPage = static_cast<std::int8_t>(hit->page);
+    v.hit = hit->match;
+    v.hitPage = hit->page;
+  }
 
   const tui::ScopedSetting frameChars(tui::FrameChars, session.frameChars);
 
@@ -263,12 +331,36 @@ bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
 
   while (!v.done) {
     RedrawIfNeeded(v);
+    if (!v.message.empty()) v.shownMessage.Show(screen, SearchLine(v), v.message);
+    v.message.clear();
     KeyWord lastKey = 0;
-    CarryOut(v, tui::MatchCommand(ViewerKeyTable.data(), screen, lastKey));
+    const std::uint8_t command = tui::MatchCommand(ViewerKeyTable.data(), screen, lastKey);
+    v.shownMessage.Remove(screen);
+    if (command == kPlainCharacter && CarryOutSearchKey(v, platform::KeyChar(lastKey))) continue;
+    CarryOut(v, command);
   }
 
   box.Hide();
   return v.result;
+}
+
+}  // namespace
+
+bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, std::uint16_t topic,
+               tui::SearchHistory& history) {
+  return RunViewer(screen, playFile, session, topic, history, nullptr);
+}
+
+bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+               std::uint16_t topic) {
+  tui::SearchHistory history;
+  return RunViewer(screen, playFile, session, topic, history, nullptr);
+}
+
+bool ViewSearchHit(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                   const SearchHit& hit, tui::SearchHistory& history) {
+  session.search.lastHit = hit;
+  return RunViewer(screen, playFile, session, hit.topic, history, &hit);
 }
 
 }  // namespace playfile

@@ -1,7 +1,7 @@
 // The scene viewer: one topic of an open play file in a framed window, paged,
 // with a highlight among its cross-references, following them, going back
-// along the session's history of places, and the topic index shown in the
-// same window.
+// along the session's history of places, the topic index shown in the same
+// window, and searching the play.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include "playfile/play_file.h"
 #include "playfile/viewer_session.h"
 #include "tui/screen_service.h"
+#include "tui/search_prompt.h"
 
 namespace playfile {
 
@@ -35,7 +36,28 @@ inline constexpr std::size_t kTopicListHeaderLength = 39;
 // hidden; on return the window is gone, the screen beneath it is back and
 // tui::FrameChars are as on entry. The session's history carries over from
 // one call to the next.
+//
+// Searching, with keys the ViewerKeyTable leaves unbound: '/' reads a search
+// text on the bottom frame line (tui::ReadSearchText, recalling the searches
+// in `history`, to which it adds the new one; Enter on an empty line repeats
+// the session's last search), 'n' and 'N' find the next and the previous hit
+// of the session's search (nothing before its first search). A search runs
+// as SearchPlay (play_search.h) from the top of the page on view; the page
+// that holds the hit is shown with the hit in reverse video, and a hit in
+// another topic is reached as a cross-reference is, recording the place left
+// in the history. What SearchPlay says beyond the hit ("Not found: TEXT", a
+// search gone round the end of the play) stands on the bottom frame line
+// until the next key.
+bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, std::uint16_t topic,
+               tui::SearchHistory& history);
+// ViewTopic with a history of searches of its own for the one call.
 bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                std::uint16_t topic);
+
+// ViewTopic opened on the page of a hit found in the play (the topic list's
+// list of hits), the hit shown; it becomes the session's last hit, so that
+// 'n' and 'N' go on from it.
+bool ViewSearchHit(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                   const SearchHit& hit, tui::SearchHistory& history);
 
 }  // namespace playfile

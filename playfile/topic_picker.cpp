@@ -1,6 +1,7 @@
 #include "playfile/topic_picker.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -8,16 +9,23 @@
 #include "format/play_file_header.h"
 #include "format/topic_list.h"
 #include "platform/memory_service.h"
+#include "playfile/hit_list.h"
 #include "playfile/scene_viewer.h"
 #include "tui/pick_list.h"
 #include "tui/scoped_settings.h"
 #include "tui/screen_service.h"
+#include "tui/search_prompt.h"
+#include "tui/window_box.h"
 
 namespace playfile {
 
 namespace {
 
 constexpr std::uint32_t kLargestBlock = 0xFFFF;
+
+// The topic list ends on this command for a search; '/' is bound to it.
+constexpr tui::ListCommand kSearchCommand = tui::kExit1;
+constexpr platform::KeyWord kSearchKey = '/';
 
 platform::MemoryBlock LoadBlock(const PlayFile& playFile, std::uint32_t offset,
                                 std::uint32_t size) {
@@ -59,9 +67,18 @@ std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k) {
       std::span(blocks.topicList.As<const std::uint8_t>(), blocks.topicList.Size()), k);
 }
 
-std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
-                          const ViewerSession& session, std::uint8_t left, std::uint8_t top,
-                          std::uint8_t bottom, std::uint8_t columns) {
+namespace {
+
+// What '/' does in the topic list: it is given the list and its bottom
+// frame line.
+using TopicListSearch = std::function<void(tui::PickList& list, const tui::PromptPlace& line)>;
+
+// The topic list in its window, from its first entry, until an entry is
+// chosen or the list is left; with a `search`, '/' runs it.
+std::uint16_t RunTopicList(tui::Screen& screen, const PlayFile& playFile,
+                           const ViewerSession& session, std::uint8_t left, std::uint8_t top,
+                           std::uint8_t bottom, std::uint8_t columns,
+                           const TopicListSearch* search) {
   std::uint16_t result = 0;
   if (!IsOpenPlayFile(playFile)) return result;
   TopicListBlocks blocks;  // released on the way out, after the list below is gone
@@ -77,12 +94,55 @@ std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
   const tui::ScopedSetting frameChars(tui::FrameChars, session.frameChars);
   tui::PickOptions options;
   options.columns = columns;
+  const tui::PickExitKey searchKey{kSearchCommand, 1, kSearchKey, 0};
+  const std::span<const tui::PickExitKey> exitKeys =
+      search != nullptr ? std::span(&searchKey, 1) : std::span<const tui::PickExitKey>();
   tui::PickList list(screen, TopicListItemText(playFile, blocks), playFile.header.listCount,
-                     TopicListColours(session.colours), options);
-  const std::optional<tui::PickResult> picked =
-      list.PickFrom(left, top, right, bottom, true, header, 1);
+                     TopicListColours(session.colours), options, exitKeys);
+  std::optional<tui::PickResult> picked;
+  if (search == nullptr) {
+    picked = list.PickFrom(left, top, right, bottom, true, header, 1);
+  } else {
+    // A key table without room for '/' leaves the list as it is without search.
+    if (!list.KeysBound())
+      return RunTopicList(screen, playFile, session, left, top, bottom, columns, nullptr);
+    // The list's own box, as PickFrom makes it, stays on the screen while
+    // the search prompt is on its bottom frame line.
+    const std::optional<int> fitted = list.FittedBottom(top, bottom, true);
+    if (!fitted) return result;
+    const ViewerColours& c = session.colours;
+    tui::WindowBox box(left, top, right, *fitted, true, true, c.textAttr, c.frameAttr, c.headerAttr,
+                       header);
+    if (!box.Show(screen)) return result;
+    const tui::PromptPlace line{*fitted, left + 2, right - left - 3, c.frameAttr};
+    std::uint16_t choice = 1, firstRow = 1;
+    for (;;) {
+      picked = list.Run(box, false, choice, firstRow);
+      if (!picked || picked->command != kSearchCommand) break;
+      choice = picked->choice;
+      firstRow = picked->firstRow;
+      (*search)(list, line);
+    }
+  }
   if (picked && picked->command == tui::kSelect) result = TopicListEntry(blocks, picked->choice);
   return result;
+}
+
+}  // namespace
+
+std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
+                          const ViewerSession& session, std::uint8_t left, std::uint8_t top,
+                          std::uint8_t bottom, std::uint8_t columns) {
+  return RunTopicList(screen, playFile, session, left, top, bottom, columns, nullptr);
+}
+
+std::uint16_t ChooseTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                          std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
+                          std::uint8_t columns, tui::SearchHistory& history) {
+  const TopicListSearch search = [&](tui::PickList& list, const tui::PromptPlace& line) {
+    SearchFromTopicList(screen, playFile, session, history, list, line);
+  };
+  return RunTopicList(screen, playFile, session, left, top, bottom, columns, &search);
 }
 
 }  // namespace playfile

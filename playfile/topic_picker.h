@@ -10,6 +10,7 @@
 #include "playfile/viewer_session.h"
 #include "tui/pick_list.h"
 #include "tui/screen_service.h"
+#include "tui/search_prompt.h"
 
 namespace playfile {
 
@@ -28,6 +29,13 @@ namespace playfile {
 std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
                           const ViewerSession& session, std::uint8_t left, std::uint8_t top,
                           std::uint8_t bottom, std::uint8_t columns);
+// ChooseTopic with the play's search: '/' in the list runs
+// SearchFromTopicList (hit_list.h) on the list's bottom frame line, with
+// the searches of `history`; then the list is back as it was, its highlight
+// where it stood.
+std::uint16_t ChooseTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                          std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
+                          std::uint8_t columns, tui::SearchHistory& history);
 
 // The name table and the topic list of a play file, read as two blocks for
 // one showing of a topic list. A block is there while it is Held (a table of

@@ -1,14 +1,18 @@
 // What the scene viewer and the topic picker keep for one open play between
 // their calls: the place and size of the viewer's window, how many columns of
 // names the topic index may use, the colours, the frame characters taken when
-// the play was opened, and the history of places the viewer can go back to.
+// the play was opened, the history of places the viewer can go back to, and
+// the play's search (what was searched for last and where it was found).
 // The reading loop makes one for each play it opens, beside the PlayFile,
 // and drops it when it closes the play.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "format/text_search.h"
 #include "playfile/play_file.h"
 #include "tui/screen_service.h"
 
@@ -35,6 +39,31 @@ struct HistoryEntry {
 };
 
 inline constexpr int kHistorySlots = 20;
+
+// A match of a search in a play: its topic, its offsets in the topic's
+// decoded text, and the page (1..49) that holds its first character.
+struct SearchHit {
+  std::uint16_t topic;
+  format::TextMatch match;
+  std::uint8_t page;
+  friend bool operator==(const SearchHit&, const SearchHit&) = default;
+};
+
+// The search of one open play: the text searched for last (in code page
+// 437, as typed), its pattern, and the hit shown last. Empty text: nothing
+// searched for yet, and `n` and `N` do nothing.
+struct PlaySearchState {
+  std::string text;
+  format::SearchPattern pattern;
+  std::optional<SearchHit> lastHit;
+
+  // A new search text: its pattern, and no hit yet.
+  void Begin(const std::string& typed) {
+    text = typed;
+    pattern = format::SearchPattern(typed);
+    lastHit.reset();
+  }
+};
 
 // The viewer's window on the screen: its left column, its top and bottom
 // rows (from 1), and the most topic-list columns the topic index may use.
@@ -72,6 +101,7 @@ class ViewerSession {
   std::uint8_t listColumns = 0;   // 0: the topic list cannot be shown in the viewer
   ViewerColours colours{};
   tui::FrameCharSet frameChars = tui::kDefaultFrameChars;  // the viewer's and the picker's frames
+  PlaySearchState search;
 
   // Records a place (never one whose topic is 0), dropping the oldest when 19
   // are held.

@@ -21,19 +21,28 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "note: $*"; }
 
 prefix="$work/prefix"
-cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLAYREADER_TESTS=OFF \
+# No build type given: the build is Release.
+cmake -S "$src" -B "$work/build" -G Ninja -DPLAYREADER_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX="$prefix" >"$work/log" 2>&1 || { cat "$work/log"; fail "configure"; }
 CMAKE_BUILD_PARALLEL_LEVEL=4 cmake --build "$work/build" >>"$work/log" 2>&1 ||
   { tail -n 40 "$work/log"; fail "build"; }
 cmake --install "$work/build" >>"$work/log" 2>&1 || { tail -n 20 "$work/log"; fail "install"; }
 
+grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$work/build/CMakeCache.txt" ||
+  fail "a build without a build type is not Release"
+
 plays="$prefix/share/playreader/plays"
+# The play files, and nothing of the build beside them.
+stray=$(find "$plays" -mindepth 1 ! -name '*.SCR' | head -n 3)
+[ -z "$stray" ] || fail "the installed plays folder holds more than play files: $stray"
 docs="$prefix/share/doc/playreader"
 man1="$prefix/share/man/man1"
 for f in bin/playreader bin/scrtool share/playreader/plays/LANTERN.SCR \
-  share/playreader/plays/KESTREL.SCR share/doc/playreader/play-source-format.md \
+  share/playreader/plays/KESTREL.SCR share/playreader/plays/SALT_ROAD.SCR \
+  share/doc/playreader/play-source-format.md share/doc/playreader/fountain-import.md \
   share/doc/playreader/play-file-format.md share/doc/playreader/terminal.md \
-  share/doc/playreader/README.md share/man/man1/playreader.1 share/man/man1/scrtool.1; do
+  share/doc/playreader/README.md share/man/man1/playreader.1 share/man/man1/scrtool.1 \
+  share/bash-completion/completions/playreader share/bash-completion/completions/scrtool; do
   [ -f "$prefix/$f" ] || fail "$f was not installed"
 done
 grep -qF "$docs/play-source-format.md" "$man1/scrtool.1" ||

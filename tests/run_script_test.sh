@@ -52,4 +52,9 @@ run
 [ "$(head -n 1 "$work/err")" = "rebuilding playreader …" ] ||
   fail "a rebuild is not announced: $(cat "$work/err")"
 grep -q 'Building play LANTERN.SCR' "$work/err" || fail "LANTERN.SCR was not rebuilt"
+
+# Arguments go to the reader, from the folder ./run was started in.
+out=$(cd "$work" && PATH="$work/bin:$PATH" "$work/src/run" --help </dev/null 2>"$work/err") ||
+  fail "./run --help ended with $?: $(cat "$work/err")"
+case $out in "usage: playreader"*) ;; *) fail "./run --help printed: $out" ;; esac
 echo "ok"

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "format/cp437_letters.h"
+#include "format/topic_text_walker.h"
 
 namespace {
 
@@ -66,6 +70,38 @@ TEST(TextSearch, NextPreviousAndAllGoThroughTheMatchesInOrder) {
   const std::vector<std::uint8_t> three = Text(std::string_view("aaa\0", 4));
   all.clear();
   EXPECT_EQ(SearchableText(three).FindAll(p, 10, all), 2u);
+}
+
+// The searchable text reads the bytes in a loop of its own; it must read
+// them as the walker does, on any bytes: the codes, cut cross-references,
+// blanks of every kind and letters of both cases, in random texts.
+TEST(TextSearch, ReadsAnyBytesAsTheWalkerDoes) {
+  const std::uint8_t kAlphabet[] = {0, 1, 2, 3, 4, 5, 12, 13, ' ', 0xFF, 'a', 'B', 0x82, 0x90, '.'};
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::uint8_t> text(random() % 40);
+    for (std::uint8_t& b : text) b = kAlphabet[random() % sizeof kAlphabet];
+    std::vector<std::uint8_t> folded;
+    std::vector<TextMatch> blanks;  // where each folded blank begins, as a match of " "
+    format::TopicTextWalker walk(text);
+    format::TextEvent e;
+    while (walk.Next(e)) {
+      const bool character = e.kind == format::TextEventKind::kCharacter;
+      if (!character && e.kind != format::TextEventKind::kNewLine &&
+          e.kind != format::TextEventKind::kNewPage)
+        continue;
+      const bool blank = !character || e.byte == ' ' || e.byte == 0xFF;
+      if (blank && !folded.empty() && folded.back() == ' ') continue;
+      folded.push_back(blank ? ' ' : format::Cp437ToUpper(e.byte));
+      if (blank) blanks.push_back({e.offset, e.offset + 1});
+    }
+    const SearchableText searchable(text);
+    const std::span<const std::uint8_t> got = searchable.Folded();
+    EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.end()), folded) << "round " << round;
+    std::vector<TextMatch> found;
+    searchable.FindAll(SearchPattern(" "), 100, found);
+    EXPECT_EQ(found, blanks) << "round " << round;
+  }
 }
 
 TEST(TextSearch, APlaceIsThePageLineAndColumnTheViewerDrawsItAt) {

@@ -292,18 +292,28 @@ void PickList::SettleOnItem() {
   i_ = Item(r_, j_);
 }
 
-std::optional<PickResult> PickList::PickFrom(int left, int top, int right, int bottom, bool framed,
-                                             std::string_view header, std::uint16_t choice) {
-  if (!itemText_ || !keysBound_) return std::nullopt;
-  // The box keeps the caller's width but shrinks to the rows the list needs.
+std::optional<int> PickList::FittedBottom(int top, int bottom, bool framed) const {
   const int a = framed ? -1 : 1;
   const int innerHeight = bottom - top + a;
   const int k = std::max<int>(options_.columns, 1);
   int v = std::min({innerHeight, n_, static_cast<int>(options_.maximumRows)});
   v = std::min(v, TotalRowsOf(n_, k, options_.minimumRows));
   if (v < 1) return std::nullopt;
+  return top + v - a;
+}
 
-  WindowBox box(left, top, right, top + v - a, framed, true, colours_[kPickNormal],
+void PickList::ShowMessageUntilKey(const PromptPlace& place, std::string message) {
+  message_.emplace(place, std::move(message));
+}
+
+std::optional<PickResult> PickList::PickFrom(int left, int top, int right, int bottom, bool framed,
+                                             std::string_view header, std::uint16_t choice) {
+  if (!itemText_ || !keysBound_) return std::nullopt;
+  // The box keeps the caller's width but shrinks to the rows the list needs.
+  const std::optional<int> fitted = FittedBottom(top, bottom, framed);
+  if (!fitted) return std::nullopt;
+
+  WindowBox box(left, top, right, *fitted, framed, true, colours_[kPickNormal],
                 colours_[kPickFrame], colours_[kPickHeader], header);
   if (!box.Show(screen_)) return std::nullopt;
   if (choice < 1 || choice > n_) choice = 1;
@@ -324,10 +334,16 @@ std::optional<PickResult> PickList::Run(const WindowBox& box, bool unhighlightAt
   PositionOn(choice, firstRow);
 
   std::uint8_t command = kNone;
+  LineMessage message;
   for (;;) {
     Redraw();
+    if (message_) {
+      message.Show(screen_, message_->first, message_->second);
+      message_.reset();
+    }
     KeyWord lastKey = 0;
     command = MatchCommand(keys_.data(), screen_, lastKey);
+    message.Remove(screen_);
     if (EndsList(command)) break;
     switch (command) {
       case kUp:

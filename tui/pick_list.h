@@ -15,8 +15,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tui/command_keys.h"
+#include "tui/search_prompt.h"
 #include "tui/window_box.h"
 
 namespace tui {
@@ -80,6 +82,16 @@ class PickList {
   std::optional<PickResult> PickFrom(int left, int top, int right, int bottom, bool framed,
                                      std::string_view header, std::uint16_t choice);
 
+  // The bottom row of the box PickFrom makes for the list from `top` to at
+  // most `bottom`: shrunk to the rows the list needs. Nothing when not even
+  // one row fits.
+  std::optional<int> FittedBottom(int top, int bottom, bool framed) const;
+
+  // The message (a search's "Not found", say) on the line of `place` from the
+  // moment the next Run has drawn the list until its first key is read; the
+  // line is then as before.
+  void ShowMessageUntilKey(const PromptPlace& place, std::string message);
+
   // Positions the highlight from `choice` and `firstRow` in the shown box and
   // draws all visible items and the scroll indicator; reads no keys. Nothing
   // for a box that is not shown, without item text or items.
@@ -139,6 +151,9 @@ class PickList {
   int indicatorWidth_ = 0, indicatorColumn_ = 0, indicatorRow_ = 0;
   std::uint8_t horizontalFrameChar_ = 0;
   int drawnF_ = 0, drawnR_ = 0, drawnJ_ = 0;  // what the screen shows; drawnF 0: nothing yet
+
+  // The message of ShowMessageUntilKey, until a Run shows it.
+  std::optional<std::pair<PromptPlace, std::string>> message_;
 };
 
 }  // namespace tui

@@ -10,6 +10,11 @@ namespace {
 
 constexpr platform::KeyWord kCtrlU = platform::CtrlKey('U');
 
+bool OnScreen(const PromptPlace& place) {
+  return place.width >= 1 && place.row >= 1 && place.row <= ScreenRows && place.left >= 1 &&
+         place.left + place.width - 1 <= ScreenColumns;
+}
+
 void DrawPrompt(Screen& screen, const PromptPlace& place, const std::string& text) {
   const std::size_t room = place.width > 1 ? static_cast<std::size_t>(place.width - 1) : 0;
   // The end of a text longer than the line, so that the cursor stays on it;
@@ -34,9 +39,7 @@ void SearchHistory::Add(const std::string& text) {
 
 std::optional<std::string> ReadSearchText(Screen& screen, const PromptPlace& place,
                                           const SearchHistory& history) {
-  if (place.width < 2 || place.row < 1 || place.row > ScreenRows || place.left < 1 ||
-      place.left + place.width - 1 > ScreenColumns)
-    return std::nullopt;
+  if (place.width < 2 || !OnScreen(place)) return std::nullopt;
   std::vector<platform::Cell> saved(static_cast<std::size_t>(place.width));
   screen.SaveScreenCells(place.left, place.row, place.left + place.width - 1, place.row,
                          saved.data());
@@ -83,6 +86,23 @@ void ShowSearchMessage(Screen& screen, const PromptPlace& place, const std::stri
   std::string line = message.substr(0, static_cast<std::size_t>(place.width));
   line.resize(static_cast<std::size_t>(place.width), ' ');
   screen.WriteAt(line, place.row, place.left, place.attr);
+}
+
+void LineMessage::Show(Screen& screen, const PromptPlace& place, const std::string& message) {
+  Remove(screen);
+  if (!OnScreen(place)) return;
+  place_ = place;
+  saved_.resize(static_cast<std::size_t>(place.width));
+  screen.SaveScreenCells(place.left, place.row, place.left + place.width - 1, place.row,
+                         saved_.data());
+  ShowSearchMessage(screen, place, message);
+}
+
+void LineMessage::Remove(Screen& screen) {
+  if (saved_.empty()) return;
+  screen.RestoreScreenCells(place_.left, place_.row, place_.left + place_.width - 1, place_.row,
+                            saved_.data());
+  saved_.clear();
 }
 
 }  // namespace tui

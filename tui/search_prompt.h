@@ -48,4 +48,20 @@ std::optional<std::string> ReadSearchText(Screen& screen, const PromptPlace& pla
 // "Not found: salt"), cut to the width, until the caller draws over it.
 void ShowSearchMessage(Screen& screen, const PromptPlace& place, const std::string& message);
 
+// A message on the prompt line (ShowSearchMessage) that stays until Remove
+// puts back the cells it covered.
+class LineMessage {
+ public:
+  // Shows the message (removing one shown before); nothing for a place that
+  // is not wholly on the screen.
+  void Show(Screen& screen, const PromptPlace& place, const std::string& message);
+  // Puts the line back as it was; nothing when no message is shown.
+  void Remove(Screen& screen);
+  bool Shown() const { return !saved_.empty(); }
+
+ private:
+  PromptPlace place_{};
+  std::vector<platform::Cell> saved_;
+};
+
 }  // namespace tui

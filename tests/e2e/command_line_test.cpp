@@ -65,8 +65,11 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
       {{kScrtool, "--help"}, 0, "usage: scrtool build SOURCE -o FILE.SCR", ""},
       {{kScrtool, "-h"}, 0, "usage: scrtool build SOURCE -o FILE.SCR", ""},
       {{kScrtool, "--version"}, 0, "scrtool " + version + "\n", ""},
-      {{kScrtool, "frob"}, 2, "", "scrtool: unknown command 'frob'\nusage: scrtool build"},
-      {{kScrtool, "--version", "x"}, 2, "", "scrtool: unknown command '--version'\nusage:"},
+      {{kScrtool, "frob"},
+       2,
+       "",
+       "scrtool: unknown command 'frob'\nTry 'scrtool --help' for more information.\n"},
+      {{kScrtool, "--version", "x"}, 2, "", "scrtool: unknown command '--version'\nTry"},
       {{kScrtool, "build", "--help"},
        0,
        "usage: scrtool build SOURCE -o FILE.SCR [--force]\n\n",
@@ -77,40 +80,97 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
        0,
        "usage: scrtool view FILE.SCR [--title TEXT] [--last N]\n\n",
        ""},
+      // A usage error: one line naming the fault, then where to read more.
       {{kScrtool, "build", "in.play"},
        2,
        "",
-       "scrtool: build needs SOURCE and -o FILE.SCR\nusage: scrtool build SOURCE"},
-      {{kScrtool, "dump"}, 2, "", "scrtool: dump needs FILE.SCR\nusage: scrtool dump"},
-      {{kScrtool, "check"}, 2, "", "scrtool: check needs FILE.SCR\nusage: scrtool check"},
-      {{kScrtool, "view"}, 2, "", "scrtool: view needs FILE.SCR\nusage: scrtool view"},
+       "scrtool: build: no -o FILE.SCR given\nTry 'scrtool build --help' for more information.\n"},
+      {{kScrtool, "build", "x.play", "--outptu", "X.SCR"},
+       2,
+       "",
+       "scrtool: build: unknown option '--outptu'\n"},
+      {{kScrtool, "build", "a.play", "b.play", "-oX.SCR"},
+       2,
+       "",
+       "scrtool: build: one SOURCE at a time: 'a.play' and 'b.play'\n"},
+      {{kScrtool, "build", "--force=yes", "a.play", "-o", "X.SCR"},
+       2,
+       "",
+       "scrtool: build: option '--force' takes no value\n"},
+      {{kScrtool, "dump", "FROST.SCR", "-o"},
+       2,
+       "",
+       "scrtool: dump: option '-o' needs a value\nTry 'scrtool dump --help'"},
+      {{kScrtool, "dump", "A.SCR", "-o", "x", "--output=y"},
+       2,
+       "",
+       "scrtool: dump: option '--output' given twice\n"},
+      {{kScrtool, "dump"}, 2, "", "scrtool: dump: no FILE.SCR given\n"},
+      {{kScrtool, "check"}, 2, "", "scrtool: check: no FILE.SCR given\n"},
+      {{kScrtool, "view"}, 2, "", "scrtool: view: no FILE.SCR given\n"},
       {{kScrtool, "view", "A.SCR", "--last", "65536"},
        2,
        "",
-       "scrtool: --last needs a topic number from 0 to 65535\n"},
-      {{kScrtool, "view", "A.SCR", "--last", "x1"}, 2, "", "scrtool: --last needs a topic"},
-      {{kScrtool, "view", "A.SCR", "--title"}, 2, "", "scrtool: view needs FILE.SCR, and"},
+       "scrtool: view: --last needs a topic number from 0 to 65535\n"},
+      {{kScrtool, "view", "A.SCR", "--last=x1"}, 2, "", "scrtool: view: --last needs a topic"},
+      {{kScrtool, "view", "A.SCR", "--title"},
+       2,
+       "",
+       "scrtool: view: option '--title' needs a value\n"},
       {{kScrtool, "view", "A.SCR", "--title", "a\tb"},
        2,
        "",
-       "scrtool: --title has a character without a code page 437 form\n"},
+       "scrtool: view: --title has a character without a code page 437 form\n"},
       {{kScrtool, "view", "/nonexistent/A.SCR"}, 1, "", "scrtool: cannot read /nonexistent/A.SCR"},
       // A directory opens, but reading it fails: a failure like any other, never an abort.
       {{kScrtool, "check", "/"}, 1, "", "scrtool: cannot read /: Is a directory\n"},
       {{kScrtool, "build", "/", "-o", "A.SCR"}, 1, "", "scrtool: cannot read /: Is a directory\n"},
       // An empty output name is no output name: never the dump on standard output instead.
-      {{kScrtool, "dump", "A.SCR", "-o", ""}, 2, "", "scrtool: dump needs FILE.SCR\nusage:"},
-      {{kScrtool, "import"}, 2, "", "scrtool: import needs SCRIPT.fountain\nusage: scrtool import"},
+      {{kScrtool, "dump", "A.SCR", "-o", ""}, 2, "", "scrtool: dump: option '--output' needs a"},
+      {{kScrtool, "import"}, 2, "", "scrtool: import: no SCRIPT given\nTry 'scrtool import"},
       {{kScrtool, "import", "a.fountain", "--width", "81"},
        2,
        "",
-       "scrtool: --width needs a number from 20 to 80\n"},
-      {{kScrtool, "import", "a.fountain", "-o"}, 2, "", "scrtool: -o needs a value\n"},
-      {{kScrtool, "import", "a.fountain", "--wide"}, 2, "", "scrtool: unknown argument '--wide'\n"},
+       "scrtool: import: --width needs a number from 20 to 80\n"},
+      {{kScrtool, "import", "a.fountain", "-o"}, 2, "", "scrtool: import: option '-o' needs a"},
+      {{kScrtool, "import", "a.fountain", "--wide"},
+       2,
+       "",
+       "scrtool: import: unknown option '--wide'\n"},
       {{kScrtool, "import", "/nonexistent/a.fountain"},
        1,
        "",
        "scrtool: cannot read /nonexistent/a.fountain"},
+      {{kScrtool, "text", "--help"}, 0, "usage: scrtool text FILE.SCR [TOPIC...]\n\n", ""},
+      {{kScrtool, "search", "-h"}, 0, "usage: scrtool search [-c] TEXT FILE.SCR...\n\n", ""},
+      {{kScrtool, "text"}, 2, "", "scrtool: text: no FILE.SCR given\n"},
+      {{kScrtool, "text", "/"}, 1, "", "scrtool: cannot read /: Is a directory\n"},
+      {{kScrtool, "text", "/dev/null"},
+       1,
+       "",
+       "scrtool: /dev/null: not a play file (shorter than a header)\n"},
+      {{kScrtool, "search", "lamp"}, 2, "", "scrtool: search: no TEXT and FILE.SCR given\n"},
+      {{kScrtool, "search", "-n", "lamp", "A.SCR"},
+       2,
+       "",
+       "scrtool: search: unknown option '-n'\n"},
+      {{kScrtool, "search", "a\tb", "A.SCR"},
+       2,
+       "",
+       "scrtool: search: TEXT has a character without a code page 437 form\n"},
+      {{kScrtool, "search", "", "A.SCR"},
+       2,
+       "",
+       "scrtool: search: TEXT has no character to find\n"},
+      // grep's statuses: an error is 2, not the 1 of no hit.
+      {{kScrtool, "search", "lamp", "/nonexistent/A.SCR"},
+       2,
+       "",
+       "scrtool: cannot read /nonexistent/A.SCR"},
+      {{kScrtool, "search", "-c", "lamp", "/dev/null"},
+       2,
+       "",
+       "scrtool: /dev/null: not a play file (shorter than a header)\n"},
   };
   for (const CommandCase& c : kCases) {
     std::string shown;
@@ -133,7 +193,7 @@ TEST(CommandLine, HelpSaysWhatItReadsAndWhereTheManualIs) {
   const Result reader = RunTool({kReader, "--help"});
   ASSERT_EQ(reader.exitCode, 0);
   for (const char* part : {"current directory", "playreader FILE.SCR [--title TITLE] [--last N]",
-                           "Esc", "PgUp", "man playreader", PLAYREADER_PLAYS_DIR})
+                           "Esc", "PgUp", "/ searches", "man playreader", PLAYREADER_PLAYS_DIR})
     EXPECT_NE(reader.out.find(part), std::string::npos) << part << "\n" << reader.out;
   const Result tool = RunTool({kScrtool, "--help"});
   ASSERT_EQ(tool.exitCode, 0);
@@ -247,6 +307,67 @@ TEST_F(ScrtoolBuildCheck, ImportWritesThePlayBesideTheScriptOrSaysWhyNot) {
   r = RunTool({kScrtool, "import", "--replace", bad, "-o", kept});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find(", 1 character replaced\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
+  const std::string source = Source("quay.play",
+                                    "@list 1 2\n@topic 1 The Quay\nNELL  The tide is in.\n"
+                                    "@page\nJOSS  Salt\n      road.\n@topic 2 Caf\xC3\xA9\n"
+                                    "The salt cellar.\n");
+  const std::string play = (root_ / "QUAY.SCR").string();
+  ASSERT_EQ(RunTool({kScrtool, "build", source, "-o", play}).exitCode, 0);
+  // The output follows the locale's character set; these cases are in UTF-8.
+  const char* const before = std::getenv("LC_ALL");
+  const std::string kept = before ? before : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const CommandCase kCases[] = {
+      {{kScrtool, "text", play},
+       0,
+       "1 The Quay\nNELL  The tide is in.\n\f\nJOSS  Salt\n      road.\n\f\n"
+       "2 Caf\xC3\xA9\nThe salt cellar.\n",
+       ""},
+      {{kScrtool, "text", play, "CAF\xC3\xA9", "1"},
+       0,
+       "2 Caf\xC3\xA9\nThe salt cellar.\n\f\n1 The",
+       ""},
+      {{kScrtool, "text", play, "Quay"}, 1, "", "scrtool: " + play + ": no topic 'Quay'\n"},
+      {{kScrtool, "search", "SALT road", play}, 0, play + ":1 The Quay:2:1: JOSS  Salt\n", ""},
+      {{kScrtool, "search", "salt", play, play},
+       0,
+       play + ":1 The Quay:2:1: JOSS  Salt\n" + play + ":2 Caf\xC3\xA9:1:1: The salt cellar.\n" +
+           play + ":1",
+       ""},
+      {{kScrtool, "search", "-c", "salt", play}, 0, play + ":2\n", ""},
+      {{kScrtool, "search", "-c", "pepper", play}, 1, play + ":0\n", ""},
+      {{kScrtool, "search", "pepper", play}, 1, "", ""},
+      {{kScrtool, "search", "salt", play, "/nonexistent/A.SCR"},
+       2,
+       play + ":1 The Quay",
+       "scrtool: cannot read /nonexistent/A.SCR"},
+      {{"/usr/bin/env", "LC_ALL=C", kScrtool, "search", "salt", play},
+       0,
+       play + ":1 The Quay:2:1: JOSS  Salt\n" + play + ":2 Cafe:1:1: The salt cellar.\n",
+       ""},
+  };
+  for (const CommandCase& c : kCases) {
+    std::string shown;
+    for (const std::string& a : c.argv) shown += "'" + a + "' ";
+    SCOPED_TRACE(shown);
+    const Result r = RunTool(c.argv);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    if (c.stdoutStart.empty())
+      EXPECT_EQ(r.out, "");
+    else
+      EXPECT_TRUE(StartsWith(r.out, c.stdoutStart)) << r.out;
+    if (c.stderrStart.empty())
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_TRUE(StartsWith(r.err, c.stderrStart)) << r.err;
+  }
+  if (before)
+    setenv("LC_ALL", kept.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
 }
 
 }  // namespace

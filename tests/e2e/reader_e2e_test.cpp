@@ -46,6 +46,7 @@ constexpr int kFrameColour = 0x0E;       // yellow on black
 constexpr int kHeadingColour = 0x2E;     // yellow on green
 constexpr int kSelectedColour = 0x1E;    // yellow on blue
 constexpr int kUnselectedColour = 0x0B;  // light cyan on black
+constexpr int kTextHitColour = 0x30;     // the text colour as a search hit: black on cyan
 
 // ---------------------------------------------------------------------------
 // The captured screen as cells, each with its PC colour attribute.
@@ -252,6 +253,15 @@ testing::AssertionResult ShowsAttr(TmuxSession& s, std::string_view text, int ro
 testing::AssertionResult ShowsRow(TmuxSession& s, int row, std::string_view text) {
   std::string seen;
   if (s.WaitUntil([&] { return (seen = Grab(s).Text(row)) == text; }, kWaitMs))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "row " << row << " reads \"" << seen << "\"\n"
+                                     << s.ScreenText();
+}
+
+// Waits until the row begins with `text`.
+testing::AssertionResult ShowsRowStart(TmuxSession& s, int row, std::string_view text) {
+  std::string seen;
+  if (s.WaitUntil([&] { return (seen = Grab(s).Text(row)).rfind(text, 0) == 0; }, kWaitMs))
     return testing::AssertionSuccess();
   return testing::AssertionFailure() << "row " << row << " reads \"" << seen << "\"\n"
                                      << s.ScreenText();
@@ -1047,6 +1057,87 @@ TEST_F(ReaderE2eTest, ATooSmallWindowShowsWhatFitsWithTheSizeNeededAndKeysActVis
   EXPECT_TRUE(s->WaitUntil([&] { return s->Capture() == full; }, kWaitMs)) << s->ScreenText(true);
   ASSERT_TRUE(s->SendKeys({"Escape"}));
   EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+}
+
+// Search in a scene: the prompt on the bottom frame line, the hit on a later
+// page in reverse video, n round the end of the play and what the frame line
+// says of it until the next key, a hit in another scene and F1 back.
+TEST_F(ReaderE2eTest, SearchInASceneShowsTheHitAndGoesRoundThePlay) {
+  CopySamplePlays();
+  auto s = StartReader();
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s));
+  ASSERT_TRUE(s->SendKeys({"Down"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Act I, Scene 1   ", 2, kSelectedColour));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Act I, Scene 1 ", 0, kHeadingColour));
+
+  ASSERT_TRUE(s->SendText("/turnips"));
+  ASSERT_TRUE(ShowsRowStart(*s, 24, "╘═/turnips "));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, "turnips", 4, kTextHitColour));
+  EXPECT_TRUE(ShowsAttr(*s, " in a sack of ", 4, kTextColour));
+  EXPECT_TRUE(ShowsRowStart(*s, 24, "╘══════"));
+  // The only hit of the play: n goes round to it again, and says so.
+  ASSERT_TRUE(s->SendKeys({"n"}));
+  ASSERT_TRUE(ShowsRowStart(*s, 24, "╘═Went round the end of the play "));
+  EXPECT_TRUE(ShowsAttr(*s, "turnips", 4, kTextHitColour));
+  ASSERT_TRUE(s->SendKeys({"PPage"}));
+  ASSERT_TRUE(ShowsRow(
+      *s, 24, "╘══════════════════════════════════════════════════════════════════════ PgDn ══╛"));
+
+  // A hit in a later scene, as a glossary word is followed: F1 comes back.
+  ASSERT_TRUE(s->SendText("/frog"));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Act III, Scene 3 ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsAttr(*s, "frog", 19, kTextHitColour));
+  ASSERT_TRUE(s->SendKeys({"F1"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Act I, Scene 1 ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsRow(
+      *s, 24, "╘══════════════════════════════════════════════════════════════════════ PgDn ══╛"));
+  ASSERT_NO_FATAL_FAILURE(LeaveToTheShell(*s));
+}
+
+// Search in the topic list: the list of every hit, the viewer opened on the
+// one chosen and left back to the list, the topic list again; a search
+// without hits says so on the topic list's frame until the next key.
+TEST_F(ReaderE2eTest, SearchInTheTopicListListsEveryHitAndOpensTheChosenOne) {
+  CopySamplePlays();
+  auto s = StartReader();
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s));
+  ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
+  const std::string bottom = Grab(*s).Text(5);
+
+  ASSERT_TRUE(s->SendText("/frog"));
+  ASSERT_TRUE(ShowsRowStart(*s, 5, "╘═/frog "));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, " 5 hits for frog ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsRow(
+      *s, 2, "│ Act III, Scene 3  p.1   croaks.) HAZELL It's a frog. DODD It was glowing whe │"));
+  EXPECT_TRUE(ShowsRowStart(*s, 5, "│ Fen-Lights  p.1  an be caught in a jar is a frog."));
+  ASSERT_TRUE(s->SendKeys({"Down", "Enter"}));
+  ASSERT_TRUE(ShowsAttr(*s, " Act III, Scene 3 ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsAttr(*s, "frog", 19, kTextHitColour));
+  PressEscape(*s);
+  ASSERT_TRUE(ShowsAttr(*s, " 5 hits for frog ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsAttr(*s, " Act III, Scene 3  p.1 ", 2, kSelectedColour));
+  PressEscape(*s);
+  ASSERT_TRUE(ShowsAttr(*s, " THE SILVER LANTERN-Quillmoor ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsAttr(*s, " Cast & Prologue  ", 1, kSelectedColour));
+  EXPECT_TRUE(ShowsRow(*s, 5, bottom));
+
+  ASSERT_TRUE(s->SendText("/quagga"));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsRowStart(*s, 5, "╘═Not found: quagga "));
+  ASSERT_TRUE(s->SendKeys({"Down"}));
+  EXPECT_TRUE(ShowsRow(*s, 5, bottom));
+  EXPECT_TRUE(ShowsAttr(*s, " Act I, Scene 1   ", 2, kSelectedColour));
+  PressEscape(*s);
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Escape"}));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(s->Display(kModes), kRestored);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // scrtool: builds play files from their sources, dumps them back to source,
-// checks them and shows them in the reader's own screens (docs/scrtool.1).
+// checks them, shows them in the reader's own screens, and writes and
+// searches their text from the shell (docs/scrtool.1).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,7 +16,11 @@
 #include "app/play_by_name.h"
 #include "app/program.h"
 #include "build_config.h"
+#include "format/play_file_view.h"
+#include "format/text_search.h"
 #include "platform/console.h"
+#include "platform/glyph_encoding.h"
+#include "platform/option_parser.h"
 #include "platform/posix_file_system.h"
 #include "platform/terminal_console.h"
 #include "tools/scrtool/fountain_import.h"
@@ -24,6 +29,7 @@
 #include "tools/scrtool/play_file_dumper.h"
 #include "tools/scrtool/play_preview.h"
 #include "tools/scrtool/play_source_format.h"
+#include "tools/scrtool/play_text.h"
 
 namespace {
 
@@ -31,6 +37,9 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // build errors, a damaged file for dump, errors found by check
 constexpr int kExitUsage = 2;
+// search exits as grep does: 0 with a hit, 1 with none, 2 on an error.
+constexpr int kExitNoHit = 1;
+constexpr int kExitSearchError = 2;
 constexpr int kExitNotATerminal = 64;  // view: not started on a terminal, as the reader
 
 struct Command {
@@ -45,6 +54,8 @@ int Dump(platform::FileSystem& files, const std::vector<std::string>& args);
 int Check(platform::FileSystem& files, const std::vector<std::string>& args);
 int View(platform::FileSystem& files, const std::vector<std::string>& args);
 int Import(platform::FileSystem& files, const std::vector<std::string>& args);
+int Text(platform::FileSystem& files, const std::vector<std::string>& args);
+int Search(platform::FileSystem& files, const std::vector<std::string>& args);
 
 constexpr Command kCommands[] = {
     {"build", "scrtool build SOURCE -o FILE.SCR [--force]",
@@ -82,6 +93,21 @@ constexpr Command kCommands[] = {
      "--replace: writes '?' for each character code page 437 lacks, in place of\n"
      "failing.\n",
      Import},
+    {"text", "scrtool text FILE.SCR [TOPIC...]",
+     "Writes the text of the topics as the reader shows it, each after a line with\n"
+     "its number and name: every topic that has a text, or those named by number\n"
+     "(1 to the number of topics) or by name (letter case aside). Each shown line\n"
+     "ends with a line end; a page break is a line holding a form feed, and so is\n"
+     "the gap between two topics. In UTF-8, or in the reader's ASCII forms where\n"
+     "the locale's character set is not UTF-8.\n",
+     Text},
+    {"search", "scrtool search [-c] TEXT FILE.SCR...",
+     "Prints each hit of TEXT (UTF-8) in the topics as FILE:TOPIC NAME:PAGE:LINE:\n"
+     "followed by that whole shown line; letter case is ignored, codes are not\n"
+     "there, and a line end or a run of blanks is one blank. -c prints the number\n"
+     "of hits of each file as FILE:COUNT instead; -- ends the options. Exit status 0\n"
+     "with a hit, 1 with none, 2 on an error.\n",
+     Search},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -104,12 +130,53 @@ int Usage(const char* problem) {
   return kExitUsage;
 }
 
-// A command's own usage on stderr after a problem with its arguments.
+// A fault in a command's arguments: one line naming it, and where to read more.
 int CommandUsage(const char* name, const std::string& problem) {
-  std::fprintf(stderr, "scrtool: %s\n", problem.c_str());
-  for (const Command& c : kCommands)
-    if (std::string_view(c.name) == name) std::fprintf(stderr, "usage: %s\n", c.synopsis);
+  std::fprintf(stderr, "scrtool: %s: %s\nTry 'scrtool %s --help' for more information.\n", name,
+               problem.c_str(), name);
   return kExitUsage;
+}
+
+const Command& CommandNamed(std::string_view name) {
+  for (const Command& c : kCommands)
+    if (name == c.name) return c;
+  return kCommands[0];
+}
+
+constexpr platform::OptionSpec kHelpOption = {"help", 'h', false};
+
+// Reads a command's words by `specs` (--help added). Gives the exit code
+// when the command is not to run: its help printed, or a usage error.
+std::optional<int> ReadCommandLine(const char* name, const std::vector<std::string>& args,
+                                   std::vector<platform::OptionSpec> specs,
+                                   platform::ParsedOptions& parsed) {
+  specs.push_back(kHelpOption);
+  std::string error;
+  if (!platform::ParseOptions(args, specs, parsed, error)) return CommandUsage(name, error);
+  if (parsed.Has("help")) {
+    const Command& c = CommandNamed(name);
+    std::printf("usage: %s\n\n%s", c.synopsis, c.help);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+  }
+  for (const platform::OptionSpec& spec : specs) {
+    if (!spec.takesValue) continue;
+    if (parsed.Count(spec.name) > 1)
+      return CommandUsage(name, std::string("option '--") + spec.name + "' given twice");
+    if (parsed.Value(spec.name) == "")
+      return CommandUsage(name, std::string("option '--") + spec.name + "' needs a value");
+  }
+  return std::nullopt;
+}
+
+// The one operand a command takes (`what` names it in a message).
+std::optional<int> OneOperand(const char* name, const platform::ParsedOptions& parsed,
+                              const char* what) {
+  if (parsed.operands.empty()) return CommandUsage(name, std::string("no ") + what + " given");
+  if (parsed.operands.size() > 1)
+    return CommandUsage(name, std::string("one ") + what + " at a time: '" + parsed.operands[0] +
+                                  "' and '" + parsed.operands[1] + "'");
+  if (parsed.operands[0].empty()) return CommandUsage(name, std::string("an empty ") + what);
+  return std::nullopt;
 }
 
 // Reads until the end, whatever the file is; a failure to open or to read
@@ -136,21 +203,6 @@ std::span<const std::uint8_t> AsBytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// Splits "FILE -o OUT" in either order; false on anything else (an empty OUT too).
-bool ParseInOut(const std::vector<std::string>& args, std::string& input, std::string& output) {
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    if (args[k] == "-o") {
-      if (k + 1 == args.size() || args[k + 1].empty() || !output.empty()) return false;
-      output = args[++k];
-    } else if (input.empty() && !args[k].empty() && args[k][0] != '-') {
-      input = args[k];
-    } else {
-      return false;
-    }
-  }
-  return !input.empty();
-}
-
 // Each finding as "NAME: error: where: what" (or warning).
 void PrintFindings(std::FILE* out, const std::string& name, const scrtool::CheckReport& report) {
   for (const scrtool::CheckFinding& f : report.findings)
@@ -162,17 +214,15 @@ std::string Count(std::size_t n, const char* what) {
 }
 
 int Build(platform::FileSystem& files, const std::vector<std::string>& args) {
-  bool force = false;
-  std::vector<std::string> names;
-  for (const std::string& a : args) {
-    if (a == "--force")
-      force = true;
-    else
-      names.push_back(a);
-  }
-  std::string input, output;
-  if (!ParseInOut(names, input, output) || output.empty())
-    return CommandUsage("build", "build needs SOURCE and -o FILE.SCR");
+  platform::ParsedOptions parsed;
+  if (auto done =
+          ReadCommandLine("build", args, {{"output", 'o', true}, {"force", 0, false}}, parsed))
+    return *done;
+  if (auto done = OneOperand("build", parsed, "SOURCE")) return *done;
+  if (!parsed.Has("output")) return CommandUsage("build", "no -o FILE.SCR given");
+  const std::string input = parsed.operands[0];
+  const std::string output = *parsed.Value("output");
+  const bool force = parsed.Has("force");
   std::string source;
   if (!ReadWholeFile(input, source)) return kExitFailed;
   scrtool::BuiltPlay built;
@@ -202,8 +252,11 @@ int Build(platform::FileSystem& files, const std::vector<std::string>& args) {
 }
 
 int Dump(platform::FileSystem& files, const std::vector<std::string>& args) {
-  std::string input, output;
-  if (!ParseInOut(args, input, output)) return CommandUsage("dump", "dump needs FILE.SCR");
+  platform::ParsedOptions parsed;
+  if (auto done = ReadCommandLine("dump", args, {{"output", 'o', true}}, parsed)) return *done;
+  if (auto done = OneOperand("dump", parsed, "FILE.SCR")) return *done;
+  const std::string input = parsed.operands[0];
+  const std::string output = parsed.Value("output").value_or("");
   std::string file;
   if (!ReadWholeFile(input, file)) return kExitFailed;
   std::string source;
@@ -227,9 +280,11 @@ int Dump(platform::FileSystem& files, const std::vector<std::string>& args) {
 }
 
 int Check(platform::FileSystem&, const std::vector<std::string>& args) {
-  if (args.empty()) return CommandUsage("check", "check needs FILE.SCR");
+  platform::ParsedOptions parsed;
+  if (auto done = ReadCommandLine("check", args, {}, parsed)) return *done;
+  if (parsed.operands.empty()) return CommandUsage("check", "no FILE.SCR given");
   int result = kExitOk;
-  for (const std::string& path : args) {
+  for (const std::string& path : parsed.operands) {
     std::string file;
     if (!ReadWholeFile(path, file)) {
       result = kExitFailed;
@@ -246,31 +301,23 @@ int Check(platform::FileSystem&, const std::vector<std::string>& args) {
 }
 
 int View(platform::FileSystem& files, const std::vector<std::string>& args) {
-  std::string path;
+  platform::ParsedOptions parsed;
+  if (auto done = ReadCommandLine("view", args, {{"title", 0, true}, {"last", 0, true}}, parsed))
+    return *done;
+  if (auto done = OneOperand("view", parsed, "FILE.SCR")) return *done;
+  const std::string path = parsed.operands[0];
   std::optional<std::string> title;
   std::optional<std::uint16_t> last;
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    const std::string& a = args[k];
-    if ((a == "--title" || a == "--last") && k + 1 < args.size()) {
-      const std::string& value = args[++k];
-      if (a == "--title") {
-        title = app::TitleInCp437(value);
-        if (!title)
-          return CommandUsage("view", "--title has a character without a code page 437 form");
-        continue;
-      }
-      const bool digits = !value.empty() && value.size() <= 5 &&
-                          value.find_first_not_of("0123456789") == std::string::npos;
-      if (!digits || std::stoul(value) > 0xFFFF)
-        return CommandUsage("view", "--last needs a topic number from 0 to 65535");
-      last = static_cast<std::uint16_t>(std::stoul(value));
-    } else if (path.empty() && !a.empty() && a[0] != '-') {
-      path = a;
-    } else {
-      return CommandUsage("view", "view needs FILE.SCR, and --title and --last a value each");
-    }
+  if (const std::optional<std::string> value = parsed.Value("title")) {
+    title = app::TitleInCp437(*value);
+    if (!title) return CommandUsage("view", "--title has a character without a code page 437 form");
   }
-  if (path.empty()) return CommandUsage("view", "view needs FILE.SCR");
+  if (const std::optional<std::string> value = parsed.Value("last")) {
+    const std::optional<unsigned> n = scrtool::ParseNumber(*value);
+    if (!n || *n > 0xFFFF)
+      return CommandUsage("view", "--last needs a topic number from 0 to 65535");
+    last = static_cast<std::uint16_t>(*n);
+  }
   std::string file;
   if (!ReadWholeFile(path, file)) return kExitFailed;
 
@@ -287,36 +334,26 @@ int View(platform::FileSystem& files, const std::vector<std::string>& args) {
 }
 
 int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
-  std::string input, output;
+  platform::ParsedOptions parsed;
+  if (auto done = ReadCommandLine(
+          "import", args,
+          {{"output", 'o', true}, {"width", 0, true}, {"notes", 0, false}, {"replace", 0, false}},
+          parsed))
+    return *done;
+  if (auto done = OneOperand("import", parsed, "SCRIPT")) return *done;
+  const std::string input = parsed.operands[0];
+  std::string output = parsed.Value("output").value_or("");
   scrtool::ImportOptions options;
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    const std::string& a = args[k];
-    if (a == "--notes") {
-      options.keepNotes = true;
-    } else if (a == "--replace") {
-      options.replaceMissing = true;
-    } else if (a == "--width" || a == "-o") {
-      if (k + 1 == args.size() || args[k + 1].empty())
-        return CommandUsage("import", a + " needs a value");
-      const std::string& value = args[++k];
-      if (a == "-o") {
-        if (!output.empty()) return CommandUsage("import", "-o is given twice");
-        output = value;
-        continue;
-      }
-      const std::optional<unsigned> width = scrtool::ParseNumber(value);
-      if (!width || *width < scrtool::kMinImportWidth || *width > scrtool::kMaxImportWidth)
-        return CommandUsage("import", "--width needs a number from " +
-                                          std::to_string(scrtool::kMinImportWidth) + " to " +
-                                          std::to_string(scrtool::kMaxImportWidth));
-      options.windowWidth = static_cast<int>(*width);
-    } else if (input.empty() && !a.empty() && a[0] != '-') {
-      input = a;
-    } else {
-      return CommandUsage("import", "unknown argument '" + a + "'");
-    }
+  options.keepNotes = parsed.Has("notes");
+  options.replaceMissing = parsed.Has("replace");
+  if (const std::optional<std::string> value = parsed.Value("width")) {
+    const std::optional<unsigned> width = scrtool::ParseNumber(*value);
+    if (!width || *width < scrtool::kMinImportWidth || *width > scrtool::kMaxImportWidth)
+      return CommandUsage("import", "--width needs a number from " +
+                                        std::to_string(scrtool::kMinImportWidth) + " to " +
+                                        std::to_string(scrtool::kMaxImportWidth));
+    options.windowWidth = static_cast<int>(*width);
   }
-  if (input.empty()) return CommandUsage("import", "import needs SCRIPT.fountain");
   if (output.empty()) output = scrtool::DefaultImportOutput(input);
   std::string script;
   if (!ReadWholeFile(input, script)) return kExitFailed;
@@ -346,6 +383,123 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
   return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
+// The play file of `path` for text and search: false, said on standard
+// error, for bytes that are not one.
+bool IsPlayFile(const std::string& path, const format::PlayFileView& view) {
+  if (view.Status() == format::kHeaderRead) return true;
+  std::fprintf(stderr, "scrtool: %s: not a play file (%s)\n", path.c_str(),
+               view.Status() == format::kShortHeader ? "shorter than a header"
+                                                     : "it does not begin with TPH2");
+  return false;
+}
+
+bool WriteOut(const std::string& s) {
+  return std::fwrite(s.data(), 1, s.size(), stdout) == s.size();
+}
+
+// A failed write is seen at the flush: the stream keeps its error.
+bool FlushOut() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "scrtool: cannot write the output: %s\n", std::strerror(errno));
+  return false;
+}
+
+int Text(platform::FileSystem&, const std::vector<std::string>& words) {
+  platform::ParsedOptions parsed;
+  if (auto done = ReadCommandLine("text", words, {}, parsed)) return *done;
+  if (parsed.operands.empty() || parsed.operands[0].empty())
+    return CommandUsage("text", "no FILE.SCR given");
+  const std::vector<std::string>& args = parsed.operands;
+  const std::string& path = args[0];
+  std::string file;
+  if (!ReadWholeFile(path, file)) return kExitFailed;
+  const format::PlayFileView view(AsBytes(file));
+  if (!IsPlayFile(path, view)) return kExitFailed;
+
+  int result = kExitOk;
+  std::vector<std::uint16_t> topics;
+  if (args.size() == 1) {
+    for (unsigned t = 1; t <= view.Header().topicCount; ++t) {
+      const auto entry = view.IndexEntry(static_cast<std::uint16_t>(t));
+      if (entry && entry->HasText()) topics.push_back(static_cast<std::uint16_t>(t));
+    }
+  }
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    const std::optional<std::string> name = scrtool::Utf8ToCp437(args[k]);
+    const std::vector<std::uint16_t> named =
+        name ? scrtool::TopicsNamed(view, *name) : std::vector<std::uint16_t>{};
+    if (named.empty()) {
+      std::fprintf(stderr, "scrtool: %s: no topic '%s'\n", path.c_str(), args[k].c_str());
+      result = kExitFailed;
+    }
+    topics.insert(topics.end(), named.begin(), named.end());
+  }
+
+  const bool utf8 = platform::LocaleIsUtf8();
+  bool first = true;
+  for (const std::uint16_t t : topics) {
+    const std::optional<std::vector<std::uint8_t>> text = scrtool::LoadShownText(view, t);
+    if (!text) {
+      const auto entry = view.IndexEntry(t);
+      std::fprintf(stderr, "scrtool: %s: topic %u %s\n", path.c_str(), unsigned{t},
+                   entry && entry->HasText()
+                       ? "has a text the reader cannot load (scrtool check says why)"
+                       : "has no text");
+      result = kExitFailed;
+      continue;
+    }
+    std::string out = first ? "" : "\f\n";
+    first = false;
+    out += scrtool::ForOutput(std::to_string(t) + " " + scrtool::TopicNameOf(view, t), utf8) + "\n";
+    out += scrtool::PagesAsText(scrtool::ShownPages(*text, view.Header().windowWidth), utf8);
+    if (!WriteOut(out)) break;
+  }
+  return FlushOut() ? result : kExitFailed;
+}
+
+int Search(platform::FileSystem&, const std::vector<std::string>& words) {
+  platform::ParsedOptions parsed;
+  if (auto done = ReadCommandLine("search", words, {{"count", 'c', false}}, parsed)) return *done;
+  const bool countOnly = parsed.Has("count");
+  const std::vector<std::string>& args = parsed.operands;
+  std::size_t k = 0;
+  if (args.size() < 2) return CommandUsage("search", "no TEXT and FILE.SCR given");
+  const std::optional<std::string> text = scrtool::Utf8ToCp437(args[k]);
+  if (!text) return CommandUsage("search", "TEXT has a character without a code page 437 form");
+  const format::SearchPattern pattern(*text);
+  if (pattern.Empty()) return CommandUsage("search", "TEXT has no character to find");
+
+  const bool utf8 = platform::LocaleIsUtf8();
+  bool hit = false;
+  bool error = false;
+  for (++k; k < args.size(); ++k) {
+    const std::string& path = args[k];
+    std::string file;
+    if (!ReadWholeFile(path, file)) {
+      error = true;
+      continue;
+    }
+    if (!IsPlayFile(path, format::PlayFileView(AsBytes(file)))) {
+      error = true;
+      continue;
+    }
+    const scrtool::PlaySearch found = scrtool::SearchPlayFile(AsBytes(file), pattern);
+    hit = hit || !found.hits.empty();
+    std::string out;
+    if (countOnly) {
+      out = path + ":" + std::to_string(found.hits.size()) + "\n";
+    } else {
+      for (const scrtool::SearchHit& h : found.hits)
+        out += path + ":" + std::to_string(h.topic) + " " + scrtool::ForOutput(h.name, utf8) + ":" +
+               std::to_string(h.page) + ":" + std::to_string(h.line) + ": " +
+               scrtool::ForOutput(h.shownLine, utf8) + "\n";
+    }
+    WriteOut(out);
+  }
+  if (!FlushOut()) error = true;
+  return error ? kExitSearchError : hit ? kExitOk : kExitNoHit;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -362,12 +516,11 @@ int main(int argc, char** argv) {
   }
   for (const Command& c : kCommands) {
     if (command != c.name) continue;
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-      std::printf("usage: %s\n\n%s", c.synopsis, c.help);
-      return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
-    }
     platform::PosixFileSystem files;
     return c.run(files, args);
   }
-  return Usage(("unknown command '" + std::string(command) + "'").c_str());
+  std::fprintf(stderr,
+               "scrtool: unknown command '%s'\nTry 'scrtool --help' for more information.\n",
+               std::string(command).c_str());
+  return kExitUsage;
 }

@@ -244,13 +244,13 @@ bool MarkupReader::ReadCrossRef(std::size_t& i, std::vector<std::uint8_t>& out) 
   while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
 
   // A target after `|` that is all digits is a topic number; any other is a name.
-  std::optional<unsigned> number = hasBar ? ParseNumber(trimmed) : std::nullopt;
-  unsigned topic = 0;
+  // (value_or: GCC's -O2 takes a dereference after the test for maybe unset.)
+  const std::optional<unsigned> number = hasBar ? ParseNumber(trimmed) : std::nullopt;
+  const unsigned topic = number.value_or(0);
   out.push_back(format::kCrossRefStart);
-  if (number) {
-    if (*number > kMaxTopicNumber)
+  if (number.has_value()) {
+    if (topic > kMaxTopicNumber)
       return Error("cross-reference to topic " + std::string(trimmed) + ", above 65535");
-    topic = *number;
   } else if (trimmed.empty()) {
     return Error("a cross-reference without a target");
   } else {

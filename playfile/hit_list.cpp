@@ -1,0 +1,147 @@
+#include "playfile/hit_list.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "format/topic_text_walker.h"
+#include "playfile/scene_viewer.h"
+#include "playfile/topic_picker.h"
+#include "tui/pick_list.h"
+#include "tui/window_box.h"
+
+namespace playfile {
+
+namespace {
+
+constexpr char kBlank = ' ';
+constexpr std::uint8_t kNoBreakBlank = 0xFF;
+
+// The characters of a topic as a row of the list shows them: line ends, page
+// breaks and runs of blanks as one blank, the codes left out; with the text
+// offset of each.
+struct VisibleText {
+  std::string chars;
+  std::vector<std::size_t> offsets;
+};
+
+VisibleText VisibleTextOf(std::span<const std::uint8_t> text) {
+  VisibleText visible;
+  format::TopicTextWalker walk(text);
+  format::TextEvent e;
+  while (walk.Next(e)) {
+    char shown;
+    if (e.kind == format::TextEventKind::kCharacter)
+      shown = e.byte == kNoBreakBlank ? kBlank : static_cast<char>(e.byte);
+    else if (e.kind == format::TextEventKind::kNewLine || e.kind == format::TextEventKind::kNewPage)
+      shown = kBlank;
+    else
+      continue;
+    if (shown == kBlank && !visible.chars.empty() && visible.chars.back() == kBlank) continue;
+    visible.chars += shown;
+    visible.offsets.push_back(e.offset);
+  }
+  return visible;
+}
+
+std::string RowText(const std::string& topicName, const SearchHit& hit, const VisibleText& visible,
+                    std::size_t width) {
+  std::string row = " " + topicName + "  p." + std::to_string(hit.page) + "  ";
+  if (row.size() >= width) return row.substr(0, width);
+  const std::size_t room = width - row.size();
+  const auto& offsets = visible.offsets;
+  const auto at = [&](std::size_t offset) {
+    return static_cast<std::size_t>(std::lower_bound(offsets.begin(), offsets.end(), offset) -
+                                    offsets.begin());
+  };
+  const std::size_t first = at(hit.match.begin);
+  const std::size_t length = at(hit.match.end) - first;
+  const std::size_t before = length < room ? std::min(first, (room - length) / 2) : 0;
+  if (first - before < visible.chars.size()) row += visible.chars.substr(first - before, room);
+  return row;
+}
+
+}  // namespace
+
+std::string HitRowText(const std::string& topicName, const SearchHit& hit,
+                       std::span<const std::uint8_t> text, std::size_t width) {
+  return RowText(topicName, hit, VisibleTextOf(text), width);
+}
+
+std::string HitListHeader(const PlayHits& hits, const std::string& text) {
+  const std::string count = std::to_string(hits.total);
+  std::string header;
+  if (hits.hits.size() < hits.total)
+    header = "first " + std::to_string(hits.hits.size()) + " of " + count + " hits";
+  else
+    header = count + (hits.total == 1 ? " hit" : " hits");
+  return " " + header + " for " + text + " ";
+}
+
+void RunHitList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                tui::SearchHistory& history, const PlayHits& hits) {
+  if (hits.hits.empty()) return;
+  const int left = session.windowLeft;
+  const int top = session.windowTop;
+  const int right = left + playFile.header.windowWidth - 1;
+  const int bottom = top + session.windowHeight - 1;
+  // The rows leave a blank at the right of the frame's inside.
+  const std::size_t width = static_cast<std::size_t>(std::max(right - left - 2, 0));
+
+  std::vector<std::string> rows;
+  rows.reserve(hits.hits.size());
+  TopicReader reader(playFile, session);
+  std::uint16_t topic = 0;
+  std::string name;
+  VisibleText visible;
+  for (const SearchHit& hit : hits.hits) {
+    if (hit.topic != topic) {
+      topic = hit.topic;
+      name = TopicName(playFile, topic);
+      visible = reader.Load(topic) ? VisibleTextOf(reader.Text()) : VisibleText{};
+    }
+    rows.push_back(RowText(name, hit, visible, width));
+  }
+
+  tui::PickOptions options;
+  options.columns = 1;
+  tui::PickList list(
+      screen, [&rows](std::uint16_t k) { return rows[k - 1]; },
+      static_cast<std::uint16_t>(rows.size()), TopicListColours(session.colours), options);
+  const std::optional<int> fitted = list.FittedBottom(top, bottom, true);
+  if (!fitted) return;
+  const ViewerColours& c = session.colours;
+  tui::WindowBox box(left, top, right, *fitted, true, true, c.textAttr, c.frameAttr, c.headerAttr,
+                     HitListHeader(hits, session.search.text));
+  if (!box.Show(screen)) return;
+
+  std::uint16_t choice = 1, firstRow = 1;
+  for (;;) {
+    const std::optional<tui::PickResult> picked = list.Run(box, false, choice, firstRow);
+    if (!picked || picked->command != tui::kSelect) break;
+    choice = picked->choice;
+    firstRow = picked->firstRow;
+    ViewSearchHit(screen, playFile, session, hits.hits[choice - 1u], history);
+  }
+}
+
+void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                         tui::SearchHistory& history, tui::PickList& topicList,
+                         const tui::PromptPlace& line) {
+  const std::optional<std::string> typed = tui::ReadSearchText(screen, line, history);
+  if (!typed) return;
+  PlaySearchState& search = session.search;
+  if (!typed->empty()) {
+    history.Add(*typed);
+    search.Begin(*typed);
+  }
+  if (search.text.empty()) return;
+  const PlayHits hits = FindAllInPlay(playFile, session, search.pattern, kMostListedHits);
+  if (hits.total == 0) {
+    topicList.ShowMessageUntilKey(line, NotFoundMessage(search.text));
+    return;
+  }
+  RunHitList(screen, playFile, session, history, hits);
+}
+
+}  // namespace playfile

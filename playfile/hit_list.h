@@ -1,0 +1,50 @@
+// The topic list's search: '/' in the topic list reads a search text on its
+// bottom frame line, and every hit of the play is listed in a pick list of
+// its own, one row for each, from which the reader opens the viewer on a
+// hit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "playfile/play_file.h"
+#include "playfile/play_search.h"
+#include "playfile/viewer_session.h"
+#include "tui/pick_list.h"
+#include "tui/screen_service.h"
+#include "tui/search_prompt.h"
+
+namespace playfile {
+
+// The most hits the list shows; its header gives the count of all.
+inline constexpr std::size_t kMostListedHits = 500;
+
+// One row of the list, at most `width` characters: a blank, the topic's
+// name, "  p.N  " and the visible text around the hit (line ends and runs of
+// blanks as one blank), the hit in the middle when there is room for it.
+std::string HitRowText(const std::string& topicName, const SearchHit& hit,
+                       std::span<const std::uint8_t> text, std::size_t width);
+
+// The list's header: " 3 hits for TEXT ", " 1 hit for TEXT ", or
+// " first 500 of 812 hits for TEXT " when not all are listed.
+std::string HitListHeader(const PlayHits& hits, const std::string& text);
+
+// After '/' in the topic list (`topicList`, its bottom frame line `line`):
+// reads the search text there (Esc: nothing more; Enter on an empty line:
+// the session's last search, if any) and finds every hit of the play. No
+// hit: the topic list shows "Not found: TEXT" on that line from its next
+// run until its next key. Else the hits are listed over the viewer's
+// window, the count in the header; Enter on a row opens the viewer on that
+// hit (ViewSearchHit), and the list comes back when the viewer is left; Esc
+// leaves the list.
+void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                         tui::SearchHistory& history, tui::PickList& topicList,
+                         const tui::PromptPlace& line);
+
+// The list of the hits, as SearchFromTopicList runs it.
+void RunHitList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                tui::SearchHistory& history, const PlayHits& hits);
+
+}  // namespace playfile

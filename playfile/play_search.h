@@ -1,0 +1,100 @@
+// Searching a whole play: the topics read one at a time into a buffer of the
+// search's own (the topic on view stays loaded), each laid out for the
+// session's viewer window so that a hit comes with the page that shows it.
+// The rules of a match are format's (format/text_search.h).
+//
+// The topics are taken by topic number; numbers without text are skipped. A
+// hit on a page beyond the last one the layout records cannot be shown and
+// does not count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "format/text_search.h"
+#include "format/topic_layout.h"
+#include "playfile/play_file.h"
+#include "playfile/viewer_session.h"
+
+namespace playfile {
+
+// Lays out a topic text as the viewer shows it in the session's window.
+void LayOutForViewer(std::span<const std::uint8_t> text, const PlayFile& playFile,
+                     const ViewerSession& session, format::TopicLayout& layout);
+
+// One topic at a time, read into a buffer of bufferSize bytes and laid out
+// for the session's viewer window. The play file and the session must
+// outlive it.
+class TopicReader {
+ public:
+  TopicReader(const PlayFile& playFile, const ViewerSession& session);
+  // False for a topic without text or one that cannot be read; the text and
+  // layout are then of no topic.
+  bool Load(std::uint16_t topic);
+  std::span<const std::uint8_t> Text() const { return buffer_; }
+  const format::TopicLayout& Layout() const { return layout_; }
+  // The recorded page (1..49) that shows text offset `offset`; 0 for none.
+  std::uint8_t PageOf(std::size_t offset) const;
+
+ private:
+  const PlayFile& playFile_;
+  const ViewerSession& session_;
+  std::vector<std::uint8_t> buffer_;
+  format::TopicLayout layout_{};
+};
+
+enum class SearchDirection : std::uint8_t { kForward, kBackward };
+
+// Where a search of the play begins: a topic and an offset in its text.
+// Forward it takes hits that begin at or after the offset, then the topics
+// after it, wrapping from the last to the first, and last the start topic
+// before the offset. Backward it takes hits that begin before the offset,
+// then the topics before it, wrapping from the first to the last, and last
+// the start topic from the offset on.
+struct SearchStart {
+  std::uint16_t topic;
+  std::size_t offset;
+};
+
+struct PlaySearchResult {
+  std::optional<SearchHit> hit;
+  bool wrapped = false;  // the hit lies past the end of the play (backward: before its start)
+};
+
+// The first hit in the direction; none for an empty pattern or a start topic
+// outside 1..topicCount.
+PlaySearchResult FindInPlay(const PlayFile& playFile, const ViewerSession& session,
+                            const format::SearchPattern& pattern, SearchStart start,
+                            SearchDirection direction);
+
+// Every hit of the play in topic and text order, at most `limit` of them
+// (each looked for from the offset after the one before begins), and how
+// many there are in all.
+struct PlayHits {
+  std::vector<SearchHit> hits;
+  std::size_t total = 0;
+};
+PlayHits FindAllInPlay(const PlayFile& playFile, const ViewerSession& session,
+                       const format::SearchPattern& pattern, std::size_t limit);
+
+// A search of the viewer: the session's search text from `pageTop` (the top
+// of the page on view), or from just after the session's last hit when
+// there is one (backward: from the last hit itself). The hit found becomes
+// the last hit. The message tells the reader what happened when it is more
+// than the hit: "Not found: TEXT", or that the search went round the end
+// (or the start) of the play; empty otherwise.
+struct SearchStep {
+  std::optional<SearchHit> hit;
+  std::string message;
+};
+SearchStep SearchPlay(const PlayFile& playFile, ViewerSession& session, SearchStart pageTop,
+                      SearchDirection direction);
+
+// The message of a search that found nothing.
+std::string NotFoundMessage(const std::string& text);
+
+}  // namespace playfile

@@ -1,0 +1,133 @@
+#include "tools/scrtool/play_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "format/play_file_format.h"
+#include "format/play_file_view.h"
+#include "tools/scrtool/play_file_builder.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes MustBuild(const std::string& source) {
+  Bytes file;
+  std::vector<std::string> errors;
+  std::string all;
+  const bool built = scrtool::BuildPlayFile(source, "t.play", file, errors);
+  for (const std::string& e : errors) all += e + "\n";
+  EXPECT_TRUE(built) << all;
+  return file;
+}
+
+// A window 20 wide: text columns 2 to 17, sixteen characters a line.
+const std::string kPlay =
+    "@width 20\n"
+    "@list 1 2 3\n"
+    "@topic 1 The Quay\n"
+    "NELL  The {1}tide{1} is in.\n"
+    "JOSS  Then the [[boat|3]] can go.\n"
+    "This line is far longer than the window.\n"
+    "\n"
+    "@page\n"
+    "JOSS  Salt\\\n"
+    "    road, at last.\n"
+    "\n"
+    "\n"
+    "@name 2 the quay\n"
+    "@topic 3 Boat\n"
+    "A boat of tarred planks.\n";
+
+TEST(PlayText, ShowsTheLinesOfEachPageAsTheViewerDrawsThem) {
+  const Bytes file = MustBuild(kPlay);
+  const format::PlayFileView view(file);
+  const auto text = scrtool::LoadShownText(view, 1);
+  ASSERT_TRUE(text);
+  const std::vector<scrtool::ShownPage> pages = scrtool::ShownPages(*text, 20);
+  ASSERT_EQ(pages.size(), 2u);
+  // Codes are not there, a line is cut at the last text column, and the line
+  // the closing page break or line end begins is there, empty.
+  EXPECT_EQ(pages[0], (scrtool::ShownPage{"NELL  The tide i", "JOSS  Then the b",
+                                          "This line is far", "", "", ""}));
+  EXPECT_EQ(pages[1], (scrtool::ShownPage{"JOSS  Salt    ro", "", "", ""}));
+  EXPECT_EQ(scrtool::PagesAsText(pages, true),
+            "NELL  The tide i\nJOSS  Then the b\nThis line is far\n\f\nJOSS  Salt    ro\n");
+  EXPECT_EQ(scrtool::TopicNameOf(view, 1), "The Quay");
+  EXPECT_EQ(scrtool::TopicNameOf(view, 2), "the quay");
+}
+
+TEST(PlayText, NamesATopicByNumberOrByNameInEitherCase) {
+  const Bytes file = MustBuild(kPlay);
+  const format::PlayFileView view(file);
+  using Topics = std::vector<std::uint16_t>;
+  EXPECT_EQ(scrtool::TopicsNamed(view, "3"), Topics{3});
+  EXPECT_EQ(scrtool::TopicsNamed(view, "003"), Topics{3});
+  EXPECT_EQ(scrtool::TopicsNamed(view, "THE QUAY"), (Topics{1, 2}));
+  EXPECT_EQ(scrtool::TopicsNamed(view, "bOAT"), Topics{3});
+  for (const char* none : {"0", "4", "99999999999999999999", "Boat ", "Quay", ""})
+    EXPECT_EQ(scrtool::TopicsNamed(view, none), Topics{}) << none;
+}
+
+TEST(PlayText, SearchFindsEachHitOnItsShownLineAcrossLinesAndCase) {
+  const Bytes file = MustBuild(kPlay);
+  const scrtool::PlaySearch found =
+      scrtool::SearchPlayFile(file, format::SearchPattern("SALT ROAD"));
+  ASSERT_TRUE(found.playFile);
+  ASSERT_EQ(found.hits.size(), 1u);
+  const scrtool::SearchHit& h = found.hits[0];
+  EXPECT_EQ(h.topic, 1);
+  EXPECT_EQ(h.name, "The Quay");
+  EXPECT_EQ(h.page, 2);
+  EXPECT_EQ(h.line, 1);
+  EXPECT_EQ(h.shownLine, "JOSS  Salt    ro");
+
+  // Overlapping hits each count; a hit inside a cross-reference's words too.
+  const scrtool::PlaySearch as = scrtool::SearchPlayFile(file, format::SearchPattern("a"));
+  std::vector<std::uint16_t> topics;
+  for (const scrtool::SearchHit& hit : as.hits) topics.push_back(hit.topic);
+  EXPECT_EQ(topics, (std::vector<std::uint16_t>{1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3}));
+  EXPECT_EQ(scrtool::SearchPlayFile(file, format::SearchPattern("tidal")).hits.size(), 0u);
+  EXPECT_FALSE(scrtool::SearchPlayFile(Bytes(40, 'x'), format::SearchPattern("x")).playFile);
+}
+
+TEST(PlayText, SearchesOnlyWhatTheReaderCanShow) {
+  // Topic 1 runs to 50 pages, of which the viewer shows 49.
+  std::string source = "@list 1 2\n@topic 1 Long\n";
+  for (int page = 1; page <= 50; ++page)
+    source += "page " + std::to_string(page) + (page < 50 ? "\n@page\n" : "\n");
+  source += "@topic 2 Short\npage 51\n";
+  Bytes file = MustBuild(source);
+  const format::SearchPattern pattern("page");
+  std::vector<int> pages;
+  for (const scrtool::SearchHit& h : scrtool::SearchPlayFile(file, pattern).hits)
+    pages.push_back(h.topic == 1 ? h.page : 100 + h.page);
+  std::vector<int> expected;
+  for (int page = 1; page <= 49; ++page) expected.push_back(page);
+  expected.push_back(101);
+  EXPECT_EQ(pages, expected);
+
+  // A buffer too small for the blocks: the reader loads no text, so nothing is found.
+  file[format::kBufferSizeOffset] = 4;
+  file[format::kBufferSizeOffset + 1] = 0;
+  const format::PlayFileView view(file);
+  EXPECT_FALSE(scrtool::LoadShownText(view, 2));
+  EXPECT_TRUE(scrtool::SearchPlayFile(file, pattern).hits.empty());
+}
+
+TEST(PlayText, WritesUtf8OrTheReadersAsciiForms) {
+  // é, a box corner, a line, a shade, ±, and the byte 10 (a glyph, not a line end).
+  const std::string shown = "Caf\x82 \xDA\xC4\xB3\xB1\xF1\x0A";
+  EXPECT_EQ(scrtool::ForOutput(shown, true),
+            "Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x82"
+            "\xE2\x96\x92\xC2\xB1\xE2\x97\x99");
+  EXPECT_EQ(scrtool::ForOutput(shown, false), "Cafe +-|#??");
+  EXPECT_EQ(scrtool::Utf8ToCp437("Caf\xC3\xA9"), "Caf\x82");
+  EXPECT_EQ(scrtool::Utf8ToCp437("a\tb"), std::nullopt);
+  EXPECT_EQ(scrtool::Utf8ToCp437("\xC3"), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// Searching from the topic list: the prompt on its bottom frame line, the
+// list of every hit, the viewer opened on a hit and left back to the list,
+// a search without hits, and the hits a search of the play leaves out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "playfile/hit_list.h"
+#include "playfile/play_search.h"
+#include "playfile/topic_picker.h"
+#include "tui/search_prompt.h"
+#include "viewer_test_support.h"
+
+namespace {
+
+using platform::KeyWord;
+using platform::RowAttrs;
+using platform::RowText;
+using platform::ScreenBuffer;
+using namespace viewertest;
+
+// The topic list: one row of four names from column 1 to 70, rows 1 to 3.
+// The viewer's window, where the hits are listed: columns 1 to 40, rows 1 to
+// 10. "salt" is on pages 1 and 2 of topic 1 and in topic 2.
+constexpr char kPlay[] = R"(@width 40
+@namesize 16
+@list 1 2 3 400
+@topic 1 Act I Scene 1
+The lamp is lit by the [[stair|20]].
+Salt on the sill.
+@page
+Page two: more salt here.
+@topic 2 Act I Scene 2
+The road of salt and the quay.
+@name 3 Nothing
+@topic 20 Stair
+Stone steps.
+@name 400 Next Act/Scene
+)";
+
+const platform::AttrLegend kHitLegend{{{0x17, 't'}, {0x70, 'S'}, {0x71, 'R'}, {0x1B, 'f'}}};
+
+std::string Attrs(const ScreenBuffer& s, int row, int column, int length) {
+  return RowAttrs(s, row, kHitLegend, column, column + length - 1);
+}
+
+std::vector<KeyWord> Search(const std::string& text) {
+  std::vector<KeyWord> keys{'/'};
+  for (char c : text) keys.push_back(static_cast<KeyWord>(c));
+  keys.push_back(kKeyEnter);
+  return keys;
+}
+std::vector<KeyWord> operator+(std::vector<KeyWord> a, const std::vector<KeyWord>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class TopicListSearchTest : public PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    RebindAsReadingAPlay();
+    playfile::TopicListHeader = " The Test Play ";
+  }
+  std::uint16_t Choose(OpenPlay* p, const std::vector<KeyWord>& keys) {
+    console.AddKeys(keys);
+    first = console.KeysRead();
+    return playfile::ChooseTopic(screen, *p->file, p->session, 1, 1, 14, 4, history);
+  }
+  const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
+
+  tui::SearchHistory history;
+  int first = 0;
+};
+
+TEST_F(TopicListSearchTest, EveryHitIsListedAndEnterOpensTheViewerOnItUntilItIsLeft) {
+  OpenPlay* p = Open(kPlay, 1, 10);
+  EXPECT_EQ(Choose(p, Search("salt") + std::vector<KeyWord>{kKeyDown, kKeyEnter, 'n', kKeyEsc,
+                                                            kKeyEsc, kKeyEsc}),
+            0);
+  EXPECT_EQ(RowText(After(5), 3, 1, 8), "╘═/salt ");
+  // The list of hits over the viewer's window, the hit in the middle of
+  // the text around it.
+  const ScreenBuffer& list = After(6);
+  EXPECT_EQ(RowText(list, 1, 1, 40), "╒══════════ 3 hits for salt ═══════════╕");
+  EXPECT_EQ(RowText(list, 2, 2, 39), " Act I Scene 1  p.1  tair. Salt on th ");
+  EXPECT_EQ(RowText(list, 3, 2, 39), " Act I Scene 1  p.2   more salt here. ");
+  EXPECT_EQ(RowText(list, 4, 2, 39), " Act I Scene 2  p.1  ad of salt and t ");
+  EXPECT_EQ(RowText(list, 5, 1, 40), "╘══════════════════════════════════════╛");
+  EXPECT_EQ(Attrs(list, 2, 2, 3), "SSS");
+  // Enter on the second: its page with the hit; n goes on from it.
+  EXPECT_NE(RowText(After(8), 1, 1, 40).find(" Act I Scene 1 "), std::string::npos);
+  EXPECT_EQ(RowText(After(8), 2, 3, 27), "Page two: more salt here.");
+  EXPECT_EQ(Attrs(After(8), 2, 17, 6), "tRRRRt");
+  EXPECT_NE(RowText(After(9), 1, 1, 40).find(" Act I Scene 2 "), std::string::npos);
+  EXPECT_EQ(Attrs(After(9), 2, 14, 6), "tRRRRt");
+  // Esc in the viewer: the list as it was left; Esc there: the topic list.
+  EXPECT_EQ(RowText(After(10), 3, 2, 38), RowText(list, 3, 2, 38));
+  EXPECT_EQ(Attrs(After(10), 3, 2, 3), "SSS");
+  EXPECT_EQ(After(11).cells, After(0).cells);
+}
+
+TEST_F(TopicListSearchTest, EscAtThePromptAndASearchWithoutHitsLeaveTheListAsItWas) {
+  OpenPlay* p = Open(kPlay, 1, 10);
+  EXPECT_EQ(Choose(p, std::vector<KeyWord>{kKeyRight, '/', 'a', kKeyEsc, kKeyEnter}), 2);
+  EXPECT_EQ(RowText(After(3), 3, 1, 6), "╘═/a  ");
+  EXPECT_EQ(After(4).cells, After(1).cells);
+
+  EXPECT_EQ(Choose(p, std::vector<KeyWord>{kKeyRight} + Search("xyz") +
+                          std::vector<KeyWord>{kKeyRight, kKeyEnter}),
+            3);
+  EXPECT_EQ(RowText(After(6), 3, 1, 20), "╘═Not found: xyz    ");
+  EXPECT_EQ(After(6).At(3, 3).attr, kColours.frameAttr);
+  EXPECT_EQ(RowText(After(6), 2, 1, 70), RowText(After(1), 2, 1, 70));
+  EXPECT_EQ(RowText(After(7), 3, 1, 70), RowText(After(0), 3, 1, 70));
+  EXPECT_EQ(history.Entries(), (std::vector<std::string>{"xyz"}));
+}
+
+std::string ManyHitsPlay() {
+  std::string s = "@width 40\n@list 1 400\n@topic 1 Many\n";
+  for (int line = 0; line < 40; ++line) s += "x x x x x x x x x x x x x x x x x\n";  // 17 a line
+  return s + "@name 400 Next Act/Scene\n";
+}
+
+TEST_F(TopicListSearchTest, MoreThanFiveHundredHitsListTheFirstFiveHundredAndTheCount) {
+  OpenPlay* p = Open(ManyHitsPlay(), 1, 10);
+  EXPECT_EQ(Choose(p, Search("X") + std::vector<KeyWord>{kKeyEnd, kKeyEsc, kKeyEsc}), 0);
+  EXPECT_EQ(RowText(After(3), 1, 1, 40), "╒════ first 500 of 680 hits for X ═════╕");
+  // The 500th: the 7th x of line 30, on page 4 (eight lines a page).
+  EXPECT_EQ(RowText(After(4), 9, 2, 20), " Many  p.4  x x x x");
+}
+
+TEST(PlaySearchTest, HitsOnPagesBeyondTheRecordedOnesAreLeftOut) {
+  // 51 pages of ten columns: "salt" on the first and on the 51st.
+  std::string source = "@width 40\n@list 1 400\n@topic 1 Long\nsalt\n";
+  for (int page = 2; page <= 51; ++page)
+    source += "@page\n" + std::string(page == 51 ? "salt" : "-") + "\n";
+  source += "@name 400 Next Act/Scene\n";
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(scrtool::BuildPlayFile(source, "long.play", bytes, errors)) << errors.front();
+  playfile::OpenedPlayFile opened =
+      playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(bytes));
+  ASSERT_NE(opened.playFile, nullptr);
+  const playfile::ViewerSession session(opened.playFile->header, {1, 1, 10, 80}, kColours,
+                                        tui::kDefaultFrameChars);
+  const format::SearchPattern salt("salt");
+  const playfile::PlayHits all = playfile::FindAllInPlay(*opened.playFile, session, salt, 500);
+  EXPECT_EQ(all.total, 1u);
+  ASSERT_EQ(all.hits.size(), 1u);
+  EXPECT_EQ(all.hits[0].page, 1);
+  // From just after it, the search goes round the play to it again.
+  const playfile::PlaySearchResult next =
+      playfile::FindInPlay(*opened.playFile, session, salt, {1, all.hits[0].match.begin + 1},
+                           playfile::SearchDirection::kForward);
+  EXPECT_EQ(next.hit, all.hits[0]);
+  EXPECT_TRUE(next.wrapped);
+}
+
+}  // namespace

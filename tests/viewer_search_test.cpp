@@ -1,0 +1,212 @@
+// Searching in the scene viewer: the prompt on the bottom frame line, the hit
+// in reverse video on its page, in another topic, n and N round the play,
+// the messages, and what the prompt sends to the terminal.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/renderer.h"
+#include "playfile/scene_viewer.h"
+#include "tui/search_prompt.h"
+#include "viewer_test_support.h"
+
+namespace {
+
+using platform::KeyWord;
+using platform::RowAttrs;
+using platform::RowText;
+using platform::ScreenBuffer;
+using playfile::HistoryEntry;
+using namespace viewertest;
+
+// The viewer window spans columns 1 to 40 and rows 1 to 10: text line L is
+// screen row 1 + L, text column c screen column 1 + c (the text from
+// column 3). "salt" is on page 1 and 2 of topic 1 and in topic 2; "road" in
+// topic 2 only; topic 3 has no text.
+constexpr char kPlay[] = R"(@width 40
+@list 1 2 3 400
+@topic 1 Act I Scene 1
+The lamp is lit by the [[stair|20]].
+Salt on the sill.
+@page
+Page two: more salt here.
+@page
+Page three holds nothing.
+@topic 2 Act I Scene 2
+The road of salt and the quay.
+@name 3 Nothing
+@topic 20 Stair
+Stone steps.
+@name 400 Next Act/Scene
+)";
+
+constexpr int kBottom = 10;
+
+// The legend of viewer_test_support, and the text colour 0x17 drawn as a hit.
+const platform::AttrLegend kHitLegend{{{0x17, 't'}, {0x70, 'S'}, {0x71, 'R'}, {0x1B, 'f'}}};
+
+std::string Attrs(const ScreenBuffer& s, int row, int column, int length) {
+  return RowAttrs(s, row, kHitLegend, column, column + length - 1);
+}
+std::string Header(const ScreenBuffer& s) { return RowText(s, 1, 1, 40); }
+std::string BottomLine(const ScreenBuffer& s) { return RowText(s, kBottom, 1, 40); }
+std::string Marks(const ScreenBuffer& s) { return RowText(s, kBottom, 27, 37); }
+
+std::vector<KeyWord> Typed(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<KeyWord> Search(const std::string& text) {
+  std::vector<KeyWord> keys{'/'};
+  for (char c : text) keys.push_back(static_cast<KeyWord>(c));
+  keys.push_back(kKeyEnter);
+  return keys;
+}
+std::vector<KeyWord> operator+(std::vector<KeyWord> a, const std::vector<KeyWord>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class ViewerSearchTest : public PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    play = Open(kPlay, 1, kBottom);
+    ASSERT_NE(play->file, nullptr);
+    RebindAsReadingAPlay();
+  }
+  bool View(std::uint16_t topic, const std::vector<KeyWord>& keys) {
+    console.AddKeys(keys);
+    first = console.KeysRead();
+    return playfile::ViewTopic(screen, *play->file, play->session, topic, history);
+  }
+  const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
+  int ChangedAfter(int n) const { return console.CellsChanged().at(std::size_t(first + n)); }
+
+  OpenPlay* play = nullptr;
+  tui::SearchHistory history;
+  int first = 0;
+};
+
+TEST_F(ViewerSearchTest, SlashOpensThePromptOnTheBottomFrameLineAndEscLeavesThePageAsItWas) {
+  EXPECT_TRUE(View(1, std::vector<KeyWord>{'n', 'N', '/'} + Typed("sa") +
+                          std::vector<KeyWord>{kKeyEsc, kKeyEsc}));
+  // n and N before any search do nothing.
+  EXPECT_EQ(ChangedAfter(1), 0);
+  EXPECT_EQ(ChangedAfter(2), 0);
+  EXPECT_EQ(BottomLine(After(3)), "╘═/" + std::string(35, ' ') + "═╛");
+  EXPECT_EQ(RowText(After(5), kBottom, 3, 6), "/sa ");
+  EXPECT_EQ(After(5).cursorColumn, 6);
+  EXPECT_EQ(After(5).At(3, kBottom).attr, kColours.frameAttr);
+  EXPECT_EQ(After(6).cells, After(0).cells);
+  EXPECT_TRUE(play->session.search.text.empty());
+  EXPECT_TRUE(history.Entries().empty());
+}
+
+TEST_F(ViewerSearchTest, AHitIsDrawnInReverseVideoOnThePageThatHoldsIt) {
+  EXPECT_TRUE(View(1, Search("lamp") + Search("SALT") + Search("more  salt") +
+                          std::vector<KeyWord>{kKeyPgUp, kKeyEsc}));
+  // On the page on view: the page stays, the cross-reference selection too.
+  const ScreenBuffer& lamp = After(6);
+  EXPECT_EQ(RowText(lamp, 2, 3, 31), "The lamp is lit by the stair.");
+  EXPECT_EQ(Attrs(lamp, 2, 3, 10), "ttttRRRRtt");
+  EXPECT_EQ(Attrs(lamp, 2, 26, 5), "SSSSS");
+  EXPECT_EQ(Marks(lamp), "═════ PgDn ");
+  // The next search starts from the top of the page again; letter case is
+  // not looked at, and the last hit is drawn away.
+  const ScreenBuffer& salt = After(12);
+  EXPECT_EQ(Attrs(salt, 3, 3, 5), "RRRRt");
+  EXPECT_EQ(Attrs(salt, 2, 7, 4), "tttt");
+  // On a later page: the page is shown with its marks, the blanks of the
+  // hit as the text has them.
+  const ScreenBuffer& later = After(24);
+  EXPECT_EQ(RowText(later, 2, 3, 27), "Page two: more salt here.");
+  EXPECT_EQ(Attrs(later, 2, 12, 12), "tRRRRRRRRRtt");
+  EXPECT_EQ(Marks(later), " PgUp/PgDn ");
+  // Leaving the page takes the hit with it.
+  EXPECT_EQ(Attrs(After(25), 3, 3, 4), "tttt");
+  EXPECT_EQ(history.Entries(), (std::vector<std::string>{"lamp", "SALT", "more  salt"}));
+}
+
+TEST_F(ViewerSearchTest, UnderMonochromeTheHitIsReverseBesideNormalText) {
+  console.monochrome = true;
+  tui::Screen mono(console);
+  console.AddKeys(Search("lamp") + std::vector<KeyWord>{kKeyEsc});
+  first = console.KeysRead();
+  EXPECT_TRUE(playfile::ViewTopic(mono, *play->file, play->session, 1, history));
+  const ScreenBuffer& shown = After(6);
+  for (int column = 3; column <= 12; ++column)
+    EXPECT_EQ(shown.At(column, 2).attr, column >= 7 && column <= 10 ? 0x70 : 0x07) << column;
+}
+
+TEST_F(ViewerSearchTest, AHitInAnotherTopicIsReachedAsACrossReferenceAndF1ComesBack) {
+  EXPECT_TRUE(View(
+      1, std::vector<KeyWord>{kKeyPgDn} + Search("road") + std::vector<KeyWord>{kKeyF1, kKeyEsc}));
+  const ScreenBuffer& hit = After(7);
+  EXPECT_NE(Header(hit).find(" Act I Scene 2 "), std::string::npos) << Header(hit);
+  EXPECT_EQ(Attrs(hit, 2, 3, 9), "ttttRRRRt");
+  EXPECT_NE(Header(After(8)).find(" Act I Scene 1 "), std::string::npos);
+  EXPECT_EQ(RowText(After(8), 2, 3, 27), "Page two: more salt here.");
+  EXPECT_EQ(Attrs(After(8), 2, 18, 4), "tttt");
+  // F1 took the place the search left; Esc recorded it again.
+  HistoryEntry left{};
+  ASSERT_TRUE(play->session.PopHistory(left));
+  EXPECT_EQ(left, (HistoryEntry{1, 2, 0}));
+  EXPECT_TRUE(play->session.HistoryEmpty());
+}
+
+TEST_F(ViewerSearchTest, NAndNGoRoundThePlayAndSayWhenTheyPassItsEnd) {
+  EXPECT_TRUE(View(1, Search("salt") + std::vector<KeyWord>{'n', 'n', 'n', 'N', 'N', kKeyEsc}));
+  struct Step {
+    int after;
+    const char* topic;
+    int row, column;     // of the hit, four cells
+    std::string bottom;  // the message; empty: none
+  };
+  const Step steps[] = {
+      {6, " Act I Scene 1 ", 3, 3, ""},
+      {7, " Act I Scene 1 ", 2, 18, ""},
+      {8, " Act I Scene 2 ", 2, 15, ""},
+      {9, " Act I Scene 1 ", 3, 3, "Went round the end of the play"},
+      {10, " Act I Scene 2 ", 2, 15, "Went round the start of the play"},
+      {11, " Act I Scene 1 ", 2, 18, ""},
+  };
+  for (const Step& step : steps) {
+    const ScreenBuffer& shown = After(step.after);
+    EXPECT_NE(Header(shown).find(step.topic), std::string::npos) << step.after;
+    EXPECT_EQ(Attrs(shown, step.row, step.column - 1, 6), "tRRRRt") << step.after;
+    // A message stands on the bottom frame line; else the frame is there.
+    const std::string bottom = step.bottom.empty() ? "═" : step.bottom;
+    EXPECT_EQ(
+        RowText(shown, kBottom, 3, 2 + static_cast<int>(step.bottom.empty() ? 1 : bottom.size())),
+        bottom)
+        << step.after;
+  }
+  // The marks come back at the next key.
+  EXPECT_EQ(Marks(After(11)), " PgUp/PgDn ");
+}
+
+TEST_F(ViewerSearchTest, NotFoundIsSaidUntilTheNextKeyAndAnEmptyPromptRepeatsTheSearch) {
+  EXPECT_TRUE(View(1, Search("xyz") + std::vector<KeyWord>{'x', 'n'} + Search("salt") +
+                          std::vector<KeyWord>{'/', kKeyEnter, kKeyEsc}));
+  EXPECT_EQ(RowText(After(5), kBottom, 1, 20), "╘═Not found: xyz    ");
+  EXPECT_EQ(After(5).At(3, kBottom).attr, kColours.frameAttr);
+  EXPECT_EQ(BottomLine(After(6)), BottomLine(After(0)));
+  EXPECT_EQ(RowText(After(7), kBottom, 3, 16), "Not found: xyz");
+  EXPECT_EQ(RowText(After(7), 2, 3, 31), "The lamp is lit by the stair.");
+  // "salt" from the top of page 1, then Enter on an empty prompt: the next hit.
+  EXPECT_EQ(Attrs(After(13), 3, 3, 4), "RRRR");
+  EXPECT_EQ(Attrs(After(15), 2, 18, 4), "RRRR");
+  EXPECT_EQ(history.Entries(), (std::vector<std::string>{"xyz", "salt"}));
+}
+
+TEST_F(ViewerSearchTest, ThePromptSendsOneByteForEachCharacterTyped) {
+  EXPECT_TRUE(
+      View(1, std::vector<KeyWord>{'/'} + Typed("salt") + std::vector<KeyWord>{kKeyEsc, kKeyEsc}));
+  platform::Renderer renderer;
+  renderer.Render(After(1));  // the prompt, "/" alone
+  for (int n = 2; n <= 5; ++n) {
+    const std::string bytes = renderer.Render(After(n));
+    EXPECT_EQ(bytes, std::string(1, "salt"[n - 2])) << n;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include "tools/scrtool/play_text.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "format/topic_layout.h"
+#include "format/topic_list.h"
+#include "format/topic_text_decoder.h"
+#include "format/topic_text_walker.h"
+#include "platform/cp437.h"
+#include "platform/glyph_encoding.h"
+
+namespace scrtool {
+namespace {
+
+format::TopicLayout LayOut(std::span<const std::uint8_t> text, std::uint8_t windowWidth) {
+  format::TopicLayout layout{};
+  format::LayOutTopic(text, {windowWidth, kShownWindowHeight}, {0, 0, {0, 0, 0}}, layout);
+  return layout;
+}
+
+// The shown lines of page k of a layout of `text`.
+ShownPage PageLines(std::span<const std::uint8_t> text, const format::TopicLayout& layout, int k) {
+  const std::size_t begin = layout.pageStart[static_cast<std::size_t>(k)];
+  const std::size_t end =
+      std::min<std::size_t>(layout.pageStart[static_cast<std::size_t>(k) + 1], text.size());
+  ShownPage lines(1);
+  if (begin >= end) return lines;
+  format::TopicTextWalker walk(text.first(end), begin);
+  format::TextEvent e;
+  while (walk.Next(e)) {
+    switch (e.kind) {
+      case format::TextEventKind::kCharacter:
+        // The viewer draws only what falls within the text columns.
+        if (layout.firstColumn + e.column <= layout.lastColumn)
+          lines.back() += static_cast<char>(e.byte);
+        break;
+      case format::TextEventKind::kNewLine:
+      case format::TextEventKind::kNewPage:
+        lines.emplace_back();
+        break;
+      default:
+        break;
+    }
+  }
+  return lines;
+}
+
+// A plain form of the glyphs that a terminal without UTF-8 is sent in the
+// line-drawing set (by its character there), for text that goes to a file
+// or a pipe rather than a terminal that would switch sets.
+char PlainOfLineDrawing(char lineDrawing) {
+  switch (lineDrawing) {
+    case 'q':
+      return '-';
+    case 'x':
+      return '|';
+    case 'l':
+    case 'k':
+    case 'm':
+    case 'j':
+    case 't':
+    case 'u':
+    case 'v':
+    case 'w':
+    case 'n':
+      return '+';
+    case 'a':  // the shades
+      return '#';
+    case '`':  // the diamond
+      return '*';
+    case 'z':
+      return '>';
+    case 'y':
+      return '<';
+    case '~':  // the middle dots
+      return '.';
+    default:
+      return '?';
+  }
+}
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldAscii(x) == FoldAscii(y);
+         });
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> LoadShownText(const format::PlayFileView& file,
+                                                       std::uint16_t t) {
+  const std::optional<format::TopicIndexEntry> entry = file.IndexEntry(t);
+  if (!entry || !entry->HasText()) return std::nullopt;
+  const std::optional<std::span<const std::uint8_t>> block = file.Block(*entry);
+  const std::uint16_t bufferSize = file.Header().bufferSize;
+  if (!block || entry->length == 0 || entry->length > bufferSize) return std::nullopt;
+  // As the reader loads it: the block at the buffer's end, decoded in place
+  // towards its start; a text that would pass the buffer is not loaded.
+  std::vector<std::uint8_t> buffer(bufferSize);
+  std::uint8_t* source = buffer.data() + (bufferSize - entry->length);
+  std::copy(block->begin(), block->end(), source);
+  const format::DecodeResult decoded = format::DecodeTopicText(
+      file.Header().charTable.data(), entry->length, source, buffer.data(), buffer.size());
+  if (!decoded.complete) return std::nullopt;
+  return buffer;
+}
+
+std::string TopicNameOf(const format::PlayFileView& file, std::uint16_t t) {
+  const std::optional<std::span<const std::uint8_t>> slot = file.NameSlot(t);
+  if (!slot) return {};
+  const std::span<const std::uint8_t> name = format::SlotName(*slot);
+  return std::string(name.begin(), name.end());
+}
+
+std::vector<ShownPage> ShownPages(std::span<const std::uint8_t> text, std::uint8_t windowWidth) {
+  const format::TopicLayout layout = LayOut(text, windowWidth);
+  std::vector<ShownPage> pages;
+  for (int k = 1; k <= layout.pageCount; ++k) pages.push_back(PageLines(text, layout, k));
+  return pages;
+}
+
+std::vector<std::uint16_t> TopicsNamed(const format::PlayFileView& file, std::string_view name) {
+  const std::uint16_t count = file.Status() == format::kHeaderRead ? file.Header().topicCount : 0;
+  if (AllDigits(name)) {
+    const std::size_t digits = name.find_first_not_of('0');
+    // Past five significant digits no topic number is left.
+    if (digits == std::string_view::npos || name.size() - digits > 5) return {};
+    const unsigned long n = std::stoul(std::string(name));
+    if (n < 1 || n > count) return {};
+    return {static_cast<std::uint16_t>(n)};
+  }
+  std::vector<std::uint16_t> topics;
+  for (unsigned t = 1; t <= count; ++t)
+    if (SameName(TopicNameOf(file, static_cast<std::uint16_t>(t)), name))
+      topics.push_back(static_cast<std::uint16_t>(t));
+  return topics;
+}
+
+std::string PagesAsText(const std::vector<ShownPage>& pages, bool utf8) {
+  std::string out;
+  for (std::size_t k = 0; k < pages.size(); ++k) {
+    if (k > 0) out += "\f\n";
+    const ShownPage& lines = pages[k];
+    std::size_t shown = lines.size();
+    while (shown > 0 && lines[shown - 1].empty()) --shown;
+    for (std::size_t i = 0; i < shown; ++i) {
+      out += ForOutput(lines[i], utf8);
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+std::string ForOutput(std::string_view cp437, bool utf8) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (const char c : cp437) {
+    const std::uint8_t byte = static_cast<std::uint8_t>(c);
+    if (utf8) {
+      const platform::Utf8Glyph& glyph = platform::kUtf8Glyphs[byte];
+      out.append(glyph.bytes, glyph.size);
+      continue;
+    }
+    const platform::AsciiGlyph glyph = platform::AsciiGlyphOf(byte);
+    out += glyph.lineDrawing ? PlainOfLineDrawing(glyph.ch) : glyph.ch;
+  }
+  return out;
+}
+
+std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
+  std::u32string codePoints;
+  if (!platform::DecodeUtf8(utf8, codePoints)) return std::nullopt;
+  std::string out;
+  for (const char32_t c : codePoints) {
+    const std::optional<std::uint8_t> byte = platform::UnicodeToCp437(c);
+    if (!byte) return std::nullopt;
+    out += static_cast<char>(*byte);
+  }
+  return out;
+}
+
+PlaySearch SearchPlayFile(std::span<const std::uint8_t> file,
+                          const format::SearchPattern& pattern) {
+  PlaySearch result;
+  const format::PlayFileView view(file);
+  result.headerStatus = view.Status();
+  result.playFile = view.Status() == format::kHeaderRead;
+  if (!result.playFile) return result;
+  const std::uint8_t windowWidth = view.Header().windowWidth;
+  std::vector<format::TextMatch> matches;
+  for (unsigned t = 1; t <= view.Header().topicCount; ++t) {
+    const auto topic = static_cast<std::uint16_t>(t);
+    const std::optional<std::vector<std::uint8_t>> text = LoadShownText(view, topic);
+    if (!text) continue;
+    matches.clear();
+    format::SearchableText searchable(*text);
+    searchable.FindAll(pattern, std::numeric_limits<std::size_t>::max(), matches);
+    if (matches.empty()) continue;
+    const format::TopicLayout layout = LayOut(*text, windowWidth);
+    const std::string name = TopicNameOf(view, topic);
+    int linesOfPage = 0;  // the page whose lines are in `lines`
+    ShownPage lines;
+    for (const format::TextMatch& m : matches) {
+      const std::optional<format::TextPlace> place = format::PlaceOfOffset(*text, layout, m.begin);
+      if (!place) continue;  // on a page the viewer never shows
+      if (place->page != linesOfPage) {
+        lines = PageLines(*text, layout, place->page);
+        linesOfPage = place->page;
+      }
+      const std::size_t line = static_cast<std::size_t>(place->line);
+      result.hits.push_back({topic, name, place->page, place->line,
+                             line <= lines.size() ? lines[line - 1] : std::string(), m});
+    }
+  }
+  return result;
+}
+
+}  // namespace scrtool

@@ -1,0 +1,90 @@
+// The text of a play file as the reader shows it, for the shell: each
+// topic's visible text by pages and lines, the topics an argument names, and
+// a search of every topic by the rules of format/text_search.h. Nothing here
+// prints; scrtool's text and search commands do (docs/scrtool.1).
+//
+// A topic's text is what the reader loads into its buffer (bufferSize bytes,
+// the block decoded in place), laid out as the viewer lays it out: the
+// header's window width, the 25 rows of the screen. What the viewer draws of
+// a line is what is shown: the characters that fall within the window's text
+// columns, the codes never. Pages the layout does not record (after the
+// 49th) are never shown, so they are neither written nor searched.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format/play_file_view.h"
+#include "format/text_search.h"
+
+namespace scrtool {
+
+// The rows of the window the reader reads every play in.
+inline constexpr std::uint8_t kShownWindowHeight = 25;
+
+// Topic t's text as the reader loads it: the whole buffer of bufferSize
+// bytes, the decoded text at its start. Nothing when the reader cannot load
+// it: no text, a block outside the file, of length 0 or above bufferSize, or
+// a text that would decode past the buffer.
+std::optional<std::vector<std::uint8_t>> LoadShownText(const format::PlayFileView& file,
+                                                       std::uint16_t t);
+
+// Topic t's name in code page 437; empty when it has none or its slot
+// cannot be read.
+std::string TopicNameOf(const format::PlayFileView& file, std::uint16_t t);
+
+// Every page the viewer records (1 to pageCount; pages[k - 1] is page k) as
+// its lines from 1, each what the viewer draws of it, in code page 437. The
+// line that the line end or page break closing a page begins is there too,
+// empty.
+using ShownPage = std::vector<std::string>;
+std::vector<ShownPage> ShownPages(std::span<const std::uint8_t> text, std::uint8_t windowWidth);
+
+// The topics `name` (code page 437) stands for: the number of a topic (1 to
+// topicCount, digits only), else every topic of that name, the letters A to
+// Z in either case, as play sources match names. Empty when there is none.
+std::vector<std::uint16_t> TopicsNamed(const format::PlayFileView& file, std::string_view name);
+
+// `cp437` for output (the bytes 10 and 12 as their glyphs too): in UTF-8, or, where the locale's
+// character set is not UTF-8, in the reader's ASCII forms (platform::AsciiGlyphOf), with the glyphs
+// it draws in the terminal's line-drawing set given plain forms: the lines and boxes as - | +, the
+// shades as #, the others as their nearest character or '?'.
+std::string ForOutput(std::string_view cp437, bool utf8);
+
+// The text of `pages` for writing out: each shown line, ForOutput, and a line
+// end; a page break as a line holding a form feed alone. The empty lines at
+// the end of a page are left out (the viewer shows the rest of the page
+// blank anyway).
+std::string PagesAsText(const std::vector<ShownPage>& pages, bool utf8);
+
+// The characters of UTF-8 text in code page 437; nothing for malformed UTF-8
+// or a character without a code page 437 form.
+std::optional<std::string> Utf8ToCp437(std::string_view utf8);
+
+// One hit of a search, where the viewer shows it.
+struct SearchHit {
+  std::uint16_t topic;
+  std::string name;         // of the topic, code page 437
+  int page;                 // from 1
+  int line;                 // from 1, on the page
+  std::string shownLine;    // that whole line as the viewer draws it, code page 437
+  format::TextMatch match;  // offsets in the topic's loaded text
+};
+
+struct PlaySearch {
+  bool playFile = false;  // the bytes have a play file's header; nothing is searched otherwise
+  std::uint16_t headerStatus = format::kShortHeader;
+  std::vector<SearchHit> hits;  // in topic order, then text order
+};
+
+// Searches every topic the reader can load for `pattern`: each match that
+// begins on a page the viewer shows is a hit, overlapping ones included (as
+// SearchableText::FindAll gives them).
+PlaySearch SearchPlayFile(std::span<const std::uint8_t> file, const format::SearchPattern& pattern);
+
+}  // namespace scrtool
