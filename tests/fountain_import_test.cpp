@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ namespace {
 
 using scrtool::ImportOptions;
 using scrtool::PlayDefinition;
+
+// The most characters of a name the reader's topic list shows: its four
+// cells a row share the screen's 80 columns.
+constexpr std::size_t kListCellCharacters = 18;
 
 struct Imported {
   bool ok = false;
@@ -32,9 +37,22 @@ Imported Import(std::string_view script, ImportOptions options = {}) {
     std::vector<std::uint8_t> file;
     EXPECT_TRUE(
         scrtool::ImportFountainFile(script, "t.fountain", options, file, r.summary, errors));
-    const scrtool::CheckReport report = scrtool::CheckPlayFile(file);
-    for (const scrtool::CheckFinding& f : report.findings)
-      ADD_FAILURE() << scrtool::FormatCheckFinding(f) << "\nscript:\n" << script;
+    // Scenes are named to be told apart, at any length: the check finds the
+    // offered names longer than the topic list's widest cell, and nothing else.
+    std::vector<std::uint16_t> cut, expected;
+    for (std::size_t k = 0; k < r.play.listCount; ++k) {
+      const std::uint16_t t = r.play.topicList[k];
+      if (r.play.topics[t - 1u].name.size() > kListCellCharacters &&
+          std::find(expected.begin(), expected.end(), t) == expected.end())
+        expected.push_back(t);
+    }
+    for (const scrtool::CheckFinding& f : scrtool::CheckPlayFile(file).findings) {
+      if (f.issue == scrtool::CheckIssue::kNameCutInTopicList)
+        cut.push_back(f.topic);
+      else
+        ADD_FAILURE() << scrtool::FormatCheckFinding(f) << "\nscript:\n" << script;
+    }
+    EXPECT_EQ(cut, expected) << "script:\n" << script;
     r.file = std::move(file);
   }
   return r;

@@ -1,8 +1,8 @@
 // The sample script plays/salt_road.fountain imported whole: every word it
 // prints stands in the play's text topics in the script's order and within
-// the viewer's columns, the file passes the checker without a finding, the
-// title page's values stand on the title page, and the characters' topics
-// lead to the scenes where each of them speaks.
+// the viewer's columns, the checker finds nothing but the scene names the
+// topic list cuts, the title page's values stand on the title page, and the
+// characters' topics lead to the scenes where each of them speaks.
 //
 // The script is read here with the format's plain rules, apart from the
 // importer's own reading of it, so that a word the importer drops, doubles
@@ -25,6 +25,7 @@
 
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
+#include "format/topic_list.h"
 #include "platform/cp437.h"
 #include "tools/scrtool/fountain_import.h"
 #include "tools/scrtool/fountain_page_layout.h"
@@ -33,6 +34,10 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The most characters of a name the reader's topic list shows: its four
+// cells a row share the screen's 80 columns.
+constexpr std::size_t kListCellCharacters = 18;
 
 const std::filesystem::path kScriptPath =
     std::filesystem::path(PLAYREADER_SOURCE_DIR) / "plays" / "salt_road.fountain";
@@ -395,8 +400,9 @@ Imported ImportSample() {
 }
 
 // Every word the script prints, in its order, through the text topics 1..K,
-// each line within the viewer's columns; nothing the checker finds; the
-// title page's values in their order on the title page.
+// each line within the viewer's columns; nothing the checker finds but the
+// names the topic list cuts; the title page's values in their order on the
+// title page.
 TEST(FountainSampleTest, TheWholeScriptStandsInThePlayInItsOrder) {
   const Imported imported = ImportSample();
   const Script& script = imported.script;
@@ -425,10 +431,25 @@ TEST(FountainSampleTest, TheWholeScriptStandsInThePlayInItsOrder) {
   EXPECT_GT(script.speechPairs, 0);
   EXPECT_EQ(sideBySide, script.speechPairs) << "two speeches at once, not side by side";
 
+  // Scenes are named to be told apart, at any length: the check finds the
+  // offered names longer than the topic list's widest cell, and nothing else.
   const scrtool::CheckReport report = scrtool::CheckPlayFile(imported.file);
   EXPECT_EQ(report.openStatus, 0);
-  for (const scrtool::CheckFinding& finding : report.findings)
-    ADD_FAILURE() << scrtool::FormatCheckFinding(finding);
+  std::vector<std::uint16_t> cut, expected;
+  for (std::uint16_t k = 1; k <= view.Header().listCount; ++k) {
+    const std::uint16_t t = *view.ListEntry(k);
+    if (format::SlotName(*view.NameSlot(t)).size() > kListCellCharacters &&
+        std::find(expected.begin(), expected.end(), t) == expected.end())
+      expected.push_back(t);
+  }
+  for (const scrtool::CheckFinding& finding : report.findings) {
+    if (finding.issue == scrtool::CheckIssue::kNameCutInTopicList)
+      cut.push_back(finding.topic);
+    else
+      ADD_FAILURE() << scrtool::FormatCheckFinding(finding);
+  }
+  EXPECT_FALSE(expected.empty());  // the sample's scene names are long
+  EXPECT_EQ(cut, expected);
 
   const std::optional<Topic> titlePage = ReadTopic(view, 401);
   ASSERT_TRUE(titlePage.has_value());

@@ -96,7 +96,9 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
   const SourceErrorCase kCases[] = {
       {"character without a code page 437 form", "@topic 1 A\nfine\nten \xE2\x82\xAC only\n", 3,
        "U+20AC) has no code page 437 form"},
-      {"a tab", "@topic 1 A\na\tb\n", 2, "control character U+0009 has no code page 437 form"},
+      {"a tab in a name", "@topic 1 A\tB\n", 1, "a tab in the name"},
+      {"a tab in a cross-reference's target", "@topic 1 A\n[[a|A\t]]\n", 2,
+       "the control character U+0009 has no code page 437 form"},
       {"character without CP437 form in a name", "@topic 1 Caf\xE2\x82\xAC\n", 1, "in the name"},
       {"glyph of a control code in a text", "@topic 1 A\nlove \xE2\x99\xA5\n", 2, "write \\x03"},
       {"invalid UTF-8", "@topic 1 A\nbad \xC3\n", 2, "not valid UTF-8"},
@@ -751,6 +753,144 @@ TEST(ScrtoolCheck, NoShorterFileIsGood) {
                      Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)))
                      .Passed())
         << size;
+  }
+}
+
+// ---------------------------------------------------------------- build and check
+
+// What `scrtool build` prints of a source built as FILE: the source's
+// warnings, then each finding of the check of the file with its source line.
+std::vector<std::string> BuildFindings(const std::string& source, std::string_view fileName) {
+  scrtool::BuiltPlay built;
+  std::vector<std::string> lines;
+  if (!scrtool::BuildPlayFile(source, "t.play", built, lines)) return lines;
+  lines = built.warnings;
+  for (const scrtool::CheckFinding& f : scrtool::CheckPlayFile(built.file, fileName).findings)
+    lines.push_back(scrtool::FormatBuildFinding("t.play", f, built.play));
+  return lines;
+}
+
+// Topics 1 to n with a text each, topic n + 1 onwards as `rest` gives them.
+std::string Scenes(int n, const std::string& list, const std::string& rest = "") {
+  std::string s = "@list " + list + "\n";
+  for (int t = 1; t <= n; ++t)
+    s += "@topic " + std::to_string(t) + " S" + std::to_string(t) + "\nx\n";
+  return s + rest + "@name 400 Next\n";
+}
+
+struct BuildFindingCase {
+  const char* what;
+  std::string source;
+  const char* fileName;
+  std::vector<std::string> printed;
+};
+
+TEST(ScrtoolBuildCheck, EachFindingNamesItsSourceLine) {
+  const std::string kNotListed =
+      "' is none of the catalogue's names (LANTERN.SCR, HARBOUR.SCR, ORCHARD.SCR, BELLTOWR.SCR, "
+      "FERRY.SCR, MILLRACE.SCR, GLASSHSE.SCR, TIDEMARK.SCR, FOX&HARE.SCR, WEAVERS.SCR, "
+      "KESTREL.SCR, FROST.SCR, in any letter case), so the main menu does not list it; "
+      "playreader ";
+  const std::string kLantern =
+      "LANTERN.SCR's scenes are topics 1 to 12 (the catalogue's last scene)";
+  const BuildFindingCase kCases[] = {
+      // Names: 19 characters are cut to the 18 of a cell, 18 are not.
+      {"a name the topic list cuts",
+       "@list 1 2 1\n@topic 1 Act One, Scene Four\nx\n@topic 2 Act One, Scene One\nx\n@name 3 C\n",
+       "FERRY.SCR",
+       {"t.play:2: warning: topic list entry 1: the name of topic 1 has 19 characters; the topic "
+        "list's cells show 18, so the list cuts it to \"Act One, Scene Fou\""}},
+      // Text lines: a window 20 wide shows 16 characters; codes and targets take none.
+      {"a text line the viewer cuts",
+       "@width 20\n@list 1\n@topic 1 A\n{1}0123456789abcdef{1}\n0123456789\\\nabcdefghij\n"
+       "[[0123456789abcdefghi|0]]\n",
+       "FERRY.SCR",
+       {"t.play:6: warning: topic 1, text offset 35 (line 2 of the text): the line has 20 "
+        "characters; a window 20 wide shows 16 of them, and the viewer cuts off \"ghij\"",
+        "t.play:7: warning: topic 1, text offset 60 (line 3 of the text): the line has 19 "
+        "characters; a window 20 wide shows 16 of them, and the viewer cuts off \"ghi\""}},
+      {"a tab in a text",
+       "@list 1\n@topic 1 A\na\tb\n",
+       "FERRY.SCR",
+       {"t.play:3: warning: a tab in the text: the reader has no tab stops, so each tab is "
+        "written as the blanks up to the next multiple of 8 characters of the line"}},
+      {"a file name outside the catalogue",
+       "@list 1\n@topic 1 A\nx\n",
+       "drafts/Draft.scr",
+       {"t.play: warning: file name: 'Draft.scr" + kNotListed + "drafts/Draft.scr reads it"}},
+      {"a catalogue name in any letter case", "@list 1\n@topic 1 A\nx\n", "drafts/lantern.scr", {}},
+      {"a catalogue name with fewer scenes",
+       Scenes(10, "1 2 3 4 5 6 7 8 9 10 400"),
+       "LANTERN.SCR",
+       {"t.play: warning: topic 11: " + kLantern +
+        ", but 2 of them, from topic 11 on, have no text: the next-scene step stops short "
+        "there, showing \"Unable to display 11\" in place of a scene"}},
+      {"a scene of a catalogue name without its text",
+       Scenes(4, "1 2 3 4 400", "@name 5 Five\n"),
+       "LANTERN.SCR",
+       {"t.play:10: warning: topic 5: " + kLantern +
+        ", but 8 of them, from topic 5 on, have no text: the next-scene step stops short "
+        "there, showing \"Unable to display 5\" in place of a scene"}},
+      {"a glossary topic among a catalogue name's scenes",
+       Scenes(12, "1 2 3 4 5 6 7 8 9 10 11 400"),
+       "LANTERN.SCR",
+       {"t.play:24: warning: topic 12: a text the topic list does not offer; " + kLantern +
+        ", so Next Act/Scene shows it as one: number topics that are no scene above 12"}},
+      {"scenes do not matter without the next-scene entry",
+       "@list 1\n@topic 1 A\nx\n@topic 2 Glossary\ng\n",
+       "LANTERN.SCR",
+       {}},
+      // Errors.
+      {"a listed topic without text",
+       "@list 1 2\n@topic 1 One\nA line.\n@name 2 Two\n",
+       "FERRY.SCR",
+       {"t.play:1: error: topic list entry 2: offers topic 2, which has no text"}},
+      {"a source without @list",
+       "@-- no list\n@topic 1 One\nA line.\n",
+       "FERRY.SCR",
+       {"t.play:2: error: the play offers no topic: add an @list line"}},
+      {"@offer 0",
+       "@list 1\n@topic 1 One\nA line.\n@offer 0\n",
+       "FERRY.SCR",
+       {"t.play:4: error: the play offers no topic: @offer 0 offers none of the @list entries"}},
+      {"a cross-reference to a topic without text",
+       "@list 1\n@topic 1 A\nok\n\\x0Dand [[x|3]]\n@name 3 C\n",
+       "FERRY.SCR",
+       {"t.play:4: error: topic 1, text offset 8: a cross-reference to topic 3, which has no "
+        "text"}},
+  };
+  for (const BuildFindingCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(BuildFindings(c.source, c.fileName), c.printed) << c.source;
+  }
+}
+
+TEST(ScrtoolBuild, TabsAreExpandedToTheNextMultipleOfEightShownCharacters) {
+  struct Case {
+    const char* what;
+    std::string line;  // a text line of topic 1
+    std::string text;  // its bytes, without the line end
+  };
+  const Case kCases[] = {
+      {"at the start", "\tx", "        x"},
+      {"after characters", "abc\tx\t", "abc     x       "},
+      {"at a multiple of eight", "abcdefgh\tx", "abcdefgh        x"},
+      {"codes take no column", "{1}ab{1}\tx",
+       "\x01"
+       "ab\x01      x"},
+      {"words follow the text; targets take none", "ab[[cd\tx|0]]\ty",
+       std::string("ab\x04\0\0\x05"
+                   "cd    x\x05       y",
+                   22)},
+      {"a line end begins the count again", "abc\\x0D\tx", "abc\r        x"},
+      {"a continued line goes on counting", "abc\\\n\tx", "abc     x"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Bytes file = MustBuild("@list 1\n@topic 1 A\n" + c.line + "\n");
+    Bytes expected = ToBytes(c.text);
+    expected.insert(expected.end(), {13, 0});
+    EXPECT_EQ(TextThroughEnd(DecodedText(file, 1)), expected);
   }
 }
 

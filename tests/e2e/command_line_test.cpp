@@ -227,11 +227,12 @@ class ScrtoolBuildCheck : public testing::Test {
 };
 
 TEST_F(ScrtoolBuildCheck, ErrorsFailTheBuildUnlessForcedAndWarningsDoNot) {
-  // Build accepts the source, but its topic list offers topic 2, which has no text.
+  // Build accepts the source, but its topic list offers topic 2, which has no
+  // text. The files have catalogue names, so that the main menu would list them.
   const std::string bad = Source("bad.play", "@list 1 2\n@topic 1 One\nA line.\n@name 2 Two\n");
-  const std::string out = (root_ / "BAD.SCR").string();
+  const std::string out = (root_ / "FERRY.SCR").string();
   const std::string finding =
-      bad + ": error: topic list entry 2: offers topic 2, which has no text\n";
+      bad + ":1: error: topic list entry 2: offers topic 2, which has no text\n";
   Result r = RunTool({kScrtool, "build", bad, "-o", out});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, finding + bad + ": 1 error found by the check; " + out +
@@ -247,19 +248,21 @@ TEST_F(ScrtoolBuildCheck, ErrorsFailTheBuildUnlessForcedAndWarningsDoNot) {
   // A warning (an empty text) is printed, and the file is written.
   const std::string warned =
       Source("warned.play", "@list 1 2\n@topic 1 One\nA line.\n@topic 2 Two\n");
-  const std::string warnedOut = (root_ / "WARNED.SCR").string();
+  const std::string warnedOut = (root_ / "FROST.SCR").string();
   r = RunTool({kScrtool, "build", warned, "-o", warnedOut});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err,
-            warned + ": warning: topic 2: the text is empty: the viewer shows an empty page\n");
+            warned + ":4: warning: topic 2: the text is empty: the viewer shows an empty page\n");
   EXPECT_TRUE(fs::exists(warnedOut));
 
   // A file that offers nothing is refused too: the reader would show nothing of it.
   const std::string none = Source("none.play", "@topic 1 One\nA line.\n");
-  r = RunTool({kScrtool, "build", none, "-o", (root_ / "NONE.SCR").string()});
+  r = RunTool({kScrtool, "build", none, "-o", (root_ / "TIDEMARK.SCR").string()});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("error: header: listCount is 0"), std::string::npos) << r.err;
-  EXPECT_FALSE(fs::exists(root_ / "NONE.SCR"));
+  EXPECT_NE(r.err.find(none + ":1: error: the play offers no topic: add an @list line\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(root_ / "TIDEMARK.SCR"));
 
   // view needs a terminal, like the reader.
   r = RunTool({kScrtool, "view", warnedOut});
@@ -275,9 +278,25 @@ TEST_F(ScrtoolBuildCheck, ImportWritesThePlayBesideTheScriptOrSaysWhyNot) {
   const std::string out = (root_ / "Two Rooms.SCR").string();
   EXPECT_EQ(r.out, out + ": 2 scenes, 1 character, 4 topics, 4 pages, 0 characters replaced\n");
   EXPECT_EQ(r.err, "");
+  // Its scene names tell the scenes apart at any length, and its name is its
+  // script's: the check warns of the names the topic list cuts and of the
+  // name outside the catalogue, and of nothing else.
   r = RunTool({kScrtool, "check", out});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(StartsWith(r.out, out + ": 0 errors, 0 warnings")) << r.out;
+  EXPECT_EQ(r.out,
+            out +
+                ": warning: topic list entry 1: the name of topic 1 has 29 characters; the "
+                "topic list's cells show 18, so the list cuts it to \"1 Hall, day \u00B7 INT.\"\n" +
+                out +
+                ": warning: topic list entry 2: the name of topic 2 has 29 characters; the "
+                "topic list's cells show 18, so the list cuts it to \"2 Yard, day \u00B7 INT.\"\n" +
+                out +
+                ": warning: file name: 'Two Rooms.SCR' is none of the catalogue's names "
+                "(LANTERN.SCR, HARBOUR.SCR, ORCHARD.SCR, BELLTOWR.SCR, FERRY.SCR, "
+                "MILLRACE.SCR, GLASSHSE.SCR, TIDEMARK.SCR, FOX&HARE.SCR, WEAVERS.SCR, "
+                "KESTREL.SCR, FROST.SCR, in any letter case), so the main menu does not "
+                "list it; playreader " +
+                out + " reads it\n" + out + ": 0 errors, 3 warnings\n");
 
   // A failure writes nothing and leaves the file there as it was.
   const std::string bad = Source("bad.fountain", "One.\nMa\xC5\x82y.\n");

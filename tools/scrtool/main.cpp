@@ -225,15 +225,19 @@ int Build(platform::FileSystem& files, const std::vector<std::string>& args) {
   const bool force = parsed.Has("force");
   std::string source;
   if (!ReadWholeFile(input, source)) return kExitFailed;
-  std::vector<std::uint8_t> file;
+  scrtool::BuiltPlay built;
   std::vector<std::string> errors;
-  if (!scrtool::BuildPlayFile(source, input, file, errors)) {
+  if (!scrtool::BuildPlayFile(source, input, built, errors)) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     return kExitFailed;
   }
-  // What the source allows but the reader would fail on, or show nothing of.
-  const scrtool::CheckReport report = scrtool::CheckPlayFile(file);
-  PrintFindings(stderr, input, report);
+  for (const std::string& w : built.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+  // What the source allows but the reader would fail on, or show less of,
+  // under the name the file is written to; each finding with its source line.
+  const std::vector<std::uint8_t>& file = built.file;
+  const scrtool::CheckReport report = scrtool::CheckPlayFile(file, output);
+  for (const scrtool::CheckFinding& f : report.findings)
+    std::fprintf(stderr, "%s\n", scrtool::FormatBuildFinding(input, f, built.play).c_str());
   if (!report.Passed() && !force) {
     std::fprintf(stderr, "%s: %s found by the check; %s not written (--force writes it)\n",
                  input.c_str(), Count(report.ErrorCount(), "error").c_str(), output.c_str());
@@ -286,7 +290,7 @@ int Check(platform::FileSystem&, const std::vector<std::string>& args) {
       result = kExitFailed;
       continue;
     }
-    scrtool::CheckReport report = scrtool::CheckPlayFile(AsBytes(file));
+    scrtool::CheckReport report = scrtool::CheckPlayFile(AsBytes(file), path);
     PrintFindings(stdout, path, report);
     const std::size_t errors = report.ErrorCount();
     std::printf("%s: %s, %s\n", path.c_str(), Count(errors, "error").c_str(),
@@ -360,9 +364,10 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
     for (const std::string& e : errors) std::fprintf(stderr, "scrtool: %s\n", e.c_str());
     return kExitFailed;
   }
-  // The import makes only files the reader reads whole; a finding here is
-  // the importer's fault, and the file is not written.
-  const scrtool::CheckReport report = scrtool::CheckPlayFile(file);
+  // The import makes only files the reader reads whole; an error here is
+  // the importer's fault, and the file is not written. Its warnings (names
+  // the topic list cuts, a name outside the catalogue) are by design.
+  const scrtool::CheckReport report = scrtool::CheckPlayFile(file, output);
   if (!report.Passed()) {
     PrintFindings(stderr, output, report);
     std::fprintf(stderr, "scrtool: %s: the imported play fails its check; nothing written\n",

@@ -5,12 +5,78 @@
 
 namespace scrtool {
 
+namespace {
+
+// The line of the first @topic or @name: where a missing @list belongs.
+int FirstTopicLine(const PlayDefinition& play) {
+  int first = 0;
+  for (const TopicDefinition& topic : play.topics)
+    if (topic.line != 0 && (first == 0 || topic.line < first)) first = topic.line;
+  return first;
+}
+
+// The source line of byte `offset` of topic t's text; 0 when not known.
+int TextSourceLineOf(const PlayDefinition& play, std::uint16_t t, std::size_t offset) {
+  if (t == 0 || t > play.textLines.size()) return 0;
+  int line = 0;
+  for (const TextSourceLine& from : play.textLines[t - 1u])
+    if (from.offset <= offset) line = from.line;
+  return line;
+}
+
+int TopicLine(const PlayDefinition& play, std::uint16_t t) {
+  return t >= 1 && t <= play.topics.size() ? play.topics[t - 1u].line : 0;
+}
+
+}  // namespace
+
+bool BuildPlayFile(std::string_view source, std::string_view sourceName, BuiltPlay& out,
+                   std::vector<std::string>& errors) {
+  out = BuiltPlay{};
+  if (!ParsePlaySource(source, sourceName, out.play, errors, out.warnings)) return false;
+  return WritePlayFile(out.play, sourceName, out.file, errors);
+}
+
 bool BuildPlayFile(std::string_view source, std::string_view sourceName,
                    std::vector<std::uint8_t>& out, std::vector<std::string>& errors) {
-  out.clear();
-  PlayDefinition play;
-  if (!ParsePlaySource(source, sourceName, play, errors)) return false;
-  return WritePlayFile(play, sourceName, out, errors);
+  BuiltPlay built;
+  const bool ok = BuildPlayFile(source, sourceName, built, errors);
+  out = std::move(built.file);
+  return ok;
+}
+
+int FindingSourceLine(const CheckFinding& finding, const PlayDefinition& play) {
+  if (finding.issue == CheckIssue::kNothingOffered)
+    return play.offerLine != 0 ? play.offerLine : FirstTopicLine(play);
+  if (finding.issue == CheckIssue::kNoPageMarks) return play.widthLine;
+  if (finding.textOffset) {
+    if (const int line = TextSourceLineOf(play, finding.topic, *finding.textOffset)) return line;
+  }
+  // A name is written on its topic's line, whichever entry lists it.
+  const bool aboutName = finding.issue == CheckIssue::kNameCutInTopicList ||
+                         finding.issue == CheckIssue::kNextSceneWithoutName;
+  if (const int line = TopicLine(play, finding.topic); aboutName && line != 0) return line;
+  if (finding.listEntry >= 1 && finding.listEntry <= play.listLines.size())
+    return play.listLines[finding.listEntry - 1u];
+  return TopicLine(play, finding.topic);
+}
+
+std::string FormatBuildFinding(std::string_view sourceName, const CheckFinding& finding,
+                               const PlayDefinition& play) {
+  const int line = FindingSourceLine(finding, play);
+  std::string out(sourceName);
+  if (line != 0) out += ":" + std::to_string(line);
+  out += IsWarning(finding.issue) ? ": warning: " : ": error: ";
+  if (finding.issue == CheckIssue::kNothingOffered) {
+    return out + (play.offerLine != 0
+                      ? "the play offers no topic: @offer 0 offers none of the @list entries"
+                      : "the play offers no topic: add an @list line");
+  }
+  out += finding.where;
+  if (finding.textOffset && line != 0 && line == TopicLine(play, finding.topic) &&
+      TextSourceLineOf(play, finding.topic, *finding.textOffset) == 0)
+    out += " (the line of its @topic)";
+  return out + ": " + finding.what;
 }
 
 bool WriteFileAtomically(platform::FileSystem& files, const std::string& path,

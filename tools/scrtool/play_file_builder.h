@@ -9,14 +9,44 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tools/scrtool/play_definition.h"
+#include "tools/scrtool/play_file_checker.h"
 
 namespace scrtool {
+
+// A play built from its source: the file, what it was written from (the
+// source lines of its parts among that), and the source's warnings, each
+// "sourceName:line: warning: message".
+struct BuiltPlay {
+  std::vector<std::uint8_t> file;
+  PlayDefinition play;
+  std::vector<std::string> warnings;
+};
+
+// As below, keeping what the file was made of.
+bool BuildPlayFile(std::string_view source, std::string_view sourceName, BuiltPlay& out,
+                   std::vector<std::string>& errors);
 
 // Parses `source` (docs/play-source-format.md) and writes the play file into
 // `out`. On failure `out` is empty and `errors` holds one
 // "sourceName:line: message" for each problem found.
 bool BuildPlayFile(std::string_view source, std::string_view sourceName,
                    std::vector<std::uint8_t>& out, std::vector<std::string>& errors);
+
+// The source line a finding of the check of the built file is about: the
+// line a text offset came from, the @topic or @name line of a name, the
+// @list line of a topic-list entry, the @topic or @name line of a topic, the @width line for the
+// window, the
+// @offer line (or, without one, the first topic's line) for a list that
+// offers nothing; 0 when it is about no line.
+int FindingSourceLine(const CheckFinding& finding, const PlayDefinition& play);
+
+// The finding as build prints it: "sourceName:line: error: where: what" (or
+// warning), without ":line" when it is about no line. A place in a text
+// whose source line is not known is given by the @topic line, and its where
+// says so; a list that offers nothing is said as what to write.
+std::string FormatBuildFinding(std::string_view sourceName, const CheckFinding& finding,
+                               const PlayDefinition& play);
 
 // Writes `bytes` to `path` in `files` through a replacement file: a new
 // file beside the old one, flushed to disk and then renamed over it (the name

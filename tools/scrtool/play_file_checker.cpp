@@ -4,11 +4,14 @@
 #include <optional>
 
 #include "format/cross_ref_words.h"
+#include "format/play_catalogue.h"
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
 #include "format/topic_layout.h"
 #include "format/topic_list.h"
 #include "format/topic_text_decoder.h"
+#include "format/topic_text_walker.h"
+#include "platform/cp437.h"
 
 namespace scrtool {
 namespace {
@@ -26,6 +29,49 @@ constexpr unsigned kPageMarksWindowWidth = 17;  // the bottom frame line's page 
 constexpr std::uint8_t kViewerWindowHeight = 25;
 // The most bytes a topic buffer, and so a layout, can hold.
 constexpr std::size_t kMaxLayoutBytes = 0xFFFF;
+// The viewer shows the text columns 2 to windowWidth - 3 of its window.
+constexpr unsigned kFrameAndMarginColumns = 4;
+// The topic list the reader opens (app/read_play.cpp): its left column 1,
+// four columns of items, and its right column left + 4 * (nameSize + 1) + 1
+// lowered to the screen's last. Inside the frame each column is a quarter of
+// the width, and an item is a blank and the name, cut to the column.
+constexpr int kPickerLeft = 1;
+constexpr int kPickerColumns = 4;
+constexpr int kScreenColumns = 80;
+// What a message quotes of the characters a viewer line cuts off.
+constexpr std::size_t kQuotedCharacters = 12;
+
+// How many characters of a name the topic list's cells show.
+std::size_t TopicListNameCharacters(std::uint8_t nameSize) {
+  const int right = std::min(kPickerLeft + kPickerColumns * (nameSize + 1) + 1, kScreenColumns);
+  const int inner = right - kPickerLeft + 1 - 2;
+  return static_cast<std::size_t>(std::max(inner / kPickerColumns - 1, 0));
+}
+
+std::string Quoted(std::span<const std::uint8_t> cp437) {
+  return "\"" + platform::Cp437ToUtf8(std::string(cp437.begin(), cp437.end())) + "\"";
+}
+
+// A text line with more characters than the viewer's text columns.
+struct CutLine {
+  std::size_t cutAt;   // offset of its first character the viewer cuts off
+  std::uint32_t line;  // of the text, from 1 (line ends and page breaks begin a line)
+  std::uint32_t characters;
+  std::vector<std::uint8_t> cutOff;  // its first characters cut off, up to kQuotedCharacters
+};
+
+std::vector<CutLine> FindCutLines(std::span<const std::uint8_t> text, std::uint32_t columns) {
+  std::vector<CutLine> cut;
+  format::TopicTextWalker walk(text);
+  format::TextEvent e;
+  while (walk.Next(e)) {
+    if (e.kind != format::TextEventKind::kCharacter || e.column < columns) continue;
+    if (cut.empty() || cut.back().line != e.line + 1) cut.push_back({e.offset, e.line + 1, 0, {}});
+    cut.back().characters = e.column + 1;
+    if (cut.back().cutOff.size() < kQuotedCharacters) cut.back().cutOff.push_back(e.byte);
+  }
+  return cut;
+}
 
 // The layout of text[from, to) in the viewer the reading loop opens;
 // to - from is at most kMaxLayoutBytes.
@@ -104,27 +150,43 @@ TextScan ScanText(std::span<const std::uint8_t> text, std::uint8_t windowWidth) 
 
 class Checker {
  public:
-  explicit Checker(std::span<const std::uint8_t> file) : file_(file), image_(file) {}
+  Checker(std::span<const std::uint8_t> file, std::string_view fileName)
+      : file_(file), fileName_(fileName), image_(file) {}
   CheckReport Run();
 
  private:
-  void Add(CheckIssue issue, std::string where, std::string what) {
-    report_.findings.push_back({issue, std::move(where), std::move(what)});
+  CheckFinding& Add(CheckIssue issue, std::string where, std::string what) {
+    CheckFinding& f = report_.findings.emplace_back();
+    f.issue = issue;
+    f.where = std::move(where);
+    f.what = std::move(what);
+    return f;
+  }
+  // The same about topic t, or a place in its text.
+  void AddAbout(std::uint16_t t, CheckIssue issue, std::string where, std::string what,
+                std::optional<std::size_t> textOffset = std::nullopt) {
+    CheckFinding& f = Add(issue, std::move(where), std::move(what));
+    f.topic = t;
+    f.textOffset = textOffset;
   }
   void CheckHeader();
   void CheckTables();
   void CheckTopic(std::uint16_t t);
   void CheckList();
   void CheckCrossRefs();
+  void CheckFileName();
+  void CheckScenes(const format::PlayEntry& row);
   // Why topic t cannot be shown, or nothing when it can.
   std::optional<CheckIssue> TargetProblem(std::uint16_t t, CheckIssue withoutText,
                                           CheckIssue unloadable) const;
 
   std::span<const std::uint8_t> file_;
+  std::string_view fileName_;
   format::PlayFileView image_;
   CheckReport report_;
   std::vector<bool> hasText_;   // topic t at t - 1
   std::vector<bool> loadable_;  // has text, and its text loads and decodes within bufferSize
+  std::vector<bool> offered_;   // an entry the topic list offers names it
   struct Reference {
     std::uint16_t from;
     std::size_t offset;
@@ -151,11 +213,13 @@ CheckReport Checker::Run() {
   const std::uint16_t n = image_.Header().topicCount;
   hasText_.assign(n, false);
   loadable_.assign(n, false);
+  offered_.assign(n, false);
   CheckHeader();
   CheckTables();
   for (std::uint32_t t = 1; t <= n; ++t) CheckTopic(static_cast<std::uint16_t>(t));
   CheckList();
   CheckCrossRefs();
+  CheckFileName();
   return report_;
 }
 
@@ -182,8 +246,7 @@ void Checker::CheckHeader() {
   // The reader's topic list then goes back to the main menu without a word.
   if (h.listCount == 0) {
     Add(CheckIssue::kNothingOffered, "header",
-        "listCount is 0: the topic list offers no entry, so the reader shows nothing of the "
-        "play" +
+        "listCount is 0: the play offers no topic, so the reader shows nothing of it" +
             std::string(h.topicCount == 0 ? " (it has no topics)" : ""));
   }
 }
@@ -236,9 +299,9 @@ void Checker::CheckTopic(std::uint16_t t) {
   const std::string where = "topic " + std::to_string(t);
   if (std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(t);
       slot && h.nameSize >= 1 && (*slot)[0] > h.nameSize - 1) {
-    Add(CheckIssue::kNameTooLong, where,
-        "name length " + std::to_string((*slot)[0]) + " is above nameSize - 1 (" +
-            std::to_string(h.nameSize - 1) + ")");
+    AddAbout(t, CheckIssue::kNameTooLong, where,
+             "name length " + std::to_string((*slot)[0]) + " is above nameSize - 1 (" +
+                 std::to_string(h.nameSize - 1) + ")");
   }
   std::optional<format::TopicIndexEntry> entry = image_.IndexEntry(t);
   if (!entry || !entry->HasText()) return;  // a missing index is reported with the tables
@@ -248,24 +311,24 @@ void Checker::CheckTopic(std::uint16_t t) {
   std::optional<std::span<const std::uint8_t>> bytes = image_.Block(*entry);
   bool ok = true;
   if (entry->length == 0) {
-    Add(CheckIssue::kEmptyBlock, where, block + ": an empty block holds no text");
+    AddAbout(t, CheckIssue::kEmptyBlock, where, block + ": an empty block holds no text");
     return;
   }
   if (!bytes) {
-    Add(CheckIssue::kBlockPastEnd, where,
-        block + ": passes the end of the file (" + std::to_string(file_.size()) + " bytes)");
+    AddAbout(t, CheckIssue::kBlockPastEnd, where,
+             block + ": passes the end of the file (" + std::to_string(file_.size()) + " bytes)");
     return;
   }
   if (entry->length > h.bufferSize) {
-    Add(CheckIssue::kBlockAboveBufferSize, where,
-        block + ": longer than bufferSize " + std::to_string(h.bufferSize));
+    AddAbout(t, CheckIssue::kBlockAboveBufferSize, where,
+             block + ": longer than bufferSize " + std::to_string(h.bufferSize));
     ok = false;
   }
   std::vector<std::uint8_t> text = format::DecodeBlock(*bytes, h.charTable);
   if (text.size() > h.bufferSize) {
-    Add(CheckIssue::kDecodedAboveBufferSize, where,
-        "decodes to " + std::to_string(text.size()) + " bytes, more than bufferSize " +
-            std::to_string(h.bufferSize));
+    AddAbout(t, CheckIssue::kDecodedAboveBufferSize, where,
+             "decodes to " + std::to_string(text.size()) + " bytes, more than bufferSize " +
+                 std::to_string(h.bufferSize));
     ok = false;
   } else if (ok) {
     // The reader decodes in place: the block at the buffer's end, the text
@@ -276,43 +339,58 @@ void Checker::CheckTopic(std::uint16_t t) {
     const format::DecodeResult result = format::DecodeTopicText(
         h.charTable.data(), entry->length, source, buffer.data(), buffer.size());
     if (result.written != text.size() || !std::equal(text.begin(), text.end(), buffer.begin())) {
-      Add(CheckIssue::kBlockOverrun, where,
-          block + ": decoding it in a buffer of " + std::to_string(h.bufferSize) +
-              " bytes overwrites the block before it is read");
+      AddAbout(t, CheckIssue::kBlockOverrun, where,
+               block + ": decoding it in a buffer of " + std::to_string(h.bufferSize) +
+                   " bytes overwrites the block before it is read");
       ok = false;
     }
   }
   if (!text.empty() && text.front() == kEndOfText)
-    Add(CheckIssue::kEmptyText, where, "the text is empty: the viewer shows an empty page");
+    AddAbout(t, CheckIssue::kEmptyText, where, "the text is empty: the viewer shows an empty page");
   TextScan scan = ScanText(text, h.windowWidth);
   if (scan.cutCrossRef) {
-    Add(CheckIssue::kCrossRefCut, where + ", text offset " + std::to_string(*scan.cutCrossRef),
-        "a cross-reference whose topic bytes pass the end of the text");
+    AddAbout(t, CheckIssue::kCrossRefCut,
+             where + ", text offset " + std::to_string(*scan.cutCrossRef),
+             "a cross-reference whose topic bytes pass the end of the text", scan.cutCrossRef);
     ok = false;
   } else if (!scan.hasEnd) {
-    Add(CheckIssue::kNoEndCode, where, "the text has no end code");
+    AddAbout(t, CheckIssue::kNoEndCode, where, "the text has no end code");
     ok = false;
   }
   if (scan.pages > format::kMaxPages) {
-    Add(CheckIssue::kTooManyPages, where,
-        "the text fills " + std::to_string(scan.pages) + " pages of " +
-            std::to_string(kViewerWindowHeight - 2) + " lines; what follows page " +
-            std::to_string(format::kMaxPages) + " is never shown");
+    AddAbout(t, CheckIssue::kTooManyPages, where,
+             "the text fills " + std::to_string(scan.pages) + " pages of " +
+                 std::to_string(kViewerWindowHeight - 2) + " lines; what follows page " +
+                 std::to_string(format::kMaxPages) + " is never shown");
   }
   if (scan.shownCrossRefs > static_cast<std::size_t>(format::kMaxCrossRefs)) {
-    Add(CheckIssue::kTooManyCrossRefs, where,
-        std::to_string(scan.shownCrossRefs) + " cross-references; those after the " +
-            std::to_string(format::kMaxCrossRefs) + "th cannot be selected");
+    AddAbout(t, CheckIssue::kTooManyCrossRefs, where,
+             std::to_string(scan.shownCrossRefs) + " cross-references; those after the " +
+                 std::to_string(format::kMaxCrossRefs) + "th cannot be selected");
   }
   for (const format::CodeInCrossRefWords& code : format::FindCodesInCrossRefWords(text)) {
-    Add(CheckIssue::kCodeInCrossRefWords,
-        where + ", text offset " + std::to_string(code.offset) + " (line " +
-            std::to_string(code.line) + " of the text)",
-        (code.code == format::kCrossRefStart
-             ? std::string("a cross-reference start (code 4)")
-             : "the emphasis switch {" + std::to_string(code.code) + "}") +
-            " inside the words of the cross-reference at text offset " +
-            std::to_string(code.crossRef) + ", which take characters and line ends only");
+    AddAbout(t, CheckIssue::kCodeInCrossRefWords,
+             where + ", text offset " + std::to_string(code.offset) + " (line " +
+                 std::to_string(code.line) + " of the text)",
+             (code.code == format::kCrossRefStart
+                  ? std::string("a cross-reference start (code 4)")
+                  : "the emphasis switch {" + std::to_string(code.code) + "}") +
+                 " inside the words of the cross-reference at text offset " +
+                 std::to_string(code.crossRef) + ", which take characters and line ends only",
+             code.offset);
+  }
+  // The viewer does not wrap: what passes its text columns is not shown.
+  const std::uint32_t columns = h.windowWidth - kFrameAndMarginColumns;
+  for (const CutLine& line :
+       h.windowWidth >= kMinWindowWidth ? FindCutLines(text, columns) : std::vector<CutLine>()) {
+    AddAbout(t, CheckIssue::kTextLineCut,
+             where + ", text offset " + std::to_string(line.cutAt) + " (line " +
+                 std::to_string(line.line) + " of the text)",
+             "the line has " + std::to_string(line.characters) + " characters; a window " +
+                 std::to_string(h.windowWidth) + " wide shows " + std::to_string(columns) +
+                 " of them, and the viewer cuts off " + Quoted(line.cutOff) +
+                 (line.characters - columns > kQuotedCharacters ? " and the rest" : ""),
+             line.cutAt);
   }
   for (const TextScan::CrossRef& ref : scan.crossRefs)
     references_.push_back({t, ref.offset, ref.topic});
@@ -333,25 +411,39 @@ void Checker::CheckList() {
     if (!t) return;  // reported with the tables
     const bool offered = k <= h.listCount;
     const std::string where = "topic list entry " + std::to_string(k);
+    // About the entry, and so about the list line that gives it.
+    auto add = [&](CheckIssue issue, std::string what) {
+      CheckFinding& f = Add(issue, where, std::move(what));
+      f.listEntry = static_cast<std::uint16_t>(k);
+      if (*t >= 1 && *t <= h.topicCount) f.topic = *t;
+    };
     if (*t < 1 || *t > h.topicCount) {
-      Add(offered ? CheckIssue::kListEntryOutOfRange : CheckIssue::kUnofferedListEntryOutOfRange,
-          where,
+      add(offered ? CheckIssue::kListEntryOutOfRange : CheckIssue::kUnofferedListEntryOutOfRange,
           "topic " + std::to_string(*t) + " is outside 1 to " + std::to_string(h.topicCount) +
               (offered ? "" : " (the entry is not offered)"));
       continue;
     }
     if (!offered) continue;
-    if (*t == format::kNextScenePseudoTopic) {
-      std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(*t);
-      if (slot && format::SlotName(*slot).empty()) {
-        Add(CheckIssue::kNextSceneWithoutName, where,
-            "a next-scene entry without its name (topic 400)");
+    std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(*t);
+    if (!offered_[*t - 1u] && slot && h.nameSize >= 2) {
+      const std::span<const std::uint8_t> name = format::SlotName(*slot);
+      const std::size_t shown = TopicListNameCharacters(h.nameSize);
+      if (name.size() > shown) {
+        add(CheckIssue::kNameCutInTopicList,
+            "the name of topic " + std::to_string(*t) + " has " + std::to_string(name.size()) +
+                " characters; the topic list's cells show " + std::to_string(shown) +
+                ", so the list cuts it to " + Quoted(name.first(shown)));
       }
+    }
+    offered_[*t - 1u] = true;
+    if (*t == format::kNextScenePseudoTopic) {
+      if (slot && format::SlotName(*slot).empty())
+        add(CheckIssue::kNextSceneWithoutName, "a next-scene entry without its name (topic 400)");
       continue;
     }
     if (std::optional<CheckIssue> problem = TargetProblem(*t, CheckIssue::kListedTopicWithoutText,
                                                           CheckIssue::kListedTopicUnloadable)) {
-      Add(*problem, where,
+      add(*problem,
           "offers topic " + std::to_string(*t) +
               (*problem == CheckIssue::kListedTopicWithoutText ? ", which has no text"
                                                                : ", whose text cannot be loaded"));
@@ -366,21 +458,76 @@ void Checker::CheckCrossRefs() {
     const std::string where =
         "topic " + std::to_string(ref.from) + ", text offset " + std::to_string(ref.offset);
     if (ref.to > h.topicCount) {
-      Add(CheckIssue::kCrossRefAboveTopicCount, where,
-          "a cross-reference to topic " + std::to_string(ref.to) + ", above topicCount " +
-              std::to_string(h.topicCount));
+      AddAbout(ref.from, CheckIssue::kCrossRefAboveTopicCount, where,
+               "a cross-reference to topic " + std::to_string(ref.to) + ", above topicCount " +
+                   std::to_string(h.topicCount),
+               ref.offset);
       continue;
     }
     if (std::optional<CheckIssue> problem =
             TargetProblem(ref.to, CheckIssue::kCrossRefToTopicWithoutText,
                           CheckIssue::kCrossRefToUnloadableTopic)) {
-      Add(*problem, where,
-          "a cross-reference to topic " + std::to_string(ref.to) +
-              (*problem == CheckIssue::kCrossRefToTopicWithoutText
-                   ? ", which has no text"
-                   : ", whose text cannot be loaded"));
+      AddAbout(ref.from, *problem, where,
+               "a cross-reference to topic " + std::to_string(ref.to) +
+                   (*problem == CheckIssue::kCrossRefToTopicWithoutText
+                        ? ", which has no text"
+                        : ", whose text cannot be loaded"),
+               ref.offset);
     }
   }
+}
+
+void Checker::CheckFileName() {
+  if (fileName_.empty()) return;
+  const std::size_t slash = fileName_.find_last_of('/');
+  const std::string_view name =
+      slash == std::string_view::npos ? fileName_ : fileName_.substr(slash + 1);
+  if (const format::PlayEntry* row = format::FindCatalogueEntry(name)) {
+    CheckScenes(*row);
+    return;
+  }
+  std::string names;
+  for (const format::PlayEntry& row : format::PlayCatalogue)
+    names += std::string(names.empty() ? "" : ", ") + row.fileName;
+  Add(CheckIssue::kNotInCatalogue, "file name",
+      "'" + std::string(name) + "' is none of the catalogue's names (" + names +
+          ", in any letter case), so the main menu does not list it; playreader " +
+          std::string(fileName_) + " reads it");
+}
+
+// Under a catalogue name "Next Act/Scene" steps through topics 1 to the
+// catalogue's last scene, whatever the topic list offers: every one of them
+// must be a scene. Without the next-scene entry on offer nothing steps
+// through them, and the last scene does not matter.
+void Checker::CheckScenes(const format::PlayEntry& row) {
+  const std::uint16_t n = image_.Header().topicCount;
+  if (n < format::kNextScenePseudoTopic || !offered_[format::kNextScenePseudoTopic - 1u]) return;
+  const std::string last = std::to_string(row.lastSceneTopic);
+  const std::string scenes = std::string(row.fileName) + "'s scenes are topics 1 to " + last +
+                             " (the catalogue's last scene)";
+  std::vector<std::uint16_t> missing;
+  for (std::uint32_t t = 1; t <= row.lastSceneTopic; ++t) {
+    if (t > n || !hasText_[t - 1]) {
+      missing.push_back(static_cast<std::uint16_t>(t));
+    } else if (!offered_[t - 1]) {
+      AddAbout(static_cast<std::uint16_t>(t), CheckIssue::kGlossaryAmongScenes,
+               "topic " + std::to_string(t),
+               "a text the topic list does not offer; " + scenes +
+                   ", so Next Act/Scene shows it as one: number topics that are no scene "
+                   "above " +
+                   last);
+    }
+  }
+  if (missing.empty()) return;
+  const std::uint16_t first = missing.front();
+  std::string which = "topic " + std::to_string(first) + " has";
+  if (missing.size() > 1)
+    which = std::to_string(missing.size()) + " of them, from topic " + std::to_string(first) +
+            " on, have";
+  AddAbout(first <= n ? first : 0, CheckIssue::kSceneWithoutText, "topic " + std::to_string(first),
+           scenes + ", but " + which +
+               " no text: the next-scene step stops short there, showing \"Unable to display " +
+               std::to_string(first) + "\" in place of a scene");
 }
 
 }  // namespace
@@ -392,6 +539,11 @@ bool IsWarning(CheckIssue issue) {
     case CheckIssue::kTooManyPages:
     case CheckIssue::kTooManyCrossRefs:
     case CheckIssue::kEmptyText:
+    case CheckIssue::kNameCutInTopicList:
+    case CheckIssue::kTextLineCut:
+    case CheckIssue::kNotInCatalogue:
+    case CheckIssue::kSceneWithoutText:
+    case CheckIssue::kGlossaryAmongScenes:
       return true;
     default:
       return false;
@@ -408,7 +560,9 @@ bool CheckReport::Has(CheckIssue issue) const {
                      [&](const CheckFinding& f) { return f.issue == issue; });
 }
 
-CheckReport CheckPlayFile(std::span<const std::uint8_t> file) { return Checker(file).Run(); }
+CheckReport CheckPlayFile(std::span<const std::uint8_t> file, std::string_view fileName) {
+  return Checker(file, fileName).Run();
+}
 
 std::string FormatCheckFinding(const CheckFinding& finding) {
   return std::string(IsWarning(finding.issue) ? "warning: " : "error: ") + finding.where + ": " +

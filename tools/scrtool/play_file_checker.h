@@ -5,13 +5,17 @@
 // the bytes through format::PlayFileView only. Texts are laid out by the
 // format's layout, in the viewer the reader opens; the cross-references
 // whose targets are checked are those it lets the reader select: the first
-// 60 on the 49 pages it shows.
+// 60 on the 49 pages it shows. Names are measured against the cells of the
+// reader's topic list, text lines against the viewer's text columns, and the
+// file name against the catalogue (format/play_catalogue.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace scrtool {
@@ -50,6 +54,12 @@ enum class CheckIssue {
   kTooManyPages,                  // a text of more than 49 pages: the rest is never shown
   kTooManyCrossRefs,              // more than 60 on the pages shown: the rest cannot be selected
   kEmptyText,                     // a text that ends at once: the viewer shows an empty page
+  kNameCutInTopicList,            // an offered topic's name longer than the topic list's cells
+  kTextLineCut,                   // a text line longer than the viewer's text columns
+  kNotInCatalogue,                // a file name the main menu does not list
+  kSceneWithoutText,              // a catalogue name whose scenes (1 to its last scene) lack a text
+  kGlossaryAmongScenes,  // a catalogue name and a text topic at or below its last scene that
+                         // the topic list does not offer: Next Act/Scene shows it as a scene
 };
 
 bool IsWarning(CheckIssue issue);
@@ -58,6 +68,12 @@ struct CheckFinding {
   CheckIssue issue;
   std::string where;  // "header", "topic list entry 3", "topic 5, text offset 40", ...
   std::string what;
+  // What the finding is about, for naming the source line of a built play:
+  // the topic (0: none), an offset in its decoded text, the topic-list entry
+  // (from 1; 0: none).
+  std::uint16_t topic = 0;
+  std::optional<std::size_t> textOffset;
+  std::uint16_t listEntry = 0;
 };
 
 struct CheckReport {
@@ -70,7 +86,11 @@ struct CheckReport {
   bool Has(CheckIssue issue) const;
 };
 
-CheckReport CheckPlayFile(std::span<const std::uint8_t> file);
+// `fileName` (a path or a bare name) is the name the file is, or will be,
+// read under: the main menu lists only the catalogue's names, and for those
+// "Next Act/Scene" steps through the catalogue's scenes. An empty name skips
+// what depends on it, for callers that have the bytes only.
+CheckReport CheckPlayFile(std::span<const std::uint8_t> file, std::string_view fileName = {});
 
 // "error: where: what" or "warning: where: what".
 std::string FormatCheckFinding(const CheckFinding& finding);

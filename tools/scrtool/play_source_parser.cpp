@@ -49,6 +49,8 @@ struct TopicDraft {
   bool hasText = false;
   std::vector<std::uint8_t> text;  // without the end code
   int line = 0;
+  std::vector<TextSourceLine> sources;  // where the bytes of the text came from
+  std::uint32_t column = 0;             // characters shown on the text line being continued
 };
 
 // A cross-reference whose target is a name, resolved once every topic is known.
@@ -69,10 +71,15 @@ class SourceParser {
  public:
   explicit SourceParser(std::string_view sourceName) : sourceName_(sourceName) {}
 
-  bool Parse(std::string_view source, PlayDefinition& play, std::vector<std::string>& errors);
+  bool Parse(std::string_view source, PlayDefinition& play, std::vector<std::string>& errors,
+             std::vector<std::string>& warnings);
 
  private:
   void Error(int line, std::string message) { errors_.emplace_back(line, std::move(message)); }
+  void Warning(std::string message) {
+    warnings_.push_back(std::string(sourceName_) + ":" + std::to_string(line_) +
+                        ": warning: " + message);
+  }
 
   void ParseLine(std::string_view line);
   void ParseDirective(std::string_view word, std::string_view rest);
@@ -85,6 +92,7 @@ class SourceParser {
 
   std::string_view sourceName_;
   std::vector<std::pair<int, std::string>> errors_;
+  std::vector<std::string> warnings_;  // given as the lines are read, so in line order
   int line_ = 0;
 
   std::map<unsigned, TopicDraft> topics_;
@@ -103,7 +111,7 @@ class SourceParser {
 };
 
 bool SourceParser::Parse(std::string_view source, PlayDefinition& play,
-                         std::vector<std::string>& errors) {
+                         std::vector<std::string>& errors, std::vector<std::string>& warnings) {
   if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
   while (!source.empty()) {
     std::size_t end = source.find('\n');
@@ -118,6 +126,7 @@ bool SourceParser::Parse(std::string_view source, PlayDefinition& play,
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [line, message] : errors_)
     errors.push_back(std::string(sourceName_) + ":" + std::to_string(line) + ": " + message);
+  warnings.insert(warnings.end(), warnings_.begin(), warnings_.end());
   return ok && errors_.empty();
 }
 
@@ -170,7 +179,9 @@ void SourceParser::ParseDirective(std::string_view word, std::string_view rest) 
     } else if (!current_) {
       Error(line_, "@page outside a topic's text");
     } else {
+      current_->sources.push_back({current_->text.size(), line_});
       current_->text.push_back(format::kPageBreak);
+      current_->column = 0;
     }
   } else if (word == "list") {
     while (!rest.empty()) {
@@ -254,6 +265,10 @@ std::optional<std::string> SourceParser::ParseName(std::string_view raw) {
       i += 3;
       continue;
     }
+    if (c[i] == '\t') {
+      Error(line_, "a tab in the name: a name holds no control characters (write blanks)");
+      return std::nullopt;
+    }
     std::optional<std::uint8_t> b = platform::UnicodeToCp437(c[i]);
     if (!b) {
       Error(line_, DescribeCodePoint(c[i]) + " in the name has no code page 437 form");
@@ -276,11 +291,18 @@ void SourceParser::ParseTextLine(std::string_view line) {
   }
   TextMarkup markup;
   std::string error;
-  if (!ReadTextMarkup(c, currentNumber_, markup, error)) {
+  if (!ReadTextMarkup(c, currentNumber_, current_->column, markup, error)) {
     Error(line_, std::move(error));
     return;
   }
+  if (markup.tabs > 0) {
+    Warning(std::string(markup.tabs == 1 ? "a tab" : "tabs") +
+            " in the text: the reader has no tab stops, so each tab is written as the blanks "
+            "up to the next multiple of 8 characters of the line");
+  }
   const std::size_t at = current_->text.size();
+  current_->sources.push_back({at, line_});
+  current_->column = markup.continued ? markup.column : 0;
   for (NamedTarget& target : markup.targets) {
     targets_.push_back({static_cast<std::uint16_t>(currentNumber_), at + target.at,
                         std::move(target.name), std::move(target.shown), line_});
@@ -309,6 +331,11 @@ bool SourceParser::Finish(PlayDefinition& play) {
       topic.text.push_back(format::kEndOfText);
     }
   }
+  play.widthLine = width_ ? widthLine_ : 0;
+  play.offerLine = offer_ ? offerLine_ : 0;
+  play.textLines.resize(n);
+  for (auto& [number, draft] : topics_) play.textLines[number - 1] = std::move(draft.sources);
+  for (std::size_t k = 0; k < list_.size() && k < n; ++k) play.listLines.push_back(list_[k].line);
 
   if (list_.size() > n) {
     Error(list_[n].line, "the topic list has " + std::to_string(list_.size()) +
@@ -401,9 +428,9 @@ void SourceParser::ResolveTargets(PlayDefinition& play) {
 }  // namespace
 
 bool ParsePlaySource(std::string_view source, std::string_view sourceName, PlayDefinition& play,
-                     std::vector<std::string>& errors) {
+                     std::vector<std::string>& errors, std::vector<std::string>& warnings) {
   SourceParser parser(sourceName);
-  return parser.Parse(source, play, errors);
+  return parser.Parse(source, play, errors, warnings);
 }
 
 }  // namespace scrtool

@@ -13,10 +13,12 @@
 namespace scrtool {
 
 // Parses `source` (UTF-8). Each error is one "sourceName:line: message"
-// string, and errors come in line order. Returns true when there was none;
-// after false, `play` is not to be written. The writer's own limits (the
-// number of topics, table and block sizes) are checked by WritePlayFile.
+// string, each warning one "sourceName:line: warning: message" (a text line
+// whose tabs were expanded), each list in line order. Returns true when there
+// was no error; after false, `play` is not to be written. The writer's own
+// limits (the number of topics, table and block sizes) are checked by
+// WritePlayFile.
 bool ParsePlaySource(std::string_view source, std::string_view sourceName, PlayDefinition& play,
-                     std::vector<std::string>& errors);
+                     std::vector<std::string>& errors, std::vector<std::string>& warnings);
 
 }  // namespace scrtool

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
 
 #include "format/cross_ref_words.h"
 #include "format/play_file_format.h"
+#include "format/topic_text_walker.h"
 #include "platform/cp437.h"
 #include "tools/scrtool/play_source_format.h"
 
@@ -32,6 +34,23 @@ unsigned HexValue(char32_t c) {
 namespace {
 
 constexpr unsigned kMaxTopicNumber = 0xFFFF;
+constexpr std::uint32_t kTabStop = 8;
+
+// The characters shown on the line where `bytes` end, when `column` were
+// shown before them: walked as the viewer walks a text, so that codes take
+// no column and a line end or page break begins a new line.
+std::uint32_t ColumnAfter(std::span<const std::uint8_t> bytes, std::uint32_t column) {
+  format::TopicTextWalker walk(bytes);
+  format::TextEvent e;
+  std::uint32_t shown = column;
+  while (walk.Next(e)) {
+    if (e.kind == format::TextEventKind::kCharacter)
+      shown = (e.line == 0 ? column : 0) + e.column + 1;
+    else if (e.kind == format::TextEventKind::kNewLine || e.kind == format::TextEventKind::kNewPage)
+      shown = 0;
+  }
+  return shown;
+}
 
 // Bytes that act as control codes in a topic text; a character whose code
 // page 437 form is one of them cannot stand for itself there.
@@ -52,14 +71,15 @@ enum class Stop { kEndOfLine, kBar, kClose };
 
 class MarkupReader {
  public:
-  MarkupReader(std::u32string_view line, unsigned topic, TextMarkup& out)
-      : c_(line), topic_(topic), markup_(out) {}
+  MarkupReader(std::u32string_view line, unsigned topic, std::uint32_t column, TextMarkup& out)
+      : c_(line), topic_(topic), column_(column), markup_(out) {}
 
   bool Read(std::string& error) {
     std::size_t i = 0;
     Stop stop;
     const bool ok = ReadRun(i, Context::kText, markup_.bytes, stop, markup_.continued);
     if (!ok) error = std::move(error_);
+    markup_.column = ColumnAfter(markup_.bytes, column_);
     return ok;
   }
 
@@ -80,6 +100,7 @@ class MarkupReader {
 
   std::u32string_view c_;
   unsigned topic_;
+  std::uint32_t column_;  // shown on the text line before this source line
   TextMarkup& markup_;
   std::string error_;
 };
@@ -117,6 +138,15 @@ bool MarkupReader::ReadRun(std::size_t& i, Context context, std::vector<std::uin
         At(i + 2) == '}') {
       out.push_back(static_cast<std::uint8_t>(At(i + 1) - '0'));
       i += 3;
+      continue;
+    }
+    if (ch == '\t' && context != Context::kTarget) {
+      // The words of a cross-reference follow the text before it on the line.
+      std::uint32_t column = ColumnAfter(markup_.bytes, column_);
+      if (context == Context::kWords) column = ColumnAfter(out, column);
+      out.insert(out.end(), kTabStop - column % kTabStop, ' ');
+      ++markup_.tabs;
+      ++i;
       continue;
     }
     if (!ReadCharacter(ch, context, out)) return false;
@@ -236,9 +266,10 @@ bool MarkupReader::ReadCrossRef(std::size_t& i, std::vector<std::uint8_t>& out) 
 
 }  // namespace
 
-bool ReadTextMarkup(std::u32string_view line, unsigned topic, TextMarkup& out, std::string& error) {
+bool ReadTextMarkup(std::u32string_view line, unsigned topic, std::uint32_t column, TextMarkup& out,
+                    std::string& error) {
   out = TextMarkup{};
-  return MarkupReader(line, topic, out).Read(error);
+  return MarkupReader(line, topic, column, out).Read(error);
 }
 
 }  // namespace scrtool
