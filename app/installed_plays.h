@@ -1,5 +1,8 @@
-// Where an installed reader keeps its sample plays: named on standard error
-// when a run started in a folder without play files ends.
+// The folders a copy of the reader finds its sample plays, its manual and its
+// documents in, from the place of its own file: an installed copy from its
+// prefix (bin/ beside share/), wherever the prefix was moved; a copy run from
+// its build folder from that build (its plays) and its source tree (the
+// manual and the documents). Only folders and files that exist are given.
 #pragma once
 
 #include <string>
@@ -8,11 +11,21 @@
 
 namespace app {
 
-// The folder cmake --install puts the sample plays in, for the configured prefix.
-const char* InstalledPlaysFolder();
+struct DataFolders {
+  std::string plays;       // the sample plays; empty when there are none
+  std::string docs;        // the documents (play-source-format.md and the others)
+  std::string readerPage;  // the manual pages, playreader.1 and scrtool.1
+  std::string toolPage;
+};
 
-// "; the sample plays are in FOLDER" when that folder exists in `files`, else empty: the
-// end of the line that says no play file of the catalogue was found.
+// From `programFolder` (platform::ProgramFolder()), as `files` has them.
+DataFolders FindDataFolders(const platform::FileSystem& files, const std::string& programFolder);
+
+// The folders of this copy.
+const DataFolders& ThisCopysFolders();
+
+// "; the sample plays are in FOLDER" when this copy has sample plays, else
+// empty: the end of the line that says no play file of the catalogue was found.
 std::string SamplePlaysHint(const platform::FileSystem& files);
 
 }  // namespace app

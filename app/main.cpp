@@ -44,9 +44,19 @@ void PrintUsage(std::FILE* out) {
                "(default: the highest topic below 400 that the topic list offers and that\n"
                "has a text).\n"
                "\n"
-               "Manual: man playreader (all screens and keys); the documents are in\n"
-               "%s. Sample plays: %s\n",
-               PLAYREADER_DOC_DIR, app::InstalledPlaysFolder());
+               "In the colour editor F1 to F10 change the colours, Alt+F1 saves them and\n"
+               "leaves, Alt+F2 leaves; where the terminal keeps Alt+F1 and Alt+F2 for\n"
+               "itself, press Esc and then F1 or F2.\n"
+               "\n");
+  // This copy's manual, documents and sample plays, where it has them.
+  const app::DataFolders& folders = app::ThisCopysFolders();
+  if (folders.readerPage.empty())
+    std::fputs("Manual (all screens and keys): man playreader\n", out);
+  else
+    std::fprintf(out, "Manual (all screens and keys): man playreader, or man -l %s\n",
+                 folders.readerPage.c_str());
+  if (!folders.docs.empty()) std::fprintf(out, "Documents: %s\n", folders.docs.c_str());
+  if (!folders.plays.empty()) std::fprintf(out, "Sample plays: %s\n", folders.plays.c_str());
 }
 
 }  // namespace

@@ -85,4 +85,18 @@ if command -v tmux >/dev/null; then
 else
   note "tmux is missing: the installed reader is not run"
 fi
+
+# --help names the folders of the copy, found from its own place: those of
+# the prefix, and once the prefix is moved, those of the new place.
+help=$("$prefix/bin/playreader" --help) || fail "playreader --help failed"
+grep -qF "Sample plays: $plays" <<<"$help" || fail "--help does not name $plays: $help"
+mv "$prefix" "$work/moved"
+help=$("$work/moved/bin/playreader" --help) || fail "the moved playreader --help failed"
+grep -qF "Sample plays: $work/moved/share/playreader/plays" <<<"$help" ||
+  fail "the moved copy's --help does not name its plays: $help"
+grep -qF "man -l $work/moved/share/man/man1/playreader.1" <<<"$help" ||
+  fail "the moved copy's --help does not name its manual: $help"
+help=$("$work/moved/bin/scrtool" --help) || fail "the moved scrtool --help failed"
+grep -qF "The source format: $work/moved/share/doc/playreader/play-source-format.md" <<<"$help" ||
+  fail "the moved scrtool's --help does not name the source format: $help"
 echo ok

@@ -112,9 +112,13 @@ TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
   const std::string line =
       "playreader: no play file of the catalogue in " + std::filesystem::current_path().string() +
       " (its names: CATALOGUE in playreader(1); playreader FILE.SCR opens any play file)";
-  const std::string hint = std::string("; the sample plays are in ") + app::InstalledPlaysFolder();
+  // This copy's sample plays (the build's, for the test program), where
+  // the file system has them.
+  const std::string plays = app::ThisCopysFolders().plays;
+  ASSERT_FALSE(plays.empty());
+  const std::string hint = "; the sample plays are in " + plays;
   for (const bool installed : {false, true}) {
-    if (installed) files.MakeDirectory(app::InstalledPlaysFolder());
+    if (installed) files.MakeDirectory(plays);
     EXPECT_EQ(Run(), 1);
     EXPECT_TRUE(ended.keepScreenText);
     const auto& s = screen.Buffer();
@@ -125,6 +129,28 @@ TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
     EXPECT_EQ(console.KeysRead(), 0);
     EXPECT_EQ(ended.message, installed ? line + hint : line);
   }
+}
+
+TEST(DataFoldersTest, ACopyFindsItsFoldersFromItsOwnPlace) {
+  platform::MemoryFileSystem files;
+  // Installed under a prefix, wherever it was moved.
+  files.MakeDirectory("/moved/prefix/share/playreader/plays");
+  files.MakeDirectory("/moved/prefix/share/doc/playreader");
+  files.WriteFile("/moved/prefix/share/man/man1/playreader.1", ".TH");
+  app::DataFolders found = app::FindDataFolders(files, "/moved/prefix/bin");
+  EXPECT_EQ(found.plays, "/moved/prefix/share/playreader/plays");
+  EXPECT_EQ(found.docs, "/moved/prefix/share/doc/playreader");
+  EXPECT_EQ(found.readerPage, "/moved/prefix/share/man/man1/playreader.1");
+  EXPECT_EQ(found.toolPage, "");  // not there: not named
+  // Run from a build folder: the build's plays.
+  files.WriteFile("/src/build/CMakeCache.txt", "");
+  files.MakeDirectory("/src/build/plays");
+  EXPECT_EQ(app::FindDataFolders(files, "/src/build/app").plays, "/src/build/plays");
+  EXPECT_EQ(app::FindDataFolders(files, "/src/build/tools").plays, "/src/build/plays");
+  // Anywhere else: nothing.
+  found = app::FindDataFolders(files, "/usr/games");
+  EXPECT_EQ(found.plays + found.docs + found.readerPage + found.toolPage, "");
+  EXPECT_EQ(app::FindDataFolders(files, "").plays, "");
 }
 
 TEST_F(MainMenuTest, MenuComesBackAfterTheOtherScreensInTheCurrentColours) {

@@ -198,12 +198,20 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
 TEST(CommandLine, HelpSaysWhatItReadsAndWhereTheManualIs) {
   const Result reader = RunTool({kReader, "--help"});
   ASSERT_EQ(reader.exitCode, 0);
-  for (const char* part : {"current directory", "playreader FILE.SCR [--title TITLE] [--last N]",
-                           "Esc", "PgUp", "/ searches", "man playreader", PLAYREADER_PLAYS_DIR})
+  // Run from the build folder: the build's plays and the source tree's pages.
+  const std::string docs = SOURCE_DOCS_DIR;
+  for (const std::string& part : std::vector<std::string>{
+           "current directory", "playreader FILE.SCR [--title TITLE] [--last N]", "Esc", "PgUp",
+           "/ searches", "Esc and then F1 or F2", "man -l " + docs + "/playreader.1",
+           "Documents: " + docs, std::string("Sample plays: ") + BUILD_PLAYS_DIR})
     EXPECT_NE(reader.out.find(part), std::string::npos) << part << "\n" << reader.out;
+  // The configured prefix's folders are not there: not named.
+  EXPECT_EQ(reader.out.find(PLAYREADER_PLAYS_DIR), std::string::npos) << reader.out;
   const Result tool = RunTool({kScrtool, "--help"});
   ASSERT_EQ(tool.exitCode, 0);
-  for (const char* part : {"scrtool view FILE.SCR", "man scrtool", PLAYREADER_DOC_DIR})
+  for (const std::string& part :
+       std::vector<std::string>{"scrtool view FILE.SCR", "man -l " + docs + "/scrtool.1",
+                                "The source format: " + docs + "/play-source-format.md"})
     EXPECT_NE(tool.out.find(part), std::string::npos) << part << "\n" << tool.out;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/installed_plays.h"
 #include "app/play_by_name.h"
 #include "app/program.h"
 #include "build_config.h"
@@ -118,10 +119,15 @@ void PrintUsage(std::FILE* out) {
     first = false;
   }
   std::fputs("       scrtool COMMAND --help | --help | --version\n", out);
-  std::fprintf(out,
-               "\nThe authors' tool for the play files of playreader. The manual: man scrtool;\n"
-               "the source format: %s/play-source-format.md\n",
-               PLAYREADER_DOC_DIR);
+  std::fputs("\nThe authors' tool for the play files of playreader.\n", out);
+  // This copy's manual and documents, where it has them.
+  const app::DataFolders& folders = app::ThisCopysFolders();
+  if (folders.toolPage.empty())
+    std::fputs("Manual: man scrtool\n", out);
+  else
+    std::fprintf(out, "Manual: man scrtool, or man -l %s\n", folders.toolPage.c_str());
+  if (!folders.docs.empty())
+    std::fprintf(out, "The source format: %s/play-source-format.md\n", folders.docs.c_str());
 }
 
 int Usage(const char* problem) {
