@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/shown_name.h"
+
 namespace platform {
 namespace {
 
@@ -67,6 +69,8 @@ bool ParseOptions(const std::vector<std::string>& args, std::span<const OptionSp
       } else {
         name = word.substr(0, word.find('='));
       }
+      // The word is the user's: shown as text (shown_name.h).
+      name = ShownName(name);
       if (c == ':')
         error = "option '" + name + "' needs a value";
       else if (optopt >= kLongBase || word.find('=') != std::string::npos)
@@ -83,7 +87,7 @@ bool ParseOptions(const std::vector<std::string>& args, std::span<const OptionSp
         if (s.letter == c) spec = &s;
     }
     if (spec == nullptr) {
-      error = "unknown option '" + word + "'";
+      error = "unknown option '" + ShownName(word) + "'";
       return false;
     }
     parsed.given.emplace_back(spec->name, spec->takesValue && optarg ? optarg : "");
