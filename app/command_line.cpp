@@ -4,6 +4,7 @@
 
 #include "app/play_by_name.h"
 #include "platform/option_parser.h"
+#include "platform/shown_name.h"
 
 namespace app {
 namespace {
@@ -41,7 +42,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   for (const std::string& operand : parsed.operands) {
     if (operand.empty() || operand == "-") return WrongUse("unknown argument '" + operand + "'");
     if (!line.fileName.empty())
-      return WrongUse("one play file at a time: '" + line.fileName + "' and '" + operand + "'");
+      return WrongUse("one play file at a time: '" + platform::ShownName(line.fileName) +
+                      "' and '" + platform::ShownName(operand) + "'");
     line.fileName = operand;
   }
   const int standAlone = parsed.Count("help") + parsed.Count("version");

@@ -6,6 +6,7 @@
 #include "build_config.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_location.h"
+#include "platform/shown_name.h"
 
 namespace app {
 namespace {
@@ -59,7 +60,7 @@ std::string SamplePlaysHint(const platform::FileSystem& files) {
   // for nothing.
   const std::string& plays = ThisCopysFolders().plays;
   if (plays.empty() || !FileExists(files, plays)) return {};
-  return "; the sample plays are in " + plays;
+  return "; the sample plays are in " + platform::ShownName(plays);
 }
 
 }  // namespace app

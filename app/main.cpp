@@ -13,6 +13,7 @@
 #include "build_config.h"
 #include "platform/console.h"
 #include "platform/posix_file_system.h"
+#include "platform/shown_name.h"
 #include "platform/terminal_console.h"
 #include "tui/screen_service.h"
 
@@ -54,9 +55,11 @@ void PrintUsage(std::FILE* out) {
     std::fputs("Manual (all screens and keys): man playreader\n", out);
   else
     std::fprintf(out, "Manual (all screens and keys): man playreader, or man -l %s\n",
-                 folders.readerPage.c_str());
-  if (!folders.docs.empty()) std::fprintf(out, "Documents: %s\n", folders.docs.c_str());
-  if (!folders.plays.empty()) std::fprintf(out, "Sample plays: %s\n", folders.plays.c_str());
+                 platform::ShownName(folders.readerPage).c_str());
+  if (!folders.docs.empty())
+    std::fprintf(out, "Documents: %s\n", platform::ShownName(folders.docs).c_str());
+  if (!folders.plays.empty())
+    std::fprintf(out, "Sample plays: %s\n", platform::ShownName(folders.plays).c_str());
 }
 
 }  // namespace

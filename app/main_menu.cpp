@@ -13,6 +13,7 @@
 #include "app/instructions.h"
 #include "app/play_catalogue.h"
 #include "app/program.h"
+#include "platform/shown_name.h"
 #include "tui/screen_service.h"
 
 namespace app {
@@ -24,7 +25,7 @@ namespace {
 std::string NoPlayFileReason(const platform::FileSystem& files) {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  return "no play file of the catalogue in " + (error ? "." : here.string()) +
+  return "no play file of the catalogue in " + (error ? "." : platform::ShownName(here.string())) +
          " (its names: CATALOGUE in playreader(1); playreader FILE.SCR opens any play file)" +
          SamplePlaysHint(files);
 }

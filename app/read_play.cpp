@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "format/play_file_format.h"
 #include "platform/key_word.h"
+#include "platform/shown_name.h"
 #include "playfile/play_file.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/topic_picker.h"
@@ -22,7 +23,8 @@ namespace {
 // "NAME: what went wrong (error N)", for the line on stderr.
 std::string OpenFailureReason(const std::string& fileName, const platform::Status& status) {
   const std::string why = status.reason.empty() ? "could not be opened" : status.reason;
-  return fileName + ": " + why + " (error " + std::to_string(status.code) + ")";
+  return platform::ShownName(fileName) + ": " + why + " (error " + std::to_string(status.code) +
+         ")";
 }
 
 }  // namespace
