@@ -8,6 +8,7 @@
 #include "format/cp437_letters.h"
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
+#include "platform/shown_name.h"
 #include "tools/scrtool/fountain_page_layout.h"
 #include "tools/scrtool/fountain_script.h"
 #include "tools/scrtool/fountain_topic_names.h"
@@ -658,8 +659,8 @@ bool ImportFountainFile(std::string_view script, std::string_view scriptName,
   std::vector<ImportError> importErrors;
   if (!ImportFountain(script, options, play, summary, importErrors)) {
     for (const ImportError& e : importErrors)
-      errors.push_back(std::string(scriptName) + (e.line > 0 ? ":" + std::to_string(e.line) : "") +
-                       ": " + e.reason);
+      errors.push_back(platform::ShownName(scriptName) +
+                       (e.line > 0 ? ":" + std::to_string(e.line) : "") + ": " + e.reason);
     return false;
   }
   return WritePlayFile(play, scriptName, out, errors);

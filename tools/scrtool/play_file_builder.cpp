@@ -1,5 +1,6 @@
 #include "tools/scrtool/play_file_builder.h"
 
+#include "platform/shown_name.h"
 #include "tools/scrtool/play_file_writer.h"
 #include "tools/scrtool/play_source_parser.h"
 
@@ -64,7 +65,7 @@ int FindingSourceLine(const CheckFinding& finding, const PlayDefinition& play) {
 std::string FormatBuildFinding(std::string_view sourceName, const CheckFinding& finding,
                                const PlayDefinition& play) {
   const int line = FindingSourceLine(finding, play);
-  std::string out(sourceName);
+  std::string out = platform::ShownName(sourceName);
   if (line != 0) out += ":" + std::to_string(line);
   out += IsWarning(finding.issue) ? ": warning: " : ": error: ";
   if (finding.issue == CheckIssue::kNothingOffered) {
@@ -89,7 +90,7 @@ bool WriteFileAtomically(platform::FileSystem& files, const std::string& path,
     const platform::Status committed = file->Commit();
     if (status.Ok()) status = committed;
   }
-  if (!status.Ok()) error = "cannot write " + path + ": " + status.reason;
+  if (!status.Ok()) error = "cannot write " + platform::ShownName(path) + ": " + status.reason;
   return status.Ok();
 }
 

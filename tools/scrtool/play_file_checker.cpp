@@ -12,6 +12,7 @@
 #include "format/topic_text_decoder.h"
 #include "format/topic_text_walker.h"
 #include "platform/cp437.h"
+#include "platform/shown_name.h"
 
 namespace scrtool {
 namespace {
@@ -490,9 +491,9 @@ void Checker::CheckFileName() {
   for (const format::PlayEntry& row : format::PlayCatalogue)
     names += std::string(names.empty() ? "" : ", ") + row.fileName;
   Add(CheckIssue::kNotInCatalogue, "file name",
-      "'" + std::string(name) + "' is none of the catalogue's names (" + names +
+      "'" + platform::ShownName(name) + "' is none of the catalogue's names (" + names +
           ", in any letter case), so the main menu does not list it; playreader " +
-          std::string(fileName_) + " reads it");
+          platform::ShownName(fileName_) + " reads it");
 }
 
 // Under a catalogue name "Next Act/Scene" steps through topics 1 to the

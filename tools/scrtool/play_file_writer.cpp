@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "format/play_file_header.h"
+#include "platform/shown_name.h"
 
 namespace scrtool {
 namespace {
@@ -75,8 +76,9 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
                    std::vector<std::uint8_t>& out, std::vector<std::string>& errors) {
   out.clear();
   const std::size_t errorsBefore = errors.size();
+  const std::string shownName = platform::ShownName(sourceName);
   auto error = [&](int line, const std::string& message) {
-    errors.push_back(std::string(sourceName) + ":" + std::to_string(line) + ": " + message);
+    errors.push_back(shownName + ":" + std::to_string(line) + ": " + message);
   };
   const std::uint32_t n = static_cast<std::uint32_t>(play.topics.size());
   const std::uint32_t s = play.nameSize;

@@ -8,6 +8,7 @@
 
 #include "format/play_file_format.h"
 #include "platform/cp437.h"
+#include "platform/shown_name.h"
 #include "tools/scrtool/play_source_format.h"
 #include "tools/scrtool/play_text_markup.h"
 
@@ -69,7 +70,8 @@ struct ListEntry {
 
 class SourceParser {
  public:
-  explicit SourceParser(std::string_view sourceName) : sourceName_(sourceName) {}
+  explicit SourceParser(std::string_view sourceName)
+      : shownName_(platform::ShownName(sourceName)) {}
 
   bool Parse(std::string_view source, PlayDefinition& play, std::vector<std::string>& errors,
              std::vector<std::string>& warnings);
@@ -77,8 +79,7 @@ class SourceParser {
  private:
   void Error(int line, std::string message) { errors_.emplace_back(line, std::move(message)); }
   void Warning(std::string message) {
-    warnings_.push_back(std::string(sourceName_) + ":" + std::to_string(line_) +
-                        ": warning: " + message);
+    warnings_.push_back(shownName_ + ":" + std::to_string(line_) + ": warning: " + message);
   }
 
   void ParseLine(std::string_view line);
@@ -90,7 +91,7 @@ class SourceParser {
   bool Finish(PlayDefinition& play);
   void ResolveTargets(PlayDefinition& play);
 
-  std::string_view sourceName_;
+  std::string shownName_;  // the source's name as the messages write it
   std::vector<std::pair<int, std::string>> errors_;
   std::vector<std::string> warnings_;  // given as the lines are read, so in line order
   int line_ = 0;
@@ -125,7 +126,7 @@ bool SourceParser::Parse(std::string_view source, PlayDefinition& play,
   std::stable_sort(errors_.begin(), errors_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [line, message] : errors_)
-    errors.push_back(std::string(sourceName_) + ":" + std::to_string(line) + ": " + message);
+    errors.push_back(shownName_ + ":" + std::to_string(line) + ": " + message);
   warnings.insert(warnings.end(), warnings_.begin(), warnings_.end());
   return ok && errors_.empty();
 }

@@ -15,7 +15,7 @@ namespace scrtool {
 std::string DescribeCodePoint(char32_t c) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
-  if (c < 0x20 || c == 0x7F) return std::string("the control character ") + hex;
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return std::string("the control character ") + hex;
   std::string text = "'";
   platform::AppendUtf8(text, c);
   return text + "' (" + hex + ")";
