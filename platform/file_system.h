@@ -29,6 +29,8 @@ class ReadableFile {
   // that ends early is not a failure here: compare `got`.
   virtual Status ReadAt(std::uint32_t offset, void* buffer, std::uint32_t size,
                         std::uint32_t& got) const = 0;
+  // Its size in bytes when it was opened.
+  virtual std::uint64_t Size() const = 0;
 };
 
 // A read-only file whose contents are `bytes`, with no descriptor and no
@@ -38,6 +40,7 @@ class MemoryReadFile final : public ReadableFile {
   explicit MemoryReadFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   Status ReadAt(std::uint32_t offset, void* buffer, std::uint32_t size,
                 std::uint32_t& got) const override;
+  std::uint64_t Size() const override { return bytes_.size(); }
 
  private:
   std::span<const std::uint8_t> bytes_;

@@ -17,6 +17,7 @@ class SharedBytesFile final : public ReadableFile {
                 std::uint32_t& got) const override {
     return view_.ReadAt(offset, buffer, size, got);
   }
+  std::uint64_t Size() const override { return view_.Size(); }
 
  private:
   std::shared_ptr<const std::vector<std::uint8_t>> bytes_;

@@ -75,7 +75,7 @@ std::optional<std::string> ResolveNameCaseWithStat(std::string_view name, struct
 
 class PosixReadFile final : public ReadableFile {
  public:
-  explicit PosixReadFile(int fd) : fd_(fd) {}
+  PosixReadFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
   ~PosixReadFile() override { ::close(fd_); }  // an error from closing is of no interest here
   PosixReadFile(const PosixReadFile&) = delete;
   PosixReadFile& operator=(const PosixReadFile&) = delete;
@@ -96,8 +96,11 @@ class PosixReadFile final : public ReadableFile {
     return {};
   }
 
+  std::uint64_t Size() const override { return size_; }
+
  private:
   int fd_;
+  std::uint64_t size_;  // as fstat gave it at the opening
 };
 
 constexpr int kMostLinksFollowed = 40;
@@ -266,7 +269,7 @@ Status PosixFileSystem::OpenRead(std::string_view name, std::unique_ptr<Readable
   if (status.Ok() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == -1)
     status = LastErrorStatus();
   if (status.Ok()) {
-    file.reset(new (std::nothrow) PosixReadFile(fd));
+    file.reset(new (std::nothrow) PosixReadFile(fd, static_cast<std::uint64_t>(st.st_size)));
     if (file == nullptr) status = ErrnoStatus(ENOMEM);
   }
   if (!status.Ok()) ::close(fd);

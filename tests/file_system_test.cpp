@@ -22,6 +22,7 @@
 
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
+#include "platform/whole_file.h"
 #include "test_support.h"
 
 namespace {
@@ -234,6 +235,38 @@ TEST(MemoryReadFile, EmptyBytes) {
   std::uint32_t got = 99;
   EXPECT_TRUE(file.ReadAt(0, buffer, 4, got).Ok());
   EXPECT_EQ(got, 0u);
+}
+
+// A whole file up to the limit, in any letter case; above it, nothing is
+// read and the reason gives both sizes. A failure to open is the opening's
+// status. On every failure the bytes are empty.
+TEST(ReadWholeFile, ReadsUpToItsLimitAndRefusesWhatIsAboveIt) {
+  platform::MemoryFileSystem files;
+  files.WriteFile("FOUR.SCR", "ABCD");
+  files.WriteFile("FIVE.SCR", "ABCDE");
+  files.WriteFile("NONE.SCR", "");
+  files.MakeDirectory("plays");
+  const platform::SizeLimit limit = {4, "the test's limit"};
+  const struct {
+    const char* name;
+    std::uint16_t code;
+    std::string reason, bytes;
+  } kCases[] = {
+      {"four.scr", 0, "", "ABCD"},
+      {"NONE.SCR", 0, "", ""},
+      {"FIVE.SCR", platform::kFileTooLarge,
+       "is 5 bytes long, longer than the test's limit (4 bytes)", ""},
+      {"MISSING.SCR", platform::kFileNotFound, std::strerror(ENOENT), ""},
+      {"plays", platform::kAccessDenied, "is a directory, not a regular file", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = "left from before";
+    const Status status = platform::ReadWholeFile(files, c.name, limit, bytes);
+    EXPECT_EQ(status.code, c.code);
+    EXPECT_EQ(status.reason, c.reason);
+    EXPECT_EQ(bytes, c.bytes);
+  }
 }
 
 TEST_F(PosixFileSystemTest, FreeSpace) {
