@@ -34,6 +34,13 @@ inline constexpr int kIndexEntrySize = 6;
 inline constexpr int kListEntrySize = 2;
 inline constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
 
+// The longest file a play can need, 4,295,032,829 bytes: a topic block
+// begins at 0xFFFFFFFE at the most (0xFFFFFFFF means no text) and has up to
+// 65,535 bytes (its u16 length); the tables end long before (28 + N*(S+8)
+// with N = 65,535 and S = 255 is 17,235,733). Bytes past it no topic can
+// reach.
+inline constexpr std::uint64_t kLongestPlayFile = std::uint64_t{kNoText - 1} + 0xFFFFu;
+
 // Nibble codes of a topic block.
 // The next two nibbles are a literal byte, low first.
 inline constexpr std::uint8_t kEscapeNibble = 15;

@@ -3,6 +3,7 @@
 // writes on standard output and standard error, and its exit code. Then
 // scrtool build on a source that the check finds errors in.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -142,9 +143,15 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
        "",
        "scrtool: view: --title has a character without a code page 437 form\n"},
       {{kScrtool, "view", "/nonexistent/A.SCR"}, 1, "", "scrtool: cannot read /nonexistent/A.SCR"},
-      // A directory opens, but reading it fails: a failure like any other, never an abort.
-      {{kScrtool, "check", "/"}, 1, "", "scrtool: cannot read /: Is a directory\n"},
-      {{kScrtool, "build", "/", "-o", "A.SCR"}, 1, "", "scrtool: cannot read /: Is a directory\n"},
+      // A directory is refused before it is read: a failure like any other, never an abort.
+      {{kScrtool, "check", "/"},
+       1,
+       "",
+       "scrtool: cannot read /: is a directory, not a regular file\n"},
+      {{kScrtool, "build", "/", "-o", "A.SCR"},
+       1,
+       "",
+       "scrtool: cannot read /: is a directory, not a regular file\n"},
       // An empty output name is no output name: never the dump on standard output instead.
       {{kScrtool, "dump", "A.SCR", "-o", ""}, 2, "", "scrtool: dump: option '--output' needs a"},
       {{kScrtool, "import"}, 2, "", "scrtool: import: no SCRIPT given\nTry 'scrtool import"},
@@ -164,11 +171,14 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
       {{kScrtool, "text", "--help"}, 0, "usage: scrtool text FILE.SCR [TOPIC...]\n\n", ""},
       {{kScrtool, "search", "-h"}, 0, "usage: scrtool search [-c] TEXT FILE.SCR...\n\n", ""},
       {{kScrtool, "text"}, 2, "", "scrtool: text: no FILE.SCR given\n"},
-      {{kScrtool, "text", "/"}, 1, "", "scrtool: cannot read /: Is a directory\n"},
+      {{kScrtool, "text", "/"},
+       1,
+       "",
+       "scrtool: cannot read /: is a directory, not a regular file\n"},
       {{kScrtool, "text", "/dev/null"},
        1,
        "",
-       "scrtool: /dev/null: not a play file (shorter than a header)\n"},
+       "scrtool: cannot read /dev/null: is a character device, not a regular file\n"},
       {{kScrtool, "search", "lamp"}, 2, "", "scrtool: search: no TEXT and FILE.SCR given\n"},
       {{kScrtool, "search", "-n", "lamp", "A.SCR"},
        2,
@@ -190,7 +200,7 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
       {{kScrtool, "search", "-c", "lamp", "/dev/null"},
        2,
        "",
-       "scrtool: /dev/null: not a play file (shorter than a header)\n"},
+       "scrtool: cannot read /dev/null: is a character device, not a regular file\n"},
   };
   for (const CommandCase& c : kCases) ExpectCase(c);
 }
@@ -388,6 +398,198 @@ TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
     setenv("LC_ALL", kept.c_str(), 1);
   else
     unsetenv("LC_ALL");
+}
+
+// What scrtool may read: regular files only, none longer than its command
+// reads. Anything else is refused at once, before a byte of it is read,
+// with its reason and the command's failure status (a FIFO without a writer
+// would block for ever, /dev/zero would never end).
+TEST_F(ScrtoolBuildCheck, ReadsOnlyRegularFilesWithinItsLimit) {
+  const std::string fifo = (root_ / "fifo.SCR").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = (root_ / "BIG.SCR").string();
+  std::ofstream(big).close();
+  fs::resize_file(big, 4295032830);  // one byte past the longest play file; sparse, no disk used
+  const std::string out = (root_ / "OUT.SCR").string();
+  struct Refused {
+    std::string path;
+    std::string asPlay, asSource, asScript;  // the reason, for each kind of file read
+  };
+  const std::string longer = "is 4295032830 bytes long, longer than the longest ";
+  const Refused kRefused[] = {
+      {fifo, "is a FIFO, not a regular file", "", ""},
+      {"/dev/zero", "is a character device, not a regular file", "", ""},
+      {"/dev/urandom", "is a character device, not a regular file", "", ""},
+      {root_.string(), "is a directory, not a regular file", "", ""},
+      {big, longer + "play file (4295032829 bytes)",
+       longer + "source scrtool reads (67108864 bytes)",
+       longer + "script scrtool reads (67108864 bytes)"},
+  };
+  for (const Refused& r : kRefused) {
+    auto reason = [&](const std::string& given) { return given.empty() ? r.asPlay : given; };
+    const struct {
+      std::vector<std::string> words;
+      int exitCode;
+      std::string reason;
+    } kCommands[] = {
+        {{"check", r.path}, 1, r.asPlay},
+        {{"dump", r.path}, 1, r.asPlay},
+        {{"view", r.path}, 1, r.asPlay},
+        {{"text", r.path}, 1, r.asPlay},
+        {{"search", "tide", r.path}, 2, r.asPlay},
+        {{"build", r.path, "-o", out}, 1, reason(r.asSource)},
+        {{"import", r.path, "-o", out}, 1, reason(r.asScript)},
+    };
+    for (const auto& c : kCommands) {
+      // Bounded: a command that blocked would end by the timeout's status.
+      std::vector<std::string> argv = {"/usr/bin/timeout", "60", kScrtool};
+      argv.insert(argv.end(), c.words.begin(), c.words.end());
+      ExpectCase({argv, c.exitCode, "", "scrtool: cannot read " + r.path + ": " + c.reason + "\n"});
+    }
+  }
+  EXPECT_FALSE(fs::exists(out));
+}
+
+// A file name is written as text, never as commands to the terminal: every
+// control character, and every byte that is not UTF-8 (in a UTF-8 locale),
+// as \xHH; the rest of each message as it always is.
+TEST_F(ScrtoolBuildCheck, NamesInMessagesAreWrittenAsText) {
+  const struct {
+    std::string name, shown;
+  } kHostile[] = {
+      {"\x1b[2J\x1b[H", "\\x1B[2J\\x1B[H"},      // clears the screen
+      {"\x1b]0;TITLE\a", "\\x1B]0;TITLE\\x07"},  // sets the window's title
+      {"\x9b"
+       "31m",
+       "\\x9B31m"},                     // C1 CSI
+      {"lone\xff", "lone\\xFF"},        // no UTF-8
+      {"two\nlines", "two\\x0Alines"},  // forges a line of its own
+  };
+  const std::string catalogue =
+      "LANTERN.SCR, HARBOUR.SCR, ORCHARD.SCR, BELLTOWR.SCR, FERRY.SCR, MILLRACE.SCR, "
+      "GLASSHSE.SCR, TIDEMARK.SCR, FOX&HARE.SCR, WEAVERS.SCR, KESTREL.SCR, FROST.SCR";
+  const std::string root = root_.string() + "/";
+  const std::string tryTool = "Try 'scrtool --help' for more information.\n";
+  for (const auto& h : kHostile) {
+    SCOPED_TRACE(testing::PrintToString(h.name));
+    // Each file of the case under the hostile name, and the name as shown.
+    auto path = [&](const std::string& suffix) { return root + h.name + suffix; };
+    auto shown = [&](const std::string& suffix) { return root + h.shown + suffix; };
+    const std::string play = path(".SCR"), playShown = shown(".SCR");
+    Source(h.name + ".play", "@list 1\n@topic 1 The Quay\nThe tide is in.\n");
+    Source(h.name + "-frob.play", "@list 1\n@frob\n@topic 1 One\nA line.\n");
+    Source(h.name + "-unoffered.play", "@list 1 2\n@topic 1 One\nA line.\n@name 2 Two\n");
+    Source(h.name + ".fountain", "INT. HALL - DAY\n\nANN\nHello.\n");
+    Source(h.name + "-bad.fountain", "One.\nMa\xC5\x82y.\n");
+    Source(h.name + "-short.SCR", "TPH2");
+    // The check's warning of a file name outside the catalogue, after `prefix`.
+    auto notInCatalogue = [&](const std::string& prefix, const std::string& suffix) {
+      return prefix + ": warning: file name: '" + h.shown + suffix +
+             "' is none of the catalogue's names (" + catalogue +
+             ", in any letter case), so the main menu does not list it; playreader " +
+             shown(suffix) + " reads it\n";
+    };
+    const struct {
+      std::vector<std::string> words;
+      int exitCode;
+      std::string out, err;
+    } kCases[] = {
+        {{"build", path(".play"), "-o", play}, 0, "", notInCatalogue(shown(".play"), ".SCR")},
+        {{"build", path("-frob.play"), "-o", path("-o.SCR")},
+         1,
+         "",
+         shown("-frob.play") + ":2: unknown directive '@frob'\n"},
+        {{"build", path("-unoffered.play"), "-o", path("-o.SCR")},
+         1,
+         "",
+         shown("-unoffered.play") +
+             ":1: error: topic list entry 2: offers topic 2, which has no "
+             "text\n" +
+             notInCatalogue(shown("-unoffered.play"), "-o.SCR") + shown("-unoffered.play") +
+             ": 1 error found by the check; " + shown("-o.SCR") +
+             " not written (--force writes it)\n"},
+        {{"check", play},
+         0,
+         notInCatalogue(playShown, ".SCR") + playShown + ": 0 errors, 1 warning\n",
+         ""},
+        {{"check", path(".none")},
+         1,
+         "",
+         "scrtool: cannot read " + shown(".none") + ": No such file or directory\n"},
+        {{"view", path(".none")},
+         1,
+         "",
+         "scrtool: cannot read " + shown(".none") + ": No such file or directory\n"},
+        {{"dump", path("-short.SCR")},
+         1,
+         "",
+         shown("-short.SCR") + ": the file has 4 bytes, fewer than the 28 of a header\n"},
+        {{"dump", play, "-o", path("/x.play")},
+         1,
+         "",
+         "scrtool: cannot write " + shown("/x.play") + ": No such file or directory\n"},
+        {{"import", path(".fountain"), "-o", path("-imported.SCR")},
+         0,
+         shown("-imported.SCR") +
+             ": 1 scene, 1 character, 3 topics, 3 pages, 0 characters replaced\n",
+         ""},
+        {{"import", path("-bad.fountain")},
+         1,
+         "",
+         "scrtool: " + shown("-bad.fountain") +
+             ":2: column 3: '\xC5\x82' (U+0142) has no code "
+             "page 437 form\nscrtool: " +
+             shown("-bad.fountain") +
+             ":2: 1 character in all without a "
+             "code page 437 form; --replace writes '?' for each\n"},
+        {{"text", path("-short.SCR")},
+         1,
+         "",
+         "scrtool: " + shown("-short.SCR") + ": not a play file (shorter than a header)\n"},
+        {{"text", play, h.name}, 1, "", "scrtool: " + playShown + ": no topic '" + h.shown + "'\n"},
+        {{"search", "TIDE", play}, 0, playShown + ":1 The Quay:1:1: The tide is in.\n", ""},
+        {{"search", "-c", "tide", play, play}, 0, playShown + ":1\n" + playShown + ":1\n", ""},
+        {{h.name}, 2, "", "scrtool: unknown command '" + h.shown + "'\n" + tryTool},
+        {{"build", h.name, "x.play"},
+         2,
+         "",
+         "scrtool: build: one SOURCE at a time: '" + h.shown +
+             "' and 'x.play'\nTry 'scrtool build "
+             "--help' for more information.\n"},
+        {{"check", "--" + h.name},
+         2,
+         "",
+         "scrtool: check: unknown option '--" + h.shown +
+             "'\nTry 'scrtool check --help' for more "
+             "information.\n"},
+    };
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.words[0]);
+      std::vector<std::string> argv = {"/usr/bin/env", "LC_ALL=C.UTF-8", kScrtool};
+      argv.insert(argv.end(), c.words.begin(), c.words.end());
+      const Result r = RunTool(argv);
+      EXPECT_EQ(r.exitCode, c.exitCode);
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_EQ(r.err, c.err);
+    }
+    // The reader's command line as well.
+    const std::string tryReader = "Try 'playreader --help' for more information.\n";
+    const struct {
+      std::vector<std::string> words;
+      std::string err;
+    } kReaderCases[] = {
+        {{"A.SCR", h.name}, "playreader: one play file at a time: 'A.SCR' and '" + h.shown + "'\n"},
+        {{"--" + h.name}, "playreader: unknown option '--" + h.shown + "'\n"},
+    };
+    for (const auto& c : kReaderCases) {
+      std::vector<std::string> argv = {"/usr/bin/env", "LC_ALL=C.UTF-8", kReader};
+      argv.insert(argv.end(), c.words.begin(), c.words.end());
+      const Result r = RunTool(argv);
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, c.err + tryReader);
+    }
+  }
 }
 
 }  // namespace

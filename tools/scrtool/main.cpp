@@ -1,13 +1,12 @@
 // scrtool: builds play files from their sources, dumps them back to source,
 // checks them, shows them in the reader's own screens, and writes and
 // searches their text from the shell (docs/scrtool.1).
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,13 +16,16 @@
 #include "app/play_by_name.h"
 #include "app/program.h"
 #include "build_config.h"
+#include "format/play_file_format.h"
 #include "format/play_file_view.h"
 #include "format/text_search.h"
 #include "platform/console.h"
 #include "platform/glyph_encoding.h"
 #include "platform/option_parser.h"
 #include "platform/posix_file_system.h"
+#include "platform/shown_name.h"
 #include "platform/terminal_console.h"
+#include "platform/whole_file.h"
 #include "tools/scrtool/fountain_import.h"
 #include "tools/scrtool/play_file_builder.h"
 #include "tools/scrtool/play_file_checker.h"
@@ -42,6 +44,17 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNoHit = 1;
 constexpr int kExitSearchError = 2;
 constexpr int kExitNotATerminal = 64;  // view: not started on a terminal, as the reader
+
+// The most each command reads of a file. A play file: the longest the format
+// can describe. A play source or a Fountain script: 64 MiB, some hundreds of
+// times the longest play written for the stage, and few enough bytes for the
+// build's and the import's work on them to stay within memory.
+constexpr platform::SizeLimit kPlayFileLimit = {format::kLongestPlayFile, "the longest play file"};
+constexpr platform::SizeLimit kSourceLimit = {64u << 20, "the longest source scrtool reads"};
+constexpr platform::SizeLimit kScriptLimit = {64u << 20, "the longest script scrtool reads"};
+
+// A name or path in a message (platform/shown_name.h).
+std::string Shown(std::string_view name) { return platform::ShownName(name); }
 
 struct Command {
   const char* name;
@@ -125,9 +138,9 @@ void PrintUsage(std::FILE* out) {
   if (folders.toolPage.empty())
     std::fputs("Manual: man scrtool\n", out);
   else
-    std::fprintf(out, "Manual: man scrtool, or man -l %s\n", folders.toolPage.c_str());
+    std::fprintf(out, "Manual: man scrtool, or man -l %s\n", Shown(folders.toolPage).c_str());
   if (!folders.docs.empty())
-    std::fprintf(out, "The source format: %s/play-source-format.md\n", folders.docs.c_str());
+    std::fprintf(out, "The source format: %s/play-source-format.md\n", Shown(folders.docs).c_str());
 }
 
 int Usage(const char* problem) {
@@ -179,30 +192,23 @@ std::optional<int> OneOperand(const char* name, const platform::ParsedOptions& p
                               const char* what) {
   if (parsed.operands.empty()) return CommandUsage(name, std::string("no ") + what + " given");
   if (parsed.operands.size() > 1)
-    return CommandUsage(name, std::string("one ") + what + " at a time: '" + parsed.operands[0] +
-                                  "' and '" + parsed.operands[1] + "'");
+    return CommandUsage(name, std::string("one ") + what + " at a time: '" +
+                                  Shown(parsed.operands[0]) + "' and '" +
+                                  Shown(parsed.operands[1]) + "'");
   if (parsed.operands[0].empty()) return CommandUsage(name, std::string("an empty ") + what);
   return std::nullopt;
 }
 
-// Reads until the end, whatever the file is; a failure to open or to read
-// (a directory, say) is said on standard error.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  int failure = fd < 0 ? errno : 0;
-  while (failure == 0) {
-    char buffer[64 * 1024];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failure = errno;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (fd >= 0) ::close(fd);
-  if (failure != 0)
-    std::fprintf(stderr, "scrtool: cannot read %s: %s\n", path.c_str(), std::strerror(failure));
-  return failure == 0;
+// Reads the file whole through the file service's rules: a regular file
+// only, opened without blocking, and no longer than `limit`. A refusal or a
+// failure is said on standard error with its reason.
+bool ReadWholeFile(const platform::FileSystem& files, const std::string& path,
+                   platform::SizeLimit limit, std::string& bytes) {
+  const platform::Status status = platform::ReadWholeFile(files, path, limit, bytes);
+  if (!status.Ok())
+    std::fprintf(stderr, "scrtool: cannot read %s: %s\n", Shown(path).c_str(),
+                 status.reason.c_str());
+  return status.Ok();
 }
 
 std::span<const std::uint8_t> AsBytes(const std::string& s) {
@@ -212,7 +218,7 @@ std::span<const std::uint8_t> AsBytes(const std::string& s) {
 // Each finding as "NAME: error: where: what" (or warning).
 void PrintFindings(std::FILE* out, const std::string& name, const scrtool::CheckReport& report) {
   for (const scrtool::CheckFinding& f : report.findings)
-    std::fprintf(out, "%s: %s\n", name.c_str(), scrtool::FormatCheckFinding(f).c_str());
+    std::fprintf(out, "%s: %s\n", Shown(name).c_str(), scrtool::FormatCheckFinding(f).c_str());
 }
 
 std::string Count(std::size_t n, const char* what) {
@@ -230,7 +236,7 @@ int Build(platform::FileSystem& files, const std::vector<std::string>& args) {
   const std::string output = *parsed.Value("output");
   const bool force = parsed.Has("force");
   std::string source;
-  if (!ReadWholeFile(input, source)) return kExitFailed;
+  if (!ReadWholeFile(files, input, kSourceLimit, source)) return kExitFailed;
   scrtool::BuiltPlay built;
   std::vector<std::string> errors;
   if (!scrtool::BuildPlayFile(source, input, built, errors)) {
@@ -246,7 +252,8 @@ int Build(platform::FileSystem& files, const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s\n", scrtool::FormatBuildFinding(input, f, built.play).c_str());
   if (!report.Passed() && !force) {
     std::fprintf(stderr, "%s: %s found by the check; %s not written (--force writes it)\n",
-                 input.c_str(), Count(report.ErrorCount(), "error").c_str(), output.c_str());
+                 Shown(input).c_str(), Count(report.ErrorCount(), "error").c_str(),
+                 Shown(output).c_str());
     return kExitFailed;
   }
   std::string error;
@@ -264,11 +271,12 @@ int Dump(platform::FileSystem& files, const std::vector<std::string>& args) {
   const std::string input = parsed.operands[0];
   const std::string output = parsed.Value("output").value_or("");
   std::string file;
-  if (!ReadWholeFile(input, file)) return kExitFailed;
+  if (!ReadWholeFile(files, input, kPlayFileLimit, file)) return kExitFailed;
   std::string source;
   std::vector<std::string> errors;
   const bool whole = scrtool::DumpPlayFile(AsBytes(file), source, errors);
-  for (const std::string& e : errors) std::fprintf(stderr, "%s: %s\n", input.c_str(), e.c_str());
+  for (const std::string& e : errors)
+    std::fprintf(stderr, "%s: %s\n", Shown(input).c_str(), e.c_str());
   if (output.empty()) {
     std::fwrite(source.data(), 1, source.size(), stdout);
     if (std::fflush(stdout) != 0) {
@@ -285,21 +293,21 @@ int Dump(platform::FileSystem& files, const std::vector<std::string>& args) {
   return whole ? kExitOk : kExitFailed;
 }
 
-int Check(platform::FileSystem&, const std::vector<std::string>& args) {
+int Check(platform::FileSystem& files, const std::vector<std::string>& args) {
   platform::ParsedOptions parsed;
   if (auto done = ReadCommandLine("check", args, {}, parsed)) return *done;
   if (parsed.operands.empty()) return CommandUsage("check", "no FILE.SCR given");
   int result = kExitOk;
   for (const std::string& path : parsed.operands) {
     std::string file;
-    if (!ReadWholeFile(path, file)) {
+    if (!ReadWholeFile(files, path, kPlayFileLimit, file)) {
       result = kExitFailed;
       continue;
     }
     scrtool::CheckReport report = scrtool::CheckPlayFile(AsBytes(file), path);
     PrintFindings(stdout, path, report);
     const std::size_t errors = report.ErrorCount();
-    std::printf("%s: %s, %s\n", path.c_str(), Count(errors, "error").c_str(),
+    std::printf("%s: %s, %s\n", Shown(path).c_str(), Count(errors, "error").c_str(),
                 Count(report.findings.size() - errors, "warning").c_str());
     if (!report.Passed()) result = kExitFailed;
   }
@@ -325,7 +333,7 @@ int View(platform::FileSystem& files, const std::vector<std::string>& args) {
     last = static_cast<std::uint16_t>(*n);
   }
   std::string file;
-  if (!ReadWholeFile(path, file)) return kExitFailed;
+  if (!ReadWholeFile(files, path, kPlayFileLimit, file)) return kExitFailed;
 
   const std::string shownTitle = title ? *title : scrtool::PreviewTitle(path);
   const std::uint16_t lastScene = last ? *last : scrtool::PreviewLastScene(path, AsBytes(file));
@@ -362,7 +370,7 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
   }
   if (output.empty()) output = scrtool::DefaultImportOutput(input);
   std::string script;
-  if (!ReadWholeFile(input, script)) return kExitFailed;
+  if (!ReadWholeFile(files, input, kScriptLimit, script)) return kExitFailed;
   std::vector<std::uint8_t> file;
   std::vector<std::string> errors;
   scrtool::ImportSummary summary;
@@ -377,7 +385,7 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
   if (!report.Passed()) {
     PrintFindings(stderr, output, report);
     std::fprintf(stderr, "scrtool: %s: the imported play fails its check; nothing written\n",
-                 input.c_str());
+                 Shown(input).c_str());
     return kExitFailed;
   }
   std::string error;
@@ -385,7 +393,7 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
     std::fprintf(stderr, "scrtool: %s\n", error.c_str());
     return kExitFailed;
   }
-  std::printf("%s: %s\n", output.c_str(), scrtool::FormatImportSummary(summary).c_str());
+  std::printf("%s: %s\n", Shown(output).c_str(), scrtool::FormatImportSummary(summary).c_str());
   return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
@@ -393,7 +401,7 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
 // error, for bytes that are not one.
 bool IsPlayFile(const std::string& path, const format::PlayFileView& view) {
   if (view.Status() == format::kHeaderRead) return true;
-  std::fprintf(stderr, "scrtool: %s: not a play file (%s)\n", path.c_str(),
+  std::fprintf(stderr, "scrtool: %s: not a play file (%s)\n", Shown(path).c_str(),
                view.Status() == format::kShortHeader ? "shorter than a header"
                                                      : "it does not begin with TPH2");
   return false;
@@ -410,7 +418,7 @@ bool FlushOut() {
   return false;
 }
 
-int Text(platform::FileSystem&, const std::vector<std::string>& words) {
+int Text(platform::FileSystem& files, const std::vector<std::string>& words) {
   platform::ParsedOptions parsed;
   if (auto done = ReadCommandLine("text", words, {}, parsed)) return *done;
   if (parsed.operands.empty() || parsed.operands[0].empty())
@@ -418,7 +426,7 @@ int Text(platform::FileSystem&, const std::vector<std::string>& words) {
   const std::vector<std::string>& args = parsed.operands;
   const std::string& path = args[0];
   std::string file;
-  if (!ReadWholeFile(path, file)) return kExitFailed;
+  if (!ReadWholeFile(files, path, kPlayFileLimit, file)) return kExitFailed;
   const format::PlayFileView view(AsBytes(file));
   if (!IsPlayFile(path, view)) return kExitFailed;
 
@@ -435,7 +443,8 @@ int Text(platform::FileSystem&, const std::vector<std::string>& words) {
     const std::vector<std::uint16_t> named =
         name ? scrtool::TopicsNamed(view, *name) : std::vector<std::uint16_t>{};
     if (named.empty()) {
-      std::fprintf(stderr, "scrtool: %s: no topic '%s'\n", path.c_str(), args[k].c_str());
+      std::fprintf(stderr, "scrtool: %s: no topic '%s'\n", Shown(path).c_str(),
+                   Shown(args[k]).c_str());
       result = kExitFailed;
     }
     topics.insert(topics.end(), named.begin(), named.end());
@@ -447,7 +456,7 @@ int Text(platform::FileSystem&, const std::vector<std::string>& words) {
     const std::optional<std::vector<std::uint8_t>> text = scrtool::LoadShownText(view, t);
     if (!text) {
       const auto entry = view.IndexEntry(t);
-      std::fprintf(stderr, "scrtool: %s: topic %u %s\n", path.c_str(), unsigned{t},
+      std::fprintf(stderr, "scrtool: %s: topic %u %s\n", Shown(path).c_str(), unsigned{t},
                    entry && entry->HasText()
                        ? "has a text the reader cannot load (scrtool check says why)"
                        : "has no text");
@@ -463,7 +472,7 @@ int Text(platform::FileSystem&, const std::vector<std::string>& words) {
   return FlushOut() ? result : kExitFailed;
 }
 
-int Search(platform::FileSystem&, const std::vector<std::string>& words) {
+int Search(platform::FileSystem& files, const std::vector<std::string>& words) {
   platform::ParsedOptions parsed;
   if (auto done = ReadCommandLine("search", words, {{"count", 'c', false}}, parsed)) return *done;
   const bool countOnly = parsed.Has("count");
@@ -481,7 +490,7 @@ int Search(platform::FileSystem&, const std::vector<std::string>& words) {
   for (++k; k < args.size(); ++k) {
     const std::string& path = args[k];
     std::string file;
-    if (!ReadWholeFile(path, file)) {
+    if (!ReadWholeFile(files, path, kPlayFileLimit, file)) {
       error = true;
       continue;
     }
@@ -491,13 +500,14 @@ int Search(platform::FileSystem&, const std::vector<std::string>& words) {
     }
     const scrtool::PlaySearch found = scrtool::SearchPlayFile(AsBytes(file), pattern);
     hit = hit || !found.hits.empty();
+    const std::string shownPath = Shown(path);
     std::string out;
     if (countOnly) {
-      out = path + ":" + std::to_string(found.hits.size()) + "\n";
+      out = shownPath + ":" + std::to_string(found.hits.size()) + "\n";
     } else {
       for (const scrtool::SearchHit& h : found.hits)
-        out += path + ":" + std::to_string(h.topic) + " " + scrtool::ForOutput(h.name, utf8) + ":" +
-               std::to_string(h.page) + ":" + std::to_string(h.line) + ": " +
+        out += shownPath + ":" + std::to_string(h.topic) + " " + scrtool::ForOutput(h.name, utf8) +
+               ":" + std::to_string(h.page) + ":" + std::to_string(h.line) + ": " +
                scrtool::ForOutput(h.shownLine, utf8) + "\n";
     }
     WriteOut(out);
@@ -506,9 +516,7 @@ int Search(platform::FileSystem&, const std::vector<std::string>& words) {
   return error ? kExitSearchError : hit ? kExitOk : kExitNoHit;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunScrtool(int argc, char** argv) {
   if (argc < 2) return Usage(nullptr);
   const std::string_view command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
@@ -527,6 +535,24 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "scrtool: unknown command '%s'\nTry 'scrtool --help' for more information.\n",
-               std::string(command).c_str());
+               Shown(command).c_str());
   return kExitUsage;
+}
+
+}  // namespace
+
+// Every failure is a status within the commands; a C++ exception reaching
+// here (memory short inside the library's containers, say) still ends the
+// program with its message and status 1, not with an abort.
+int main(int argc, char** argv) {
+  try {
+    return RunScrtool(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("scrtool: not enough memory\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "scrtool: stopped by an internal error: %s\n", e.what());
+  } catch (...) {
+    std::fputs("scrtool: stopped by an internal error\n", stderr);
+  }
+  return kExitFailed;
 }
