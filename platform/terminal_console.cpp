@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,12 +17,14 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/glyph_encoding.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
+#include "platform/shown_name.h"
 #include "platform/size_notice.h"
 #include "platform/terminal_modes.h"
 #include "platform/terminal_signal_guard.h"
@@ -272,6 +275,55 @@ class TerminalConsole final : public Console {
   bool monochrome_;
 };
 
+// Why a trace file's attributes refuse it: "" for a regular file.
+std::string RefusedTrace(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return {};
+  const char* kind = S_ISDIR(st.st_mode)    ? "a directory"
+                     : S_ISFIFO(st.st_mode) ? "a FIFO"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                     : S_ISCHR(st.st_mode)  ? "a character device"
+                     : S_ISBLK(st.st_mode)  ? "a block device"
+                                            : "something else";
+  return std::string("is ") + kind + ", not a regular file";
+}
+
+// The file PLAYREADER_KEYTRACE names, opened to append to; -1 when it is
+// not set or not taken. Only a regular file is taken (symbolic links
+// followed), or a name not yet taken, where a new file is made. Anything
+// else is refused before it is opened, as opening a device may have effects
+// of its own; the opening does not block (a FIFO there in between fails at
+// once with no reader, instead of stopping the program before the terminal
+// is touched) and what was opened is looked at again. A refusal or a failure
+// is one line on standard error, written before the terminal is taken (so
+// it stays on the normal screen, above the program's own), and the keys are
+// then not traced.
+int OpenKeyTrace() {
+  const char* trace = std::getenv("PLAYREADER_KEYTRACE");
+  if (trace == nullptr || *trace == '\0') return -1;
+  std::string why;
+  int fd = -1;
+  struct stat st;
+  if (stat(trace, &st) == 0) why = RefusedTrace(st);
+  if (why.empty()) {
+    do {
+      fd = open(trace, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 || fstat(fd, &st) != 0)
+      why = std::strerror(errno);
+    else
+      why = RefusedTrace(st);
+    if (why.empty() && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == -1)
+      why = std::strerror(errno);
+  }
+  if (why.empty()) return fd;
+  if (fd >= 0) close(fd);
+  const std::string line = std::string(program_invocation_short_name) +
+                           ": PLAYREADER_KEYTRACE: " + ShownName(trace) + ": " + why +
+                           "; the keys are not traced\n";
+  WriteAll(STDERR_FILENO, line.data(), line.size(), true);
+  return -1;
+}
+
 }  // namespace
 
 std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
@@ -309,9 +361,7 @@ std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
   tty.altEscapeSet = 0;
   tty.givenUp = 0;
 
-  int traceFd = -1;
-  if (const char* trace = std::getenv("PLAYREADER_KEYTRACE"); trace != nullptr && *trace != '\0')
-    traceFd = open(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const int traceFd = OpenKeyTrace();
   const char* noColor = std::getenv("NO_COLOR");
   bool monochrome = noColor != nullptr && *noColor != '\0';
   const char* tmux = std::getenv("TMUX");

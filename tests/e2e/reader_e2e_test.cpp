@@ -880,6 +880,30 @@ TEST_F(ReaderE2eTest, FifosNeverBlockTheReader) {
   EXPECT_EQ(fs::status(folder_ / "Config.qlm").type(), fs::file_type::fifo);
 }
 
+// A FIFO named as the key trace: refused by its kind, without waiting for a
+// reader of it, in one line on standard error before the screen is taken;
+// the reader runs on with its keys untraced.
+TEST_F(ReaderE2eTest, AKeyTraceFifoIsRefusedWithoutBlocking) {
+  CopySamplePlays();
+  if (mkfifo((folder_ / "keys.fifo").c_str(), 0600) != 0)
+    GTEST_SKIP() << "no FIFO can be made in " << folder_;
+  SessionOptions options;
+  options.environment = {"PLAYREADER_KEYTRACE=keys.fifo"};  // after the fixture's trace: it wins
+  auto s = StartReader(options);
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Escape"}));  // "Exit To DOS"
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+  // Left on the normal screen, wrapped at the width, above the kept screen.
+  const std::string line =
+      "playreader: PLAYREADER_KEYTRACE: keys.fifo: is a FIFO, not a regular file; the keys are "
+      "not traced";
+  const ScreenCells cells = Grab(*s);
+  EXPECT_EQ(cells.Text(0) + cells.Text(1), line) << s->ScreenText();
+  EXPECT_EQ(fs::status(folder_ / "keys.fifo").type(), fs::file_type::fifo);
+  EXPECT_FALSE(fs::exists(Trace()));
+}
+
 // Under a file size limit of 0 the save's write fails instead of the limit's
 // signal ending the program: it ends with the error code (EFBIG), the
 // terminal restored, nothing of its screen left but the reason, and the old
