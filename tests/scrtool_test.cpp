@@ -131,6 +131,18 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
        "has 4 characters; @namesize 4 holds at most 3"},
       {"name too long for any slot", "@topic 1 " + std::string(255, 'n') + "\n", 1, "at most 254"},
       {"unknown directive", "@topic 1 A\n@pgae\n", 2, "unknown directive '@pgae'"},
+      // The source's words in a message are written as text (control
+      // characters as \xHH), never as commands to the terminal.
+      {"a control character in a directive", "@topic 1 A\n@\x1b[2J\n", 2,
+       "unknown directive '@\\x1B[2J'"},
+      {"a control character in a topic number", "@topic \x1b]0;T\a\n", 1, "not '\\x1B]0;T\\x07'"},
+      {"a C1 byte in a topic list entry",
+       "@list \x9b"
+       "1\n@topic 1 A\n",
+       1, "not '\\x9B1'"},
+      {"a control character in a number", "@width 6\x1b\n@topic 1 A\n", 1, "not '6\\x1B'"},
+      {"an escape of a control character", "@topic 1 A\nback\\\x1b\n", 2,
+       "unknown escape '\\\\x1B'"},
       {"directive given twice", "@width 60\n@width 70\n@topic 1 A\n", 2,
        "given twice (first at line 1)"},
       {"window width out of range", "@width 3\n@topic 1 A\n", 1, "from 4 to 255"},

@@ -165,7 +165,7 @@ void SourceParser::ParseDirective(std::string_view word, std::string_view rest) 
     std::optional<unsigned> n = ParseNumber(text);
     if (!n || *n < low || *n > high) {
       Error(line_, "@" + std::string(word) + " needs a number from " + std::to_string(low) +
-                       " to " + std::to_string(high) + ", not '" + std::string(text) + "'");
+                       " to " + std::to_string(high) + ", not '" + platform::ShownName(text) + "'");
       return;
     }
     value = n;
@@ -189,7 +189,8 @@ void SourceParser::ParseDirective(std::string_view word, std::string_view rest) 
       std::string_view token = TakeWord(rest);
       std::optional<unsigned> n = ParseNumber(token);
       if (!n || *n < 1 || *n > kMaxTopicNumber) {
-        Error(line_, "@list takes topic numbers from 1 to 65535, not '" + std::string(token) + "'");
+        Error(line_, "@list takes topic numbers from 1 to 65535, not '" +
+                         platform::ShownName(token) + "'");
         continue;
       }
       list_.push_back({*n, line_});
@@ -209,7 +210,7 @@ void SourceParser::ParseDirective(std::string_view word, std::string_view rest) 
     nameSizeLine_ = line_;
     if (rest != "auto") single(nameSize_, nameSizeLine_, kMinNameSize, kMaxNameSize, rest);
   } else {
-    Error(line_, "unknown directive '@" + std::string(word) + "'");
+    Error(line_, "unknown directive '@" + platform::ShownName(word) + "'");
   }
 }
 
@@ -221,7 +222,7 @@ void SourceParser::ParseTopicDirective(std::string_view rest, bool withText) {
   std::optional<unsigned> number = ParseNumber(token);
   if (!number || *number < 1 || *number > kMaxTopicNumber) {
     Error(line_, std::string(directive) + " needs a topic number from 1 to 65535, not '" +
-                     std::string(token) + "'");
+                     platform::ShownName(token) + "'");
     return;
   }
   auto [it, fresh] = topics_.try_emplace(*number);

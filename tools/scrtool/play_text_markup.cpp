@@ -8,6 +8,7 @@
 #include "format/play_file_format.h"
 #include "format/topic_text_walker.h"
 #include "platform/cp437.h"
+#include "platform/shown_name.h"
 #include "tools/scrtool/play_source_format.h"
 
 namespace scrtool {
@@ -179,7 +180,7 @@ bool MarkupReader::ReadEscape(std::size_t& i, std::vector<std::uint8_t>& out) {
     default: {
       std::string shown;
       platform::AppendUtf8(shown, e);
-      return Error("unknown escape '\\" + shown + "'");
+      return Error("unknown escape '\\" + platform::ShownName(shown) + "'");
     }
   }
 }
