@@ -11,6 +11,7 @@
 #include "app/colour_settings.h"
 #include "app/installed_plays.h"
 #include "app/play_catalogue.h"
+#include "platform/glyph_encoding.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_service.h"
 #include "test_support.h"
@@ -128,6 +129,39 @@ TEST_F(MainMenuTest, NoPlayFileEndsWithTheMessage) {
               "The program file and the .SCR files must be in the same directory");
     EXPECT_EQ(console.KeysRead(), 0);
     EXPECT_EQ(ended.message, installed ? line + hint : line);
+  }
+}
+
+// The folder's name is written as text: in a folder whose name would clear
+// the screen, set the window's title or forge a line, the reason shows each
+// control character, and each byte that is not UTF-8 in a UTF-8 locale, as
+// \xHH.
+TEST_F(MainMenuTest, TheFolderOfTheNoPlayFileMessageIsWrittenAsText) {
+  const struct {
+    std::string name, inUtf8, inOther;  // as a UTF-8 locale shows it, and as another does
+  } kHostile[] = {
+      {"\x1b[2J", "\\x1B[2J", "\\x1B[2J"},
+      {"\x1b]0;TITLE\a", "\\x1B]0;TITLE\\x07", "\\x1B]0;TITLE\\x07"},
+      {"\x9b"
+       "31m",
+       "\\x9B31m", "\\x9B31m"},
+      {"lone\xff", "lone\\xFF", "lone\xff"},
+      {"two\nlines", "two\\x0Alines", "two\\x0Alines"},
+  };
+  const testsupport::TempDir dir;
+  const std::string parent = std::filesystem::current_path().string();
+  for (const auto& h : kHostile) {
+    SCOPED_TRACE(testing::PrintToString(h.name));
+    const std::filesystem::path folder = std::filesystem::path(parent) / h.name;
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    std::filesystem::current_path(folder);
+    const int exitCode = Run();
+    std::filesystem::current_path(parent);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(ended.message, "playreader: no play file of the catalogue in " + parent + "/" +
+                                 (platform::LocaleIsUtf8() ? h.inUtf8 : h.inOther) +
+                                 " (its names: CATALOGUE in playreader(1); playreader FILE.SCR "
+                                 "opens any play file)");
   }
 }
 
