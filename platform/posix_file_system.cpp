@@ -287,6 +287,8 @@ Status Walk(std::string_view name, Destination& out) {
       continue;
     }
     if (last) {
+      // "name/" asks for a directory, as it does of the system.
+      if (name.ends_with('/') && !S_ISDIR(st.st_mode)) return ErrnoStatus(ENOTDIR);
       out.directory = std::move(directory);
       out.base = part;
       out.exists = true;
