@@ -125,7 +125,9 @@ const Play& ThePlay() {
     const fm::PlayFileView view(p.file);
     p.header = view.Header();
     p.bufferSize = p.header.bufferSize;
-    for (std::uint16_t t = 1; t <= p.header.topicCount; ++t) {
+    // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
+    for (std::uint32_t t32 = 1; t32 <= p.header.topicCount; ++t32) {
+      const auto t = static_cast<std::uint16_t>(t32);
       const auto entry = view.IndexEntry(t);
       const auto block = entry ? view.Block(*entry) : std::nullopt;
       if (!block) return p;

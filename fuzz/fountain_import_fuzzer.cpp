@@ -72,7 +72,9 @@ void CheckImported(const std::vector<std::uint8_t>& file, const scrtool::ImportO
         std::to_string(header.topicCount) + " topics");
 
   int withText = 0, pages = 0, lastTextTopic = 0;
-  for (std::uint16_t t = 1; t <= header.topicCount; ++t) {
+  // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
+  for (std::uint32_t t32 = 1; t32 <= header.topicCount; ++t32) {
+    const auto t = static_cast<std::uint16_t>(t32);
     const std::optional<format::TopicIndexEntry> entry = view.IndexEntry(t);
     Check(entry.has_value(), "every index entry is in the file", TopicWhere(t));
     if (t == format::kNextScenePseudoTopic) {

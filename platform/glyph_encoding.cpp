@@ -1,9 +1,10 @@
 #include "platform/glyph_encoding.h"
 
 #include <langinfo.h>
-#include <locale.h>
 
 #include <array>
+#include <clocale>
+#include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -46,14 +47,19 @@ bool NamesUtf8(std::string_view codeset) {
 }  // namespace
 
 bool LocaleIsUtf8() {
-  // Only the character set of the user's locale is looked at, in a locale
-  // object of its own: the program itself stays in the C locale, and the
-  // other categories are never loaded.
-  const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (user == static_cast<locale_t>(0)) return false;
-  const char* codeset = ::nl_langinfo_l(CODESET, user);
+  // Only the character set of the user's locale is looked at: LC_CTYPE is
+  // set from the environment just long enough to read it, then put back, so
+  // the program itself stays in the locale it was in and the other
+  // categories are never loaded. (A locale object of its own, from
+  // newlocale, would do the same, but the C library leaks part of one made
+  // for a locale found through LOCPATH or in some character sets, even once
+  // it is freed.)
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  const char* codeset = ::nl_langinfo(CODESET);
   const bool utf8 = codeset != nullptr && NamesUtf8(codeset);
-  ::freelocale(user);
+  std::setlocale(LC_CTYPE, saved.c_str());
   return utf8;
 }
 

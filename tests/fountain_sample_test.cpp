@@ -436,7 +436,9 @@ TEST(FountainSampleTest, TheWholeScriptStandsInThePlayInItsOrder) {
   const scrtool::CheckReport report = scrtool::CheckPlayFile(imported.file);
   EXPECT_EQ(report.openStatus, 0);
   std::vector<std::uint16_t> cut, expected;
-  for (std::uint16_t k = 1; k <= view.Header().listCount; ++k) {
+  // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
+  for (std::uint32_t k32 = 1; k32 <= view.Header().listCount; ++k32) {
+    const auto k = static_cast<std::uint16_t>(k32);
     const std::uint16_t t = *view.ListEntry(k);
     if (format::SlotName(*view.NameSlot(t)).size() > kListCellCharacters &&
         std::find(expected.begin(), expected.end(), t) == expected.end())

@@ -315,6 +315,18 @@ constexpr std::size_t kSlot1 = 28, kSlot2 = 28 + 21;
 constexpr std::size_t kEntry1 = 28 + 3 * 21, kEntry2 = kEntry1 + 6;
 constexpr std::size_t kList1 = 28 + 3 * 27;
 
+TEST_F(PlayFileTest, AHeaderClaimingTheMostTopicsEndsAtOnce) {
+  // 28 bytes that claim 65,535 topics: it opens (the tables are read when
+  // they are needed), and nothing of them can be read.
+  Bytes file = BuildPlayFile(SmallPlay());
+  file.resize(28);
+  PutU16(file, 4, 0xFFFF);
+  ASSERT_EQ(OpenBytes(file), 0);
+  EXPECT_EQ(playfile::TopicName(*file_, 0xFFFF), "");
+  EXPECT_FALSE(playfile::LoadTopic(*file_, 0xFFFF));
+  EXPECT_FALSE(playfile::LoadTopic(*file_, 1));
+}
+
 TEST_F(PlayFileTest, DamagedFilesGiveDefinedResults) {
   const Bytes valid = BuildPlayFile(SmallPlay());
   ASSERT_EQ(OpenBytes(valid), 0);

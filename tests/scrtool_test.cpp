@@ -252,7 +252,9 @@ TEST(ScrtoolBuild, BufferSizeIsTheSmallestThatHoldsEveryTopic) {
       "\xC3\x87\xC3\xBC\xC3\xA9\xC3\xA2\xC3\xA4\xC3\xA0\xC3\xA5\xC3\xA7\xC3\xAA\xC3\xAB\\\n");
   format::PlayFileView image(wide);
   std::uint32_t need = 1;
-  for (std::uint16_t t = 1; t <= 2; ++t) {
+  // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
+  for (std::uint32_t t32 = 1; t32 <= 2; ++t32) {
+    const auto t = static_cast<std::uint16_t>(t32);
     format::TopicIndexEntry e = *image.IndexEntry(t);
     Bytes out(2u * e.length + 1);
     format::DecodeResult r = format::DecodeTopicText(
@@ -315,7 +317,9 @@ void ExpectRoundTrip(const std::string& source) {
   EXPECT_EQ(a.Header().listCount, b.Header().listCount);
   EXPECT_EQ(a.Header().nameSize, b.Header().nameSize);
   EXPECT_EQ(a.Header().windowWidth, b.Header().windowWidth);
-  for (std::uint16_t t = 1; t <= a.Header().topicCount; ++t) {
+  // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
+  for (std::uint32_t t32 = 1; t32 <= a.Header().topicCount; ++t32) {
+    const auto t = static_cast<std::uint16_t>(t32);
     SCOPED_TRACE("topic " + std::to_string(t));
     EXPECT_EQ(NameOf(first, t), NameOf(second, t));
     EXPECT_EQ(a.IndexEntry(t)->HasText(), b.IndexEntry(t)->HasText());
@@ -419,7 +423,9 @@ TEST(ScrtoolDump, RoundTripsTextsOfAnyBytes) {
   ASSERT_TRUE(scrtool::DumpPlayFile(first, dumped, errors)) << Joined(errors);
   Bytes second;
   ASSERT_TRUE(scrtool::BuildPlayFile(dumped, "dump.play", second, errors)) << Joined(errors);
-  for (std::uint16_t t = 1; t <= play.topics.size(); ++t) {
+  // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
+  for (std::uint32_t t32 = 1; t32 <= play.topics.size(); ++t32) {
+    const auto t = static_cast<std::uint16_t>(t32);
     const scrtool::TopicDefinition& topic = play.topics[t - 1u];
     ASSERT_EQ(NameOf(second, t), topic.name) << "topic " << t;
     if (topic.hasText) {
@@ -553,6 +559,13 @@ TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
        CheckIssue::kNothingOffered},
       {"listCount 0", [](Bytes& f, auto&) { PutU16(f, format::kListCountOffset, 0); },
        CheckIssue::kNothingOffered},
+      // The dumper below goes through every topic number of it, and ends.
+      {"a 28-byte file claiming 65,535 topics",
+       [](Bytes& f, auto&) {
+         f.resize(format::kHeaderSize);
+         PutU16(f, format::kTopicCountOffset, 0xFFFF);
+       },
+       CheckIssue::kTableTooLarge},
   };
   const Bytes good = MustBuild(kCheckSource);
   const format::PlayFileView image(good);

@@ -278,6 +278,26 @@ TEST_F(ScrtoolBuildCheck, ErrorsFailTheBuildUnlessForcedAndWarningsDoNot) {
   EXPECT_EQ(r.err, "scrtool: view: " + kNotATerminal);
 }
 
+TEST_F(ScrtoolBuildCheck, ALocaleOfAnotherCharacterSetEndsCleanly) {
+  const std::optional<std::vector<std::string>> locale = Latin1Locale(root_.string());
+  if (!locale) GTEST_SKIP() << "no ISO-8859-1 locale can be compiled here (localedef, locales)";
+  const std::string play = (root_ / "FROST.SCR").string();
+  ASSERT_EQ(
+      RunTool({kScrtool, "build",
+               Source("caf.play", "@list 1\n@topic 1 Caf\xC3\xA9\nLe caf\xC3\xA9.\n"), "-o", play})
+          .exitCode,
+      0);
+  // The text in the reader's ASCII forms, and nothing on stderr: a leak
+  // checker would say its piece there and change the status.
+  std::vector<std::string> argv = {"/usr/bin/env"};
+  argv.insert(argv.end(), locale->begin(), locale->end());
+  argv.insert(argv.end(), {kScrtool, "text", play});
+  const Result r = RunTool(argv);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "1 Cafe\nLe cafe.\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST_F(ScrtoolBuildCheck, ImportWritesThePlayBesideTheScriptOrSaysWhyNot) {
   const std::string script =
       Source("Two Rooms.fountain", "INT. HALL - DAY\n\nANN\nHello.\n\nINT. YARD - DAY\n\nRain.\n");

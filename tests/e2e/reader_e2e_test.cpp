@@ -764,6 +764,40 @@ TEST_F(ReaderE2eTest, APlayFileOpensByName) {
   }
 }
 
+// In a locale whose character set is not UTF-8 the reader runs and ends
+// as in any other, with nothing left over for the leak checker of a
+// sanitizer build to report (it would end the run with its own status).
+TEST_F(ReaderE2eTest, ALocaleOfAnotherCharacterSetEndsCleanly) {
+  const std::optional<std::vector<std::string>> locale = Latin1Locale(root_.string());
+  if (!locale) GTEST_SKIP() << "no ISO-8859-1 locale can be compiled here (localedef, locales)";
+  CopySamplePlays();
+  SessionOptions options;
+  options.environment = *locale;
+  auto s = StartReader(options);
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Escape"}));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+}
+
+// A 28-byte file whose header claims 65,535 topics, opened by name in the
+// reader and in scrtool's preview: the topic list cannot be read, so each
+// ends at once with 0, as when the reader leaves the list.
+TEST_F(ReaderE2eTest, AHeaderClaimingTheMostTopicsEndsAtOnce) {
+  BuildPlay("@list 1\n@topic 1 One\nA line.\n", "most.scr");
+  std::string bytes = ReadBytes(folder_ / "most.scr").substr(0, 28);
+  bytes[4] = '\xFF';
+  bytes[5] = '\xFF';
+  std::ofstream(folder_ / "most.scr", std::ios::binary | std::ios::trunc) << bytes;
+  for (const std::vector<std::string>& argv :
+       {std::vector<std::string>{kReader, "most.scr"},
+        std::vector<std::string>{kScrtool, "view", "most.scr"}}) {
+    SCOPED_TRACE(argv[0]);
+    auto s = StartReader({}, argv);
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+    EXPECT_EQ(s->Display(kModes), kRestored);
+  }
+}
+
 // The sample script as the build imports it (SALT_ROAD.SCR), opened by
 // name: its scenes in the topic list, a scene's page under its heading,
 // then from the characters' topic to a character and on to a scene where

@@ -109,6 +109,15 @@ std::atomic<int> sessionCounter{0};
 
 }  // namespace
 
+std::optional<std::vector<std::string>> Latin1Locale(const std::string& folder) {
+  const std::string name = "en_US.ISO-8859-1";
+  std::string out, err;
+  if (RunCommand({"localedef", "-i", "en_US", "-f", "ISO-8859-1", folder + "/" + name}, out, err) !=
+      0)
+    return std::nullopt;
+  return std::vector<std::string>{"LOCPATH=" + folder, "LC_ALL=" + name};
+}
+
 bool TmuxAvailable() {
   std::string out, err;
   return RunCommand({"tmux", "-V"}, out, err) == 0;

@@ -31,6 +31,12 @@ int RunCommand(const std::vector<std::string>& argv, std::string& out, std::stri
 // Whether tmux can be run here.
 bool TmuxAvailable();
 
+// A locale whose character set is not UTF-8 (en_US with ISO-8859-1),
+// compiled with localedef into `folder`: the environment that selects it
+// (LOCPATH and LC_ALL), or nothing where localedef or the locale's sources
+// are missing.
+std::optional<std::vector<std::string>> Latin1Locale(const std::string& folder);
+
 struct SessionOptions {
   int columns = 80;
   int rows = 25;

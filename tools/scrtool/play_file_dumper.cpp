@@ -194,7 +194,9 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
   std::vector<std::uint16_t> entries;
   std::size_t keep = std::min<std::size_t>(h.listCount, n);
   bool listReadable = true;
-  for (std::uint16_t k = 1; k <= n; ++k) {
+  // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
+  for (std::uint32_t k32 = 1; k32 <= n; ++k32) {
+    const auto k = static_cast<std::uint16_t>(k32);
     std::optional<std::uint16_t> t = image.ListEntry(k);
     if (!t) {
       errors.push_back("the topic list lies past the end of the file from entry " +
@@ -231,7 +233,9 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
 
   bool namesPastEnd = false;
   bool indexPastEnd = false;
-  for (std::uint16_t t = 1; t <= n; ++t) {
+  // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
+  for (std::uint32_t t32 = 1; t32 <= n; ++t32) {
+    const auto t = static_cast<std::uint16_t>(t32);
     std::span<const std::uint8_t> name;
     if (namesReadable) {
       std::optional<std::span<const std::uint8_t>> slot = image.NameSlot(t);
