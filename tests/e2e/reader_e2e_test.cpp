@@ -865,8 +865,8 @@ TEST_F(ReaderE2eTest, AnImportedScriptReadsFromItsCharactersToTheirScenes) {
 }
 
 // FIFOs where the files should be: nothing waits on them. Config.qlm is
-// taken for a damaged file; the play cannot be opened, which ends the
-// program with 1 and the reason.
+// taken for a damaged file, its reason kept for the end; the play cannot be
+// opened, which ends the program with 1 and the two reasons.
 TEST_F(ReaderE2eTest, FifosNeverBlockTheReader) {
   fs::copy_file(kSamplePlays / "KESTREL.SCR", folder_ / "KESTREL.SCR");
   if (mkfifo((folder_ / "LANTERN.SCR").c_str(), 0644) != 0 ||
@@ -879,8 +879,13 @@ TEST_F(ReaderE2eTest, FifosNeverBlockTheReader) {
   ASSERT_TRUE(ShowsMainMenu(*s));
   ASSERT_TRUE(ShowsRow(*s, kLanternRow, kMainMenu[kLanternRow]));
   ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s));
-  ExpectOpenFailureExit(*s, "!!!! Error - 5",
-                        "playreader: LANTERN.SCR: is a FIFO, not a regular file (error 5)");
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 1);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+  EXPECT_TRUE(ShowsRow(*s, 0, "!!!! Error - 5"));
+  EXPECT_TRUE(
+      ShowsRow(*s, 1, "playreader: Config.qlm: could not be read: is a FIFO, not a regular file"));
+  EXPECT_TRUE(ShowsRow(*s, 2, "playreader: LANTERN.SCR: is a FIFO, not a regular file (error 5)"));
+  EXPECT_TRUE(ShowsRow(*s, 3, ""));
   EXPECT_EQ(fs::status(folder_ / "Config.qlm").type(), fs::file_type::fifo);
 }
 
