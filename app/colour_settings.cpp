@@ -47,7 +47,8 @@ void LoadColourSettings(tui::Screen& screen, const platform::FileSystem& files) 
     screen.WriteLine("Reading CONFIG file");
     std::unique_ptr<platform::ReadableFile> file;
     std::uint8_t bytes[5];
-    const platform::Status opened = files.OpenRead(kConfigFileName, file);
+    const platform::Status opened =
+        files.OpenRead(kConfigFileName, file, platform::LinkRule::kOwnLinksOnly);
     if (!opened.Ok())
       KeepReasonForTheEnd(screen,
                           std::string(kConfigFileName) + ": could not be read: " + opened.reason);

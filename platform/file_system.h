@@ -9,13 +9,17 @@
 // have fixed spellings; a file may be named in any case). Of several such
 // names the first in byte order is taken.
 //
-// Symbolic links: a link is followed only when it belongs to the user the
-// program runs as (its effective user) or to the superuser. Any other user's
-// link, wherever it is met on the way to a file, is not followed: the open or
-// the replacement is refused with kAccessDenied and a reason that names the
-// link and its owner (UntrustedLinkStatus), and what the link leads to is
-// neither read nor touched. So another user who can write to a directory
-// cannot steer a read or a save in it to a file of their choosing.
+// Symbolic links: a replacement, and a read that asks for it
+// (LinkRule::kOwnLinksOnly), follow a link only when it belongs to the user
+// the program runs as (its effective user) or to the superuser. Any other
+// user's link, wherever it is met on the way to the file, is not followed:
+// the open or the replacement is refused with kAccessDenied and a reason that
+// names the link and its owner (UntrustedLinkStatus), and what the link leads
+// to is neither read nor touched. So another user who can write to a
+// directory cannot steer a save in it, or the read of a file the program
+// keeps its own settings in, to a file of their choosing. Other reads (a
+// play, a source) follow every link: reading one harms no file, and links
+// between the folders of users who share their plays are common.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +79,9 @@ class ReplacementFile {
   virtual Status Commit() = 0;
 };
 
+// Whose symbolic links a read follows (see above).
+enum class LinkRule { kAnyLinks, kOwnLinksOnly };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -89,10 +96,11 @@ class FileSystem {
   bool Exists(std::string_view name) const { return ResolveNameCase(name).has_value(); }
 
   // Opens an existing regular file for reading (letter-case rule applied,
-  // symbolic links followed under the rule above); `file` holds it on success and is null on
-  // failure. Nothing else is opened and nothing blocks: a FIFO, socket,
-  // device or directory gives kAccessDenied.
-  virtual Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file) const = 0;
+  // symbolic links followed under `links`); `file` holds it on success and
+  // is null on failure. Nothing else is opened and nothing blocks: a FIFO,
+  // socket, device or directory gives kAccessDenied.
+  virtual Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
+                          LinkRule links = LinkRule::kAnyLinks) const = 0;
 
   // Free bytes for an unprivileged writer on the file system of the current
   // directory, capped at 32 bits. Nothing when the query fails.

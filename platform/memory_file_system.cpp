@@ -139,11 +139,12 @@ std::optional<std::string> MemoryFileSystem::ResolveNameCase(std::string_view na
   return std::nullopt;
 }
 
-Status MemoryFileSystem::OpenRead(std::string_view name,
-                                  std::unique_ptr<ReadableFile>& file) const {
+Status MemoryFileSystem::OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
+                                  LinkRule links) const {
   file.reset();
   std::string end;
-  if (Status status = Follow(ResolveNameCase(name).value_or(std::string(name)), true, end);
+  if (Status status = Follow(ResolveNameCase(name).value_or(std::string(name)),
+                             links == LinkRule::kOwnLinksOnly, end);
       !status.Ok())
     return status;
   const auto it = nodes_.find(end);

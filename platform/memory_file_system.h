@@ -6,8 +6,9 @@
 // A link leads to another name of the file system (a relative one from the
 // link's directory part), and is followed on reads and replacements as the
 // system's are: the file it leads to is replaced and the link stays. It is the
-// running user's (kRunningUser) unless SetLinkOwner says otherwise, and only
-// the running user's and the superuser's are followed (file_system.h).
+// running user's (kRunningUser) unless SetLinkOwner says otherwise; where
+// the rule asks for it, only the running user's and the superuser's are
+// followed (file_system.h).
 //
 // Reads and replacements behave as those of the system's file system: a
 // replacement's bytes take the old file's place on Commit, and nothing of it
@@ -58,7 +59,8 @@ class MemoryFileSystem final : public FileSystem {
   void SetFreeSpace(std::optional<std::uint32_t> bytes) { freeSpace_ = bytes; }
 
   std::optional<std::string> ResolveNameCase(std::string_view name) const override;
-  Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file) const override;
+  Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
+                  LinkRule links = LinkRule::kAnyLinks) const override;
   std::optional<std::uint32_t> FreeSpaceOfCurrentDirectory() const override { return freeSpace_; }
   Status BeginReplace(std::string_view name, std::unique_ptr<ReplacementFile>& file) override;
 

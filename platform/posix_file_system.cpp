@@ -238,12 +238,12 @@ struct Destination {
 };
 
 // Walks `name` part by part from the current directory (or the root), the
-// way the system resolves it, but following each symbolic link itself, and
-// only a link of the running user or of the superuser. Every part is looked
+// way the system resolves it, but following each symbolic link itself (with
+// `ownLinksOnly`, only a link of the running user or of the superuser). Every part is looked
 // at without following it and entered through a descriptor, so no link is
 // followed that was not looked at; what is met after the walk is opened or
 // renamed relative to the directory held, never by its name from the top.
-Status Walk(std::string_view name, Destination& out) {
+Status Walk(std::string_view name, bool ownLinksOnly, Destination& out) {
   std::vector<std::string> parts;
   PushParts(name, parts);
   if (parts.empty()) parts.emplace_back(".");
@@ -269,7 +269,7 @@ Status Walk(std::string_view name, Destination& out) {
       return {};
     }
     if (S_ISLNK(st.st_mode)) {
-      if (!LinkIsFollowed(st.st_uid, ::geteuid()))
+      if (ownLinksOnly && !LinkIsFollowed(st.st_uid, ::geteuid()))
         return UntrustedLinkStatus(links == 0 && last, where + part, st.st_uid,
                                    UserName(st.st_uid));
       if (++links > kMostLinksFollowed) return ErrnoStatus(ELOOP);
@@ -457,7 +457,8 @@ std::optional<std::string> PosixFileSystem::ResolveNameCase(std::string_view nam
   return ResolveNameCaseWithStat(name, st);
 }
 
-Status PosixFileSystem::OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file) const {
+Status PosixFileSystem::OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
+                                 LinkRule links) const {
   file.reset();
   // A name that exists in no spelling is walked as written, so that the
   // operating system's own reason (no such file, no such directory) comes back.
@@ -465,7 +466,8 @@ Status PosixFileSystem::OpenRead(std::string_view name, std::unique_ptr<Readable
   const std::string path = ResolveNameCase(name).value_or(std::string(name));
   if (path.empty()) return ErrnoStatus(ENOENT);
   Destination destination;
-  if (Status status = Walk(path, destination); !status.Ok()) return status;
+  if (Status status = Walk(path, links == LinkRule::kOwnLinksOnly, destination); !status.Ok())
+    return status;
   if (!destination.exists) return ErrnoStatus(ENOENT);
   if (Status status = RefuseUnlessRegular(destination.st); !status.Ok()) return status;
   // Without blocking, in the directory the walk reached, not through a link
@@ -504,7 +506,7 @@ Status PosixFileSystem::BeginReplace(std::string_view name,
   file.reset();
   if (name.empty()) return ErrnoStatus(ENOENT);
   Destination destination;
-  if (Status status = Walk(ResolveNameCase(name).value_or(std::string(name)), destination);
+  if (Status status = Walk(ResolveNameCase(name).value_or(std::string(name)), true, destination);
       !status.Ok())
     return status;
   const struct stat& st = destination.st;

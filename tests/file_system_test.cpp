@@ -53,9 +53,10 @@ class PosixFileSystemTest : public testing::Test {
   }
 
   // Opens the name and gives the status; the file is held exactly on success.
-  Status OpenStatus(const std::string& name) const {
+  Status OpenStatus(const std::string& name,
+                    platform::LinkRule links = platform::LinkRule::kAnyLinks) const {
     std::unique_ptr<platform::ReadableFile> file;
-    const Status status = files_.OpenRead(name, file);
+    const Status status = files_.OpenRead(name, file, links);
     EXPECT_EQ(status.Ok(), file != nullptr) << name;
     return status;
   }
@@ -412,9 +413,10 @@ TEST_F(PosixFileSystemTest, ReplacementThroughASymbolicLink) {
   EXPECT_EQ(Names(), (std::set<std::string>{"Config.qlm", "step", "store"}));
 }
 
-// A link of another user anywhere on the way is not followed, for reading or
-// replacing: the name itself, a link further on, a directory's link. What
-// the links lead to stays as it was, and nothing is made beside it.
+// A link of another user anywhere on the way is not followed by a
+// replacement, or by a read that asks for the user's own links only: the name
+// itself, a link further on, a directory's link. What the links lead to stays
+// as it was, and nothing is made beside it. Any other read follows them.
 TEST_F(PosixFileSystemTest, ALinkOfAnotherUserOnTheWayIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "not the superuser: no link of another user can be made";
   fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
@@ -442,7 +444,8 @@ TEST_F(PosixFileSystemTest, ALinkOfAnotherUserOnTheWayIsNotFollowed) {
   };
   const std::set<std::string> before = Names();
   for (const auto& c : cases) {
-    const Status opened = OpenStatus(c.name);
+    EXPECT_TRUE(OpenStatus(c.name).Ok()) << c.name;
+    const Status opened = OpenStatus(c.name, platform::LinkRule::kOwnLinksOnly);
     EXPECT_EQ(opened.code, platform::kAccessDenied) << c.name;
     EXPECT_EQ(opened.reason, c.reason) << c.name;
     const Status replaced = Replace(files_, c.name, "NEW!!");
@@ -461,6 +464,10 @@ TEST_F(PosixFileSystemTest, ALinkOfAnotherUserOnTheWayIsNotFollowed) {
   memory.WriteFile("/rootfile", "old!!");
   memory.SetLinkOwner("shared/step", 1001);
   memory.MakeLink("Config.qlm", "shared/step");
+  std::unique_ptr<platform::ReadableFile> file;
+  EXPECT_TRUE(memory.OpenRead("Config.qlm", file).Ok());
+  EXPECT_EQ(memory.OpenRead("Config.qlm", file, platform::LinkRule::kOwnLinksOnly).code,
+            platform::kAccessDenied);
   const Status replaced = Replace(memory, "Config.qlm", "NEW!!");
   EXPECT_EQ(replaced.reason,
             "leads through shared/step, a symbolic link of user 1001, not followed");
