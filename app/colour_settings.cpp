@@ -31,6 +31,14 @@ void ReportUnwritableConfig(tui::Screen& screen, std::uint16_t error, bool noSpa
   WaitForKeystroke(screen);
 }
 
+// The file could not be made or put in place: the screen, and the reason
+// for standard error at the end.
+void ReportUnsavedConfig(tui::Screen& screen, const platform::Status& status) {
+  KeepReasonForTheEnd(screen,
+                      std::string(kConfigFileName) + ": could not be saved: " + status.reason);
+  ReportUnwritableConfig(screen, status.code, false);
+}
+
 }  // namespace
 
 void LoadColourSettings(tui::Screen& screen, const platform::FileSystem& files) {
@@ -39,7 +47,12 @@ void LoadColourSettings(tui::Screen& screen, const platform::FileSystem& files) 
     screen.WriteLine("Reading CONFIG file");
     std::unique_ptr<platform::ReadableFile> file;
     std::uint8_t bytes[5];
-    bool ok = files.OpenRead(kConfigFileName, file).Ok();
+    const platform::Status opened =
+        files.OpenRead(kConfigFileName, file, platform::LinkRule::kOwnLinksOnly);
+    if (!opened.Ok())
+      KeepReasonForTheEnd(screen,
+                          std::string(kConfigFileName) + ": could not be read: " + opened.reason);
+    bool ok = opened.Ok();
     // Byte by byte, stopping at the first failure, as the file is read in units of one byte.
     for (std::uint32_t i = 0; ok && i < 5; ++i) {
       std::uint32_t got = 0;
@@ -79,7 +92,7 @@ void SaveColourSettings(tui::Screen& screen, platform::FileSystem& files) {
   // written whole, so that a failure never leaves a truncated file behind.
   std::unique_ptr<platform::ReplacementFile> file;
   if (const platform::Status status = files.BeginReplace(kConfigFileName, file); !status.Ok()) {
-    ReportUnwritableConfig(screen, status.code, false);
+    ReportUnsavedConfig(screen, status);
     return;
   }
   screen.ClearScreen();
@@ -98,7 +111,7 @@ void SaveColourSettings(tui::Screen& screen, platform::FileSystem& files) {
   }
   // Written whole but not put in place: as if it could not be made.
   if (status = file->Commit(); !status.Ok()) {
-    ReportUnwritableConfig(screen, status.code, false);
+    ReportUnsavedConfig(screen, status);
     return;
   }
   screen.ClearScreen();

@@ -31,12 +31,14 @@ inline constexpr char kConfigFileName[] = "Config.qlm";
 
 // Fills ColourSet from the file in `files`, or with the defaults (silently when there is
 // no file; after a message and a keystroke when it cannot be read whole), and
-// sets emphasisColour.
+// sets emphasisColour. A file that cannot be opened leaves its reason for
+// standard error at the end (KeepReasonForTheEnd).
 void LoadColourSettings(tui::Screen& screen, const platform::FileSystem& files);
 // Writes the five bytes to the file in `files`. With 10 bytes of free space or less, or when the
 // file cannot be made or put in place of the old one, it says so on the screen and the old file
-// stays as it was. An error while writing or flushing the new file ends the program with the error
-// code.
+// stays as it was; the reason the file could not be made or put in place goes to standard error
+// at the end (KeepReasonForTheEnd). An error while writing or flushing the new file ends the
+// program with the error code.
 void SaveColourSettings(tui::Screen& screen, platform::FileSystem& files);
 
 }  // namespace app

@@ -80,6 +80,10 @@ void EndProgram(tui::Screen& screen, int exitCode, bool keepScreenText, std::str
   std::abort();  // a console's EndProgram never returns
 }
 
+void KeepReasonForTheEnd(tui::Screen& screen, std::string_view reason) {
+  screen.Console().KeepLineForTheEnd("playreader: " + std::string(reason));
+}
+
 void WaitForKeystroke(tui::Screen& screen) {
   if (screen.ReadKeyCode() == 0) screen.ReadKeyCode();
 }

@@ -52,6 +52,11 @@ bool FileExists(const platform::FileSystem& files, std::string_view name);
 [[noreturn]] void EndProgram(tui::Screen& screen, int exitCode, bool keepScreenText,
                              std::string_view reason = {});
 
+// Keeps the reason of a failure the program goes on after, for standard
+// error at the end: "playreader: REASON", before the end's own reason, also
+// when the end is an orderly one.
+void KeepReasonForTheEnd(tui::Screen& screen, std::string_view reason);
+
 // Reads one keystroke whole: a second read takes the scan code of an extended key.
 void WaitForKeystroke(tui::Screen& screen);
 

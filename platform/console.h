@@ -3,8 +3,11 @@
 // platform/ only sees the ScreenBuffer and these calls.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/key_word.h"
 #include "platform/screen_buffer.h"
@@ -22,14 +25,27 @@ class Console {
   // Ends the program with the exit code. The terminal is restored first.
   // With a keptScreen, its text (PlainScreenText) is then written to the
   // terminal, so that it stays readable after the end; with none, nothing of
-  // the program's is left behind. A message that is not empty is written
-  // after all that as one line on standard error.
+  // the program's is left behind. The lines kept for the end
+  // (KeepLineForTheEnd), then a message that is not empty, are written after
+  // all that, each as one line on standard error.
   [[noreturn]] virtual void EndProgram(int exitCode, const ScreenBuffer* keptScreen,
                                        std::string_view message) = 0;
+
+  // Keeps a line for standard error until the end (EndProgram): the reason
+  // of a failure the program goes on after, which cannot be written while
+  // the screen is the program's. A line already kept is not kept again.
+  void KeepLineForTheEnd(std::string line) {
+    if (std::find(linesForTheEnd_.begin(), linesForTheEnd_.end(), line) == linesForTheEnd_.end())
+      linesForTheEnd_.push_back(std::move(line));
+  }
+  const std::vector<std::string>& LinesForTheEnd() const { return linesForTheEnd_; }
 
   // Whether the display shows colours through the monochrome mapping
   // (MapColour); fixed for the console's life.
   virtual bool Monochrome() const { return false; }
+
+ private:
+  std::vector<std::string> linesForTheEnd_;
 };
 
 }  // namespace platform

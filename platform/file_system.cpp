@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace platform {
 
@@ -20,6 +22,20 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (lower(a[i]) != lower(b[i])) return false;
   return true;
+}
+
+bool LinkIsFollowed(std::uint32_t owner, std::uint32_t runningUser) {
+  return owner == runningUser || owner == 0;
+}
+
+Status UntrustedLinkStatus(bool isTheName, std::string_view link, std::uint32_t owner,
+                           std::string_view ownerName) {
+  std::string reason =
+      isTheName ? "is a symbolic link" : "leads through " + std::string(link) + ", a symbolic link";
+  reason += " of user " + std::to_string(owner);
+  if (!ownerName.empty()) reason += " (" + std::string(ownerName) + ")";
+  reason += ", not followed";
+  return {kAccessDenied, std::move(reason)};
 }
 
 std::string_view DirectoryPrefix(std::string_view name) {

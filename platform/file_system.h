@@ -8,6 +8,18 @@
 // same directory that differs only in letter case (the program's file names
 // have fixed spellings; a file may be named in any case). Of several such
 // names the first in byte order is taken.
+//
+// Symbolic links: a replacement, and a read that asks for it
+// (LinkRule::kOwnLinksOnly), follow a link only when it belongs to the user
+// the program runs as (its effective user) or to the superuser. Any other
+// user's link, wherever it is met on the way to the file, is not followed:
+// the open or the replacement is refused with kAccessDenied and a reason that
+// names the link and its owner (UntrustedLinkStatus), and what the link leads
+// to is neither read nor touched. So another user who can write to a
+// directory cannot steer a save in it, or the read of a file the program
+// keeps its own settings in, to a file of their choosing. Other reads (a
+// play, a source) follow every link: reading one harms no file, and links
+// between the folders of users who share their plays are common.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +82,9 @@ class ReplacementFile {
   virtual Status Commit() = 0;
 };
 
+// Whose symbolic links a read follows (see above).
+enum class LinkRule { kAnyLinks, kOwnLinksOnly };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -84,10 +99,11 @@ class FileSystem {
   bool Exists(std::string_view name) const { return ResolveNameCase(name).has_value(); }
 
   // Opens an existing regular file for reading (letter-case rule applied,
-  // symbolic links followed); `file` holds it on success and is null on
-  // failure. Nothing else is opened and nothing blocks: a FIFO, socket,
-  // device or directory gives kAccessDenied.
-  virtual Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file) const = 0;
+  // symbolic links followed under `links`); `file` holds it on success and
+  // is null on failure. Nothing else is opened and nothing blocks: a FIFO,
+  // socket, device or directory gives kAccessDenied.
+  virtual Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
+                          LinkRule links = LinkRule::kAnyLinks) const = 0;
 
   // Free bytes for an unprivileged writer on the file system of the current
   // directory, capped at 32 bits. Nothing when the query fails.
@@ -96,10 +112,22 @@ class FileSystem {
   // Begins replacing the file found by the letter-case rule (or, when there is
   // none, making it). Refused with kAccessDenied, before anything is written,
   // when the old file is not a regular file or is read-only ("is read-only":
-  // it is not replaced, whoever asks). `file` holds the replacement on
+  // it is not replaced, whoever asks), or when the way to it leads through a
+  // symbolic link that is not followed. `file` holds the replacement on
   // success and is null on failure.
   virtual Status BeginReplace(std::string_view name, std::unique_ptr<ReplacementFile>& file) = 0;
 };
+
+// Whether a symbolic link of user `owner` is followed by a program running
+// as user `runningUser`: only for the same user or the superuser (0).
+bool LinkIsFollowed(std::uint32_t owner, std::uint32_t runningUser);
+
+// The refusal of a link that is not followed: kAccessDenied, with "is a
+// symbolic link of user 1001 (ann), not followed" when the link is the name
+// itself, and "leads through LINK, a symbolic link of user 1001 (ann), not
+// followed" for a link further on. Without an owner's name: "user 1001".
+Status UntrustedLinkStatus(bool isTheName, std::string_view link, std::uint32_t owner,
+                           std::string_view ownerName);
 
 // The letter-case rule's comparison: equal but for the case of ASCII letters.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);

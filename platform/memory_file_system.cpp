@@ -81,17 +81,50 @@ void MemoryFileSystem::MakeDirectory(const std::string& name) {
   node.directory = true;
 }
 
+void MemoryFileSystem::MakeLink(const std::string& name, const std::string& target) {
+  Node& node = nodes_[name];
+  node = Node{};
+  node.linkTarget = target;
+}
+
+void MemoryFileSystem::SetLinkOwner(const std::string& name, std::uint32_t uid,
+                                    const std::string& userName) {
+  const auto it = nodes_.find(name);
+  if (it == nodes_.end() || !it->second.linkTarget) return;
+  it->second.linkOwner = uid;
+  it->second.linkOwnerName = userName;
+}
+
+Status MemoryFileSystem::Follow(const std::string& name, bool checkOwners, std::string& end) const {
+  end = name;
+  for (int links = 0; links <= 40; ++links) {
+    const auto it = nodes_.find(end);
+    if (it == nodes_.end() || !it->second.linkTarget) return {};
+    const Node& link = it->second;
+    if (checkOwners && !LinkIsFollowed(link.linkOwner, kRunningUser))
+      return UntrustedLinkStatus(links == 0, end, link.linkOwner, link.linkOwnerName);
+    const std::string& target = *link.linkTarget;
+    end = target.starts_with('/') ? target : std::string(DirectoryPrefix(end)) + target;
+  }
+  return ErrnoStatus(ELOOP);
+}
+
 void MemoryFileSystem::Remove(const std::string& name) { nodes_.erase(name); }
 
 std::optional<std::string> MemoryFileSystem::FileBytes(const std::string& name) const {
   const auto it = nodes_.find(name);
-  if (it == nodes_.end() || it->second.directory) return std::nullopt;
+  if (it == nodes_.end() || it->second.directory || it->second.linkTarget) return std::nullopt;
   return std::string(it->second.bytes->begin(), it->second.bytes->end());
 }
 
 std::optional<std::string> MemoryFileSystem::ResolveNameCase(std::string_view name) const {
   if (name.empty()) return std::nullopt;
-  if (nodes_.contains(name)) return std::string(name);
+  // A name exists when what it leads to exists, whoever the links belong to.
+  const auto leadsSomewhere = [this](const std::string& entry) {
+    std::string end;
+    return Follow(entry, false, end).Ok() && nodes_.contains(end);
+  };
+  if (leadsSomewhere(std::string(name))) return std::string(name);
   const std::string_view prefix = DirectoryPrefix(name);
   const std::string_view base = name.substr(prefix.size());
   if (base.empty()) return std::nullopt;
@@ -100,18 +133,24 @@ std::optional<std::string> MemoryFileSystem::ResolveNameCase(std::string_view na
     const std::string_view entryName(entry);
     if (!entryName.starts_with(prefix)) continue;
     const std::string_view entryBase = entryName.substr(prefix.size());
-    if (entryBase.find('/') == std::string_view::npos && SameNameIgnoringCase(entryBase, base))
+    if (entryBase.find('/') == std::string_view::npos && SameNameIgnoringCase(entryBase, base) &&
+        leadsSomewhere(entry))
       return entry;
   }
   return std::nullopt;
 }
 
-Status MemoryFileSystem::OpenRead(std::string_view name,
-                                  std::unique_ptr<ReadableFile>& file) const {
+Status MemoryFileSystem::OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
+                                  LinkRule links) const {
   file.reset();
-  const std::optional<std::string> found = ResolveNameCase(name);
-  if (!found) return ErrnoStatus(ENOENT);
-  const Node& node = nodes_.find(*found)->second;
+  std::string end;
+  if (Status status = Follow(ResolveNameCase(name).value_or(std::string(name)),
+                             links == LinkRule::kOwnLinksOnly, end);
+      !status.Ok())
+    return status;
+  const auto it = nodes_.find(end);
+  if (it == nodes_.end()) return ErrnoStatus(ENOENT);
+  const Node& node = it->second;
   if (node.directory) return {kAccessDenied, "is a directory, not a regular file"};
   file.reset(new (std::nothrow) SharedBytesFile(node.bytes));
   return file == nullptr ? ErrnoStatus(ENOMEM) : Status{};
@@ -122,7 +161,10 @@ Status MemoryFileSystem::BeginReplace(std::string_view name,
   file.reset();
   if (beginReplaceErrno_ != 0) return ErrnoStatus(beginReplaceErrno_);
   if (name.empty()) return ErrnoStatus(ENOENT);
-  const std::string target = ResolveNameCase(name).value_or(std::string(name));
+  std::string target;
+  if (Status status = Follow(ResolveNameCase(name).value_or(std::string(name)), true, target);
+      !status.Ok())
+    return status;
   if (const auto it = nodes_.find(target); it != nodes_.end()) {
     if (it->second.directory) return {kAccessDenied, "is a directory, not a regular file"};
     if (it->second.readOnly) return {kAccessDenied, "is read-only"};

@@ -1,7 +1,14 @@
 // A file system held in memory, for tests: regular files (which may be
-// read-only) and directories under plain names, with the letter-case rule of
-// every FileSystem. A name's directory part is only a part of its name: a
-// file "sub/A" needs no directory "sub".
+// read-only), directories and symbolic links under plain names, with the
+// letter-case rule of every FileSystem. A name's directory part is only a
+// part of its name: a file "sub/A" needs no directory "sub".
+//
+// A link leads to another name of the file system (a relative one from the
+// link's directory part), and is followed on reads and replacements as the
+// system's are: the file it leads to is replaced and the link stays. It is the
+// running user's (kRunningUser) unless SetLinkOwner says otherwise; where
+// the rule asks for it, only the running user's and the superuser's are
+// followed (file_system.h).
 //
 // Reads and replacements behave as those of the system's file system: a
 // replacement's bytes take the old file's place on Commit, and nothing of it
@@ -28,8 +35,15 @@ class MemoryFileSystem final : public FileSystem {
   // Makes the file, or gives an existing one of that exact name new bytes.
   void WriteFile(const std::string& name, std::string_view bytes, bool readOnly = false);
   void MakeDirectory(const std::string& name);
+  // A link at `name` to `target`, the running user's.
+  void MakeLink(const std::string& name, const std::string& target);
+  // Who the link at `name` belongs to: the user id and, where there is one,
+  // the user's name. Nothing is done when there is no link of that name.
+  void SetLinkOwner(const std::string& name, std::uint32_t uid, const std::string& userName = {});
+  static constexpr std::uint32_t kRunningUser = 1000;
   void Remove(const std::string& name);
-  // The bytes of the regular file of exactly that name; nothing for none.
+  // The bytes of the regular file of exactly that name; nothing for none (a
+  // link is none).
   std::optional<std::string> FileBytes(const std::string& name) const;
 
   // Fault injection: each later call of the step fails with the errno given
@@ -45,7 +59,8 @@ class MemoryFileSystem final : public FileSystem {
   void SetFreeSpace(std::optional<std::uint32_t> bytes) { freeSpace_ = bytes; }
 
   std::optional<std::string> ResolveNameCase(std::string_view name) const override;
-  Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file) const override;
+  Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
+                  LinkRule links = LinkRule::kAnyLinks) const override;
   std::optional<std::uint32_t> FreeSpaceOfCurrentDirectory() const override { return freeSpace_; }
   Status BeginReplace(std::string_view name, std::unique_ptr<ReplacementFile>& file) override;
 
@@ -55,7 +70,14 @@ class MemoryFileSystem final : public FileSystem {
     bool directory = false;
     bool readOnly = false;
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // shared with open files
+    std::optional<std::string> linkTarget;                   // set for a link
+    std::uint32_t linkOwner = kRunningUser;
+    std::string linkOwnerName;
   };
+
+  // Where `name` leads after its links: the name at the end, which exists or
+  // not. With `checkOwners`, a link of another user is refused.
+  Status Follow(const std::string& name, bool checkOwners, std::string& end) const;
 
   std::map<std::string, Node, std::less<>> nodes_;
   int beginReplaceErrno_ = 0;

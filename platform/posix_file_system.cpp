@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,15 +14,19 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace platform {
 namespace {
 
-// The new file of the replacement under way, for the signal handlers: the
-// name is complete before `pendingSet` says so, and is not changed while it does.
-char pendingName[PATH_MAX];
+// The new file of the replacement under way, for the signal handlers: its
+// name in the directory the replacement holds. Both are complete before
+// `pendingSet` says so, and are not changed while it does.
+char pendingBase[NAME_MAX + 1];
+int pendingDirectory = AT_FDCWD;
 volatile std::sig_atomic_t pendingSet = 0;
 
 // The status of the errno now in force; a failure that left errno 0 counts as
@@ -105,30 +110,201 @@ class PosixReadFile final : public ReadableFile {
 
 constexpr int kMostLinksFollowed = 40;
 
-// Where a replacement of `name` goes: the name after the letter-case rule,
-// with symbolic links followed (a dangling one to the name it leads to).
-// Sets `exists` and `st` when a file is there.
-Status ReplacementTarget(const PosixFileSystem& files, std::string_view name, std::string& target,
-                         bool& exists, struct stat& st) {
-  target = files.ResolveNameCase(name).value_or(std::string(name));
-  for (int links = 0; links <= kMostLinksFollowed; ++links) {
-    if (::lstat(target.c_str(), &st) != 0) {
-      exists = false;
-      return errno == ENOENT ? Status{} : LastErrorStatus();
+// A descriptor, closed when it goes. AT_FDCWD (and -1) is never closed.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, -1);
     }
-    if (!S_ISLNK(st.st_mode)) {
-      exists = true;
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Close(); }
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
+// How a name on the way is looked at without following it, and how a
+// directory on the way is held. With O_PATH the descriptor is of the very
+// entry that was looked at: its owner, its type and (for a link) its text all
+// come from that one inode, whatever is renamed over the name meanwhile.
+#ifdef O_PATH
+constexpr int kHoldFlags = O_PATH | O_CLOEXEC;
+#else
+constexpr int kHoldFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
+int ErrnoNow() { return errno != 0 ? errno : EIO; }
+
+// The attributes of `part` in `directory`, not followed; `held` keeps it open
+// where the system can hold an entry without opening what it is. 0 or an errno.
+int LookAt(int directory, const std::string& part, Descriptor& held, struct stat& st) {
+#ifdef O_PATH
+  held = Descriptor(::openat(directory, part.c_str(), kHoldFlags | O_NOFOLLOW));
+  if (held.Get() < 0) return ErrnoNow();
+  return ::fstat(held.Get(), &st) == 0 ? 0 : ErrnoNow();
+#else
+  (void)held;
+  return ::fstatat(directory, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : ErrnoNow();
+#endif
+}
+
+// The text of the link `part` in `directory`, looked at as `st`.
+Status ReadLinkText(int directory, const std::string& part, const Descriptor& held,
+                    const struct stat& st, std::string& text) {
+  char link[PATH_MAX];
+#ifdef O_PATH
+  (void)directory;
+  (void)part;
+  (void)st;
+  const ssize_t n = ::readlinkat(held.Get(), "", link, sizeof link);
+#else
+  (void)held;
+  const ssize_t n = ::readlinkat(directory, part.c_str(), link, sizeof link);
+  // Without a descriptor of the link itself, the text counts only if the name
+  // is still the link that was looked at (and whose owner was checked).
+  struct stat again;
+  if (n >= 0 && (::fstatat(directory, part.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+                 !S_ISLNK(again.st_mode) || again.st_dev != st.st_dev ||
+                 again.st_ino != st.st_ino || again.st_uid != st.st_uid))
+    return ErrnoStatus(EAGAIN);
+#endif
+  if (n < 0) return LastErrorStatus();
+  if (static_cast<std::size_t>(n) == sizeof link) return ErrnoStatus(ENAMETOOLONG);
+  text.assign(link, static_cast<std::size_t>(n));
+  return {};
+}
+
+// The directory `part` of `directory`, looked at as a directory, held for the
+// next step; never through a link (those are followed by the walk itself).
+Descriptor EnterDirectory(int directory, const std::string& part, Descriptor held) {
+#ifdef O_PATH
+  (void)directory;
+  (void)part;
+  return held;
+#else
+  (void)held;
+  return Descriptor(::openat(directory, part.c_str(), kHoldFlags | O_DIRECTORY | O_NOFOLLOW));
+#endif
+}
+
+// The name of the user, or "" where the system has none.
+std::string UserName(uid_t uid) {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 1024);
+  for (;;) {
+    passwd entry;
+    passwd* found = nullptr;
+    const int error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    return error == 0 && found != nullptr && found->pw_name != nullptr ? found->pw_name : "";
+  }
+}
+
+// Pushes the parts of a path, last first, onto `parts` (a stack: the next
+// part to walk is at its back). Empty parts, as of "a//b" or "a/", are none.
+void PushParts(std::string_view path, std::vector<std::string>& parts) {
+  std::vector<std::string> forward;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    if (!part.empty()) forward.emplace_back(part);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  for (auto it = forward.rbegin(); it != forward.rend(); ++it) parts.push_back(std::move(*it));
+}
+
+// Where a name leads: the directory of its last part, held open, and that
+// part's name in it, which is not a link (or, when it does not exist, the
+// name a new file would take).
+struct Destination {
+  Descriptor directory{AT_FDCWD};
+  std::string base;
+  bool exists = false;
+  struct stat st {};  // when it exists
+};
+
+// Walks `name` part by part from the current directory (or the root), the
+// way the system resolves it, but following each symbolic link itself (with
+// `ownLinksOnly`, only a link of the running user or of the superuser). Every part is looked
+// at without following it and entered through a descriptor, so no link is
+// followed that was not looked at; what is met after the walk is opened or
+// renamed relative to the directory held, never by its name from the top.
+Status Walk(std::string_view name, bool ownLinksOnly, Destination& out) {
+  std::vector<std::string> parts;
+  PushParts(name, parts);
+  if (parts.empty()) parts.emplace_back(".");
+  Descriptor directory(AT_FDCWD);
+  std::string where;  // the directory walked so far, as text for a reason
+  if (name.starts_with('/')) {
+    directory = Descriptor(::open("/", kHoldFlags | O_DIRECTORY));
+    if (directory.Get() < 0) return LastErrorStatus();
+    where = "/";
+  }
+  int links = 0;
+  while (!parts.empty()) {
+    const std::string part = std::move(parts.back());
+    parts.pop_back();
+    const bool last = parts.empty();
+    Descriptor held;
+    struct stat st;
+    if (const int error = LookAt(directory.Get(), part, held, st); error != 0) {
+      if (error != ENOENT || !last) return ErrnoStatus(error);
+      out.directory = std::move(directory);
+      out.base = part;
+      out.exists = false;
       return {};
     }
-    char link[PATH_MAX];
-    const ssize_t n = ::readlink(target.c_str(), link, sizeof link);
-    if (n < 0) return LastErrorStatus();
-    if (static_cast<std::size_t>(n) == sizeof link) return ErrnoStatus(ENAMETOOLONG);
-    const std::string_view leadsTo(link, static_cast<std::size_t>(n));
-    target = leadsTo.starts_with('/') ? std::string(leadsTo)
-                                      : std::string(DirectoryPrefix(target)) + std::string(leadsTo);
+    if (S_ISLNK(st.st_mode)) {
+      if (ownLinksOnly && !LinkIsFollowed(st.st_uid, ::geteuid()))
+        return UntrustedLinkStatus(links == 0 && last, where + part, st.st_uid,
+                                   UserName(st.st_uid));
+      if (++links > kMostLinksFollowed) return ErrnoStatus(ELOOP);
+      std::string text;
+      if (Status status = ReadLinkText(directory.Get(), part, held, st, text); !status.Ok())
+        return status;
+      if (text.empty()) return ErrnoStatus(ENOENT);
+      PushParts(text, parts);
+      if (parts.empty()) parts.emplace_back(".");
+      if (text.starts_with('/')) {
+        directory = Descriptor(::open("/", kHoldFlags | O_DIRECTORY));
+        if (directory.Get() < 0) return LastErrorStatus();
+        where = "/";
+      }
+      continue;
+    }
+    if (last) {
+      // "name/" asks for a directory, as it does of the system.
+      if (name.ends_with('/') && !S_ISDIR(st.st_mode)) return ErrnoStatus(ENOTDIR);
+      out.directory = std::move(directory);
+      out.base = part;
+      out.exists = true;
+      out.st = st;
+      return {};
+    }
+    if (!S_ISDIR(st.st_mode)) return ErrnoStatus(ENOTDIR);
+    Descriptor next = EnterDirectory(directory.Get(), part, std::move(held));
+    if (next.Get() < 0) return LastErrorStatus();
+    directory = std::move(next);
+    where += part + "/";
   }
-  return ErrnoStatus(ELOOP);
+  return ErrnoStatus(ENOENT);  // not reached: the last part always ends the walk
 }
 
 bool IsMkstempSuffix(std::string_view s) {
@@ -138,14 +314,14 @@ bool IsMkstempSuffix(std::string_view s) {
   return true;
 }
 
-// Removes the regular files `.BASE.XXXXXX` (BASE in any letter case) beside
-// the target: new files of replacements whose process was killed outright.
-void RemoveLeftoverReplacements(const std::string& target) {
-  const std::string_view prefix = DirectoryPrefix(target);
-  const std::string_view base = std::string_view(target).substr(prefix.size());
-  const std::string directory = prefix.empty() ? std::string(".") : std::string(prefix);
-  DIR* dir = ::opendir(directory.c_str());
+// Removes the regular files `.BASE.XXXXXX` (BASE in any letter case) in
+// `directory`: new files of replacements whose process was killed outright.
+void RemoveLeftoverReplacements(int directory, const std::string& base) {
+  Descriptor listing(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listing.Get() < 0) return;
+  DIR* dir = ::fdopendir(listing.Get());
   if (dir == nullptr) return;
+  listing.Release();  // closedir closes it
   std::vector<std::string> leftovers;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view entryName(entry->d_name);
@@ -154,27 +330,61 @@ void RemoveLeftoverReplacements(const std::string& target) {
         !SameNameIgnoringCase(entryName.substr(1, base.size()), base) ||
         !IsMkstempSuffix(entryName.substr(base.size() + 2)))
       continue;
-    leftovers.push_back(std::string(prefix) + std::string(entryName));
+    leftovers.emplace_back(entryName);
   }
   ::closedir(dir);
   // A new file whose lock can be taken has no living writer: another save
   // beside this one, in this process or another, keeps its own.
   for (const std::string& leftover : leftovers) {
-    const int fd = ::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
+    const Descriptor fd(
+        ::openat(directory, leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0) continue;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlink(leftover.c_str());
-    ::close(fd);
+    if (::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(directory, leftover.c_str(), 0);
   }
+}
+
+// Makes the new file `name` in `directory`, its last six characters replaced
+// by letters and digits until the name is one no entry has (as mkstemp does,
+// but in a directory that is held, not named): private, and never through a
+// link. The descriptor, or -1 with errno set.
+int MakeNewFile(int directory, std::string& name) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::uint64_t counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t x =
+        static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+        (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+      name[i] = kDigits[x % 62];
+      x /= 62;
+    }
+    const int fd =
+        ::openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 void ForgetPendingReplacement() { pendingSet = 0; }
 
 class PosixReplacementFile final : public ReplacementFile {
  public:
-  PosixReplacementFile(int fd, std::string tempName, std::string targetName, int lockFd)
+  // The new file `tempName` and the old one `targetName` are both names in
+  // `directory`, which the replacement holds until it is over.
+  PosixReplacementFile(int fd, Descriptor&& directory, std::string tempName, std::string targetName,
+                       int lockFd)
       : fd_(fd),
+        directory_(std::move(directory)),
         tempName_(std::move(tempName)),
         targetName_(std::move(targetName)),
         lockFd_(lockFd) {}
@@ -185,7 +395,7 @@ class PosixReplacementFile final : public ReplacementFile {
   ~PosixReplacementFile() override {
     if (over_) return;
     if (fd_ >= 0) ::close(fd_);
-    ::unlink(tempName_.c_str());
+    ::unlinkat(directory_.Get(), tempName_.c_str(), 0);
     End();
   }
 
@@ -212,12 +422,15 @@ class PosixReplacementFile final : public ReplacementFile {
     return failure_ = status;
   }
 
+  // The rename puts the new file under the old one's name in the directory
+  // held: it replaces that entry and follows nothing.
   Status Commit() override {
     if (over_) return ErrnoStatus(EBADF);
     Status status = Finish();
-    if (status.Ok() && ::rename(tempName_.c_str(), targetName_.c_str()) != 0)
+    if (status.Ok() &&
+        ::renameat(directory_.Get(), tempName_.c_str(), directory_.Get(), targetName_.c_str()) != 0)
       status = LastErrorStatus();
-    if (!status.Ok()) ::unlink(tempName_.c_str());
+    if (!status.Ok()) ::unlinkat(directory_.Get(), tempName_.c_str(), 0);
     End();
     return status;
   }
@@ -232,6 +445,7 @@ class PosixReplacementFile final : public ReplacementFile {
   }
 
   int fd_;  // -1 once finished
+  Descriptor directory_;
   std::string tempName_;
   std::string targetName_;
   int lockFd_;         // holds the new file's lock until it is renamed or removed
@@ -246,23 +460,29 @@ std::optional<std::string> PosixFileSystem::ResolveNameCase(std::string_view nam
   return ResolveNameCaseWithStat(name, st);
 }
 
-Status PosixFileSystem::OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file) const {
+Status PosixFileSystem::OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
+                                 LinkRule links) const {
   file.reset();
-  // A name that exists in no spelling is opened as written, so that the
+  // A name that exists in no spelling is walked as written, so that the
   // operating system's own reason (no such file, no such directory) comes back.
   // Looked at before it is opened: opening a device may have effects of its own.
-  struct stat st;
-  const std::optional<std::string> found = ResolveNameCaseWithStat(name, st);
-  const std::string path = found.value_or(std::string(name));
-  if (!found && ::stat(path.c_str(), &st) != 0) return LastErrorStatus();
-  if (Status status = RefuseUnlessRegular(st); !status.Ok()) return status;
-  // Without blocking, and checked again on what was opened, in case the name
-  // was replaced in between.
+  const std::string path = ResolveNameCase(name).value_or(std::string(name));
+  if (path.empty()) return ErrnoStatus(ENOENT);
+  Destination destination;
+  if (Status status = Walk(path, links == LinkRule::kOwnLinksOnly, destination); !status.Ok())
+    return status;
+  if (!destination.exists) return ErrnoStatus(ENOENT);
+  if (Status status = RefuseUnlessRegular(destination.st); !status.Ok()) return status;
+  // Without blocking, in the directory the walk reached, not through a link
+  // (one put there since the walk fails the open), and checked again on what
+  // was opened, in case the name was replaced in between.
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::openat(destination.directory.Get(), destination.base.c_str(),
+                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return LastErrorStatus();
+  struct stat st;
   Status status;
   if (::fstat(fd, &st) != 0) status = LastErrorStatus();
   if (status.Ok()) status = RefuseUnlessRegular(st);
@@ -288,29 +508,30 @@ Status PosixFileSystem::BeginReplace(std::string_view name,
                                      std::unique_ptr<ReplacementFile>& file) {
   file.reset();
   if (name.empty()) return ErrnoStatus(ENOENT);
-  std::string target;
-  bool exists = false;
-  struct stat st;
-  if (Status status = ReplacementTarget(*this, name, target, exists, st); !status.Ok())
+  Destination destination;
+  if (Status status = Walk(ResolveNameCase(name).value_or(std::string(name)), true, destination);
+      !status.Ok())
     return status;
-  if (exists) {
+  const struct stat& st = destination.st;
+  if (destination.exists) {
     if (Status status = RefuseUnlessRegular(st); !status.Ok()) return status;
     // A file without any write permission is not replaced, whoever asks.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return {kAccessDenied, "is read-only"};
   }
-  RemoveLeftoverReplacements(target);
+  const int directory = destination.directory.Get();
+  RemoveLeftoverReplacements(directory, destination.base);
 
-  const std::string_view prefix = DirectoryPrefix(target);
-  std::string temp = std::string(prefix) + "." + target.substr(prefix.size()) + ".XXXXXX";
-  if (temp.size() >= sizeof pendingName) return ErrnoStatus(ENAMETOOLONG);
+  std::string temp = "." + destination.base + ".XXXXXX";
+  if (temp.size() >= sizeof pendingBase) return ErrnoStatus(ENAMETOOLONG);
   // No signal between creating the file and noting its name for the handlers.
   sigset_t all, previous;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &previous);
-  const int fd = ::mkstemp(temp.data());
+  const int fd = MakeNewFile(directory, temp);
   const int savedErrno = errno;
   if (fd >= 0) {
-    std::memcpy(pendingName, temp.c_str(), temp.size() + 1);
+    std::memcpy(pendingBase, temp.c_str(), temp.size() + 1);
+    pendingDirectory = directory;
     pendingSet = 1;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -319,10 +540,10 @@ Status PosixFileSystem::BeginReplace(std::string_view name,
   // is closed for the rename.
   ::flock(fd, LOCK_EX | LOCK_NB);
   const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  // mkstemp makes the file private; the replacement keeps the old file's
+  // The new file is private; the replacement keeps the old file's
   // permissions, or gets those of a newly created file.
   mode_t mode;
-  if (exists) {
+  if (destination.exists) {
     mode = st.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -330,11 +551,12 @@ Status PosixFileSystem::BeginReplace(std::string_view name,
     mode = 0666 & ~mask;
   }
   ::fchmod(fd, mode);
-  file.reset(new (std::nothrow) PosixReplacementFile(fd, temp, std::move(target), lockFd));
+  file.reset(new (std::nothrow) PosixReplacementFile(fd, std::move(destination.directory), temp,
+                                                     destination.base, lockFd));
   if (file == nullptr) {
     ::close(fd);
     if (lockFd >= 0) ::close(lockFd);
-    ::unlink(temp.c_str());
+    ::unlinkat(directory, temp.c_str(), 0);
     ForgetPendingReplacement();
     return ErrnoStatus(ENOMEM);
   }
@@ -344,7 +566,7 @@ Status PosixFileSystem::BeginReplace(std::string_view name,
 void RemovePendingReplacementFile() {
   if (pendingSet == 0) return;
   const int savedErrno = errno;
-  ::unlink(pendingName);
+  ::unlinkat(pendingDirectory, pendingBase, 0);
   errno = savedErrno;
 }
 

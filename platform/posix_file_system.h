@@ -1,6 +1,19 @@
 // The system's file system, through POSIX calls. Names are the system's:
 // relative ones from the current directory.
 //
+// Symbolic links are followed by this code itself, part by part, and only
+// the running user's (effective user id) and the superuser's (file_system.h).
+// What it guarantees: every entry on the way is looked at without following
+// it, through a descriptor of that entry (O_PATH) where the system has one, so
+// the owner checked, the type and a link's text are those of one and the same
+// inode even if another name is renamed over it meanwhile; each directory on
+// the way is held open and the next part is looked up in it; the file at the
+// end is opened (O_NOFOLLOW) or renamed over in the directory held, so a link
+// put there after the walk is never followed and a directory swapped for
+// another after the walk is not written in. Without O_PATH a link's text is
+// read by its name and counts only if the name is still the same link after
+// the read, which narrows the window rather than closing it.
+//
 // A replacement's new file is `.NAME.XXXXXX` beside the old one, renamed over
 // it. The old file is the one found by the letter-case rule, with symbolic
 // links followed: the file a link leads to is replaced (in its own directory)
@@ -20,7 +33,8 @@ namespace platform {
 class PosixFileSystem final : public FileSystem {
  public:
   std::optional<std::string> ResolveNameCase(std::string_view name) const override;
-  Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file) const override;
+  Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
+                  LinkRule links = LinkRule::kAnyLinks) const override;
   std::optional<std::uint32_t> FreeSpaceOfCurrentDirectory() const override;
   Status BeginReplace(std::string_view name, std::unique_ptr<ReplacementFile>& file) override;
 };

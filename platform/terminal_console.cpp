@@ -126,11 +126,10 @@ class TerminalConsole final : public Console {
     std::string text = keptScreen != nullptr ? PlainScreenText(*keptScreen, utf8) : std::string();
     RestoreTerminal(false);
     if (!text.empty()) WriteAll(tty.outFd, text.data(), text.size(), true);
-    if (!message.empty()) {
-      std::string line(message);
-      line += '\n';
-      WriteAll(STDERR_FILENO, line.data(), line.size(), true);
-    }
+    std::string lines;
+    for (const std::string& kept : LinesForTheEnd()) lines += kept + '\n';
+    if (!message.empty()) lines += std::string(message) + '\n';
+    if (!lines.empty()) WriteAll(STDERR_FILENO, lines.data(), lines.size(), true);
     std::exit(exitCode);
   }
 

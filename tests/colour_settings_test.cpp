@@ -1,13 +1,18 @@
 #include "app/colour_settings.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
@@ -217,6 +222,116 @@ TEST_F(ColourSettingsOnDiskTest, WhatCannotBeReplacedIsReportedAndKept) {
       EXPECT_EQ(Config(), "old!!");
     }
     EXPECT_EQ(Files(), 1) << kind;
+  }
+}
+
+// The damaged-file message of a load, at the last key read.
+void ExpectDamagedFileMessage(const platform::HeadlessConsole& console) {
+  ASSERT_FALSE(console.Presented().empty()) << "no key was read";
+  const auto& shown = console.Presented().back();
+  EXPECT_EQ(RowText(shown, 1, 1, 44), "The CONFIG.QLM file is an incorrect format. ");
+  EXPECT_EQ(RowText(shown, 6, 1, 35), "        PRESS ANY KEY TO CONTINUE. ");
+}
+
+// The save-error screen of a file that could not be made (code 5), at the
+// last key read.
+void ExpectSaveErrorScreen(const platform::HeadlessConsole& console) {
+  ASSERT_FALSE(console.Presented().empty()) << "no key was read";
+  const auto& shown = console.Presented().back();
+  EXPECT_EQ(RowText(shown, 1, 1, 42), "Error -- Can not write CONFIG file !!!! --");
+  EXPECT_EQ(RowText(shown, 3, 1, 26), std::string(26, ' '));
+  EXPECT_EQ(RowText(shown, 4, 1, 26), "             PRESS ANY KEY");
+}
+
+bool Kept(const platform::HeadlessConsole& console, const std::string& line) {
+  const auto& lines = console.LinesForTheEnd();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Another user's link is not followed: the load gives the damaged-file
+// message and the defaults, the save its error screen, the file the link
+// leads to stays as it was, and both reasons wait for standard error.
+TEST_F(ColourSettingsTest, ALinkOfAnotherUserIsNeitherReadNorReplaced) {
+  const std::string theirs = "\x13\x0E\x2E\x1E\x0B" + std::string(91, 'r');
+  files.WriteFile("etc/secret", theirs);
+  files.MakeLink("Config.qlm", "etc/secret");
+  files.SetLinkOwner("Config.qlm", 1001, "mallory");
+  console.AddKeys({'x', 'x'});
+  app::LoadColourSettings(screen, files);
+  ExpectDamagedFileMessage(console);
+  EXPECT_EQ(ColourSet.textColour, 0x03);
+  EXPECT_EQ(ColourSet.emphasisColour, 0x0B);
+
+  ColourSet.textColour = 0x9F;
+  app::SaveColourSettings(screen, files);
+  ExpectSaveErrorScreen(console);
+  EXPECT_EQ(console.KeysRead(), 2);
+  EXPECT_EQ(files.FileBytes("etc/secret"), theirs);
+  EXPECT_EQ(files.FileBytes("Config.qlm"), std::nullopt);  // still the link
+  const std::string why = "is a symbolic link of user 1001 (mallory), not followed";
+  EXPECT_EQ(console.LinesForTheEnd(),
+            (std::vector<std::string>{"playreader: Config.qlm: could not be read: " + why,
+                                      "playreader: Config.qlm: could not be saved: " + why}));
+}
+
+// The running user's own link and the superuser's are followed: the colours
+// come from the file they lead to, which the save replaces, the link staying.
+TEST_F(ColourSettingsTest, LinksOfTheUserAndOfTheSuperuserAreFollowed) {
+  for (const std::uint32_t owner : {platform::MemoryFileSystem::kRunningUser, 0u}) {
+    files.WriteFile("store/colours", "\x13\x0E\x2E\x1E\x0B");
+    files.MakeLink("Config.qlm", "store/colours");
+    files.SetLinkOwner("Config.qlm", owner, "someone");
+    app::LoadColourSettings(screen, files);
+    EXPECT_EQ(ColourSet.textColour, 0x13) << owner;
+    ColourSet = app::kDefaultColours;
+    app::SaveColourSettings(screen, files);
+    EXPECT_EQ(files.FileBytes("store/colours"), std::string("\x03\x0E\x2E\x1E\x0B")) << owner;
+    EXPECT_EQ(files.FileBytes("Config.qlm"), std::nullopt);
+  }
+  EXPECT_EQ(console.KeysRead(), 0);
+  EXPECT_TRUE(console.LinesForTheEnd().empty());
+}
+
+// The same with a link that another user really made, in a directory that
+// user may write to: one of that user's own and a sticky one open to all.
+// The file it leads to is the superuser's and keeps its bytes.
+TEST_F(ColourSettingsOnDiskTest, ALinkPlantedByAnotherUserIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not the superuser: no link of another user can be made";
+  namespace fs = std::filesystem;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const std::string theirs = "\x13\x0E\x2E\x1E\x0B" + std::string(91, 'r');
+  testsupport::WriteFile(dir.path() / "rootfile", theirs);
+  const uid_t other = testsupport::OtherUserId();
+  const passwd* entry = ::getpwuid(other);
+  const std::string why = "is a symbolic link of user " + std::to_string(other) +
+                          (entry != nullptr ? std::string(" (") + entry->pw_name + ")" : "") +
+                          ", not followed";
+  for (const char* kind : {"theirs", "sticky"}) {
+    const fs::path shared = dir.path() / kind;
+    fs::create_directory(shared);
+    if (std::string(kind) == "theirs")
+      ASSERT_EQ(::chown(shared.c_str(), other, static_cast<gid_t>(-1)), 0);
+    else
+      fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    ASSERT_TRUE(testsupport::MakeLinkAsAnotherUser("../rootfile", (shared / "Config.qlm").string()))
+        << kind;
+    fs::current_path(shared);
+    ColourSet = {1, 2, 3, 4, 5, 6};
+    console.AddKeys({'x', 'x'});
+    app::LoadColourSettings(screen, files);
+    ExpectDamagedFileMessage(console);
+    EXPECT_EQ(ColourSet.textColour, 0x03) << kind;
+    EXPECT_TRUE(Kept(console, "playreader: Config.qlm: could not be read: " + why)) << kind;
+    ColourSet = app::kDefaultColours;
+    app::SaveColourSettings(screen, files);
+    ExpectSaveErrorScreen(console);
+    EXPECT_TRUE(Kept(console, "playreader: Config.qlm: could not be saved: " + why)) << kind;
+    fs::current_path(dir.path());
+    EXPECT_EQ(testsupport::ReadFileBytes(dir.path() / "rootfile"), theirs) << kind;
+    EXPECT_EQ(fs::file_size(dir.path() / "rootfile"), 96u);
+    EXPECT_EQ(fs::read_symlink(shared / "Config.qlm"), "../rootfile") << kind;
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1) << kind;
   }
 }
 

@@ -1,5 +1,6 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -53,9 +54,10 @@ class PosixFileSystemTest : public testing::Test {
   }
 
   // Opens the name and gives the status; the file is held exactly on success.
-  Status OpenStatus(const std::string& name) const {
+  Status OpenStatus(const std::string& name,
+                    platform::LinkRule links = platform::LinkRule::kAnyLinks) const {
     std::unique_ptr<platform::ReadableFile> file;
-    const Status status = files_.OpenRead(name, file);
+    const Status status = files_.OpenRead(name, file, links);
     EXPECT_EQ(status.Ok(), file != nullptr) << name;
     return status;
   }
@@ -442,6 +444,67 @@ TEST_F(PosixFileSystemTest, ReplacementThroughASymbolicLink) {
   fs::create_symlink("Config.qlm", "Config.qlm");
   EXPECT_EQ(Replace(files_, "Config.qlm", "loop!").code, platform::FileErrorCode(ELOOP));
   EXPECT_EQ(Names(), (std::set<std::string>{"Config.qlm", "step", "store"}));
+}
+
+// A link of another user anywhere on the way is not followed by a
+// replacement, or by a read that asks for the user's own links only: the name
+// itself, a link further on, a directory's link. What the links lead to stays
+// as it was, and nothing is made beside it. Any other read follows them.
+TEST_F(PosixFileSystemTest, ALinkOfAnotherUserOnTheWayIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not the superuser: no link of another user can be made";
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  const uid_t other = testsupport::OtherUserId();
+  fs::create_directory("shared");
+  fs::create_directory("store");
+  ASSERT_EQ(::chown("shared", other, static_cast<gid_t>(-1)), 0);
+  Write("rootfile", "old!!");
+  Write("store/colours", "old!!");
+  ASSERT_TRUE(testsupport::MakeLinkAsAnotherUser("../rootfile", "shared/step"));
+  ASSERT_TRUE(testsupport::MakeLinkAsAnotherUser("../store", "shared/dir"));
+  fs::create_symlink("shared/step", "Config.qlm");  // the superuser's own, to theirs
+  const passwd* entry = ::getpwuid(other);
+  const std::string owner = " of user " + std::to_string(other) +
+                            (entry != nullptr ? std::string(" (") + entry->pw_name + ")" : "") +
+                            ", not followed";
+  struct Case {
+    const char* name;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"shared/step", "is a symbolic link" + owner},
+      {"Config.qlm", "leads through shared/step, a symbolic link" + owner},
+      {"shared/dir/colours", "leads through shared/dir, a symbolic link" + owner},
+  };
+  const std::set<std::string> before = Names();
+  for (const auto& c : cases) {
+    EXPECT_TRUE(OpenStatus(c.name).Ok()) << c.name;
+    const Status opened = OpenStatus(c.name, platform::LinkRule::kOwnLinksOnly);
+    EXPECT_EQ(opened.code, platform::kAccessDenied) << c.name;
+    EXPECT_EQ(opened.reason, c.reason) << c.name;
+    const Status replaced = Replace(files_, c.name, "NEW!!");
+    EXPECT_EQ(replaced.code, platform::kAccessDenied) << c.name;
+    EXPECT_EQ(replaced.reason, c.reason) << c.name;
+  }
+  EXPECT_EQ(Read("rootfile"), "old!!");
+  EXPECT_EQ(Read("store/colours"), "old!!");
+  EXPECT_EQ(Names(), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator("store"), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator("shared"), fs::directory_iterator()), 2);
+
+  // The memory file system's links follow the same rule.
+  platform::MemoryFileSystem memory;
+  memory.MakeLink("shared/step", "/rootfile");
+  memory.WriteFile("/rootfile", "old!!");
+  memory.SetLinkOwner("shared/step", 1001);
+  memory.MakeLink("Config.qlm", "shared/step");
+  std::unique_ptr<platform::ReadableFile> file;
+  EXPECT_TRUE(memory.OpenRead("Config.qlm", file).Ok());
+  EXPECT_EQ(memory.OpenRead("Config.qlm", file, platform::LinkRule::kOwnLinksOnly).code,
+            platform::kAccessDenied);
+  const Status replaced = Replace(memory, "Config.qlm", "NEW!!");
+  EXPECT_EQ(replaced.reason,
+            "leads through shared/step, a symbolic link of user 1001, not followed");
+  EXPECT_EQ(memory.FileBytes("/rootfile"), "old!!");
 }
 
 // Only regular files of the replacement's own name form, beside the target,

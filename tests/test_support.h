@@ -2,7 +2,10 @@
 // screen with the services set up as at start-up.
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,6 +65,31 @@ class TempDir {
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The user id of "nobody", or 65534 where the system has no such user.
+inline uid_t OtherUserId() {
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody != nullptr ? nobody->pw_uid : 65534;
+}
+
+// Makes the symbolic link `link` to `target` as another user (OtherUserId),
+// in a child process that takes that user's ids, so that the link belongs to
+// that user. Only the superuser can: false for anyone else, or when the link
+// could not be made (the user must be able to write to its directory).
+inline bool MakeLinkAsAnotherUser(const std::string& target, const std::string& link) {
+  if (::geteuid() != 0) return false;
+  const uid_t uid = OtherUserId();
+  const passwd* entry = ::getpwuid(uid);
+  const gid_t gid = entry != nullptr ? entry->pw_gid : uid;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+    ::_exit(::symlink(target.c_str(), link.c_str()) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
 }
 
 inline std::string ReadFileBytes(const std::filesystem::path& path) {

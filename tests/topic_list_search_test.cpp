@@ -45,17 +45,6 @@ std::string Attrs(const ScreenBuffer& s, int row, int column, int length) {
   return RowAttrs(s, row, kHitLegend, column, column + length - 1);
 }
 
-std::vector<KeyWord> Search(const std::string& text) {
-  std::vector<KeyWord> keys{'/'};
-  for (char c : text) keys.push_back(static_cast<KeyWord>(c));
-  keys.push_back(kKeyEnter);
-  return keys;
-}
-std::vector<KeyWord> operator+(std::vector<KeyWord> a, const std::vector<KeyWord>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 class TopicListSearchTest : public PlayTest {
  protected:
   void SetUp() override {

@@ -54,16 +54,6 @@ std::string BottomLine(const ScreenBuffer& s) { return RowText(s, kBottom, 1, 40
 std::string Marks(const ScreenBuffer& s) { return RowText(s, kBottom, 27, 37); }
 
 std::vector<KeyWord> Typed(const std::string& text) { return {text.begin(), text.end()}; }
-std::vector<KeyWord> Search(const std::string& text) {
-  std::vector<KeyWord> keys{'/'};
-  for (char c : text) keys.push_back(static_cast<KeyWord>(c));
-  keys.push_back(kKeyEnter);
-  return keys;
-}
-std::vector<KeyWord> operator+(std::vector<KeyWord> a, const std::vector<KeyWord>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 class ViewerSearchTest : public PlayTest {
  protected:

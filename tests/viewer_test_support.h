@@ -115,4 +115,17 @@ class PlayTest : public testsupport::HeadlessScreenTest {
   std::deque<OpenPlay> plays;                  // after `held`: closed before their bytes go
 };
 
+// The keys of a search: '/', the text, Enter.
+inline std::vector<platform::KeyWord> Search(const std::string& text) {
+  std::vector<platform::KeyWord> keys{'/'};
+  for (char c : text) keys.push_back(static_cast<platform::KeyWord>(c));
+  keys.push_back(platform::kKeyEnter);
+  return keys;
+}
+inline std::vector<platform::KeyWord> operator+(std::vector<platform::KeyWord> a,
+                                                const std::vector<platform::KeyWord>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 }  // namespace viewertest

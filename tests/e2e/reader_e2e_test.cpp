@@ -7,9 +7,13 @@
 // Each test runs the built reader in a fresh temporary folder of its own,
 // holding copies of the sample plays or fixtures built with scrtool, and
 // reads the screen, colours included, with capture-pane.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -861,8 +865,8 @@ TEST_F(ReaderE2eTest, AnImportedScriptReadsFromItsCharactersToTheirScenes) {
 }
 
 // FIFOs where the files should be: nothing waits on them. Config.qlm is
-// taken for a damaged file; the play cannot be opened, which ends the
-// program with 1 and the reason.
+// taken for a damaged file, its reason kept for the end; the play cannot be
+// opened, which ends the program with 1 and the two reasons.
 TEST_F(ReaderE2eTest, FifosNeverBlockTheReader) {
   fs::copy_file(kSamplePlays / "KESTREL.SCR", folder_ / "KESTREL.SCR");
   if (mkfifo((folder_ / "LANTERN.SCR").c_str(), 0644) != 0 ||
@@ -875,8 +879,13 @@ TEST_F(ReaderE2eTest, FifosNeverBlockTheReader) {
   ASSERT_TRUE(ShowsMainMenu(*s));
   ASSERT_TRUE(ShowsRow(*s, kLanternRow, kMainMenu[kLanternRow]));
   ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s));
-  ExpectOpenFailureExit(*s, "!!!! Error - 5",
-                        "playreader: LANTERN.SCR: is a FIFO, not a regular file (error 5)");
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 1);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+  EXPECT_TRUE(ShowsRow(*s, 0, "!!!! Error - 5"));
+  EXPECT_TRUE(
+      ShowsRow(*s, 1, "playreader: Config.qlm: could not be read: is a FIFO, not a regular file"));
+  EXPECT_TRUE(ShowsRow(*s, 2, "playreader: LANTERN.SCR: is a FIFO, not a regular file (error 5)"));
+  EXPECT_TRUE(ShowsRow(*s, 3, ""));
   EXPECT_EQ(fs::status(folder_ / "Config.qlm").type(), fs::file_type::fifo);
 }
 
@@ -932,6 +941,59 @@ TEST_F(ReaderE2eTest, SavingPastTheFileSizeLimitEndsWithTheErrorCode) {
   for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Config.qlm", "KESTREL.SCR", "LANTERN.SCR"}));
+}
+
+// A Config.qlm link that another user planted in a folder of theirs, leading
+// to a file of the superuser's: the load shows the damaged-file message, the
+// save its error screen, the file keeps its bytes, and both reasons, naming
+// the link's owner, follow on standard error after "Exit To DOS".
+TEST_F(ReaderE2eTest, ALinkAnotherUserPlantedIsNeitherReadNorReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "not the superuser: no link of another user can be made";
+  const passwd* nobody = getpwnam("nobody");
+  const uid_t other = nobody != nullptr ? nobody->pw_uid : 65534;
+  const gid_t group = nobody != nullptr ? nobody->pw_gid : 65534;
+  CopySamplePlays();
+  const std::string theirs = "\x13\x0E\x2E\x1E\x0B" + std::string(91, 'r');
+  std::ofstream(root_ / "rootfile", std::ios::binary) << theirs;
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::others_exec);
+  ASSERT_EQ(chown(folder_.c_str(), other, group), 0);
+  const std::string link = (folder_ / "Config.qlm").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(other) != 0) _exit(2);
+    _exit(symlink("../rootfile", link.c_str()) == 0 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the link was not made";
+
+  auto s = StartReader();
+  ASSERT_TRUE(s->WaitForText("The CONFIG.QLM file is an incorrect format.", kWaitMs))
+      << s->ScreenText();
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Up", "Enter"}));
+  ASSERT_TRUE(s->WaitForText("Alt+F2 to EXIT WITHOUT SAVING", kWaitMs)) << s->ScreenText();
+  ASSERT_TRUE(s->SendKeys({"F1"}));
+  ASSERT_TRUE(ShowsAttr(*s, "This is Text.", 11, 0x13));
+  ASSERT_TRUE(s->SendKeys({"M-F1"}));
+  ASSERT_TRUE(s->WaitForText("Error -- Can not write CONFIG file !!!! --", kWaitMs))
+      << s->ScreenText();
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  ASSERT_TRUE(ShowsMainMenu(*s));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+  // Each line is longer than the terminal is wide: its start, and the
+  // owner's id, which comes before the wrap.
+  const std::string owner = "is a symbolic link of user " + std::to_string(other);
+  const std::string text = s->ScreenText();
+  EXPECT_NE(text.find("playreader: Config.qlm: could not be read: " + owner), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("playreader: Config.qlm: could not be saved: " + owner), std::string::npos)
+      << text;
+  EXPECT_EQ(ReadBytes(root_ / "rootfile"), theirs);
+  EXPECT_EQ(fs::read_symlink(folder_ / "Config.qlm"), "../rootfile");
 }
 
 TEST_F(ReaderE2eTest, CtrlCNeverEndsTheReaderAndSigtermGivesTheTerminalBack) {

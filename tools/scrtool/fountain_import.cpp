@@ -12,13 +12,13 @@
 #include "tools/scrtool/fountain_page_layout.h"
 #include "tools/scrtool/fountain_script.h"
 #include "tools/scrtool/fountain_topic_names.h"
+#include "tools/scrtool/fountain_topic_parts.h"
 #include "tools/scrtool/play_file_writer.h"
 
 namespace scrtool {
 namespace {
 
-constexpr int kLinesPerPage = 23;  // the viewer spans the 25 rows, its frame takes two
-constexpr std::size_t kMaxNameLength = 76;
+constexpr std::uint8_t kViewerRows = 25;  // the viewer window spans the screen
 constexpr std::uint16_t kFirstExtraTopic = format::kNextScenePseudoTopic + 1;
 constexpr std::uint32_t kMaxTopics = 65535 / format::kIndexEntrySize + 1;  // the writer's limit
 constexpr std::size_t kMax16 = 65535;
@@ -26,45 +26,6 @@ constexpr std::size_t kMax16 = 65535;
 // would pass the reader's 65,535-byte buffer is cut smaller. The last packs
 // into at most 1.5 bytes a character, so always fits.
 constexpr std::size_t kByteLimits[] = {40000, 20000};
-// The link to the next part, a blank line before it: its bytes at most.
-constexpr std::size_t kLinkReserveBytes = 64;
-constexpr const char* kSizingSuffix = " (part 9999 of 9999)";
-
-// Counts the reader's pages as its layout does: a page closes after its
-// 23rd line end, or at a page break that is not its first byte.
-class PageCounter {
- public:
-  void Add(bool pageBreakAfter) {
-    open_ = true;
-    if (++lines_ == kLinesPerPage) Close();
-    if (pageBreakAfter && open_) Close();
-  }
-  int Pages() const { return pages_ + (open_ ? 1 : 0); }
-
- private:
-  void Close() {
-    ++pages_;
-    lines_ = 0;
-    open_ = false;
-  }
-  int pages_ = 0, lines_ = 0;
-  bool open_ = false;
-};
-
-std::size_t LineSize(const PageLine& line) {
-  return line.bytes.size() + 1 + (line.pageBreakAfter ? 1 : 0);
-}
-
-std::vector<std::uint8_t> TextBytes(const std::vector<PageLine>& lines) {
-  std::vector<std::uint8_t> text;
-  for (const PageLine& line : lines) {
-    text.insert(text.end(), line.bytes.begin(), line.bytes.end());
-    text.push_back(format::kLineEnd);
-    if (line.pageBreakAfter) text.push_back(format::kPageBreak);
-  }
-  text.push_back(format::kEndOfText);
-  return text;
-}
 
 std::string PlainText(const StyledText& t) { return t.chars; }
 
@@ -78,60 +39,23 @@ std::string Count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_view words,
-                      std::string_view after) {
-  PageLine line;
-  line.bytes.assign(before.begin(), before.end());
-  line.bytes.push_back(format::kCrossRefStart);
-  line.bytes.push_back(static_cast<std::uint8_t>(topic & 0xFF));
-  line.bytes.push_back(static_cast<std::uint8_t>(topic >> 8));
-  line.bytes.push_back(format::kCrossRefSwitch);
-  line.bytes.insert(line.bytes.end(), words.begin(), words.end());
-  line.bytes.push_back(format::kCrossRefSwitch);
-  line.bytes.insert(line.bytes.end(), after.begin(), after.end());
-  line.crossRefs = 1;
-  return line;
-}
-
-// A topic before it is cut into parts: what goes at its top, its body, and
-// the pieces of its name.
-struct Draft {
-  std::string label;                     // "I.2"; parts add "/2"
-  std::string words;                     // "Kitchen, night"
-  std::string heading;                   // the whole heading, for the name
-  std::vector<StyledText> sectionLines;  // the acts and sections above it: part 1 only
-  StyledText headingLine;                // the first line of the text (empty: none)
-  std::vector<PageLine> body;
-  int line = 1;
-  bool scene = false;
-};
-
-struct Range {
-  std::size_t begin, end;
-};
-
-struct MadeTopic {
-  std::string name;
-  std::vector<PageLine> lines;
-  int line;
-};
-
 class Importer {
  public:
   Importer(const FountainScript& script, const ImportOptions& options, std::size_t byteLimit)
       : script_(script),
         options_(options),
         g_(GeometryForWidth(options.windowWidth)),
-        byteLimit_(byteLimit) {}
+        parts_(g_, byteLimit) {}
 
   bool Run(PlayDefinition& play, ImportSummary& summary, std::vector<ImportError>& errors);
 
  private:
   std::vector<Draft> TextDrafts();
-  std::vector<PageLine> Top(const Draft& d, int part, int parts, const char* suffix) const;
-  std::vector<Range> Split(const Draft& d) const;
+  std::vector<Range> Split(const Draft& d) const { return parts_.Split(d); }
   std::vector<MadeTopic> Assemble(const Draft& d, const std::vector<Range>& ranges,
-                                  std::uint16_t first) const;
+                                  std::uint16_t first) const {
+    return parts_.Assemble(d, ranges, first);
+  }
   std::string ListName(const MadeTopic& t) const;
   int Speaker(const ScriptElement& e);
   struct Character;
@@ -141,7 +65,7 @@ class Importer {
   const FountainScript& script_;
   const ImportOptions& options_;
   PageGeometry g_;
-  std::size_t byteLimit_;
+  TopicParts parts_;
   std::size_t nameLimit_ = kMaxNameLength;
 
   struct Character {
@@ -294,135 +218,6 @@ std::vector<Draft> Importer::TextDrafts() {
       }
   }
   return drafts;
-}
-
-std::vector<PageLine> Importer::Top(const Draft& d, int part, int parts, const char* suffix) const {
-  PageWriter w(g_);
-  if (part == 1) {
-    for (const StyledText& s : d.sectionLines) w.Centred(s, kStyleBold);
-  }
-  StyledText heading = d.headingLine;
-  std::string partText;
-  if (parts > 1)
-    partText =
-        suffix ? suffix : " (part " + std::to_string(part) + " of " + std::to_string(parts) + ")";
-  if (!heading.Empty() || !partText.empty()) {
-    w.Gap();
-    if (heading.Empty()) {
-      heading = Plain(d.label.empty() ? d.words : d.label + " " + d.words);
-    }
-    heading.Append(Plain(partText));
-    w.Left(heading, kStyleBold);
-  }
-  std::vector<PageLine> lines = std::move(w.Lines());
-  if (!lines.empty()) lines.push_back({});
-  return lines;
-}
-
-std::vector<Range> Importer::Split(const Draft& d) const {
-  const std::vector<PageLine>& body = d.body;
-  auto fits = [&](const std::vector<PageLine>& top, std::size_t begin, std::size_t end, bool link) {
-    PageCounter pages;
-    std::size_t bytes = 1;
-    int refs = 0;
-    for (const PageLine& l : top) {
-      pages.Add(false);
-      bytes += LineSize(l);
-      refs += l.crossRefs;
-    }
-    for (std::size_t k = begin; k < end; ++k) {
-      pages.Add(body[k].pageBreakAfter);
-      bytes += LineSize(body[k]);
-      refs += body[k].crossRefs;
-    }
-    if (link) {
-      pages.Add(false);
-      pages.Add(false);
-      bytes += kLinkReserveBytes;
-      ++refs;
-    }
-    return pages.Pages() <= format::kMaxPages && bytes <= byteLimit_ &&
-           refs <= format::kMaxCrossRefs;
-  };
-  if (fits(Top(d, 1, 1, nullptr), 0, body.size(), false)) return {{0, body.size()}};
-
-  // Every part's top sized as the largest one.
-  std::vector<PageLine> top = Top(d, 1, 2, kSizingSuffix);
-  const std::vector<PageLine> other = Top(d, 2, 2, kSizingSuffix);
-  if (other.size() > top.size()) top = other;
-  std::vector<Range> ranges;
-  std::size_t begin = 0;
-  while (begin < body.size()) {
-    // The running totals, as fits() counts them, one line at a time.
-    PageCounter pages;
-    std::size_t bytes = 1 + kLinkReserveBytes;
-    int refs = 1;
-    for (const PageLine& l : top) {
-      pages.Add(false);
-      bytes += LineSize(l);
-      refs += l.crossRefs;
-    }
-    std::size_t end = begin;
-    while (end < body.size()) {
-      PageCounter next = pages;
-      next.Add(body[end].pageBreakAfter);
-      PageCounter withLink = next;
-      withLink.Add(false);
-      withLink.Add(false);
-      const std::size_t nextBytes = bytes + LineSize(body[end]);
-      const int nextRefs = refs + body[end].crossRefs;
-      if (withLink.Pages() > format::kMaxPages || nextBytes > byteLimit_ ||
-          nextRefs > format::kMaxCrossRefs)
-        break;
-      pages = next;
-      bytes = nextBytes;
-      refs = nextRefs;
-      ++end;
-    }
-    if (end == begin) ++end;  // a line always goes somewhere
-    // The last lines fit without the link to a next part.
-    if (end < body.size() && body.size() - end <= 2 && fits(top, begin, body.size(), false))
-      end = body.size();
-    ranges.push_back({begin, end});
-    begin = end;
-  }
-  return ranges;
-}
-
-std::vector<MadeTopic> Importer::Assemble(const Draft& d, const std::vector<Range>& ranges,
-                                          std::uint16_t first) const {
-  std::vector<MadeTopic> made;
-  const int parts = static_cast<int>(ranges.size());
-  for (int p = 1; p <= parts; ++p) {
-    MadeTopic t;
-    t.line = d.line;
-    t.lines = Top(d, p, parts, nullptr);
-    std::size_t begin = ranges[p - 1].begin, end = ranges[p - 1].end;
-    while (begin < end && d.body[begin].bytes.empty() && !d.body[begin].pageBreakAfter) ++begin;
-    while (end > begin && d.body[end - 1].bytes.empty()) --end;
-    t.lines.insert(t.lines.end(), d.body.begin() + static_cast<std::ptrdiff_t>(begin),
-                   d.body.begin() + static_cast<std::ptrdiff_t>(end));
-    while (!t.lines.empty() && t.lines.back().bytes.empty()) t.lines.pop_back();
-    if (!t.lines.empty()) t.lines.back().pageBreakAfter = false;
-    if (p < parts) {
-      t.lines.push_back({});
-      const std::string words =
-          "Continued in part " + std::to_string(p + 1) + " of " + std::to_string(parts);
-      t.lines.push_back(CrossRefLine("", static_cast<std::uint16_t>(first + p), words, ""));
-    }
-    std::string label = d.label;
-    std::string suffix;
-    if (parts > 1) {
-      label += (label.empty() ? "" : "/") + std::to_string(p);
-      if (d.label.empty()) label.clear();
-      suffix = " (part " + std::to_string(p) + " of " + std::to_string(parts) + ")";
-    }
-    const std::size_t room = nameLimit_ > suffix.size() ? nameLimit_ - suffix.size() : 0;
-    t.name = TopicName(label, d.words, d.heading, room) + suffix;
-    if (t.name.size() > nameLimit_) t.name.resize(nameLimit_);
-    made.push_back(std::move(t));
-  }
-  return made;
 }
 
 // The words of a topic in the topic list: its name up to the whole heading.
@@ -613,8 +408,7 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
     if (!t.hasText) continue;
     ++summary.topics;
     format::TopicLayout layout{};
-    format::LayOutTopic(t.text, {play.windowWidth, static_cast<std::uint8_t>(kLinesPerPage + 2)},
-                        {7, 11, {14, 14, 14}}, layout);
+    format::LayOutTopic(t.text, {play.windowWidth, kViewerRows}, {7, 11, {14, 14, 14}}, layout);
     summary.pages += layout.pageCount;
   }
   return true;

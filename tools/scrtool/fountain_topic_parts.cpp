@@ -1,0 +1,198 @@
+#include "tools/scrtool/fountain_topic_parts.h"
+
+#include "format/play_file_format.h"
+#include "format/topic_layout.h"
+#include "tools/scrtool/fountain_topic_names.h"
+
+namespace scrtool {
+namespace {
+
+constexpr int kLinesPerPage = 23;  // the viewer spans the 25 rows, its frame takes two
+// The link to the next part, a blank line before it: its bytes at most.
+constexpr std::size_t kLinkReserveBytes = 64;
+constexpr const char* kSizingSuffix = " (part 9999 of 9999)";
+
+// Counts the reader's pages as its layout does: a page closes after its
+// 23rd line end, or at a page break that is not its first byte.
+class PageCounter {
+ public:
+  void Add(bool pageBreakAfter) {
+    open_ = true;
+    if (++lines_ == kLinesPerPage) Close();
+    if (pageBreakAfter && open_) Close();
+  }
+  int Pages() const { return pages_ + (open_ ? 1 : 0); }
+
+ private:
+  void Close() {
+    ++pages_;
+    lines_ = 0;
+    open_ = false;
+  }
+  int pages_ = 0, lines_ = 0;
+  bool open_ = false;
+};
+
+std::size_t LineSize(const PageLine& line) {
+  return line.bytes.size() + 1 + (line.pageBreakAfter ? 1 : 0);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> TextBytes(const std::vector<PageLine>& lines) {
+  std::vector<std::uint8_t> text;
+  for (const PageLine& line : lines) {
+    text.insert(text.end(), line.bytes.begin(), line.bytes.end());
+    text.push_back(format::kLineEnd);
+    if (line.pageBreakAfter) text.push_back(format::kPageBreak);
+  }
+  text.push_back(format::kEndOfText);
+  return text;
+}
+
+PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_view words,
+                      std::string_view after) {
+  PageLine line;
+  line.bytes.assign(before.begin(), before.end());
+  line.bytes.push_back(format::kCrossRefStart);
+  line.bytes.push_back(static_cast<std::uint8_t>(topic & 0xFF));
+  line.bytes.push_back(static_cast<std::uint8_t>(topic >> 8));
+  line.bytes.push_back(format::kCrossRefSwitch);
+  line.bytes.insert(line.bytes.end(), words.begin(), words.end());
+  line.bytes.push_back(format::kCrossRefSwitch);
+  line.bytes.insert(line.bytes.end(), after.begin(), after.end());
+  line.crossRefs = 1;
+  return line;
+}
+
+std::vector<PageLine> TopicParts::Top(const Draft& d, int part, int parts,
+                                      const char* suffix) const {
+  PageWriter w(g_);
+  if (part == 1) {
+    for (const StyledText& s : d.sectionLines) w.Centred(s, kStyleBold);
+  }
+  StyledText heading = d.headingLine;
+  std::string partText;
+  if (parts > 1)
+    partText =
+        suffix ? suffix : " (part " + std::to_string(part) + " of " + std::to_string(parts) + ")";
+  if (!heading.Empty() || !partText.empty()) {
+    w.Gap();
+    if (heading.Empty()) {
+      heading = Plain(d.label.empty() ? d.words : d.label + " " + d.words);
+    }
+    heading.Append(Plain(partText));
+    w.Left(heading, kStyleBold);
+  }
+  std::vector<PageLine> lines = std::move(w.Lines());
+  if (!lines.empty()) lines.push_back({});
+  return lines;
+}
+
+std::vector<Range> TopicParts::Split(const Draft& d) const {
+  const std::vector<PageLine>& body = d.body;
+  auto fits = [&](const std::vector<PageLine>& top, std::size_t begin, std::size_t end, bool link) {
+    PageCounter pages;
+    std::size_t bytes = 1;
+    int refs = 0;
+    for (const PageLine& l : top) {
+      pages.Add(false);
+      bytes += LineSize(l);
+      refs += l.crossRefs;
+    }
+    for (std::size_t k = begin; k < end; ++k) {
+      pages.Add(body[k].pageBreakAfter);
+      bytes += LineSize(body[k]);
+      refs += body[k].crossRefs;
+    }
+    if (link) {
+      pages.Add(false);
+      pages.Add(false);
+      bytes += kLinkReserveBytes;
+      ++refs;
+    }
+    return pages.Pages() <= format::kMaxPages && bytes <= byteLimit_ &&
+           refs <= format::kMaxCrossRefs;
+  };
+  if (fits(Top(d, 1, 1, nullptr), 0, body.size(), false)) return {{0, body.size()}};
+
+  // Every part's top sized as the largest one.
+  std::vector<PageLine> top = Top(d, 1, 2, kSizingSuffix);
+  const std::vector<PageLine> other = Top(d, 2, 2, kSizingSuffix);
+  if (other.size() > top.size()) top = other;
+  std::vector<Range> ranges;
+  std::size_t begin = 0;
+  while (begin < body.size()) {
+    // The running totals, as fits() counts them, one line at a time.
+    PageCounter pages;
+    std::size_t bytes = 1 + kLinkReserveBytes;
+    int refs = 1;
+    for (const PageLine& l : top) {
+      pages.Add(false);
+      bytes += LineSize(l);
+      refs += l.crossRefs;
+    }
+    std::size_t end = begin;
+    while (end < body.size()) {
+      PageCounter next = pages;
+      next.Add(body[end].pageBreakAfter);
+      PageCounter withLink = next;
+      withLink.Add(false);
+      withLink.Add(false);
+      const std::size_t nextBytes = bytes + LineSize(body[end]);
+      const int nextRefs = refs + body[end].crossRefs;
+      if (withLink.Pages() > format::kMaxPages || nextBytes > byteLimit_ ||
+          nextRefs > format::kMaxCrossRefs)
+        break;
+      pages = next;
+      bytes = nextBytes;
+      refs = nextRefs;
+      ++end;
+    }
+    if (end == begin) ++end;  // a line always goes somewhere
+    // The last lines fit without the link to a next part.
+    if (end < body.size() && body.size() - end <= 2 && fits(top, begin, body.size(), false))
+      end = body.size();
+    ranges.push_back({begin, end});
+    begin = end;
+  }
+  return ranges;
+}
+
+std::vector<MadeTopic> TopicParts::Assemble(const Draft& d, const std::vector<Range>& ranges,
+                                            std::uint16_t first) const {
+  std::vector<MadeTopic> made;
+  const int parts = static_cast<int>(ranges.size());
+  for (int p = 1; p <= parts; ++p) {
+    MadeTopic t;
+    t.line = d.line;
+    t.lines = Top(d, p, parts, nullptr);
+    std::size_t begin = ranges[p - 1].begin, end = ranges[p - 1].end;
+    while (begin < end && d.body[begin].bytes.empty() && !d.body[begin].pageBreakAfter) ++begin;
+    while (end > begin && d.body[end - 1].bytes.empty()) --end;
+    t.lines.insert(t.lines.end(), d.body.begin() + static_cast<std::ptrdiff_t>(begin),
+                   d.body.begin() + static_cast<std::ptrdiff_t>(end));
+    while (!t.lines.empty() && t.lines.back().bytes.empty()) t.lines.pop_back();
+    if (!t.lines.empty()) t.lines.back().pageBreakAfter = false;
+    if (p < parts) {
+      t.lines.push_back({});
+      const std::string words =
+          "Continued in part " + std::to_string(p + 1) + " of " + std::to_string(parts);
+      t.lines.push_back(CrossRefLine("", static_cast<std::uint16_t>(first + p), words, ""));
+    }
+    std::string label = d.label;
+    std::string suffix;
+    if (parts > 1) {
+      label += (label.empty() ? "" : "/") + std::to_string(p);
+      if (d.label.empty()) label.clear();
+      suffix = " (part " + std::to_string(p) + " of " + std::to_string(parts) + ")";
+    }
+    const std::size_t room = kMaxNameLength > suffix.size() ? kMaxNameLength - suffix.size() : 0;
+    t.name = TopicName(label, d.words, d.heading, room) + suffix;
+    if (t.name.size() > kMaxNameLength) t.name.resize(kMaxNameLength);
+    made.push_back(std::move(t));
+  }
+  return made;
+}
+
+}  // namespace scrtool

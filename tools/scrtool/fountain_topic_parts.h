@@ -1,0 +1,70 @@
+// Cutting a topic into parts the reader can take whole: at most 49 pages
+// (counted as the reader's layout counts them), 60 cross-references and a
+// decoded size that packs into its buffer, each part under its heading
+// with "(part p of n)" and, but the last, a cross-reference to the next.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/scrtool/fountain_page_layout.h"
+#include "tools/scrtool/fountain_script.h"
+
+namespace scrtool {
+
+inline constexpr std::size_t kMaxNameLength = 76;  // what the viewer's frame shows of a name
+
+// A topic before it is cut into parts: what goes at its top, its body, and
+// the pieces of its name.
+struct Draft {
+  std::string label;                     // "I.2"; parts add "/2"
+  std::string words;                     // "Kitchen, night"
+  std::string heading;                   // the whole heading, for the name
+  std::vector<StyledText> sectionLines;  // the acts and sections above it: part 1 only
+  StyledText headingLine;                // the first line of the text (empty: none)
+  std::vector<PageLine> body;
+  int line = 1;
+  bool scene = false;
+};
+
+// Lines [begin, end) of a draft's body.
+struct Range {
+  std::size_t begin, end;
+};
+
+struct MadeTopic {
+  std::string name;
+  std::vector<PageLine> lines;
+  int line;
+};
+
+// The text of the lines: each with its line end, a page break where marked,
+// the end code last.
+std::vector<std::uint8_t> TextBytes(const std::vector<PageLine>& lines);
+
+// A line of `before`, a cross-reference to `topic` shown as `words`, `after`.
+PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_view words,
+                      std::string_view after);
+
+class TopicParts {
+ public:
+  TopicParts(const PageGeometry& geometry, std::size_t byteLimit)
+      : g_(geometry), byteLimit_(byteLimit) {}
+
+  // Where the body is cut: one range when it fits whole.
+  std::vector<Range> Split(const Draft& d) const;
+  // The parts, numbered from `first`: their names and lines.
+  std::vector<MadeTopic> Assemble(const Draft& d, const std::vector<Range>& ranges,
+                                  std::uint16_t first) const;
+
+ private:
+  std::vector<PageLine> Top(const Draft& d, int part, int parts, const char* suffix) const;
+
+  PageGeometry g_;
+  std::size_t byteLimit_;
+};
+
+}  // namespace scrtool
