@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/shown_name.h"
+
 namespace platform {
 
 Status MemoryReadFile::ReadAt(std::uint32_t offset, void* buffer, std::uint32_t size,
@@ -30,10 +32,13 @@ bool LinkIsFollowed(std::uint32_t owner, std::uint32_t runningUser) {
 
 Status UntrustedLinkStatus(bool isTheName, std::string_view link, std::uint32_t owner,
                            std::string_view ownerName) {
+  // The link's path and its owner's name come from the file system and the
+  // user database: shown as text (shown_name.h), as the reason reaches
+  // standard error.
   std::string reason =
-      isTheName ? "is a symbolic link" : "leads through " + std::string(link) + ", a symbolic link";
+      isTheName ? "is a symbolic link" : "leads through " + ShownName(link) + ", a symbolic link";
   reason += " of user " + std::to_string(owner);
-  if (!ownerName.empty()) reason += " (" + std::string(ownerName) + ")";
+  if (!ownerName.empty()) reason += " (" + ShownName(ownerName) + ")";
   reason += ", not followed";
   return {kAccessDenied, std::move(reason)};
 }

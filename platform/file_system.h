@@ -126,6 +126,7 @@ bool LinkIsFollowed(std::uint32_t owner, std::uint32_t runningUser);
 // symbolic link of user 1001 (ann), not followed" when the link is the name
 // itself, and "leads through LINK, a symbolic link of user 1001 (ann), not
 // followed" for a link further on. Without an owner's name: "user 1001".
+// The link and the owner's name are shown as text (shown_name.h).
 Status UntrustedLinkStatus(bool isTheName, std::string_view link, std::uint32_t owner,
                            std::string_view ownerName);
 

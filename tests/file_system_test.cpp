@@ -507,6 +507,21 @@ TEST_F(PosixFileSystemTest, ALinkOfAnotherUserOnTheWayIsNotFollowed) {
   EXPECT_EQ(memory.FileBytes("/rootfile"), "old!!");
 }
 
+// The refusal names the link and its owner as text: their control
+// characters as \xHH.
+TEST(MemoryFileSystem, ARefusedLinkIsNamedAsText) {
+  platform::MemoryFileSystem memory;
+  const std::string link = "sh\x1b[2J/st\nep";
+  memory.WriteFile("/rootfile", "old!!");
+  memory.MakeLink(link, "/rootfile");
+  memory.SetLinkOwner(link, 1001, "ev\x1b]0;T\a");
+  memory.MakeLink("Config.qlm", link);
+  std::unique_ptr<platform::ReadableFile> file;
+  EXPECT_EQ(memory.OpenRead("Config.qlm", file, platform::LinkRule::kOwnLinksOnly).reason,
+            "leads through sh\\x1B[2J/st\\x0Aep, a symbolic link of user 1001 "
+            "(ev\\x1B]0;T\\x07), not followed");
+}
+
 // Only regular files of the replacement's own name form, beside the target,
 // are taken for leftovers of a killed process.
 TEST_F(PosixFileSystemTest, ReplacementRemovesLeftoversOfItsOwnNameForm) {
