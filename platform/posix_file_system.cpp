@@ -33,19 +33,6 @@ volatile std::sig_atomic_t pendingSet = 0;
 // an I/O error rather than as success.
 Status LastErrorStatus() { return ErrnoStatus(errno != 0 ? errno : EIO); }
 
-// Anything but a regular file is refused: reading it could block for good (a
-// FIFO) or never end (/dev/zero), and it cannot be replaced by a renamed file.
-Status RefuseUnlessRegular(const struct stat& st) {
-  if (S_ISREG(st.st_mode)) return {};
-  const char* kind = S_ISDIR(st.st_mode)    ? "a directory"
-                     : S_ISFIFO(st.st_mode) ? "a FIFO"
-                     : S_ISSOCK(st.st_mode) ? "a socket"
-                     : S_ISCHR(st.st_mode)  ? "a character device"
-                     : S_ISBLK(st.st_mode)  ? "a block device"
-                                            : "something else";
-  return {kAccessDenied, std::string("is ") + kind + ", not a regular file"};
-}
-
 bool StatName(const std::string& name, struct stat& st) { return ::stat(name.c_str(), &st) == 0; }
 
 // ResolveNameCase, with the attributes of the name it finds in `st`.
@@ -454,6 +441,17 @@ class PosixReplacementFile final : public ReplacementFile {
 };
 
 }  // namespace
+
+Status RefuseUnlessRegular(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return {};
+  const char* kind = S_ISDIR(st.st_mode)    ? "a directory"
+                     : S_ISFIFO(st.st_mode) ? "a FIFO"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                     : S_ISCHR(st.st_mode)  ? "a character device"
+                     : S_ISBLK(st.st_mode)  ? "a block device"
+                                            : "something else";
+  return {kAccessDenied, std::string("is ") + kind + ", not a regular file"};
+}
 
 std::optional<std::string> PosixFileSystem::ResolveNameCase(std::string_view name) const {
   struct stat st;

@@ -1,8 +1,9 @@
 // The system's file system, through POSIX calls. Names are the system's:
 // relative ones from the current directory.
 //
-// Symbolic links are followed by this code itself, part by part, and only
-// the running user's (effective user id) and the superuser's (file_system.h).
+// Symbolic links are followed by this code itself, part by part; for a
+// replacement and for a read under LinkRule::kOwnLinksOnly, only the running
+// user's (effective user id) and the superuser's (file_system.h).
 // What it guarantees: every entry on the way is looked at without following
 // it, through a descriptor of that entry (O_PATH) where the system has one, so
 // the owner checked, the type and a link's text are those of one and the same
@@ -28,7 +29,14 @@
 
 #include "platform/file_system.h"
 
+struct stat;
+
 namespace platform {
+
+// Nothing for a regular file; for anything else kAccessDenied with what it
+// is, as "is a FIFO, not a regular file": reading it could block for good (a
+// FIFO) or never end (/dev/zero), and it cannot be replaced by a renamed file.
+Status RefuseUnlessRegular(const struct stat& st);
 
 class PosixFileSystem final : public FileSystem {
  public:

@@ -23,6 +23,7 @@
 
 #include "platform/glyph_encoding.h"
 #include "platform/key_decoder.h"
+#include "platform/posix_file_system.h"
 #include "platform/renderer.h"
 #include "platform/shown_name.h"
 #include "platform/size_notice.h"
@@ -274,18 +275,6 @@ class TerminalConsole final : public Console {
   bool monochrome_;
 };
 
-// Why a trace file's attributes refuse it: "" for a regular file.
-std::string RefusedTrace(const struct stat& st) {
-  if (S_ISREG(st.st_mode)) return {};
-  const char* kind = S_ISDIR(st.st_mode)    ? "a directory"
-                     : S_ISFIFO(st.st_mode) ? "a FIFO"
-                     : S_ISSOCK(st.st_mode) ? "a socket"
-                     : S_ISCHR(st.st_mode)  ? "a character device"
-                     : S_ISBLK(st.st_mode)  ? "a block device"
-                                            : "something else";
-  return std::string("is ") + kind + ", not a regular file";
-}
-
 // The file PLAYREADER_KEYTRACE names, opened to append to; -1 when it is
 // not set or not taken. Only a regular file is taken (symbolic links
 // followed), or a name not yet taken, where a new file is made. Anything
@@ -302,7 +291,7 @@ int OpenKeyTrace() {
   std::string why;
   int fd = -1;
   struct stat st;
-  if (stat(trace, &st) == 0) why = RefusedTrace(st);
+  if (stat(trace, &st) == 0) why = RefuseUnlessRegular(st).reason;
   if (why.empty()) {
     do {
       fd = open(trace, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
@@ -310,7 +299,7 @@ int OpenKeyTrace() {
     if (fd < 0 || fstat(fd, &st) != 0)
       why = std::strerror(errno);
     else
-      why = RefusedTrace(st);
+      why = RefuseUnlessRegular(st).reason;
     if (why.empty() && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == -1)
       why = std::strerror(errno);
   }
