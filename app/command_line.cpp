@@ -31,7 +31,7 @@ CommandLine WrongUse(std::string fault) {
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
-  static constexpr platform::OptionSpec kOptions[] = {
+  static constexpr platform::OptionRule kOptions[] = {
       {"help", 'h', false}, {"version", 0, false}, {"title", 0, true}, {"last", 0, true}};
   const std::vector<std::string> words(args.begin(), args.end());
   platform::ParsedOptions parsed;

@@ -26,7 +26,7 @@ std::optional<std::string> ParsedOptions::Value(std::string_view name) const {
   return std::nullopt;
 }
 
-bool ParseOptions(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+bool ParseOptions(const std::vector<std::string>& args, std::span<const OptionRule> rules,
                   ParsedOptions& parsed, std::string& error) {
   parsed = {};
   // getopt_long permutes the words it is given: a copy of them.
@@ -41,8 +41,8 @@ bool ParseOptions(const std::vector<std::string>& args, std::span<const OptionSp
   std::string shortOptions =
       ":";  // ':' first: a missing value is told apart from an unknown option
   std::vector<option> longOptions;
-  for (std::size_t k = 0; k < specs.size(); ++k) {
-    const OptionSpec& s = specs[k];
+  for (std::size_t k = 0; k < rules.size(); ++k) {
+    const OptionRule& s = rules[k];
     if (s.letter != 0) {
       shortOptions += s.letter;
       if (s.takesValue) shortOptions += ':';
@@ -63,7 +63,7 @@ bool ParseOptions(const std::vector<std::string>& args, std::span<const OptionSp
     if (c == '?' || c == ':') {
       std::string name;
       if (optopt >= kLongBase) {
-        name = std::string("--") + specs[static_cast<std::size_t>(optopt - kLongBase)].name;
+        name = std::string("--") + rules[static_cast<std::size_t>(optopt - kLongBase)].name;
       } else if (optopt != 0) {
         name = std::string("-") + static_cast<char>(optopt);
       } else {
@@ -79,18 +79,18 @@ bool ParseOptions(const std::vector<std::string>& args, std::span<const OptionSp
         error = "unknown option '" + name + "'";
       return false;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionRule* rule = nullptr;
     if (c >= kLongBase) {
-      spec = &specs[static_cast<std::size_t>(c - kLongBase)];
+      rule = &rules[static_cast<std::size_t>(c - kLongBase)];
     } else {
-      for (const OptionSpec& s : specs)
-        if (s.letter == c) spec = &s;
+      for (const OptionRule& s : rules)
+        if (s.letter == c) rule = &s;
     }
-    if (spec == nullptr) {
+    if (rule == nullptr) {
       error = "unknown option '" + ShownName(word) + "'";
       return false;
     }
-    parsed.given.emplace_back(spec->name, spec->takesValue && optarg ? optarg : "");
+    parsed.given.emplace_back(rule->name, rule->takesValue && optarg ? optarg : "");
   }
   for (int k = optind; k < argc; ++k)
     parsed.operands.emplace_back(argv[static_cast<std::size_t>(k)]);

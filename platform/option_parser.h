@@ -12,7 +12,7 @@
 
 namespace platform {
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;  // the long name, without its "--"
   char letter;       // the short name; 0 for none
   bool takesValue;
@@ -32,7 +32,7 @@ struct ParsedOptions {
 // On a fault, false and `error` names it: "unknown option '--bogus'",
 // "unknown option '-q'", "option '--width' needs a value", "option '--force'
 // takes no value".
-bool ParseOptions(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+bool ParseOptions(const std::vector<std::string>& args, std::span<const OptionRule> rules,
                   ParsedOptions& parsed, std::string& error);
 
 }  // namespace platform

@@ -162,27 +162,27 @@ const Command& CommandNamed(std::string_view name) {
   return kCommands[0];
 }
 
-constexpr platform::OptionSpec kHelpOption = {"help", 'h', false};
+constexpr platform::OptionRule kHelpOption = {"help", 'h', false};
 
-// Reads a command's words by `specs` (--help added). Gives the exit code
+// Reads a command's words by `rules` (--help added). Gives the exit code
 // when the command is not to run: its help printed, or a usage error.
 std::optional<int> ReadCommandLine(const char* name, const std::vector<std::string>& args,
-                                   std::vector<platform::OptionSpec> specs,
+                                   std::vector<platform::OptionRule> rules,
                                    platform::ParsedOptions& parsed) {
-  specs.push_back(kHelpOption);
+  rules.push_back(kHelpOption);
   std::string error;
-  if (!platform::ParseOptions(args, specs, parsed, error)) return CommandUsage(name, error);
+  if (!platform::ParseOptions(args, rules, parsed, error)) return CommandUsage(name, error);
   if (parsed.Has("help")) {
     const Command& c = CommandNamed(name);
     std::printf("usage: %s\n\n%s", c.synopsis, c.help);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
   }
-  for (const platform::OptionSpec& spec : specs) {
-    if (!spec.takesValue) continue;
-    if (parsed.Count(spec.name) > 1)
-      return CommandUsage(name, std::string("option '--") + spec.name + "' given twice");
-    if (parsed.Value(spec.name) == "")
-      return CommandUsage(name, std::string("option '--") + spec.name + "' needs a value");
+  for (const platform::OptionRule& rule : rules) {
+    if (!rule.takesValue) continue;
+    if (parsed.Count(rule.name) > 1)
+      return CommandUsage(name, std::string("option '--") + rule.name + "' given twice");
+    if (parsed.Value(rule.name) == "")
+      return CommandUsage(name, std::string("option '--") + rule.name + "' needs a value");
   }
   return std::nullopt;
 }
