@@ -88,13 +88,9 @@ class SceneViewerTest : public PlayTest {
   }
   // Runs the viewer on the keys; the script must end it.
   bool View(std::uint16_t topic, const std::vector<platform::KeyWord>& keys) {
-    console.AddKeys(keys);
-    first = console.KeysRead();
+    QueueKeys(keys);
     return ViewTopic(screen, *play->file, play->session, topic);
   }
-  // The screen presented after the n-th key of the last View (0: before any key).
-  const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
-  int ChangedAfter(int n) const { return console.CellsChanged().at(std::size_t(first + n)); }
   std::vector<HistoryEntry> DrainHistory() {
     std::vector<HistoryEntry> places;
     HistoryEntry e{};
@@ -103,7 +99,6 @@ class SceneViewerTest : public PlayTest {
   }
 
   viewertest::OpenPlay* play = nullptr;
-  int first = 0;
 };
 
 TEST_F(SceneViewerTest, PagingDrawsTheTextAreaAndMarksAndKeepsTheFrame) {
@@ -113,8 +108,8 @@ TEST_F(SceneViewerTest, PagingDrawsTheTextAreaAndMarksAndKeepsTheFrame) {
   // not redraw it. Mark a text cell before Right: a change of selection must
   // not redraw it either.
   console.onRead = [this](int read) {
-    if (read == first + 1) screen.Buffer().At(1, 1).ch = 'X';
-    if (read == first + 2) screen.Buffer().At(3, 2).ch = 'Z';
+    if (read == keysBefore + 1) screen.Buffer().At(1, 1).ch = 'X';
+    if (read == keysBefore + 2) screen.Buffer().At(3, 2).ch = 'Z';
   };
   EXPECT_TRUE(View(1, {kKeyPgUp, kKeyPgDn, kKeyRight, kKeyPgDn, kKeyPgDn, kKeyHome, kKeyEnd, kKeyF1,
                        kKeyAltF1, kKeyEsc}));
@@ -173,7 +168,7 @@ TEST_F(SceneViewerTest, AOnePageTopicHasNoMarksAndPagingKeepsTheSelection) {
 
 TEST_F(SceneViewerTest, FollowingAndGoingBackReturnToThePageAndTheSelection) {
   console.onRead = [this](int read) {
-    if (read == first + 1) screen.Buffer().At(1, 1).ch = 'X';
+    if (read == keysBefore + 1) screen.Buffer().At(1, 1).ch = 'X';
   };
   EXPECT_TRUE(View(1, {kKeyRight, kKeyEnter, kKeyF1, kKeyPgDn, kKeyEnter, kKeyF1, kKeyEsc}));
   EXPECT_EQ(Attrs(After(1), 2, 21, 4), "SSSS");

@@ -15,7 +15,6 @@
 namespace {
 
 using platform::KeyWord;
-using platform::RowAttrs;
 using platform::RowText;
 using platform::ScreenBuffer;
 using namespace viewertest;
@@ -39,12 +38,6 @@ Stone steps.
 @name 400 Next Act/Scene
 )";
 
-const platform::AttrLegend kHitLegend{{{0x17, 't'}, {0x70, 'S'}, {0x71, 'R'}, {0x1B, 'f'}}};
-
-std::string Attrs(const ScreenBuffer& s, int row, int column, int length) {
-  return RowAttrs(s, row, kHitLegend, column, column + length - 1);
-}
-
 class TopicListSearchTest : public PlayTest {
  protected:
   void SetUp() override {
@@ -53,14 +46,11 @@ class TopicListSearchTest : public PlayTest {
     playfile::TopicListHeader = " The Test Play ";
   }
   std::uint16_t Choose(OpenPlay* p, const std::vector<KeyWord>& keys) {
-    console.AddKeys(keys);
-    first = console.KeysRead();
+    QueueKeys(keys);
     return playfile::ChooseTopic(screen, *p->file, p->session, 1, 1, 14, 4, history);
   }
-  const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
 
   tui::SearchHistory history;
-  int first = 0;
 };
 
 TEST_F(TopicListSearchTest, EveryHitIsListedAndEnterOpensTheViewerOnItUntilItIsLeft) {
@@ -77,16 +67,16 @@ TEST_F(TopicListSearchTest, EveryHitIsListedAndEnterOpensTheViewerOnItUntilItIsL
   EXPECT_EQ(RowText(list, 3, 2, 39), " Act I Scene 1  p.2   more salt here. ");
   EXPECT_EQ(RowText(list, 4, 2, 39), " Act I Scene 2  p.1  ad of salt and t ");
   EXPECT_EQ(RowText(list, 5, 1, 40), "╘══════════════════════════════════════╛");
-  EXPECT_EQ(Attrs(list, 2, 2, 3), "SSS");
+  EXPECT_EQ(HitAttrs(list, 2, 2, 3), "SSS");
   // Enter on the second: its page with the hit; n goes on from it.
   EXPECT_NE(RowText(After(8), 1, 1, 40).find(" Act I Scene 1 "), std::string::npos);
   EXPECT_EQ(RowText(After(8), 2, 3, 27), "Page two: more salt here.");
-  EXPECT_EQ(Attrs(After(8), 2, 17, 6), "tRRRRt");
+  EXPECT_EQ(HitAttrs(After(8), 2, 17, 6), "tRRRRt");
   EXPECT_NE(RowText(After(9), 1, 1, 40).find(" Act I Scene 2 "), std::string::npos);
-  EXPECT_EQ(Attrs(After(9), 2, 14, 6), "tRRRRt");
+  EXPECT_EQ(HitAttrs(After(9), 2, 14, 6), "tRRRRt");
   // Esc in the viewer: the list as it was left; Esc there: the topic list.
   EXPECT_EQ(RowText(After(10), 3, 2, 38), RowText(list, 3, 2, 38));
-  EXPECT_EQ(Attrs(After(10), 3, 2, 3), "SSS");
+  EXPECT_EQ(HitAttrs(After(10), 3, 2, 3), "SSS");
   EXPECT_EQ(After(11).cells, After(0).cells);
 }
 

@@ -33,12 +33,9 @@ class TopicPickerTest : public PlayTest {
     playfile::TopicListHeader = " The Test Play-Quillmoor ";
   }
   std::uint16_t Choose(OpenPlay* p, const std::vector<platform::KeyWord>& keys) {
-    console.AddKeys(keys);
-    first = console.KeysRead();
+    QueueKeys(keys);
     return ChooseTopic(screen, *p->file, p->session, 1, 1, 14, 4);
   }
-  const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
-  int first = 0;
 };
 
 TEST_F(TopicPickerTest, TheChosenEntryGivesTheTopicTheListHolds) {

@@ -14,7 +14,6 @@
 namespace {
 
 using platform::KeyWord;
-using platform::RowAttrs;
 using platform::RowText;
 using platform::ScreenBuffer;
 using playfile::HistoryEntry;
@@ -43,12 +42,6 @@ Stone steps.
 
 constexpr int kBottom = 10;
 
-// The legend of viewer_test_support, and the text colour 0x17 drawn as a hit.
-const platform::AttrLegend kHitLegend{{{0x17, 't'}, {0x70, 'S'}, {0x71, 'R'}, {0x1B, 'f'}}};
-
-std::string Attrs(const ScreenBuffer& s, int row, int column, int length) {
-  return RowAttrs(s, row, kHitLegend, column, column + length - 1);
-}
 std::string Header(const ScreenBuffer& s) { return RowText(s, 1, 1, 40); }
 std::string BottomLine(const ScreenBuffer& s) { return RowText(s, kBottom, 1, 40); }
 std::string Marks(const ScreenBuffer& s) { return RowText(s, kBottom, 27, 37); }
@@ -64,16 +57,12 @@ class ViewerSearchTest : public PlayTest {
     RebindAsReadingAPlay();
   }
   bool View(std::uint16_t topic, const std::vector<KeyWord>& keys) {
-    console.AddKeys(keys);
-    first = console.KeysRead();
+    QueueKeys(keys);
     return playfile::ViewTopic(screen, *play->file, play->session, topic, history);
   }
-  const ScreenBuffer& After(int n) const { return AtRead(std::size_t(first + n)); }
-  int ChangedAfter(int n) const { return console.CellsChanged().at(std::size_t(first + n)); }
 
   OpenPlay* play = nullptr;
   tui::SearchHistory history;
-  int first = 0;
 };
 
 TEST_F(ViewerSearchTest, SlashOpensThePromptOnTheBottomFrameLineAndEscLeavesThePageAsItWas) {
@@ -97,30 +86,29 @@ TEST_F(ViewerSearchTest, AHitIsDrawnInReverseVideoOnThePageThatHoldsIt) {
   // On the page on view: the page stays, the cross-reference selection too.
   const ScreenBuffer& lamp = After(6);
   EXPECT_EQ(RowText(lamp, 2, 3, 31), "The lamp is lit by the stair.");
-  EXPECT_EQ(Attrs(lamp, 2, 3, 10), "ttttRRRRtt");
-  EXPECT_EQ(Attrs(lamp, 2, 26, 5), "SSSSS");
+  EXPECT_EQ(HitAttrs(lamp, 2, 3, 10), "ttttRRRRtt");
+  EXPECT_EQ(HitAttrs(lamp, 2, 26, 5), "SSSSS");
   EXPECT_EQ(Marks(lamp), "═════ PgDn ");
   // The next search starts from the top of the page again; letter case is
   // not looked at, and the last hit is drawn away.
   const ScreenBuffer& salt = After(12);
-  EXPECT_EQ(Attrs(salt, 3, 3, 5), "RRRRt");
-  EXPECT_EQ(Attrs(salt, 2, 7, 4), "tttt");
+  EXPECT_EQ(HitAttrs(salt, 3, 3, 5), "RRRRt");
+  EXPECT_EQ(HitAttrs(salt, 2, 7, 4), "tttt");
   // On a later page: the page is shown with its marks, the blanks of the
   // hit as the text has them.
   const ScreenBuffer& later = After(24);
   EXPECT_EQ(RowText(later, 2, 3, 27), "Page two: more salt here.");
-  EXPECT_EQ(Attrs(later, 2, 12, 12), "tRRRRRRRRRtt");
+  EXPECT_EQ(HitAttrs(later, 2, 12, 12), "tRRRRRRRRRtt");
   EXPECT_EQ(Marks(later), " PgUp/PgDn ");
   // Leaving the page takes the hit with it.
-  EXPECT_EQ(Attrs(After(25), 3, 3, 4), "tttt");
+  EXPECT_EQ(HitAttrs(After(25), 3, 3, 4), "tttt");
   EXPECT_EQ(history.Entries(), (std::vector<std::string>{"lamp", "SALT", "more  salt"}));
 }
 
 TEST_F(ViewerSearchTest, UnderMonochromeTheHitIsReverseBesideNormalText) {
   console.monochrome = true;
   tui::Screen mono(console);
-  console.AddKeys(Search("lamp") + std::vector<KeyWord>{kKeyEsc});
-  first = console.KeysRead();
+  QueueKeys(Search("lamp") + std::vector<KeyWord>{kKeyEsc});
   EXPECT_TRUE(playfile::ViewTopic(mono, *play->file, play->session, 1, history));
   const ScreenBuffer& shown = After(6);
   for (int column = 3; column <= 12; ++column)
@@ -132,10 +120,10 @@ TEST_F(ViewerSearchTest, AHitInAnotherTopicIsReachedAsACrossReferenceAndF1ComesB
       1, std::vector<KeyWord>{kKeyPgDn} + Search("road") + std::vector<KeyWord>{kKeyF1, kKeyEsc}));
   const ScreenBuffer& hit = After(7);
   EXPECT_NE(Header(hit).find(" Act I Scene 2 "), std::string::npos) << Header(hit);
-  EXPECT_EQ(Attrs(hit, 2, 3, 9), "ttttRRRRt");
+  EXPECT_EQ(HitAttrs(hit, 2, 3, 9), "ttttRRRRt");
   EXPECT_NE(Header(After(8)).find(" Act I Scene 1 "), std::string::npos);
   EXPECT_EQ(RowText(After(8), 2, 3, 27), "Page two: more salt here.");
-  EXPECT_EQ(Attrs(After(8), 2, 18, 4), "tttt");
+  EXPECT_EQ(HitAttrs(After(8), 2, 18, 4), "tttt");
   // F1 took the place the search left; Esc recorded it again.
   HistoryEntry left{};
   ASSERT_TRUE(play->session.PopHistory(left));
@@ -162,7 +150,7 @@ TEST_F(ViewerSearchTest, NAndNGoRoundThePlayAndSayWhenTheyPassItsEnd) {
   for (const Step& step : steps) {
     const ScreenBuffer& shown = After(step.after);
     EXPECT_NE(Header(shown).find(step.topic), std::string::npos) << step.after;
-    EXPECT_EQ(Attrs(shown, step.row, step.column - 1, 6), "tRRRRt") << step.after;
+    EXPECT_EQ(HitAttrs(shown, step.row, step.column - 1, 6), "tRRRRt") << step.after;
     // A message stands on the bottom frame line; else the frame is there.
     const std::string bottom = step.bottom.empty() ? "═" : step.bottom;
     EXPECT_EQ(
@@ -183,8 +171,8 @@ TEST_F(ViewerSearchTest, NotFoundIsSaidUntilTheNextKeyAndAnEmptyPromptRepeatsThe
   EXPECT_EQ(RowText(After(7), kBottom, 3, 16), "Not found: xyz");
   EXPECT_EQ(RowText(After(7), 2, 3, 31), "The lamp is lit by the stair.");
   // "salt" from the top of page 1, then Enter on an empty prompt: the next hit.
-  EXPECT_EQ(Attrs(After(13), 3, 3, 4), "RRRR");
-  EXPECT_EQ(Attrs(After(15), 2, 18, 4), "RRRR");
+  EXPECT_EQ(HitAttrs(After(13), 3, 3, 4), "RRRR");
+  EXPECT_EQ(HitAttrs(After(15), 2, 18, 4), "RRRR");
   EXPECT_EQ(history.Entries(), (std::vector<std::string>{"xyz", "salt"}));
 }
 

@@ -50,6 +50,12 @@ inline const platform::AttrLegend kLegend{{{0x1B, 'f'},
                                            {0x1C, '1'},
                                            {0x1D, '2'},
                                            {0x1A, '3'}}};
+// The search tests' legend: the text colour 0x17 drawn as a hit is 0x71.
+inline const platform::AttrLegend kHitLegend{{{0x17, 't'}, {0x70, 'S'}, {0x71, 'R'}, {0x1B, 'f'}}};
+// The legend letters of `length` cells of a row by kHitLegend.
+inline std::string HitAttrs(const platform::ScreenBuffer& s, int row, int column, int length) {
+  return platform::RowAttrs(s, row, kHitLegend, column, column + length - 1);
+}
 
 // The keys the viewer and picker tests press.
 using platform::kKeyAltF1;
@@ -109,6 +115,17 @@ class PlayTest : public testsupport::HeadlessScreenTest {
     return &play;
   }
 
+  // Queues the keys of a run and marks where they begin: After(n) is the
+  // screen presented after the n-th of them (0: before any), ChangedAfter(n)
+  // the cells that presentation changed.
+  void QueueKeys(const std::vector<platform::KeyWord>& keys) {
+    console.AddKeys(keys);
+    keysBefore = console.KeysRead();
+  }
+  const platform::ScreenBuffer& After(int n) const { return AtRead(std::size_t(keysBefore + n)); }
+  int ChangedAfter(int n) const { return console.CellsChanged().at(std::size_t(keysBefore + n)); }
+
+  int keysBefore = 0;  // the keys read before the last QueueKeys
   tui::ScopedSetting<decltype(playfile::ViewerKeyTable)> viewerKeys{playfile::ViewerKeyTable};
   tui::ScopedSetting<std::string> topicListHeader{playfile::TopicListHeader};
   std::deque<std::vector<std::uint8_t>> held;  // the bytes of the files opened
