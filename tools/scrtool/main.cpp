@@ -215,6 +215,16 @@ std::span<const std::uint8_t> AsBytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+// Writes a command's output file through the replacement-file service; a
+// failure is said on stderr, and the old file stays.
+bool WriteOutput(platform::FileSystem& files, const std::string& path,
+                 std::span<const std::uint8_t> bytes) {
+  std::string error;
+  if (scrtool::WriteFileAtomically(files, path, bytes, error)) return true;
+  std::fprintf(stderr, "scrtool: %s\n", error.c_str());
+  return false;
+}
+
 // Each finding as "NAME: error: where: what" (or warning).
 void PrintFindings(std::FILE* out, const std::string& name, const scrtool::CheckReport& report) {
   for (const scrtool::CheckFinding& f : report.findings)
@@ -256,11 +266,7 @@ int Build(platform::FileSystem& files, const std::vector<std::string>& args) {
                  Shown(output).c_str());
     return kExitFailed;
   }
-  std::string error;
-  if (!scrtool::WriteFileAtomically(files, output, file, error)) {
-    std::fprintf(stderr, "scrtool: %s\n", error.c_str());
-    return kExitFailed;
-  }
+  if (!WriteOutput(files, output, file)) return kExitFailed;
   return kExitOk;
 }
 
@@ -283,12 +289,8 @@ int Dump(platform::FileSystem& files, const std::vector<std::string>& args) {
       std::fprintf(stderr, "scrtool: cannot write the dump: %s\n", std::strerror(errno));
       return kExitFailed;
     }
-  } else {
-    std::string error;
-    if (!scrtool::WriteFileAtomically(files, output, AsBytes(source), error)) {
-      std::fprintf(stderr, "scrtool: %s\n", error.c_str());
-      return kExitFailed;
-    }
+  } else if (!WriteOutput(files, output, AsBytes(source))) {
+    return kExitFailed;
   }
   return whole ? kExitOk : kExitFailed;
 }
@@ -388,11 +390,7 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
                  Shown(input).c_str());
     return kExitFailed;
   }
-  std::string error;
-  if (!scrtool::WriteFileAtomically(files, output, file, error)) {
-    std::fprintf(stderr, "scrtool: %s\n", error.c_str());
-    return kExitFailed;
-  }
+  if (!WriteOutput(files, output, file)) return kExitFailed;
   std::printf("%s: %s\n", Shown(output).c_str(), scrtool::FormatImportSummary(summary).c_str());
   return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
