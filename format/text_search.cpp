@@ -15,21 +15,6 @@ constexpr std::uint8_t kNoBreakBlank = 0xFF;
 
 bool IsBlank(std::uint8_t b) { return b == kBlank || b == kNoBreakBlank; }
 
-}  // namespace
-
-SearchPattern::SearchPattern(std::string_view cp437) {
-  for (const char c : cp437) {
-    const std::uint8_t b = static_cast<std::uint8_t>(c);
-    if (IsBlank(b) || b == kLineEnd || b == kPageBreak) {
-      if (folded_.empty() || folded_.back() != kBlank) folded_.push_back(kBlank);
-    } else if (b > kCrossRefSwitch) {
-      folded_.push_back(Cp437ToUpper(b));
-    }
-  }
-}
-
-namespace {
-
 // What each byte of a decoded text is to a search, the walker's reading of it
 // (topic_text_walker.h) in two table lookups: the constructor is the cost of
 // every search, so it reads the bytes in a loop of its own rather than as
@@ -53,6 +38,16 @@ ByteTables MakeByteTables() {
 const ByteTables kBytes = MakeByteTables();
 
 }  // namespace
+
+SearchPattern::SearchPattern(std::string_view cp437) {
+  // Folded by the text's own rule; a code typed into a pattern is not there.
+  for (const char c : cp437) {
+    const std::uint8_t b = static_cast<std::uint8_t>(c);
+    if (kBytes.code[b]) continue;
+    const std::uint8_t folded = kBytes.folded[b];
+    if (folded != kBlank || folded_.empty() || folded_.back() != kBlank) folded_.push_back(folded);
+  }
+}
 
 SearchableText::SearchableText(std::span<const std::uint8_t> text) {
   // Room for every byte, cut afterwards to what was kept. Each shown byte is
