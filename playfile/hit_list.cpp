@@ -108,34 +108,18 @@ void RunHitList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
   tui::PickList list(
       screen, [&rows](std::uint16_t k) { return rows[k - 1]; },
       static_cast<std::uint16_t>(rows.size()), TopicListColours(session.colours), options);
-  const std::optional<int> fitted = list.FittedBottom(top, bottom, true);
-  if (!fitted) return;
-  const ViewerColours& c = session.colours;
-  tui::WindowBox box(left, top, right, *fitted, true, true, c.textAttr, c.frameAttr, c.headerAttr,
-                     HitListHeader(hits, session.search.text));
-  if (!box.Show(screen)) return;
-
-  std::uint16_t choice = 1, firstRow = 1;
-  for (;;) {
-    const std::optional<tui::PickResult> picked = list.Run(box, false, choice, firstRow);
-    if (!picked || picked->command != tui::kSelect) break;
-    choice = picked->choice;
-    firstRow = picked->firstRow;
-    ViewSearchHit(screen, playFile, session, hits.hits[choice - 1u], history);
-  }
+  list.PickFrom(left, top, right, bottom, true, HitListHeader(hits, session.search.text), 1,
+                tui::kSelect, [&](const tui::WindowBox&, const tui::PickResult& picked) {
+                  // Enter on a row: the viewer on its hit, then the list again.
+                  ViewSearchHit(screen, playFile, session, hits.hits[picked.choice - 1u], history);
+                });
 }
 
 void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                          tui::SearchHistory& history, tui::PickList& topicList,
                          const tui::PromptPlace& line) {
-  const std::optional<std::string> typed = tui::ReadSearchText(screen, line, history);
-  if (!typed) return;
   PlaySearchState& search = session.search;
-  if (!typed->empty()) {
-    history.Add(*typed);
-    search.Begin(*typed);
-  }
-  if (search.text.empty()) return;
+  if (!ReadPlaySearch(screen, line, history, search)) return;
   const PlayHits hits = FindAllInPlay(playFile, session, search.pattern, kMostListedHits);
   if (hits.total == 0) {
     topicList.ShowMessageUntilKey(line, NotFoundMessage(search.text));

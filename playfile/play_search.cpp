@@ -49,13 +49,15 @@ TopicReader::TopicReader(const PlayFile& playFile, const ViewerSession& session)
     : playFile_(playFile), session_(session), buffer_(playFile.header.bufferSize) {}
 
 bool TopicReader::Load(std::uint16_t topic) {
-  layout_.pageCount = 0;
-  if (!LoadTopicInto(playFile_, topic, buffer_)) return false;
-  LayOutForViewer(buffer_, playFile_, session_, layout_);
-  return true;
+  laidOut_ = false;
+  return LoadTopicInto(playFile_, topic, buffer_);
 }
 
 std::uint8_t TopicReader::PageOf(std::size_t offset) const {
+  if (!laidOut_) {
+    LayOutForViewer(buffer_, playFile_, session_, layout_);
+    laidOut_ = true;
+  }
   const std::optional<format::TextPlace> place = format::PlaceOfOffset(buffer_, layout_, offset);
   return place ? static_cast<std::uint8_t>(place->page) : std::uint8_t{0};
 }
@@ -102,6 +104,17 @@ PlayHits FindAllInPlay(const PlayFile& playFile, const ViewerSession& session,
     }
   }
   return all;
+}
+
+bool ReadPlaySearch(tui::Screen& screen, const tui::PromptPlace& line, tui::SearchHistory& history,
+                    PlaySearchState& search) {
+  const std::optional<std::string> typed = tui::ReadSearchText(screen, line, history);
+  if (!typed) return false;
+  if (!typed->empty()) {
+    history.Add(*typed);
+    search.Begin(*typed);
+  }
+  return !search.text.empty();
 }
 
 std::string NotFoundMessage(const std::string& text) { return "Not found: " + text; }

@@ -1,6 +1,7 @@
 // Searching a whole play: the topics read one at a time into a buffer of the
-// search's own (the topic on view stays loaded), each laid out for the
-// session's viewer window so that a hit comes with the page that shows it.
+// search's own (the topic on view stays loaded), and a topic that holds a hit
+// laid out for the session's viewer window, so that the hit comes with the
+// page that shows it.
 // The rules of a match are format's (format/text_search.h).
 //
 // The topics are taken by topic number; numbers without text are skipped. A
@@ -19,6 +20,8 @@
 #include "format/topic_layout.h"
 #include "playfile/play_file.h"
 #include "playfile/viewer_session.h"
+#include "tui/screen_service.h"
+#include "tui/search_prompt.h"
 
 namespace playfile {
 
@@ -26,25 +29,27 @@ namespace playfile {
 void LayOutForViewer(std::span<const std::uint8_t> text, const PlayFile& playFile,
                      const ViewerSession& session, format::TopicLayout& layout);
 
-// One topic at a time, read into a buffer of bufferSize bytes and laid out
-// for the session's viewer window. The play file and the session must
+// One topic at a time, read into a buffer of bufferSize bytes. It is laid
+// out for the session's viewer window only when a page is asked for: most
+// topics a search reads hold no hit. The play file and the session must
 // outlive it.
 class TopicReader {
  public:
   TopicReader(const PlayFile& playFile, const ViewerSession& session);
-  // False for a topic without text or one that cannot be read; the text and
-  // layout are then of no topic.
+  // False for a topic without text or one that cannot be read; the text is
+  // then of no topic.
   bool Load(std::uint16_t topic);
   std::span<const std::uint8_t> Text() const { return buffer_; }
-  const format::TopicLayout& Layout() const { return layout_; }
-  // The recorded page (1..49) that shows text offset `offset`; 0 for none.
+  // The recorded page (1..49) that shows text offset `offset` of the loaded
+  // topic; 0 for none.
   std::uint8_t PageOf(std::size_t offset) const;
 
  private:
   const PlayFile& playFile_;
   const ViewerSession& session_;
   std::vector<std::uint8_t> buffer_;
-  format::TopicLayout layout_{};
+  mutable bool laidOut_ = false;  // layout_ is that of the loaded topic
+  mutable format::TopicLayout layout_{};
 };
 
 enum class SearchDirection : std::uint8_t { kForward, kBackward };
@@ -93,6 +98,13 @@ struct SearchStep {
 };
 SearchStep SearchPlay(const PlayFile& playFile, ViewerSession& session, SearchStart pageTop,
                       SearchDirection direction);
+
+// Reads a search text on `line` (tui::ReadSearchText, recalling the searches
+// of `history`): a text typed becomes the play's search and goes on the
+// history, Enter on an empty line keeps the last one. True when there is a
+// search to run; false for Esc, and for an empty line before any search.
+bool ReadPlaySearch(tui::Screen& screen, const tui::PromptPlace& line, tui::SearchHistory& history,
+                    PlaySearchState& search);
 
 // The message of a search that found nothing.
 std::string NotFoundMessage(const std::string& text);

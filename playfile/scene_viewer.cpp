@@ -215,16 +215,10 @@ void ShowSearchHit(ViewerState& v, const SearchHit& hit) {
 bool CarryOutSearchKey(ViewerState& v, std::uint8_t key) {
   if (key != '/' && key != 'n' && key != 'N') return false;
   PlaySearchState& search = v.session.search;
-  if (key == '/') {
-    const std::optional<std::string> typed =
-        tui::ReadSearchText(v.screen, SearchLine(v), v.history);
-    if (!typed) return true;  // Esc: the page as it was
-    if (!typed->empty()) {
-      v.history.Add(*typed);
-      search.Begin(*typed);
-    }
-  }
-  if (search.text.empty()) return true;  // nothing searched for yet
+  // Esc at the prompt leaves the page as it was; 'n' and 'N' before the
+  // first search do nothing.
+  if (key == '/' && !ReadPlaySearch(v.screen, SearchLine(v), v.history, search)) return true;
+  if (search.text.empty()) return true;
   const int page = v.layout.currentPage;
   const std::size_t pageTop =
       page >= 1 && page <= v.layout.pageCount ? v.layout.pageStart[page] : 0;

@@ -99,31 +99,19 @@ std::uint16_t RunTopicList(tui::Screen& screen, const PlayFile& playFile,
       search != nullptr ? std::span(&searchKey, 1) : std::span<const tui::PickExitKey>();
   tui::PickList list(screen, TopicListItemText(playFile, blocks), playFile.header.listCount,
                      TopicListColours(session.colours), options, exitKeys);
-  std::optional<tui::PickResult> picked;
-  if (search == nullptr) {
-    picked = list.PickFrom(left, top, right, bottom, true, header, 1);
-  } else {
-    // A key table without room for '/' leaves the list as it is without search.
-    if (!list.KeysBound())
-      return RunTopicList(screen, playFile, session, left, top, bottom, columns, nullptr);
-    // The list's own box, as PickFrom makes it, stays on the screen while
-    // the search prompt is on its bottom frame line.
-    const std::optional<int> fitted = list.FittedBottom(top, bottom, true);
-    if (!fitted) return result;
-    const ViewerColours& c = session.colours;
-    tui::WindowBox box(left, top, right, *fitted, true, true, c.textAttr, c.frameAttr, c.headerAttr,
-                       header);
-    if (!box.Show(screen)) return result;
-    const tui::PromptPlace line{*fitted, left + 2, right - left - 3, c.frameAttr};
-    std::uint16_t choice = 1, firstRow = 1;
-    for (;;) {
-      picked = list.Run(box, false, choice, firstRow);
-      if (!picked || picked->command != kSearchCommand) break;
-      choice = picked->choice;
-      firstRow = picked->firstRow;
-      (*search)(list, line);
-    }
-  }
+  // A key table without room for '/' leaves the list as it is without search.
+  if (search != nullptr && !list.KeysBound())
+    return RunTopicList(screen, playFile, session, left, top, bottom, columns, nullptr);
+  tui::PickList::PickAgain onSearch;
+  if (search != nullptr)
+    onSearch = [&](const tui::WindowBox& box, const tui::PickResult&) {
+      // The prompt takes the bottom frame line of the list's box, which
+      // stays on the screen.
+      const int line = box.Info().bottom;
+      (*search)(list, {line, left + 2, right - left - 3, session.colours.frameAttr});
+    };
+  const std::optional<tui::PickResult> picked =
+      list.PickFrom(left, top, right, bottom, true, header, 1, kSearchCommand, onSearch);
   if (picked && picked->command == tui::kSelect) result = TopicListEntry(blocks, picked->choice);
   return result;
 }

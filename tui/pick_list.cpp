@@ -308,6 +308,12 @@ void PickList::ShowMessageUntilKey(const PromptPlace& place, std::string message
 
 std::optional<PickResult> PickList::PickFrom(int left, int top, int right, int bottom, bool framed,
                                              std::string_view header, std::uint16_t choice) {
+  return PickFrom(left, top, right, bottom, framed, header, choice, kNone, {});
+}
+
+std::optional<PickResult> PickList::PickFrom(int left, int top, int right, int bottom, bool framed,
+                                             std::string_view header, std::uint16_t choice,
+                                             ListCommand again, const PickAgain& onAgain) {
   if (!itemText_ || !keysBound_) return std::nullopt;
   // The box keeps the caller's width but shrinks to the rows the list needs.
   const std::optional<int> fitted = FittedBottom(top, bottom, framed);
@@ -317,7 +323,14 @@ std::optional<PickResult> PickList::PickFrom(int left, int top, int right, int b
                 colours_[kPickFrame], colours_[kPickHeader], header);
   if (!box.Show(screen_)) return std::nullopt;
   if (choice < 1 || choice > n_) choice = 1;
-  return Run(box, false, choice, 1);
+  std::uint16_t firstRow = 1;
+  for (;;) {
+    const std::optional<PickResult> picked = Run(box, false, choice, firstRow);
+    if (!picked || !onAgain || picked->command != again) return picked;
+    choice = picked->choice;
+    firstRow = picked->firstRow;
+    onAgain(box, *picked);
+  }
 }
 
 void PickList::Draw(const WindowBox& box, std::uint16_t choice, std::uint16_t firstRow) {

@@ -82,10 +82,14 @@ class PickList {
   std::optional<PickResult> PickFrom(int left, int top, int right, int bottom, bool framed,
                                      std::string_view header, std::uint16_t choice);
 
-  // The bottom row of the box PickFrom makes for the list from `top` to at
-  // most `bottom`: shrunk to the rows the list needs. Nothing when not even
-  // one row fits.
-  std::optional<int> FittedBottom(int top, int bottom, bool framed) const;
+  // PickFrom for a list that answers a command in place: each end of a run
+  // on `again` calls `onAgain` with the shown box and how the run ended, and
+  // the list runs again
+  // from the item and first row it ended on; it ends on any other command.
+  using PickAgain = std::function<void(const WindowBox& box, const PickResult& picked)>;
+  std::optional<PickResult> PickFrom(int left, int top, int right, int bottom, bool framed,
+                                     std::string_view header, std::uint16_t choice,
+                                     ListCommand again, const PickAgain& onAgain);
 
   // The message (a search's "Not found", say) on the line of `place` from the
   // moment the next Run has drawn the list until its first key is read; the
@@ -105,6 +109,10 @@ class PickList {
                                 std::uint16_t firstRow);
 
  private:
+  // The bottom row of the box PickFrom makes for the list from `top` to at
+  // most `bottom`: shrunk to the rows the list needs. Nothing when not even
+  // one row fits.
+  std::optional<int> FittedBottom(int top, int bottom, bool framed) const;
   bool SetUp(const WindowBox& box);
   int TotalRows() const;
   int Item(int r, int j) const { return f_ + (r - 1) + (j - 1) * t_; }
