@@ -58,8 +58,10 @@ class SearchableText {
   std::size_t FindAll(const SearchPattern& pattern, std::size_t limit,
                       std::vector<TextMatch>& matches) const;
 
-  // The folded characters, one for each visible character or blank run.
+  // The folded characters, one for each visible character or blank run, and
+  // the text offset of each one's first byte.
   std::span<const std::uint8_t> Folded() const { return chars_; }
+  std::span<const std::uint32_t> Offsets() const { return offsets_; }
 
  private:
   bool MatchesAt(std::span<const std::uint8_t> p, std::size_t at) const;

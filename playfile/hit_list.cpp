@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "format/topic_text_walker.h"
+#include "format/text_search.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/topic_picker.h"
 #include "tui/pick_list.h"
@@ -14,33 +14,24 @@ namespace playfile {
 
 namespace {
 
-constexpr char kBlank = ' ';
-constexpr std::uint8_t kNoBreakBlank = 0xFF;
-
-// The characters of a topic as a row of the list shows them: line ends, page
-// breaks and runs of blanks as one blank, the codes left out; with the text
-// offset of each.
+// The characters of a topic as a row of the list shows them: the searchable
+// text's characters (format/text_search.h) in their own letter case, line
+// ends, page breaks and runs of blanks as one blank; with the text offset of
+// each.
 struct VisibleText {
   std::string chars;
-  std::vector<std::size_t> offsets;
+  std::vector<std::uint32_t> offsets;
 };
 
 VisibleText VisibleTextOf(std::span<const std::uint8_t> text) {
+  const format::SearchableText searchable(text);
+  const std::span<const std::uint8_t> folded = searchable.Folded();
+  const std::span<const std::uint32_t> offsets = searchable.Offsets();
   VisibleText visible;
-  format::TopicTextWalker walk(text);
-  format::TextEvent e;
-  while (walk.Next(e)) {
-    char shown;
-    if (e.kind == format::TextEventKind::kCharacter)
-      shown = e.byte == kNoBreakBlank ? kBlank : static_cast<char>(e.byte);
-    else if (e.kind == format::TextEventKind::kNewLine || e.kind == format::TextEventKind::kNewPage)
-      shown = kBlank;
-    else
-      continue;
-    if (shown == kBlank && !visible.chars.empty() && visible.chars.back() == kBlank) continue;
-    visible.chars += shown;
-    visible.offsets.push_back(e.offset);
-  }
+  visible.chars.resize(folded.size());
+  for (std::size_t k = 0; k < folded.size(); ++k)
+    visible.chars[k] = folded[k] == ' ' ? ' ' : static_cast<char>(text[offsets[k]]);
+  visible.offsets.assign(offsets.begin(), offsets.end());
   return visible;
 }
 
