@@ -43,7 +43,7 @@ std::optional<std::string> ReadSearchText(Screen& screen, const PromptPlace& pla
   std::vector<platform::Cell> saved(static_cast<std::size_t>(place.width));
   screen.SaveScreenCells(place.left, place.row, place.left + place.width - 1, place.row,
                          saved.data());
-  const platform::ScreenBuffer before = screen.Buffer();
+  const ScopedCursor cursor(screen);  // put back once the cells are
   screen.NormalCursor();
 
   std::string text, typed;  // typed: what stood before Up was first pressed
@@ -75,9 +75,6 @@ std::optional<std::string> ReadSearchText(Screen& screen, const PromptPlace& pla
   }
   screen.RestoreScreenCells(place.left, place.row, place.left + place.width - 1, place.row,
                             saved.data());
-  screen.Buffer().cursorRow = before.cursorRow;
-  screen.Buffer().cursorColumn = before.cursorColumn;
-  screen.Buffer().cursorShape = before.cursorShape;
   return result;
 }
 
