@@ -25,8 +25,7 @@ std::string CatalogueHeader(std::string_view title) {
 std::string TitleHeader(std::string_view title) { return " " + std::string(title) + " "; }
 
 std::string FileNameInCapitals(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  std::string name(platform::BaseName(path));
   if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
     name.erase(dot);
   std::transform(name.begin(), name.end(), name.begin(), AsciiUpper);
@@ -50,15 +49,9 @@ std::string TitleFromFileName(std::string_view path) {
 }
 
 std::optional<std::string> TitleInCp437(std::string_view utf8) {
-  std::u32string codePoints;
-  if (!platform::DecodeUtf8(utf8, codePoints)) return std::nullopt;
-  std::string title;
-  for (char32_t c : codePoints) {
-    const std::optional<std::uint8_t> byte = platform::UnicodeToCp437(c);
-    if (!byte) return std::nullopt;
-    title += static_cast<char>(*byte);
-  }
-  return Cut(std::move(title), kMaxTitleLength);
+  std::optional<std::string> title = platform::Utf8ToCp437(utf8);
+  if (!title) return std::nullopt;
+  return Cut(std::move(*title), kMaxTitleLength);
 }
 
 std::uint16_t LastOfferedScene(const playfile::PlayFile& play, std::uint32_t below) {

@@ -136,4 +136,16 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
+  std::u32string codePoints;
+  if (!DecodeUtf8(utf8, codePoints)) return std::nullopt;
+  std::string out;
+  for (const char32_t c : codePoints) {
+    const std::optional<std::uint8_t> byte = UnicodeToCp437(c);
+    if (!byte) return std::nullopt;
+    out += static_cast<char>(*byte);
+  }
+  return out;
+}
+
 }  // namespace platform

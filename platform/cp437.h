@@ -20,5 +20,8 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 bool DecodeUtf8(std::string_view s, std::u32string& out);
 // Every byte as its glyph, in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
+// UTF-8 text as the bytes whose glyphs it shows; nothing for text that is
+// not UTF-8 or holds a character without a glyph (a tab, say).
+std::optional<std::string> Utf8ToCp437(std::string_view utf8);
 
 }  // namespace platform

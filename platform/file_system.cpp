@@ -48,4 +48,8 @@ std::string_view DirectoryPrefix(std::string_view name) {
   return slash == std::string_view::npos ? std::string_view{} : name.substr(0, slash + 1);
 }
 
+std::string_view BaseName(std::string_view name) {
+  return name.substr(DirectoryPrefix(name).size());
+}
+
 }  // namespace platform

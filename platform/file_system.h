@@ -133,7 +133,9 @@ Status UntrustedLinkStatus(bool isTheName, std::string_view link, std::uint32_t 
 // The letter-case rule's comparison: equal but for the case of ASCII letters.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
-// The directory part of a name, its separator included ("" for a bare name).
+// The directory part of a name, its separator included ("" for a bare name),
+// and the rest: the name in its directory.
 std::string_view DirectoryPrefix(std::string_view name);
+std::string_view BaseName(std::string_view name);
 
 }  // namespace platform

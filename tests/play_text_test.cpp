@@ -8,6 +8,7 @@
 
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
+#include "platform/cp437.h"
 #include "tools/scrtool/play_file_builder.h"
 
 namespace {
@@ -125,9 +126,9 @@ TEST(PlayText, WritesUtf8OrTheReadersAsciiForms) {
             "Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x82"
             "\xE2\x96\x92\xC2\xB1\xE2\x97\x99");
   EXPECT_EQ(scrtool::ForOutput(shown, false), "Cafe +-|#??");
-  EXPECT_EQ(scrtool::Utf8ToCp437("Caf\xC3\xA9"), "Caf\x82");
-  EXPECT_EQ(scrtool::Utf8ToCp437("a\tb"), std::nullopt);
-  EXPECT_EQ(scrtool::Utf8ToCp437("\xC3"), std::nullopt);
+  EXPECT_EQ(platform::Utf8ToCp437("Caf\xC3\xA9"), "Caf\x82");
+  EXPECT_EQ(platform::Utf8ToCp437("a\tb"), std::nullopt);
+  EXPECT_EQ(platform::Utf8ToCp437("\xC3"), std::nullopt);
 }
 
 }  // namespace

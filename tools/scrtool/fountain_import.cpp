@@ -8,6 +8,7 @@
 #include "format/cp437_letters.h"
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
+#include "platform/file_system.h"
 #include "platform/shown_name.h"
 #include "tools/scrtool/fountain_page_layout.h"
 #include "tools/scrtool/fountain_script.h"
@@ -461,10 +462,9 @@ bool ImportFountainFile(std::string_view script, std::string_view scriptName,
 }
 
 std::string DefaultImportOutput(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
   const std::size_t dot = path.rfind('.');
   // A name that begins with its only dot (".fountain") has no extension.
-  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t nameStart = platform::DirectoryPrefix(path).size();
   const bool hasExtension = dot != std::string_view::npos && dot > nameStart;
   return std::string(hasExtension ? path.substr(0, dot) : path) + ".SCR";
 }

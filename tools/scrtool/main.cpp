@@ -20,6 +20,7 @@
 #include "format/play_file_view.h"
 #include "format/text_search.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/glyph_encoding.h"
 #include "platform/option_parser.h"
 #include "platform/posix_file_system.h"
@@ -437,7 +438,7 @@ int Text(platform::FileSystem& files, const std::vector<std::string>& words) {
     }
   }
   for (std::size_t k = 1; k < args.size(); ++k) {
-    const std::optional<std::string> name = scrtool::Utf8ToCp437(args[k]);
+    const std::optional<std::string> name = platform::Utf8ToCp437(args[k]);
     const std::vector<std::uint16_t> named =
         name ? scrtool::TopicsNamed(view, *name) : std::vector<std::uint16_t>{};
     if (named.empty()) {
@@ -477,7 +478,7 @@ int Search(platform::FileSystem& files, const std::vector<std::string>& words) {
   const std::vector<std::string>& args = parsed.operands;
   std::size_t k = 0;
   if (args.size() < 2) return CommandUsage("search", "no TEXT and FILE.SCR given");
-  const std::optional<std::string> text = scrtool::Utf8ToCp437(args[k]);
+  const std::optional<std::string> text = platform::Utf8ToCp437(args[k]);
   if (!text) return CommandUsage("search", "TEXT has a character without a code page 437 form");
   const format::SearchPattern pattern(*text);
   if (pattern.Empty()) return CommandUsage("search", "TEXT has no character to find");

@@ -12,6 +12,7 @@
 #include "format/topic_text_decoder.h"
 #include "format/topic_text_walker.h"
 #include "platform/cp437.h"
+#include "platform/file_system.h"
 #include "platform/shown_name.h"
 
 namespace scrtool {
@@ -480,9 +481,7 @@ void Checker::CheckCrossRefs() {
 
 void Checker::CheckFileName() {
   if (fileName_.empty()) return;
-  const std::size_t slash = fileName_.find_last_of('/');
-  const std::string_view name =
-      slash == std::string_view::npos ? fileName_ : fileName_.substr(slash + 1);
+  const std::string_view name = platform::BaseName(fileName_);
   if (const format::PlayEntry* row = format::FindCatalogueEntry(name)) {
     CheckScenes(*row);
     return;

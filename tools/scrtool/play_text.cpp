@@ -8,6 +8,7 @@
 #include "format/topic_text_decoder.h"
 #include "format/topic_text_walker.h"
 #include "platform/cp437.h"
+#include "platform/file_system.h"
 #include "platform/glyph_encoding.h"
 
 namespace scrtool {
@@ -84,14 +85,6 @@ bool AllDigits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldAscii(x) == FoldAscii(y);
-         });
-}
-
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> LoadShownText(const format::PlayFileView& file,
@@ -138,7 +131,7 @@ std::vector<std::uint16_t> TopicsNamed(const format::PlayFileView& file, std::st
   }
   std::vector<std::uint16_t> topics;
   for (unsigned t = 1; t <= count; ++t)
-    if (SameName(TopicNameOf(file, static_cast<std::uint16_t>(t)), name))
+    if (platform::SameNameIgnoringCase(TopicNameOf(file, static_cast<std::uint16_t>(t)), name))
       topics.push_back(static_cast<std::uint16_t>(t));
   return topics;
 }
@@ -170,18 +163,6 @@ std::string ForOutput(std::string_view cp437, bool utf8) {
     }
     const platform::AsciiGlyph glyph = platform::AsciiGlyphOf(byte);
     out += glyph.lineDrawing ? PlainOfLineDrawing(glyph.ch) : glyph.ch;
-  }
-  return out;
-}
-
-std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
-  std::u32string codePoints;
-  if (!platform::DecodeUtf8(utf8, codePoints)) return std::nullopt;
-  std::string out;
-  for (const char32_t c : codePoints) {
-    const std::optional<std::uint8_t> byte = platform::UnicodeToCp437(c);
-    if (!byte) return std::nullopt;
-    out += static_cast<char>(*byte);
   }
   return out;
 }

@@ -62,10 +62,6 @@ std::string ForOutput(std::string_view cp437, bool utf8);
 // blank anyway).
 std::string PagesAsText(const std::vector<ShownPage>& pages, bool utf8);
 
-// The characters of UTF-8 text in code page 437; nothing for malformed UTF-8
-// or a character without a code page 437 form.
-std::optional<std::string> Utf8ToCp437(std::string_view utf8);
-
 // One hit of a search, where the viewer shows it.
 struct SearchHit {
   std::uint16_t topic;
