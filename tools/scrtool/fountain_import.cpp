@@ -15,11 +15,11 @@
 #include "tools/scrtool/fountain_topic_names.h"
 #include "tools/scrtool/fountain_topic_parts.h"
 #include "tools/scrtool/play_file_writer.h"
+#include "tools/scrtool/play_text.h"
 
 namespace scrtool {
 namespace {
 
-constexpr std::uint8_t kViewerRows = 25;  // the viewer window spans the screen
 constexpr std::uint16_t kFirstExtraTopic = format::kNextScenePseudoTopic + 1;
 constexpr std::uint32_t kMaxTopics = 65535 / format::kIndexEntrySize + 1;  // the writer's limit
 constexpr std::size_t kMax16 = 65535;
@@ -408,9 +408,7 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
   for (const TopicDefinition& t : play.topics) {
     if (!t.hasText) continue;
     ++summary.topics;
-    format::TopicLayout layout{};
-    format::LayOutTopic(t.text, {play.windowWidth, kViewerRows}, {7, 11, {14, 14, 14}}, layout);
-    summary.pages += layout.pageCount;
+    summary.pages += LayOutAsShown(t.text, play.windowWidth).pageCount;
   }
   return true;
 }

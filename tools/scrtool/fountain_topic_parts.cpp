@@ -3,11 +3,12 @@
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
 #include "tools/scrtool/fountain_topic_names.h"
+#include "tools/scrtool/play_text.h"
 
 namespace scrtool {
 namespace {
 
-constexpr int kLinesPerPage = 23;  // the viewer spans the 25 rows, its frame takes two
+constexpr int kLinesPerPage = kShownWindowHeight - 2;  // the viewer's frame takes two rows
 // The link to the next part, a blank line before it: its bytes at most.
 constexpr std::size_t kLinkReserveBytes = 64;
 constexpr const char* kSizingSuffix = " (part 9999 of 9999)";

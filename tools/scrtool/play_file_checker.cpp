@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/file_system.h"
 #include "platform/shown_name.h"
+#include "tools/scrtool/play_text.h"
 
 namespace scrtool {
 namespace {
@@ -26,9 +27,6 @@ using format::kListEntrySize;
 constexpr std::uint64_t kMax16 = 0xFFFF;
 constexpr unsigned kMinWindowWidth = 4;
 constexpr unsigned kPageMarksWindowWidth = 17;  // the bottom frame line's page marks need this much
-// The rows of the window the reader reads every play in (the whole screen);
-// its frame takes two of them.
-constexpr std::uint8_t kViewerWindowHeight = 25;
 // The most bytes a topic buffer, and so a layout, can hold.
 constexpr std::size_t kMaxLayoutBytes = 0xFFFF;
 // The viewer shows the text columns 2 to windowWidth - 3 of its window.
@@ -39,13 +37,13 @@ constexpr unsigned kFrameAndMarginColumns = 4;
 // the width, and an item is a blank and the name, cut to the column.
 constexpr int kPickerLeft = 1;
 constexpr int kPickerColumns = 4;
-constexpr int kScreenColumns = 80;
 // What a message quotes of the characters a viewer line cuts off.
 constexpr std::size_t kQuotedCharacters = 12;
 
 // How many characters of a name the topic list's cells show.
 std::size_t TopicListNameCharacters(std::uint8_t nameSize) {
-  const int right = std::min(kPickerLeft + kPickerColumns * (nameSize + 1) + 1, kScreenColumns);
+  const int right =
+      std::min(kPickerLeft + kPickerColumns * (nameSize + 1) + 1, platform::ScreenColumns);
   const int inner = right - kPickerLeft + 1 - 2;
   return static_cast<std::size_t>(std::max(inner / kPickerColumns - 1, 0));
 }
@@ -79,11 +77,7 @@ std::vector<CutLine> FindCutLines(std::span<const std::uint8_t> text, std::uint3
 // to - from is at most kMaxLayoutBytes.
 format::TopicLayout LayOut(std::span<const std::uint8_t> text, std::size_t from, std::size_t to,
                            std::uint8_t windowWidth, format::LayoutEnd* end = nullptr) {
-  format::TopicLayout layout{};
-  const format::LayoutEnd laidOut = format::LayOutTopic(
-      text.subspan(from, to - from), {windowWidth, kViewerWindowHeight}, {0, 0, {0, 0, 0}}, layout);
-  if (end != nullptr) *end = laidOut;
-  return layout;
+  return LayOutAsShown(text.subspan(from, to - from), windowWidth, end);
 }
 
 // What the reader's layout makes of a decoded text.
@@ -362,7 +356,7 @@ void Checker::CheckTopic(std::uint16_t t) {
   if (scan.pages > format::kMaxPages) {
     AddAbout(t, CheckIssue::kTooManyPages, where,
              "the text fills " + std::to_string(scan.pages) + " pages of " +
-                 std::to_string(kViewerWindowHeight - 2) + " lines; what follows page " +
+                 std::to_string(kShownWindowHeight - 2) + " lines; what follows page " +
                  std::to_string(format::kMaxPages) + " is never shown");
   }
   if (scan.shownCrossRefs > static_cast<std::size_t>(format::kMaxCrossRefs)) {

@@ -14,12 +14,6 @@
 namespace scrtool {
 namespace {
 
-format::TopicLayout LayOut(std::span<const std::uint8_t> text, std::uint8_t windowWidth) {
-  format::TopicLayout layout{};
-  format::LayOutTopic(text, {windowWidth, kShownWindowHeight}, {0, 0, {0, 0, 0}}, layout);
-  return layout;
-}
-
 // The shown lines of page k of a layout of `text`.
 ShownPage PageLines(std::span<const std::uint8_t> text, const format::TopicLayout& layout, int k) {
   const std::size_t begin = layout.pageStart[static_cast<std::size_t>(k)];
@@ -113,7 +107,7 @@ std::string TopicNameOf(const format::PlayFileView& file, std::uint16_t t) {
 }
 
 std::vector<ShownPage> ShownPages(std::span<const std::uint8_t> text, std::uint8_t windowWidth) {
-  const format::TopicLayout layout = LayOut(text, windowWidth);
+  const format::TopicLayout layout = LayOutAsShown(text, windowWidth);
   std::vector<ShownPage> pages;
   for (int k = 1; k <= layout.pageCount; ++k) pages.push_back(PageLines(text, layout, k));
   return pages;
@@ -184,7 +178,7 @@ PlaySearch SearchPlayFile(std::span<const std::uint8_t> file,
     format::SearchableText searchable(*text);
     searchable.FindAll(pattern, std::numeric_limits<std::size_t>::max(), matches);
     if (matches.empty()) continue;
-    const format::TopicLayout layout = LayOut(*text, windowWidth);
+    const format::TopicLayout layout = LayOutAsShown(*text, windowWidth);
     const std::string name = TopicNameOf(view, topic);
     int linesOfPage = 0;  // the page whose lines are in `lines`
     ShownPage lines;

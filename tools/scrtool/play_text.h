@@ -21,11 +21,27 @@
 
 #include "format/play_file_view.h"
 #include "format/text_search.h"
+#include "format/topic_layout.h"
+#include "platform/screen_buffer.h"
 
 namespace scrtool {
 
-// The rows of the window the reader reads every play in.
-inline constexpr std::uint8_t kShownWindowHeight = 25;
+// The rows of the window the reader reads every play in: the whole screen,
+// two of them its frame.
+inline constexpr std::uint8_t kShownWindowHeight = platform::ScreenRows;
+
+// A text laid out as the reader's viewer lays it out in that window,
+// `windowWidth` wide (the colours aside); `end`, when given, says where the
+// layout ended.
+inline format::TopicLayout LayOutAsShown(std::span<const std::uint8_t> text,
+                                         std::uint8_t windowWidth,
+                                         format::LayoutEnd* end = nullptr) {
+  format::TopicLayout layout{};
+  const format::LayoutEnd laidOut =
+      format::LayOutTopic(text, {windowWidth, kShownWindowHeight}, {0, 0, {0, 0, 0}}, layout);
+  if (end != nullptr) *end = laidOut;
+  return layout;
+}
 
 // Topic t's text as the reader loads it: the whole buffer of bufferSize
 // bytes, the decoded text at its start. Nothing when the reader cannot load
