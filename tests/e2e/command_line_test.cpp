@@ -392,6 +392,19 @@ TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
        0,
        play + ":1 The Quay:2:1: JOSS  Salt\n" + play + ":2 Cafe:1:1: The salt cellar.\n",
        ""},
+      // A standard output that cannot be written is an error, not a success.
+      {{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", kScrtool, "dump", play},
+       1,
+       "",
+       "scrtool: cannot write the dump: "},
+      {{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", kScrtool, "text", play},
+       1,
+       "",
+       "scrtool: cannot write the output: "},
+      {{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", kScrtool, "search", "salt", play},
+       2,
+       "",
+       "scrtool: cannot write the output: "},
   };
   for (const CommandCase& c : kCases) ExpectCase(c);
   if (before)

@@ -226,6 +226,18 @@ bool WriteOutput(platform::FileSystem& files, const std::string& path,
   return false;
 }
 
+bool WriteOut(const std::string& s) {
+  return std::fwrite(s.data(), 1, s.size(), stdout) == s.size();
+}
+
+// A failed write is seen at the flush: the stream keeps its error. `what`
+// names the output in the message.
+bool FlushOut(const char* what = "the output") {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "scrtool: cannot write %s: %s\n", what, std::strerror(errno));
+  return false;
+}
+
 // Each finding as "NAME: error: where: what" (or warning).
 void PrintFindings(std::FILE* out, const std::string& name, const scrtool::CheckReport& report) {
   for (const scrtool::CheckFinding& f : report.findings)
@@ -285,11 +297,8 @@ int Dump(platform::FileSystem& files, const std::vector<std::string>& args) {
   for (const std::string& e : errors)
     std::fprintf(stderr, "%s: %s\n", Shown(input).c_str(), e.c_str());
   if (output.empty()) {
-    std::fwrite(source.data(), 1, source.size(), stdout);
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "scrtool: cannot write the dump: %s\n", std::strerror(errno));
-      return kExitFailed;
-    }
+    WriteOut(source);  // a failed write is seen by the flush
+    if (!FlushOut("the dump")) return kExitFailed;
   } else if (!WriteOutput(files, output, AsBytes(source))) {
     return kExitFailed;
   }
@@ -398,22 +407,11 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
 
 // The play file of `path` for text and search: false, said on standard
 // error, for bytes that are not one.
-bool IsPlayFile(const std::string& path, const format::PlayFileView& view) {
-  if (view.Status() == format::kHeaderRead) return true;
+bool IsPlayFile(const std::string& path, std::uint16_t headerStatus) {
+  if (headerStatus == format::kHeaderRead) return true;
   std::fprintf(stderr, "scrtool: %s: not a play file (%s)\n", Shown(path).c_str(),
-               view.Status() == format::kShortHeader ? "shorter than a header"
-                                                     : "it does not begin with TPH2");
-  return false;
-}
-
-bool WriteOut(const std::string& s) {
-  return std::fwrite(s.data(), 1, s.size(), stdout) == s.size();
-}
-
-// A failed write is seen at the flush: the stream keeps its error.
-bool FlushOut() {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-  std::fprintf(stderr, "scrtool: cannot write the output: %s\n", std::strerror(errno));
+               headerStatus == format::kShortHeader ? "shorter than a header"
+                                                    : "it does not begin with TPH2");
   return false;
 }
 
@@ -427,7 +425,7 @@ int Text(platform::FileSystem& files, const std::vector<std::string>& words) {
   std::string file;
   if (!ReadWholeFile(files, path, kPlayFileLimit, file)) return kExitFailed;
   const format::PlayFileView view(AsBytes(file));
-  if (!IsPlayFile(path, view)) return kExitFailed;
+  if (!IsPlayFile(path, view.Status())) return kExitFailed;
 
   int result = kExitOk;
   std::vector<std::uint16_t> topics;
@@ -493,11 +491,11 @@ int Search(platform::FileSystem& files, const std::vector<std::string>& words) {
       error = true;
       continue;
     }
-    if (!IsPlayFile(path, format::PlayFileView(AsBytes(file)))) {
+    const scrtool::PlaySearch found = scrtool::SearchPlayFile(AsBytes(file), pattern);
+    if (!IsPlayFile(path, found.headerStatus)) {
       error = true;
       continue;
     }
-    const scrtool::PlaySearch found = scrtool::SearchPlayFile(AsBytes(file), pattern);
     hit = hit || !found.hits.empty();
     const std::string shownPath = Shown(path);
     std::string out;

@@ -29,6 +29,27 @@ int TopicLine(const PlayDefinition& play, std::uint16_t t) {
   return t >= 1 && t <= play.topics.size() ? play.topics[t - 1u].line : 0;
 }
 
+// The source line a finding of the check of the built file is about: the
+// line a text offset came from, the @topic or @name line of a name, the
+// @list line of a topic-list entry, the @topic or @name line of a topic, the
+// @width line for the window, the @offer line (or, without one, the first
+// topic's line) for a list that offers nothing; 0 when it is about no line.
+int FindingSourceLine(const CheckFinding& finding, const PlayDefinition& play) {
+  if (finding.issue == CheckIssue::kNothingOffered)
+    return play.offerLine != 0 ? play.offerLine : FirstTopicLine(play);
+  if (finding.issue == CheckIssue::kNoPageMarks) return play.widthLine;
+  if (finding.textOffset) {
+    if (const int line = TextSourceLineOf(play, finding.topic, *finding.textOffset)) return line;
+  }
+  // A name is written on its topic's line, whichever entry lists it.
+  const bool aboutName = finding.issue == CheckIssue::kNameCutInTopicList ||
+                         finding.issue == CheckIssue::kNextSceneWithoutName;
+  if (const int line = TopicLine(play, finding.topic); aboutName && line != 0) return line;
+  if (finding.listEntry >= 1 && finding.listEntry <= play.listLines.size())
+    return play.listLines[finding.listEntry - 1u];
+  return TopicLine(play, finding.topic);
+}
+
 }  // namespace
 
 bool BuildPlayFile(std::string_view source, std::string_view sourceName, BuiltPlay& out,
@@ -44,22 +65,6 @@ bool BuildPlayFile(std::string_view source, std::string_view sourceName,
   const bool ok = BuildPlayFile(source, sourceName, built, errors);
   out = std::move(built.file);
   return ok;
-}
-
-int FindingSourceLine(const CheckFinding& finding, const PlayDefinition& play) {
-  if (finding.issue == CheckIssue::kNothingOffered)
-    return play.offerLine != 0 ? play.offerLine : FirstTopicLine(play);
-  if (finding.issue == CheckIssue::kNoPageMarks) return play.widthLine;
-  if (finding.textOffset) {
-    if (const int line = TextSourceLineOf(play, finding.topic, *finding.textOffset)) return line;
-  }
-  // A name is written on its topic's line, whichever entry lists it.
-  const bool aboutName = finding.issue == CheckIssue::kNameCutInTopicList ||
-                         finding.issue == CheckIssue::kNextSceneWithoutName;
-  if (const int line = TopicLine(play, finding.topic); aboutName && line != 0) return line;
-  if (finding.listEntry >= 1 && finding.listEntry <= play.listLines.size())
-    return play.listLines[finding.listEntry - 1u];
-  return TopicLine(play, finding.topic);
 }
 
 std::string FormatBuildFinding(std::string_view sourceName, const CheckFinding& finding,

@@ -33,14 +33,6 @@ bool BuildPlayFile(std::string_view source, std::string_view sourceName, BuiltPl
 bool BuildPlayFile(std::string_view source, std::string_view sourceName,
                    std::vector<std::uint8_t>& out, std::vector<std::string>& errors);
 
-// The source line a finding of the check of the built file is about: the
-// line a text offset came from, the @topic or @name line of a name, the
-// @list line of a topic-list entry, the @topic or @name line of a topic, the @width line for the
-// window, the
-// @offer line (or, without one, the first topic's line) for a list that
-// offers nothing; 0 when it is about no line.
-int FindingSourceLine(const CheckFinding& finding, const PlayDefinition& play);
-
 // The finding as build prints it: "sourceName:line: error: where: what" (or
 // warning), without ":line" when it is about no line. A place in a text
 // whose source line is not known is given by the @topic line, and its where
