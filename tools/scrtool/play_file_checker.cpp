@@ -329,12 +329,9 @@ void Checker::CheckTopic(std::uint16_t t) {
   } else if (ok) {
     // The reader decodes in place: the block at the buffer's end, the text
     // written from its front. Done so here, it must give the same text.
-    std::vector<std::uint8_t> buffer(h.bufferSize);
-    std::uint8_t* source = buffer.data() + (h.bufferSize - entry->length);
-    std::copy(bytes->begin(), bytes->end(), source);
-    const format::DecodeResult result = format::DecodeTopicText(
-        h.charTable.data(), entry->length, source, buffer.data(), buffer.size());
-    if (result.written != text.size() || !std::equal(text.begin(), text.end(), buffer.begin())) {
+    const format::InPlaceDecode inPlace = format::DecodeInPlace(*bytes, h.charTable, h.bufferSize);
+    if (inPlace.result.written != text.size() ||
+        !std::equal(text.begin(), text.end(), inPlace.buffer.begin())) {
       AddAbout(t, CheckIssue::kBlockOverrun, where,
                block + ": decoding it in a buffer of " + std::to_string(h.bufferSize) +
                    " bytes overwrites the block before it is read");

@@ -88,15 +88,11 @@ std::optional<std::vector<std::uint8_t>> LoadShownText(const format::PlayFileVie
   const std::optional<std::span<const std::uint8_t>> block = file.Block(*entry);
   const std::uint16_t bufferSize = file.Header().bufferSize;
   if (!block || entry->length == 0 || entry->length > bufferSize) return std::nullopt;
-  // As the reader loads it: the block at the buffer's end, decoded in place
-  // towards its start; a text that would pass the buffer is not loaded.
-  std::vector<std::uint8_t> buffer(bufferSize);
-  std::uint8_t* source = buffer.data() + (bufferSize - entry->length);
-  std::copy(block->begin(), block->end(), source);
-  const format::DecodeResult decoded = format::DecodeTopicText(
-      file.Header().charTable.data(), entry->length, source, buffer.data(), buffer.size());
-  if (!decoded.complete) return std::nullopt;
-  return buffer;
+  // A text that would pass the buffer is not loaded.
+  format::InPlaceDecode decoded =
+      format::DecodeInPlace(*block, file.Header().charTable, bufferSize);
+  if (!decoded.result.complete) return std::nullopt;
+  return std::move(decoded.buffer);
 }
 
 std::string TopicNameOf(const format::PlayFileView& file, std::uint16_t t) {
