@@ -52,11 +52,6 @@ class Importer {
 
  private:
   std::vector<Draft> TextDrafts();
-  std::vector<Range> Split(const Draft& d) const { return parts_.Split(d); }
-  std::vector<MadeTopic> Assemble(const Draft& d, const std::vector<Range>& ranges,
-                                  std::uint16_t first) const {
-    return parts_.Assemble(d, ranges, first);
-  }
   std::string ListName(const MadeTopic& t) const;
   int Speaker(const ScriptElement& e);
   struct Character;
@@ -67,7 +62,6 @@ class Importer {
   const ImportOptions& options_;
   PageGeometry g_;
   TopicParts parts_;
-  std::size_t nameLimit_ = kMaxNameLength;
 
   struct Character {
     std::string name;  // as first written
@@ -242,8 +236,9 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
   // The text's topics from 1, in order; the speeches they hold.
   std::vector<MadeTopic> text;
   for (const Draft& d : drafts) {
-    std::vector<MadeTopic> parts = Assemble(
-        d, Split(d), static_cast<std::uint16_t>(std::min<std::size_t>(text.size() + 1, 0xFFFF)));
+    std::vector<MadeTopic> parts =
+        parts_.Assemble(d, parts_.Split(d),
+                        static_cast<std::uint16_t>(std::min<std::size_t>(text.size() + 1, 0xFFFF)));
     for (MadeTopic& t : parts) {
       text.push_back(std::move(t));
       draftOfTopic_.push_back(static_cast<int>(&d - drafts.data()));
@@ -287,7 +282,8 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
     d.body = std::move(w.Lines());
     d.line = script_.titlePage.front().line;
     if (!d.body.empty())
-      for (MadeTopic& t : Assemble(d, Split(d), kFirstExtraTopic)) extras.push_back(std::move(t));
+      for (MadeTopic& t : parts_.Assemble(d, parts_.Split(d), kFirstExtraTopic))
+        extras.push_back(std::move(t));
   }
 
   // A topic for each character: the scenes where they speak.
@@ -334,14 +330,14 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
   std::vector<std::vector<Range>> characterRanges;
   std::size_t characterTopics = 0;
   for (const Draft& d : characterDrafts) {
-    characterRanges.push_back(Split(d));
+    characterRanges.push_back(parts_.Split(d));
     characterTopics += characterRanges.back().size();
   }
   std::uint16_t next = static_cast<std::uint16_t>(kFirstExtraTopic + extras.size());
   std::optional<std::uint16_t> charactersTopic;
   if (!cast_.empty()) {
     const Draft sizing = charactersDraft(std::vector<std::uint16_t>(cast_.size(), 0xFFFF));
-    const std::vector<Range> ranges = Split(sizing);
+    const std::vector<Range> ranges = parts_.Split(sizing);
     const std::uint32_t total = kFirstExtraTopic + static_cast<std::uint32_t>(extras.size()) +
                                 static_cast<std::uint32_t>(ranges.size() + characterTopics) - 1;
     if (total > kMaxTopics) {
@@ -359,23 +355,23 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
       at += static_cast<std::uint32_t>(r.size());
     }
     charactersTopic = next;
-    for (MadeTopic& t : Assemble(charactersDraft(targets), ranges, next))
+    for (MadeTopic& t : parts_.Assemble(charactersDraft(targets), ranges, next))
       extras.push_back(std::move(t));
     for (std::size_t k = 0; k < characterDrafts.size(); ++k)
-      for (MadeTopic& t : Assemble(characterDrafts[k], characterRanges[k], targets[k]))
+      for (MadeTopic& t : parts_.Assemble(characterDrafts[k], characterRanges[k], targets[k]))
         extras.push_back(std::move(t));
   }
 
   // The play's definition: the text, the next-scene entry, the rest.
   const std::size_t n =
       extras.empty() ? format::kNextScenePseudoTopic : kFirstExtraTopic + extras.size() - 1;
-  nameLimit_ = std::min(kMaxNameLength, kMax16 / n - 1);
+  const std::size_t nameLimit = std::min(kMaxNameLength, kMax16 / n - 1);
   play = {};
   play.windowWidth = static_cast<std::uint8_t>(options_.windowWidth);
   play.topics.resize(n);
   auto define = [&](std::size_t number, const MadeTopic& t) {
     TopicDefinition& def = play.topics[number - 1];
-    def.name = t.name.substr(0, nameLimit_);
+    def.name = t.name.substr(0, nameLimit);
     def.hasText = true;
     def.text = TextBytes(t.lines);
     def.line = t.line;

@@ -38,6 +38,43 @@ std::size_t LineSize(const PageLine& line) {
   return line.bytes.size() + 1 + (line.pageBreakAfter ? 1 : 0);
 }
 
+// A part's size as the reader counts it: its pages, its bytes (the end code
+// included) and its cross-references.
+struct PartSize {
+  PageCounter pages;
+  std::size_t bytes = 1;
+  int refs = 0;
+
+  // A line; `withBreak`: its page break counts (a line of the top's has
+  // none that counts).
+  void Add(const PageLine& line, bool withBreak) {
+    pages.Add(withBreak && line.pageBreakAfter);
+    bytes += LineSize(line);
+    refs += line.crossRefs;
+  }
+  // The link to the next part, a blank line before it.
+  void AddLink() {
+    pages.Add(false);
+    pages.Add(false);
+    bytes += kLinkReserveBytes;
+    ++refs;
+  }
+  bool Fits(std::size_t byteLimit) const {
+    return pages.Pages() <= format::kMaxPages && bytes <= byteLimit &&
+           refs <= format::kMaxCrossRefs;
+  }
+};
+
+PartSize TopSize(const std::vector<PageLine>& top) {
+  PartSize size;
+  for (const PageLine& l : top) size.Add(l, false);
+  return size;
+}
+
+std::string PartSuffix(int part, int parts) {
+  return " (part " + std::to_string(part) + " of " + std::to_string(parts) + ")";
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> TextBytes(const std::vector<PageLine>& lines) {
@@ -74,9 +111,7 @@ std::vector<PageLine> TopicParts::Top(const Draft& d, int part, int parts,
   }
   StyledText heading = d.headingLine;
   std::string partText;
-  if (parts > 1)
-    partText =
-        suffix ? suffix : " (part " + std::to_string(part) + " of " + std::to_string(parts) + ")";
+  if (parts > 1) partText = suffix ? suffix : PartSuffix(part, parts);
   if (!heading.Empty() || !partText.empty()) {
     w.Gap();
     if (heading.Empty()) {
@@ -92,67 +127,38 @@ std::vector<PageLine> TopicParts::Top(const Draft& d, int part, int parts,
 
 std::vector<Range> TopicParts::Split(const Draft& d) const {
   const std::vector<PageLine>& body = d.body;
-  auto fits = [&](const std::vector<PageLine>& top, std::size_t begin, std::size_t end, bool link) {
-    PageCounter pages;
-    std::size_t bytes = 1;
-    int refs = 0;
-    for (const PageLine& l : top) {
-      pages.Add(false);
-      bytes += LineSize(l);
-      refs += l.crossRefs;
-    }
-    for (std::size_t k = begin; k < end; ++k) {
-      pages.Add(body[k].pageBreakAfter);
-      bytes += LineSize(body[k]);
-      refs += body[k].crossRefs;
-    }
-    if (link) {
-      pages.Add(false);
-      pages.Add(false);
-      bytes += kLinkReserveBytes;
-      ++refs;
-    }
-    return pages.Pages() <= format::kMaxPages && bytes <= byteLimit_ &&
-           refs <= format::kMaxCrossRefs;
+  // `size` with the lines body[begin, end) after it.
+  auto withBody = [&](PartSize size, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) size.Add(body[k], true);
+    return size;
   };
-  if (fits(Top(d, 1, 1, nullptr), 0, body.size(), false)) return {{0, body.size()}};
+  if (withBody(TopSize(Top(d, 1, 1, nullptr)), 0, body.size()).Fits(byteLimit_))
+    return {{0, body.size()}};
 
   // Every part's top sized as the largest one.
   std::vector<PageLine> top = Top(d, 1, 2, kSizingSuffix);
   const std::vector<PageLine> other = Top(d, 2, 2, kSizingSuffix);
   if (other.size() > top.size()) top = other;
+  const PartSize topSize = TopSize(top);
   std::vector<Range> ranges;
   std::size_t begin = 0;
   while (begin < body.size()) {
-    // The running totals, as fits() counts them, one line at a time.
-    PageCounter pages;
-    std::size_t bytes = 1 + kLinkReserveBytes;
-    int refs = 1;
-    for (const PageLine& l : top) {
-      pages.Add(false);
-      bytes += LineSize(l);
-      refs += l.crossRefs;
-    }
+    // A line at a time, while the part with the link to the next still fits.
+    PartSize size = topSize;
     std::size_t end = begin;
     while (end < body.size()) {
-      PageCounter next = pages;
-      next.Add(body[end].pageBreakAfter);
-      PageCounter withLink = next;
-      withLink.Add(false);
-      withLink.Add(false);
-      const std::size_t nextBytes = bytes + LineSize(body[end]);
-      const int nextRefs = refs + body[end].crossRefs;
-      if (withLink.Pages() > format::kMaxPages || nextBytes > byteLimit_ ||
-          nextRefs > format::kMaxCrossRefs)
-        break;
-      pages = next;
-      bytes = nextBytes;
-      refs = nextRefs;
+      PartSize next = size;
+      next.Add(body[end], true);
+      PartSize withLink = next;
+      withLink.AddLink();
+      if (!withLink.Fits(byteLimit_)) break;
+      size = next;
       ++end;
     }
     if (end == begin) ++end;  // a line always goes somewhere
     // The last lines fit without the link to a next part.
-    if (end < body.size() && body.size() - end <= 2 && fits(top, begin, body.size(), false))
+    if (end < body.size() && body.size() - end <= 2 &&
+        withBody(topSize, begin, body.size()).Fits(byteLimit_))
       end = body.size();
     ranges.push_back({begin, end});
     begin = end;
@@ -184,9 +190,8 @@ std::vector<MadeTopic> TopicParts::Assemble(const Draft& d, const std::vector<Ra
     std::string label = d.label;
     std::string suffix;
     if (parts > 1) {
-      label += (label.empty() ? "" : "/") + std::to_string(p);
-      if (d.label.empty()) label.clear();
-      suffix = " (part " + std::to_string(p) + " of " + std::to_string(parts) + ")";
+      if (!label.empty()) label += "/" + std::to_string(p);
+      suffix = PartSuffix(p, parts);
     }
     const std::size_t room = kMaxNameLength > suffix.size() ? kMaxNameLength - suffix.size() : 0;
     t.name = TopicName(label, d.words, d.heading, room) + suffix;
