@@ -19,29 +19,26 @@ DataFolders FindDataFolders(const platform::FileSystem& files, const std::string
   DataFolders found;
   if (programFolder.empty()) return found;
   const std::filesystem::path here(programFolder);
-  auto exists = [&](const std::string& path) { return FileExists(files, path); };
+  auto exists = [&](const std::filesystem::path& path) { return FileExists(files, Normal(path)); };
+  // The first place found for each: a field already set stays.
+  auto take = [&](std::string& field, const std::filesystem::path& path) {
+    if (field.empty() && exists(path)) field = Normal(path);
+  };
   // Installed: PREFIX/bin/playreader beside PREFIX/share.
   const std::filesystem::path share = here / ".." / "share";
-  if (const std::string plays = Normal(share / "playreader" / "plays"); exists(plays))
-    found.plays = plays;
-  if (const std::string docs = Normal(share / "doc" / "playreader"); exists(docs))
-    found.docs = docs;
-  if (const std::string page = Normal(share / "man" / "man1" / "playreader.1"); exists(page))
-    found.readerPage = page;
-  if (const std::string page = Normal(share / "man" / "man1" / "scrtool.1"); exists(page))
-    found.toolPage = page;
+  take(found.plays, share / "playreader" / "plays");
+  take(found.docs, share / "doc" / "playreader");
+  take(found.readerPage, share / "man" / "man1" / "playreader.1");
+  take(found.toolPage, share / "man" / "man1" / "scrtool.1");
   // Run from a build folder: BUILD/app/playreader or BUILD/tools/scrtool,
   // the build's plays in BUILD/plays, the rest in the source tree.
   for (const std::filesystem::path& build : {here / "..", here / ".." / ".."}) {
-    if (!exists(Normal(build / "CMakeCache.txt"))) continue;
-    if (found.plays.empty() && exists(Normal(build / "plays")))
-      found.plays = Normal(build / "plays");
-    const std::string docs = PLAYREADER_SOURCE_DOCS_DIR;
-    if (found.docs.empty() && exists(docs)) found.docs = Normal(docs);
-    if (found.readerPage.empty() && exists(docs + "/playreader.1"))
-      found.readerPage = Normal(docs + "/playreader.1");
-    if (found.toolPage.empty() && exists(docs + "/scrtool.1"))
-      found.toolPage = Normal(docs + "/scrtool.1");
+    if (!exists(build / "CMakeCache.txt")) continue;
+    const std::filesystem::path docs = PLAYREADER_SOURCE_DOCS_DIR;
+    take(found.plays, build / "plays");
+    take(found.docs, docs);
+    take(found.readerPage, docs / "playreader.1");
+    take(found.toolPage, docs / "scrtool.1");
     break;
   }
   return found;
