@@ -93,38 +93,41 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::size_t DecodeUtf8Character(std::string_view s, char32_t& codePoint) {
+  const auto b0 = static_cast<std::uint8_t>(s[0]);
+  std::size_t length;
+  char32_t least;
+  if (b0 < 0x80) {
+    codePoint = b0;
+    return 1;
+  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2, least = 0x80, codePoint = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3, least = 0x800, codePoint = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4, least = 0x10000, codePoint = b0 & 0x07;
+  } else {
+    return 0;  // a continuation byte, an overlong lead (0xC0, 0xC1) or past U+10FFFF
+  }
+  if (s.size() < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<std::uint8_t>(s[k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    codePoint = (codePoint << 6) | (b & 0x3F);
+  }
+  if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    return 0;
+  return length;
+}
+
 bool DecodeUtf8(std::string_view s, std::u32string& out) {
   out.clear();
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char lead = static_cast<unsigned char>(s[i]);
-    int extra;
-    char32_t cp;
-    if (lead < 0x80) {
-      extra = 0;
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= static_cast<std::size_t>(extra)) return false;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    out += cp;
-    i += static_cast<std::size_t>(extra) + 1;
+  while (!s.empty()) {
+    char32_t c;
+    const std::size_t length = DecodeUtf8Character(s, c);
+    if (length == 0) return false;
+    out += c;
+    s.remove_prefix(length);
   }
   return true;
 }

@@ -18,6 +18,7 @@
 // the bytes 0x80-0x9F are C1 and the bytes from 0xA0 are characters.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,9 @@ std::string ShownName(std::string_view name, bool utf8);
 
 // `name` for a message in the user's locale (LocaleIsUtf8, asked once).
 std::string ShownName(std::string_view name);
+
+// Appends the escape \xHH, in upper-case hex digits, that stands for the
+// byte: in a shown name, and in a play source's names and texts.
+void AppendHexEscape(std::string& out, std::uint8_t byte);
 
 }  // namespace platform

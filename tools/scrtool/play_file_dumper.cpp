@@ -9,6 +9,7 @@
 #include "format/topic_list.h"
 #include "format/topic_text_walker.h"
 #include "platform/cp437.h"
+#include "platform/shown_name.h"
 #include "tools/scrtool/play_source_format.h"
 
 namespace scrtool {
@@ -32,7 +33,7 @@ std::string NameSource(std::span<const std::uint8_t> name) {
       out += "\\\\";
     } else if (b == format::kEndOfText || b == kNonBreakingBlank || (b == ' ' && atEnd)) {
       // A blank at either end would be dropped, a 0 has no glyph of its own.
-      AppendHexEscape(out, b);
+      platform::AppendHexEscape(out, b);
     } else {
       AppendGlyph(out, b);
     }
@@ -65,7 +66,7 @@ void AppendTextByte(std::string& out, std::span<const std::uint8_t> text, std::s
       return;
     default:
       if (b < 0x20 || b == kNonBreakingBlank) {
-        AppendHexEscape(out, b);
+        platform::AppendHexEscape(out, b);
       } else {
         AppendGlyph(out, b);
       }

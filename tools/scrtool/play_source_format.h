@@ -22,8 +22,4 @@ inline constexpr unsigned kMaxNameSize = 255;
 // no blanks); nothing for anything else.
 std::optional<unsigned> ParseNumber(std::string_view s);
 
-// Appends the escape \xHH, in upper-case hex digits, that stands for the byte
-// in a name or a text.
-void AppendHexEscape(std::string& out, std::uint8_t b);
-
 }  // namespace scrtool

@@ -190,7 +190,7 @@ bool MarkupReader::ReadCharacter(char32_t ch, Context context, std::vector<std::
   if (!b) return Error(DescribeCodePoint(ch) + " has no code page 437 form");
   if (context != Context::kTarget && IsTextControlCode(*b)) {
     std::string hex;
-    AppendHexEscape(hex, *b);
+    platform::AppendHexEscape(hex, *b);
     return Error(DescribeCodePoint(ch) +
                  " is the code page 437 byte of a control code in a text;"
                  " write " +
