@@ -29,41 +29,12 @@ char pendingBase[NAME_MAX + 1];
 int pendingDirectory = AT_FDCWD;
 volatile std::sig_atomic_t pendingSet = 0;
 
-// The status of the errno now in force; a failure that left errno 0 counts as
-// an I/O error rather than as success.
-Status LastErrorStatus() { return ErrnoStatus(errno != 0 ? errno : EIO); }
+// The errno now in force, and its status; a failure that left errno 0 counts
+// as an I/O error rather than as success.
+int ErrnoNow() { return errno != 0 ? errno : EIO; }
+Status LastErrorStatus() { return ErrnoStatus(ErrnoNow()); }
 
 bool StatName(const std::string& name, struct stat& st) { return ::stat(name.c_str(), &st) == 0; }
-
-// ResolveNameCase, with the attributes of the name it finds in `st`.
-std::optional<std::string> ResolveNameCaseWithStat(std::string_view name, struct stat& st) {
-  if (name.empty()) return std::nullopt;
-  std::string asWritten(name);
-  if (StatName(asWritten, st)) return asWritten;
-
-  const std::string_view prefix = DirectoryPrefix(name);
-  const std::string_view base = name.substr(prefix.size());
-  if (base.empty()) return std::nullopt;
-  const std::string directory = prefix.empty() ? std::string(".") : std::string(prefix);
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return std::nullopt;
-  // Of several entries that differ from the name only in case, the first in
-  // byte order is taken, so the answer does not depend on the directory's order.
-  std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view entryName(entry->d_name);
-    if (!SameNameIgnoringCase(entryName, base)) continue;
-    if (best && entryName >= std::string_view(*best).substr(prefix.size())) continue;
-    std::string candidate = std::string(prefix) + std::string(entryName);
-    struct stat candidateStat;
-    if (StatName(candidate, candidateStat)) {
-      best = std::move(candidate);
-      st = candidateStat;
-    }
-  }
-  ::closedir(dir);
-  return best;
-}
 
 class PosixReadFile final : public ReadableFile {
  public:
@@ -133,8 +104,6 @@ constexpr int kHoldFlags = O_PATH | O_CLOEXEC;
 #else
 constexpr int kHoldFlags = O_RDONLY | O_CLOEXEC;
 #endif
-
-int ErrnoNow() { return errno != 0 ? errno : EIO; }
 
 // The attributes of `part` in `directory`, not followed; `held` keeps it open
 // where the system can hold an entry without opening what it is. 0 or an errno.
@@ -235,15 +204,20 @@ struct Destination {
 // renamed relative to the directory held, never by its name from the top.
 Status Walk(std::string_view name, bool ownLinksOnly, Destination& out) {
   std::vector<std::string> parts;
-  PushParts(name, parts);
-  if (parts.empty()) parts.emplace_back(".");
   Descriptor directory(AT_FDCWD);
   std::string where;  // the directory walked so far, as text for a reason
-  if (name.starts_with('/')) {
-    directory = Descriptor(::open("/", kHoldFlags | O_DIRECTORY));
-    if (directory.Get() < 0) return LastErrorStatus();
-    where = "/";
-  }
+  // The parts of `path` are walked next, from the root when it begins there.
+  auto walkNext = [&](std::string_view path) -> Status {
+    PushParts(path, parts);
+    if (parts.empty()) parts.emplace_back(".");
+    if (path.starts_with('/')) {
+      directory = Descriptor(::open("/", kHoldFlags | O_DIRECTORY));
+      if (directory.Get() < 0) return LastErrorStatus();
+      where = "/";
+    }
+    return {};
+  };
+  if (Status status = walkNext(name); !status.Ok()) return status;
   int links = 0;
   while (!parts.empty()) {
     const std::string part = std::move(parts.back());
@@ -267,13 +241,7 @@ Status Walk(std::string_view name, bool ownLinksOnly, Destination& out) {
       if (Status status = ReadLinkText(directory.Get(), part, held, st, text); !status.Ok())
         return status;
       if (text.empty()) return ErrnoStatus(ENOENT);
-      PushParts(text, parts);
-      if (parts.empty()) parts.emplace_back(".");
-      if (text.starts_with('/')) {
-        directory = Descriptor(::open("/", kHoldFlags | O_DIRECTORY));
-        if (directory.Get() < 0) return LastErrorStatus();
-        where = "/";
-      }
+      if (Status status = walkNext(text); !status.Ok()) return status;
       continue;
     }
     if (last) {
@@ -453,9 +421,48 @@ Status RefuseUnlessRegular(const struct stat& st) {
   return {kAccessDenied, std::string("is ") + kind + ", not a regular file"};
 }
 
+Status OpenRegularFile(int directory, const char* name, int flags, unsigned mode, int& fd,
+                       struct stat& st) {
+  do {
+    fd = ::openat(directory, name, flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return LastErrorStatus();
+  Status status;
+  if (::fstat(fd, &st) != 0) status = LastErrorStatus();
+  if (status.Ok()) status = RefuseUnlessRegular(st);
+  if (status.Ok() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == -1)
+    status = LastErrorStatus();
+  if (!status.Ok()) {
+    ::close(fd);
+    fd = -1;
+  }
+  return status;
+}
+
 std::optional<std::string> PosixFileSystem::ResolveNameCase(std::string_view name) const {
+  if (name.empty()) return std::nullopt;
   struct stat st;
-  return ResolveNameCaseWithStat(name, st);
+  std::string asWritten(name);
+  if (StatName(asWritten, st)) return asWritten;
+
+  const std::string_view prefix = DirectoryPrefix(name);
+  const std::string_view base = name.substr(prefix.size());
+  if (base.empty()) return std::nullopt;
+  const std::string directory = prefix.empty() ? std::string(".") : std::string(prefix);
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  // Of several entries that differ from the name only in case, the first in
+  // byte order is taken, so the answer does not depend on the directory's order.
+  std::optional<std::string> best;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view entryName(entry->d_name);
+    if (!SameNameIgnoringCase(entryName, base)) continue;
+    if (best && entryName >= std::string_view(*best).substr(prefix.size())) continue;
+    std::string candidate = std::string(prefix) + std::string(entryName);
+    if (StatName(candidate, st)) best = std::move(candidate);
+  }
+  ::closedir(dir);
+  return best;
 }
 
 Status PosixFileSystem::OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
@@ -475,23 +482,15 @@ Status PosixFileSystem::OpenRead(std::string_view name, std::unique_ptr<Readable
   // (one put there since the walk fails the open), and checked again on what
   // was opened, in case the name was replaced in between.
   int fd;
-  do {
-    fd = ::openat(destination.directory.Get(), destination.base.c_str(),
-                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return LastErrorStatus();
   struct stat st;
-  Status status;
-  if (::fstat(fd, &st) != 0) status = LastErrorStatus();
-  if (status.Ok()) status = RefuseUnlessRegular(st);
-  if (status.Ok() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == -1)
-    status = LastErrorStatus();
-  if (status.Ok()) {
-    file.reset(new (std::nothrow) PosixReadFile(fd, static_cast<std::uint64_t>(st.st_size)));
-    if (file == nullptr) status = ErrnoStatus(ENOMEM);
-  }
-  if (!status.Ok()) ::close(fd);
-  return status;
+  if (Status status = OpenRegularFile(destination.directory.Get(), destination.base.c_str(),
+                                      O_RDONLY | O_NOCTTY | O_NOFOLLOW, 0, fd, st);
+      !status.Ok())
+    return status;
+  file.reset(new (std::nothrow) PosixReadFile(fd, static_cast<std::uint64_t>(st.st_size)));
+  if (file != nullptr) return {};
+  ::close(fd);
+  return ErrnoStatus(ENOMEM);
 }
 
 std::optional<std::uint32_t> PosixFileSystem::FreeSpaceOfCurrentDirectory() const {

@@ -38,6 +38,14 @@ namespace platform {
 // FIFO) or never end (/dev/zero), and it cannot be replaced by a renamed file.
 Status RefuseUnlessRegular(const struct stat& st);
 
+// Opens `name` in `directory` (AT_FDCWD: the current one) with `flags` and,
+// for a new file, `mode`; without blocking in the open and close-on-exec, and
+// taken only when what was opened is a regular file (RefuseUnlessRegular),
+// after which reads and writes on it block as usual. On success `fd` is the
+// file and `st` its attributes; else `fd` is -1 and nothing stays open.
+Status OpenRegularFile(int directory, const char* name, int flags, unsigned mode, int& fd,
+                       struct stat& st);
+
 class PosixFileSystem final : public FileSystem {
  public:
   std::optional<std::string> ResolveNameCase(std::string_view name) const override;

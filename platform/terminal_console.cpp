@@ -292,19 +292,10 @@ int OpenKeyTrace() {
   int fd = -1;
   struct stat st;
   if (stat(trace, &st) == 0) why = RefuseUnlessRegular(st).reason;
-  if (why.empty()) {
-    do {
-      fd = open(trace, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0 || fstat(fd, &st) != 0)
-      why = std::strerror(errno);
-    else
-      why = RefuseUnlessRegular(st).reason;
-    if (why.empty() && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == -1)
-      why = std::strerror(errno);
-  }
+  if (why.empty())
+    why = OpenRegularFile(AT_FDCWD, trace, O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY, 0600, fd, st)
+              .reason;
   if (why.empty()) return fd;
-  if (fd >= 0) close(fd);
   const std::string line = std::string(program_invocation_short_name) +
                            ": PLAYREADER_KEYTRACE: " + ShownName(trace) + ": " + why +
                            "; the keys are not traced\n";
