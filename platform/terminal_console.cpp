@@ -96,10 +96,14 @@ class TerminalConsole final : public Console {
           std::string_view input(bytes, static_cast<std::size_t>(n));
           TraceBytes(input);
           decoder_.Feed(input, NowMs(), decoded);
-          if (decoder_.KeyboardProtocol() && tty.keyboardPushed == 0) PushKeyboardFlag();
+          // The terminal speaks the keyboard protocol: Esc comes as a key of
+          // its own from now on. It answered without: Alt+key is asked for
+          // as ESC key (xterm's mode; others ignore it).
+          if (decoder_.KeyboardProtocol() && tty.keyboardPushed == 0)
+            SetModeOnce(tty.keyboardPushed, kKeyboardPush);
           if (decoder_.DeviceAttributesSeen() && !decoder_.KeyboardProtocol() &&
               tty.altEscapeSet == 0)
-            SetAltEscape();
+            SetModeOnce(tty.altEscapeSet, kAltEscapeOn);
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
           TerminalLost();
         }
@@ -176,31 +180,16 @@ class TerminalConsole final : public Console {
     WriteAll(tty.outFd, out.data(), out.size(), true);
   }
 
-  // The terminal said it speaks the keyboard protocol: Esc comes as a key of
-  // its own from now on. No signal comes between the flag and the push, so
-  // that the push is sent exactly once, here or by EnterTerminal.
-  void PushKeyboardFlag() {
+  // A mode the terminal's answer asks for, set once: `flag` says so to
+  // EnterTerminal and to the restoring code, and the bytes go out now when
+  // the terminal is the program's. No signal comes between the flag and the
+  // bytes, so that they are sent exactly once, here or by EnterTerminal.
+  static void SetModeOnce(volatile std::sig_atomic_t& flag, std::string_view bytes) {
     sigset_t all, previous;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &previous);
-    tty.keyboardPushed = 1;
-    if (tty.active.load() != 0)
-      WriteAll(tty.outFd, kKeyboardPush.data(), kKeyboardPush.size(), true);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-  }
-
-  // The terminal answered without the keyboard protocol: Alt+key is asked
-  // for as ESC key (xterm's mode; others ignore it), the user's setting
-  // saved first. Sent exactly once, here or by EnterTerminal, as the push.
-  void SetAltEscape() {
-    sigset_t all, previous;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous);
-    tty.altEscapeSet = 1;
-    if (tty.active.load() != 0) {
-      const std::string_view on = AltEscapeOn();
-      WriteAll(tty.outFd, on.data(), on.size(), true);
-    }
+    flag = 1;
+    if (tty.active.load() != 0) WriteAll(tty.outFd, bytes.data(), bytes.size(), true);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
 

@@ -14,9 +14,6 @@ constexpr std::string_view kMouseOff =
     "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
 constexpr std::string_view kMouseRestore = "\x1b[?1000;1002;1003;1005;1006;1015r";
 constexpr std::string_view kAlternateScreen = "\x1b[?1049h";
-// Alt+key as ESC key on xterm; sent only to a terminal without the keyboard
-// protocol, which reports Alt itself.
-constexpr std::string_view kAltEscapeOn = "\x1b[?1036s\x1b[?1036h";
 constexpr std::string_view kAltEscapeBack = "\x1b[?1036l\x1b[?1036r";
 // In order: default colours (and ASCII as the character set, where the
 // line-drawing set may have been in use), mouse reporting and Alt handling
@@ -29,8 +26,6 @@ constexpr std::string_view kCursorShapeDefault = "\x1b[0 q";
 constexpr std::string_view kRestoreEnd = "\x1b[?25h\x1b[H\x1b[2J\x1b[?1049l";
 
 }  // namespace
-
-std::string_view AltEscapeOn() { return kAltEscapeOn; }
 
 void BuildSequences(bool utf8, Sequence (&enter)[2][2], Sequence (&restore)[2][2][2]) {
   for (int withPush = 0; withPush < 2; ++withPush)

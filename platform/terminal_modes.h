@@ -19,6 +19,10 @@ inline constexpr std::string_view kKeyboardQuery = "\x1b[?u\x1b[c";
 // stack, and popped again before the alternate screen is left.
 inline constexpr std::string_view kKeyboardPush = "\x1b[>1u";
 inline constexpr std::string_view kKeyboardPop = "\x1b[<u";
+// Alt+key as ESC key on xterm, the user's setting saved first: sent only to
+// a terminal that answered without the keyboard protocol, which reports Alt
+// itself.
+inline constexpr std::string_view kAltEscapeOn = "\x1b[?1036s\x1b[?1036h";
 
 inline constexpr std::size_t kSequenceMax = 256;
 struct Sequence {
@@ -39,10 +43,6 @@ struct Sequence {
 // selects ASCII as the character set, where the line-drawing set may have
 // been in use.
 void BuildSequences(bool utf8, Sequence (&enter)[2][2], Sequence (&restore)[2][2][2]);
-
-// Alt+key as ESC key, the mode saved first: sent once the terminal has
-// answered without the keyboard protocol.
-std::string_view AltEscapeOn();
 
 // Raw mode made from the terminal's own settings: no echo, no line editing,
 // no signal keys, no flow control, no CR/LF translation, 8-bit characters,
