@@ -266,6 +266,43 @@ TEST(FountainImport, ASectionRightBeforeAHeadingHeadsItsScene) {
             std::string::npos);
 }
 
+// Section words are printed text: where no text follows them they stand
+// centred in bold at the end of the last topic, and a script of sections
+// only is a topic of them.
+TEST(FountainImport, SectionWordsAfterTheLastTextStandAtItsEnd) {
+  struct Case {
+    const char* rule;
+    const char* script;
+    std::string text;  // of topic 1
+    const char* name;  // of topic 1
+  };
+  const Case kCases[] = {
+      {"an act's section after the last scene", "INT. A - DAY\n\nHello.\n\n# Epilogue words\n",
+       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(31) + "{1}Epilogue words{1}\n",
+       "1 A, day \xFA INT. A - DAY"},
+      {"a section with a page break after it", "Hello.\n\n## Closing words\n\n===\n",
+       "Hello.\n\n" + Blanks(31) + "{1}Closing words{1}\n", "The script"},
+      {"the script's last line, without a line end", "INT. A - DAY\n\nHello.\n\n# Last words",
+       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(33) + "{1}Last words{1}\n",
+       "1 A, day \xFA INT. A - DAY"},
+      {"after a page break: on the next page", "Hello.\n\n===\n\n# After the break\n",
+       "Hello.\n<page>" + Blanks(30) + "{1}After the break{1}\n", "The script"},
+      {"two levels, one after the other", "INT. A - DAY\n\nHello.\n\n# Part two\n\n## The end\n",
+       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(34) + "{1}Part two{1}\n" + Blanks(34) +
+           "{1}The end{1}\n",
+       "1 A, day \xFA INT. A - DAY"},
+      {"nothing but a section", "# Only words\n", Blanks(33) + "{1}Only words{1}\n",
+       "I Only words"},
+  };
+  for (const Case& c : kCases) {
+    const Imported r = Import(c.script);
+    ASSERT_TRUE(r.ok) << c.rule;
+    EXPECT_EQ(Shown(r.play, 1), c.text) << c.rule;
+    EXPECT_EQ(Name(r.play, 1), c.name) << c.rule;
+    EXPECT_EQ(Shown(r.play, 2), "(none)") << c.rule;
+  }
+}
+
 TEST(FountainImport, TopicNames) {
   struct Case {
     const char* heading;

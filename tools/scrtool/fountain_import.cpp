@@ -52,6 +52,8 @@ class Importer {
 
  private:
   std::vector<Draft> TextDrafts();
+  void EndWithSections(std::vector<Draft>& drafts, std::vector<StyledText> sections,
+                       Draft unheaded) const;
   std::string ListName(const MadeTopic& t) const;
   int Speaker(const ScriptElement& e);
   struct Character;
@@ -124,6 +126,16 @@ std::vector<Draft> Importer::TextDrafts() {
   std::optional<Draft> current;
   int act = 0, sceneInAct = 0;
   std::string lastSection;
+  int lastSectionLine = 1;
+  // A topic of text that no cut heads: named after the act's section above it.
+  auto unheaded = [&](int line) {
+    Draft d;
+    d.line = line;
+    d.label = act > 0 ? RomanNumeral(act) : std::string();
+    d.words = pending.empty() ? std::string("Opening") : DistinguishingWords(lastSection);
+    if (d.words.empty()) d.words = pending.empty() ? "Opening" : lastSection;
+    return d;
+  };
   auto close = [&] {
     if (!current) return;
     current->body = std::move(writer->Lines());
@@ -174,6 +186,7 @@ std::vector<Draft> Importer::TextDrafts() {
         }
         pending.push_back(e.text);
         lastSection = PlainText(e.text);
+        lastSectionLine = e.line;
       } else {
         writer->Gap();
         writer->Centred(e.text, kStyleBold);
@@ -182,12 +195,7 @@ std::vector<Draft> Importer::TextDrafts() {
     }
     if (!current) {
       if (e.kind == ElementKind::kPageBreak) continue;  // nothing to break yet
-      Draft d;
-      d.line = e.line;
-      d.label = act > 0 ? RomanNumeral(act) : std::string();
-      d.words = pending.empty() ? std::string("Opening") : DistinguishingWords(lastSection);
-      if (d.words.empty()) d.words = pending.empty() ? "Opening" : lastSection;
-      open(std::move(d));
+      open(unheaded(e.line));
     }
     if (e.kind == ElementKind::kSpeech && i + 1 < body.size() &&
         body[i + 1].kind == ElementKind::kSpeech && body[i + 1].dual) {
@@ -200,6 +208,10 @@ std::vector<Draft> Importer::TextDrafts() {
     writer->Element(e, e.kind == ElementKind::kSpeech ? Speaker(e) : -1);
   }
   close();
+  if (!pending.empty()) {
+    Draft sectionsOnly = unheaded(lastSectionLine);  // named while the sections are pending
+    EndWithSections(drafts, std::move(pending), std::move(sectionsOnly));
+  }
   // A script without any cut is one topic, named after its title.
   if (drafts.size() == 1 && !drafts[0].scene && drafts[0].label.empty() &&
       drafts[0].words == "Opening" && !headings && cutLevel == 0) {
@@ -213,6 +225,23 @@ std::vector<Draft> Importer::TextDrafts() {
       }
   }
   return drafts;
+}
+
+// Sections that no text follows are printed text too: their lines stand
+// centred in bold at the end of the last topic (after a page break there, on
+// its next page), or, before any topic, are a topic of their own.
+void Importer::EndWithSections(std::vector<Draft>& drafts, std::vector<StyledText> sections,
+                               Draft unheaded) const {
+  if (drafts.empty()) {
+    unheaded.sectionLines = std::move(sections);
+    drafts.push_back(std::move(unheaded));
+    return;
+  }
+  PageWriter w(g_);
+  w.Lines() = std::move(drafts.back().body);
+  if (w.Lines().empty() || !w.Lines().back().pageBreakAfter) w.Gap();
+  for (const StyledText& s : sections) w.Centred(s, kStyleBold);
+  drafts.back().body = std::move(w.Lines());
 }
 
 // The words of a topic in the topic list: its name up to the whole heading.
