@@ -377,6 +377,50 @@ TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
       << Shown(split.play, 402);
 }
 
+// A script in which `count` characters speak once each, in one scene.
+std::string Cast(int count) {
+  std::string script = "INT. HALL - DAY\n\n";
+  for (int k = 0; k < count; ++k) {
+    std::string name = "CAST ";
+    for (int n = k, digit = 0; digit < 4; ++digit, n /= 26) name += static_cast<char>('A' + n % 26);
+    script += name + "\nHi.\n\n";
+  }
+  return script;
+}
+
+// The names of all topics, the next-scene entry's too, are cut together so
+// that the name table fits; a play file holds at most 10,923 topics (its
+// index is addressed with 16-bit offsets), and at that count slots of 5
+// bytes still fit the table: the topics, not the names, are the limit.
+TEST(FountainImport, NamesAreCutTogetherSoThatTheNameTableFits) {
+  // 400 + 4,000 characters + 68 parts of their list: more than 4,681 topics,
+  // so names are cut below the 14 characters of "Next Act/Scene".
+  const Imported r = Import(Cast(4000));
+  ASSERT_TRUE(r.ok) << r.errors.at(0).reason;
+  EXPECT_EQ(r.summary.characters, 4000);
+  EXPECT_GT(r.play.topics.size(), 65535u / 15);
+  EXPECT_LE(r.play.topics.size() * r.play.nameSize, 65535u);
+  for (const scrtool::TopicDefinition& t : r.play.topics) EXPECT_LT(t.name.size(), r.play.nameSize);
+  EXPECT_FALSE(Name(r.play, 400).empty());
+  EXPECT_TRUE(std::string("Next Act/Scene").starts_with(Name(r.play, 400))) << Name(r.play, 400);
+
+  // The most characters a play file holds: the 400 topics up to the
+  // next-scene entry, the list of characters in 176 parts and 10,347 of
+  // their own make 10,923 topics, with slots of 5 bytes (54,615).
+  constexpr int kMostCharacters = 10347;
+  const Imported full = Import(Cast(kMostCharacters));
+  ASSERT_TRUE(full.ok) << full.errors.at(0).reason;
+  EXPECT_EQ(full.play.topics.size(), 10923u);
+  EXPECT_EQ(full.play.nameSize, 5);
+  EXPECT_EQ(Name(full.play, 400), "Next");
+  const Imported over = Import(Cast(kMostCharacters + 1));
+  ASSERT_FALSE(over.ok);
+  ASSERT_EQ(over.errors.size(), 1u);
+  EXPECT_EQ(over.errors[0].reason,
+            "the script has 10348 speaking characters, a topic each: with its other topics the "
+            "play would have 10924 topics, more than the 10923 a play file can hold");
+}
+
 TEST(FountainImport, FailuresNameTheLine) {
   struct Case {
     const char* rule;

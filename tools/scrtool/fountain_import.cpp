@@ -36,6 +36,14 @@ std::string UpperKey(std::string_view name) {
   return key;
 }
 
+// A name cut to `limit` characters, without the blanks or the middle dot
+// the cut leaves at its end.
+std::string CutName(std::string_view name, std::size_t limit) {
+  std::string cut(name.substr(0, limit));
+  while (!cut.empty() && (cut.back() == ' ' || cut.back() == '\xFA')) cut.pop_back();
+  return cut;
+}
+
 std::string Count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -372,9 +380,10 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
     if (total > kMaxTopics) {
       errors.push_back({cast_.back().line, "the script has " + std::to_string(cast_.size()) +
                                                " speaking characters, a topic each: with its "
-                                               "other topics the play would pass the " +
+                                               "other topics the play would have " +
+                                               std::to_string(total) + " topics, more than the " +
                                                std::to_string(kMaxTopics) +
-                                               " topics a play file can have"});
+                                               " a play file can hold"});
       return false;
     }
     std::vector<std::uint16_t> targets;
@@ -391,7 +400,10 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
         extras.push_back(std::move(t));
   }
 
-  // The play's definition: the text, the next-scene entry, the rest.
+  // The play's definition: the text, the next-scene entry, the rest. Every
+  // name, the next-scene entry's too, is cut to the one length that keeps n
+  // slots within the name table's 65,535 bytes: at most 10,923 topics leave
+  // slots of 5 bytes, names of 4 characters.
   const std::size_t n =
       extras.empty() ? format::kNextScenePseudoTopic : kFirstExtraTopic + extras.size() - 1;
   const std::size_t nameLimit = std::min(kMaxNameLength, kMax16 / n - 1);
@@ -400,14 +412,14 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
   play.topics.resize(n);
   auto define = [&](std::size_t number, const MadeTopic& t) {
     TopicDefinition& def = play.topics[number - 1];
-    def.name = t.name.substr(0, nameLimit);
+    def.name = CutName(t.name, nameLimit);
     def.hasText = true;
     def.text = TextBytes(t.lines);
     def.line = t.line;
   };
   for (std::size_t k = 0; k < text.size(); ++k) define(k + 1, text[k]);
   for (std::size_t k = 0; k < extras.size(); ++k) define(kFirstExtraTopic + k, extras[k]);
-  play.topics[format::kNextScenePseudoTopic - 1].name = "Next Act/Scene";
+  play.topics[format::kNextScenePseudoTopic - 1].name = CutName("Next Act/Scene", nameLimit);
 
   for (std::size_t k = 1; k <= text.size(); ++k)
     play.topicList.push_back(static_cast<std::uint16_t>(k));
