@@ -421,6 +421,70 @@ TEST(FountainImport, NamesAreCutTogetherSoThatTheNameTableFits) {
             "play would have 10924 topics, more than the 10923 a play file can hold");
 }
 
+// The lines shown of a topic text: codes left out, a cross-reference as its words.
+std::vector<std::string> ShownLines(const std::vector<std::uint8_t>& text) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < text.size() && text[i] != format::kEndOfText; ++i) {
+    const std::uint8_t b = text[i];
+    if (b == format::kLineEnd)
+      lines.emplace_back();
+    else if (b == format::kCrossRefStart)
+      i += 2;
+    else if (b > format::kCrossRefSwitch && b != format::kPageBreak)
+      lines.back() += static_cast<char>(b);
+  }
+  return lines;
+}
+
+// Every line the import writes fits the text columns of the width it was
+// given: the characters' lists, a character's scenes and the link to a next
+// part too, where their entries would not fit on one line.
+TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
+  std::string script = "Title: Narrow\n\nINT. THE LONG GALLERY OF THE NORTH WING - NIGHT\n\n";
+  for (int k = 0; k < 1200; ++k) script += "Line " + std::to_string(k) + ".\n";
+  for (int scene = 0; scene < 3; ++scene) {
+    script += "\nEXT. THE ORCHARD BEYOND THE WALL - DAWN\n\n";
+    for (int k = 0; k < 12; ++k) script += "ANNABELLE-MARGUERITE (V.O.)\nStill here.\n\n";
+  }
+  script += Cast(70).substr(std::string("INT. HALL - DAY\n\n").size());
+  for (const int width : {20, 24, 27, 28, 30, 40, 54, 80}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    const Imported r = Import(script, {width, false, false});
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.summary.characters, 71);
+    for (std::size_t t = 1; t <= r.play.topics.size(); ++t) {
+      if (!r.play.topics[t - 1].hasText) continue;
+      for (const std::string& line : ShownLines(r.play.topics[t - 1].text)) {
+        EXPECT_LE(static_cast<int>(line.size()), width - 4) << "topic " << t << ": " << line;
+      }
+    }
+    // The long scene and the list of characters are each in two parts.
+    EXPECT_NE(Shown(r.play, 1).find("|2]]\n"), std::string::npos);
+    EXPECT_NE(Name(r.play, 403).find("(part 2 of 2)"), std::string::npos) << Name(r.play, 403);
+  }
+
+  // At width 20 each entry that would not fit takes two lines: the words,
+  // and under them the count; the link to the next part likewise.
+  const Imported r =
+      Import("INT. HALL - DAY\n\nANN\nOne.\n\nBARNABY\nTwo.\n\nANN\nThree.\n", {20, false, false});
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(Shown(r.play, 401),
+            "{1}Characters{1}\n\nIn the order\nthey first\nspeak:\n\n"
+            "  [[ANN|402]]\n    2 speeches\n  [[BARNABY|403]]\n    1 speech\n");
+  EXPECT_EQ(Shown(r.play, 402),
+            "{1}ANN{1}\n\n2 speeches in 1\nscene:\n\n  [[1 Hall,|1]]\n    2 speeches\n");
+  const Imported narrow = Import(script, {20, false, false});
+  ASSERT_TRUE(narrow.ok);
+  EXPECT_TRUE(Shown(narrow.play, 1).ends_with("\n\nContinued in\n[[part 2 of 2|2]]\n"))
+      << Shown(narrow.play, 1).substr(Shown(narrow.play, 1).size() - 60);
+  // Where they fit, an entry and the link keep one line.
+  const Imported wide = Import(script, {80, false, false});
+  ASSERT_TRUE(wide.ok);
+  EXPECT_TRUE(Shown(wide.play, 1).ends_with("\n\n[[Continued in part 2 of 2|2]]\n"));
+  EXPECT_NE(Shown(wide.play, 402).find("\n  [[ANNABELLE-MARGUERITE|404]]  36 speeches\n"),
+            std::string::npos);
+}
+
 TEST(FountainImport, FailuresNameTheLine) {
   struct Case {
     const char* rule;

@@ -353,6 +353,29 @@ TEST_F(ScrtoolBuildCheck, ImportWritesThePlayBesideTheScriptOrSaysWhyNot) {
   EXPECT_NE(r.out.find(", 1 character replaced\n"), std::string::npos) << r.out;
 }
 
+TEST_F(ScrtoolBuildCheck, ANarrowImportChecksCleanButForItsFileName) {
+  // Short scene names, so that the topic list cuts none of them; characters
+  // whose entries do not fit the 16 text columns of width 20 on one line.
+  const std::string script = Source("narrow.fountain",
+                                    ".HALL\n\nANNABELLE\nOne.\n\nBARNABY\nTwo.\n\n.YARD\n\n"
+                                    "ANNABELLE\nThree.\n\nANNABELLE\nFour.\n");
+  const std::string out = (root_ / "narrow.SCR").string();
+  for (const char* width : {"20", "24", "80"}) {
+    SCOPED_TRACE(width);
+    Result r = RunTool({kScrtool, "import", "--width", width, script, "-o", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = RunTool({kScrtool, "check", out});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, out +
+                         ": warning: file name: 'narrow.SCR' is none of the catalogue's names "
+                         "(LANTERN.SCR, HARBOUR.SCR, ORCHARD.SCR, BELLTOWR.SCR, FERRY.SCR, "
+                         "MILLRACE.SCR, GLASSHSE.SCR, TIDEMARK.SCR, FOX&HARE.SCR, WEAVERS.SCR, "
+                         "KESTREL.SCR, FROST.SCR, in any letter case), so the main menu does not "
+                         "list it; playreader " +
+                         out + " reads it\n" + out + ": 0 errors, 1 warning\n");
+  }
+}
+
 TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
   const std::string source = Source("quay.play",
                                     "@list 1 2\n@topic 1 The Quay\nNELL  The tide is in.\n"

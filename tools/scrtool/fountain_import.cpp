@@ -48,6 +48,36 @@ std::string Count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// An entry of a list of cross-references: the words leading to `topic`,
+// then a count.
+struct ListEntry {
+  std::uint16_t topic;
+  std::string words;
+  std::string count;
+};
+
+// The entries a line each, "  words  count". Where a line of the list would
+// pass the text columns, every entry of it takes two: the words, and under
+// them, further in, the count. The words fit the columns with their indent.
+void WriteList(PageWriter& w, const std::vector<ListEntry>& entries, int columns) {
+  const std::size_t room = static_cast<std::size_t>(columns);
+  const bool stacked = std::any_of(entries.begin(), entries.end(), [&](const ListEntry& e) {
+    return 2 + e.words.size() + 2 + e.count.size() > room;
+  });
+  for (const ListEntry& e : entries) {
+    if (!stacked) {
+      w.Raw(CrossRefLine("  ", e.topic, e.words, "  " + e.count).bytes, 1);
+      continue;
+    }
+    w.Raw(CrossRefLine("  ", e.topic, std::string_view(e.words).substr(0, room - 2), "").bytes, 1);
+    const std::string under = "    " + e.count;
+    if (under.size() <= room)
+      w.Raw(std::vector<std::uint8_t>(under.begin(), under.end()), 0);
+    else
+      w.Left(Plain(e.count));
+  }
+}
+
 class Importer {
  public:
   Importer(const FountainScript& script, const ImportOptions& options, std::size_t byteLimit)
@@ -339,11 +369,10 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
     w.Left(Plain(Count(c.total, "speech", "speeches") + " in " +
                  Count(ScenesOf(c), "scene", "scenes") + ":"));
     w.Gap();
+    std::vector<ListEntry> scenes;
     for (const auto& [topic, n] : c.speeches)
-      w.Raw(CrossRefLine("  ", topic, listNames_[topic - 1u].c_str(),
-                         "  " + Count(n, "speech", "speeches"))
-                .bytes,
-            1);
+      scenes.push_back({topic, listNames_[topic - 1u], Count(n, "speech", "speeches")});
+    WriteList(w, scenes, g_.textColumns);
     d.body = std::move(w.Lines());
     characterDrafts.push_back(std::move(d));
   }
@@ -356,11 +385,11 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
     PageWriter w(g_);
     w.Left(Plain("In the order they first speak:"));
     w.Gap();
+    std::vector<ListEntry> characters;
     for (std::size_t k = 0; k < cast_.size(); ++k)
-      w.Raw(CrossRefLine("  ", targets[k], cut(cast_[k].name),
-                         "  " + Count(cast_[k].total, "speech", "speeches"))
-                .bytes,
-            1);
+      characters.push_back(
+          {targets[k], cut(cast_[k].name), Count(cast_[k].total, "speech", "speeches")});
+    WriteList(w, characters, g_.textColumns);
     d.body = std::move(w.Lines());
     return d;
   };

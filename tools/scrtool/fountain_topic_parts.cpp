@@ -52,10 +52,9 @@ struct PartSize {
     bytes += LineSize(line);
     refs += line.crossRefs;
   }
-  // The link to the next part, a blank line before it.
-  void AddLink() {
-    pages.Add(false);
-    pages.Add(false);
+  // The link to the next part in `lines`, the blank line before it included.
+  void AddLink(int lines) {
+    for (int k = 0; k < lines; ++k) pages.Add(false);
     bytes += kLinkReserveBytes;
     ++refs;
   }
@@ -74,6 +73,12 @@ PartSize TopSize(const std::vector<PageLine>& top) {
 std::string PartSuffix(int part, int parts) {
   return " (part " + std::to_string(part) + " of " + std::to_string(parts) + ")";
 }
+
+std::string PartWords(int part, int parts) {
+  return "part " + std::to_string(part) + " of " + std::to_string(parts);
+}
+
+constexpr std::string_view kContinuedIn = "Continued in";
 
 }  // namespace
 
@@ -125,16 +130,31 @@ std::vector<PageLine> TopicParts::Top(const Draft& d, int part, int parts,
   return lines;
 }
 
+int TopicParts::LinkLines(std::size_t parts) const {
+  const int last = static_cast<int>(parts);
+  const std::string words = std::string(kContinuedIn) + " " + PartWords(last, last);
+  return static_cast<int>(words.size()) <= g_.textColumns ? 2 : 3;
+}
+
 std::vector<Range> TopicParts::Split(const Draft& d) const {
+  const std::vector<PageLine>& body = d.body;
+  PartSize whole = TopSize(Top(d, 1, 1, nullptr));
+  for (const PageLine& line : body) whole.Add(line, true);
+  if (whole.Fits(byteLimit_)) return {{0, body.size()}};
+  // The links of a topic have one shape: on one line where the last fits
+  // the text columns. A link of more lines can make more parts, never fewer.
+  std::vector<Range> ranges = SplitWithLinks(d, 2);
+  if (LinkLines(ranges.size()) > 2) ranges = SplitWithLinks(d, 3);
+  return ranges;
+}
+
+std::vector<Range> TopicParts::SplitWithLinks(const Draft& d, int linkLines) const {
   const std::vector<PageLine>& body = d.body;
   // `size` with the lines body[begin, end) after it.
   auto withBody = [&](PartSize size, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) size.Add(body[k], true);
     return size;
   };
-  if (withBody(TopSize(Top(d, 1, 1, nullptr)), 0, body.size()).Fits(byteLimit_))
-    return {{0, body.size()}};
-
   // Every part's top sized as the largest one.
   std::vector<PageLine> top = Top(d, 1, 2, kSizingSuffix);
   const std::vector<PageLine> other = Top(d, 2, 2, kSizingSuffix);
@@ -150,7 +170,7 @@ std::vector<Range> TopicParts::Split(const Draft& d) const {
       PartSize next = size;
       next.Add(body[end], true);
       PartSize withLink = next;
-      withLink.AddLink();
+      withLink.AddLink(linkLines);
       if (!withLink.Fits(byteLimit_)) break;
       size = next;
       ++end;
@@ -183,9 +203,14 @@ std::vector<MadeTopic> TopicParts::Assemble(const Draft& d, const std::vector<Ra
     if (!t.lines.empty()) t.lines.back().pageBreakAfter = false;
     if (p < parts) {
       t.lines.push_back({});
-      const std::string words =
-          "Continued in part " + std::to_string(p + 1) + " of " + std::to_string(parts);
-      t.lines.push_back(CrossRefLine("", static_cast<std::uint16_t>(first + p), words, ""));
+      const auto next = static_cast<std::uint16_t>(first + p);
+      if (LinkLines(ranges.size()) == 2) {
+        t.lines.push_back(
+            CrossRefLine("", next, std::string(kContinuedIn) + " " + PartWords(p + 1, parts), ""));
+      } else {
+        t.lines.push_back({{kContinuedIn.begin(), kContinuedIn.end()}});
+        t.lines.push_back(CrossRefLine("", next, PartWords(p + 1, parts), ""));
+      }
     }
     std::string label = d.label;
     std::string suffix;

@@ -62,6 +62,12 @@ class TopicParts {
 
  private:
   std::vector<PageLine> Top(const Draft& d, int part, int parts, const char* suffix) const;
+  // The lines the link to a next part takes in a topic of `parts`, the blank
+  // line before it included: 2 where "Continued in part n of n" fits the text
+  // columns, else 3 ("Continued in" a line above the link's words "part n of
+  // n", which fit the narrowest width's 16 columns up to 999 parts).
+  int LinkLines(std::size_t parts) const;
+  std::vector<Range> SplitWithLinks(const Draft& d, int linkLines) const;
 
   PageGeometry g_;
   std::size_t byteLimit_;
