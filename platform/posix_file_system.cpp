@@ -493,6 +493,16 @@ Status PosixFileSystem::OpenRead(std::string_view name, std::unique_ptr<Readable
   return ErrnoStatus(ENOMEM);
 }
 
+// The walk of a read and of a replacement, which look up the name so too.
+std::optional<FileIdentity> PosixFileSystem::IdentityOf(std::string_view name) const {
+  const std::string path = ResolveNameCase(name).value_or(std::string(name));
+  if (path.empty()) return std::nullopt;
+  Destination destination;
+  if (!Walk(path, false, destination).Ok() || !destination.exists) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(destination.st.st_dev),
+                      static_cast<std::uint64_t>(destination.st.st_ino)};
+}
+
 std::optional<std::uint32_t> PosixFileSystem::FreeSpaceOfCurrentDirectory() const {
   struct statvfs vfs;
   if (::statvfs(".", &vfs) != 0) return std::nullopt;

@@ -51,6 +51,7 @@ class PosixFileSystem final : public FileSystem {
   std::optional<std::string> ResolveNameCase(std::string_view name) const override;
   Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
                   LinkRule links = LinkRule::kAnyLinks) const override;
+  std::optional<FileIdentity> IdentityOf(std::string_view name) const override;
   std::optional<std::uint32_t> FreeSpaceOfCurrentDirectory() const override;
   Status BeginReplace(std::string_view name, std::unique_ptr<ReplacementFile>& file) override;
 };

@@ -1,13 +1,16 @@
 // The command lines of playreader and scrtool, run without a terminal
 // (standard input from /dev/null, output to pipes): what each argument list
 // writes on standard output and standard error, and its exit code. Then
-// scrtool build on a source that the check finds errors in.
+// scrtool build on a source that the check finds errors in, and scrtool's
+// writes: never over the input.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -461,6 +464,94 @@ TEST_F(ScrtoolBuildCheck, ReadsOnlyRegularFilesWithinItsLimit) {
     }
   }
   EXPECT_FALSE(fs::exists(out));
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in a directory.
+std::set<std::string> NamesIn(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A command that would write over the very file it reads is refused before
+// anything is written, whichever name leads to that file: the same name,
+// another letter case, a link, a hard link, the import's default name.
+TEST_F(ScrtoolBuildCheck, AnOutputThatIsTheInputIsRefused) {
+  const std::string script = "INT. HALL - DAY\n\nANN\nHello.\n";
+  const std::string play = "@list 1\n@topic 1 The Quay\nThe tide is in.\n";
+  const std::string ledger = Source("ledger.fountain", script);
+  const std::string draft = Source("draft.scr", script);
+  const std::string lp = Source("lp.play", play);
+  const std::string built = (root_ / "LP.SCR").string();
+  ASSERT_EQ(RunTool({kScrtool, "build", lp, "-o", built}).exitCode, 0);
+  const std::string playFile = FileText(built);
+  fs::create_symlink("ledger.fountain", root_ / "link.SCR");
+  fs::create_hard_link(ledger, root_ / "hard.SCR");
+  fs::create_symlink("lp.play", root_ / "source-link.play");
+  const std::set<std::string> names = NamesIn(root_);
+  auto at = [&](const char* name) { return (root_ / name).string(); };
+  const struct {
+    const char* what;
+    std::vector<std::string> words;
+    std::string input, output;  // as the message names them
+    std::string inputBytes;
+  } kCases[] = {
+      {"the same name", {"import", ledger, "-o", ledger}, ledger, ledger, script},
+      {"another letter case",
+       {"import", ledger, "-o", at("LEDGER.Fountain")},
+       ledger,
+       at("LEDGER.Fountain"),
+       script},
+      {"a link to the script",
+       {"import", ledger, "-o", at("link.SCR")},
+       ledger,
+       at("link.SCR"),
+       script},
+      {"a hard link of the script",
+       {"import", ledger, "-o", at("hard.SCR")},
+       ledger,
+       at("hard.SCR"),
+       script},
+      {"the script read through its hard link",
+       {"import", at("hard.SCR"), "-o", ledger},
+       at("hard.SCR"),
+       ledger,
+       script},
+      {"the default name, found in another letter case",
+       {"import", draft},
+       draft,
+       at("draft.SCR"),
+       script},
+      {"build: the same name", {"build", lp, "-o", lp}, lp, lp, play},
+      {"build: a link to the source",
+       {"build", lp, "-o", at("source-link.play")},
+       lp,
+       at("source-link.play"),
+       play},
+      {"dump: another letter case",
+       {"dump", built, "-o", at("lp.scr")},
+       built,
+       at("lp.scr"),
+       playFile},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> argv = {kScrtool};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    const Result r = RunTool(argv);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "scrtool: " + c.output + ": is the input " + c.input +
+                         "; name another output with -o\n");
+    EXPECT_EQ(FileText(c.input), c.inputBytes);
+    EXPECT_EQ(NamesIn(root_), names);  // nothing new beside them
+  }
 }
 
 // A file name is written as text, never as commands to the terminal: every

@@ -216,6 +216,17 @@ std::span<const std::uint8_t> AsBytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+// Whether `output` is the file `input` was read from, found as its write
+// would find it (the letter-case rule, through links; a hard link is the
+// same file): said on stderr, as writing it would lose the input.
+bool OutputIsInput(const platform::FileSystem& files, const std::string& input,
+                   const std::string& output) {
+  if (!platform::SameFile(files, output, input)) return false;
+  std::fprintf(stderr, "scrtool: %s: is the input %s; name another output with -o\n",
+               Shown(output).c_str(), Shown(input).c_str());
+  return true;
+}
+
 // Writes a command's output file through the replacement-file service; a
 // failure is said on stderr, and the old file stays.
 bool WriteOutput(platform::FileSystem& files, const std::string& path,
@@ -260,6 +271,7 @@ int Build(platform::FileSystem& files, const std::vector<std::string>& args) {
   const bool force = parsed.Has("force");
   std::string source;
   if (!ReadWholeFile(files, input, kSourceLimit, source)) return kExitFailed;
+  if (OutputIsInput(files, input, output)) return kExitFailed;
   scrtool::BuiltPlay built;
   std::vector<std::string> errors;
   if (!scrtool::BuildPlayFile(source, input, built, errors)) {
@@ -291,6 +303,7 @@ int Dump(platform::FileSystem& files, const std::vector<std::string>& args) {
   const std::string output = parsed.Value("output").value_or("");
   std::string file;
   if (!ReadWholeFile(files, input, kPlayFileLimit, file)) return kExitFailed;
+  if (!output.empty() && OutputIsInput(files, input, output)) return kExitFailed;
   std::string source;
   std::vector<std::string> errors;
   const bool whole = scrtool::DumpPlayFile(AsBytes(file), source, errors);
@@ -383,6 +396,7 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
   if (output.empty()) output = scrtool::DefaultImportOutput(input);
   std::string script;
   if (!ReadWholeFile(files, input, kScriptLimit, script)) return kExitFailed;
+  if (OutputIsInput(files, input, output)) return kExitFailed;
   std::vector<std::uint8_t> file;
   std::vector<std::string> errors;
   scrtool::ImportSummary summary;
