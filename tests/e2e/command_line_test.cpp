@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -551,6 +553,25 @@ TEST_F(ScrtoolBuildCheck, AnOutputThatIsTheInputIsRefused) {
                          "; name another output with -o\n");
     EXPECT_EQ(FileText(c.input), c.inputBytes);
     EXPECT_EQ(NamesIn(root_), names);  // nothing new beside them
+  }
+}
+
+// The import's summary line comes before the play takes its name: a summary
+// that cannot be written is said, and the play is not written (the old file
+// stays, and no new file is left beside it).
+TEST_F(ScrtoolBuildCheck, AnImportSummaryThatCannotBeWrittenWritesNothing) {
+  const std::string script = Source("mix.fountain", "INT. HALL - DAY\n\nANN\nHello.\n");
+  const std::string kept = Source("KEPT.SCR", "old");
+  const std::set<std::string> names = NamesIn(root_);
+  for (const std::string& out : {(root_ / "M.SCR").string(), kept}) {
+    SCOPED_TRACE(out);
+    const Result r = RunTool(
+        {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", kScrtool, "import", script, "-o", out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, std::string("scrtool: cannot write to standard output: ") +
+                         std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(NamesIn(root_), names);
+    EXPECT_EQ(FileText(kept), "old");
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -228,12 +229,14 @@ bool OutputIsInput(const platform::FileSystem& files, const std::string& input,
 }
 
 // Writes a command's output file through the replacement-file service; a
-// failure is said on stderr, and the old file stays.
+// failure is said on stderr, and the old file stays. `beforeCommit` as
+// WriteFileAtomically takes it: a step that says its own failure.
 bool WriteOutput(platform::FileSystem& files, const std::string& path,
-                 std::span<const std::uint8_t> bytes) {
+                 std::span<const std::uint8_t> bytes,
+                 const std::function<bool()>& beforeCommit = {}) {
   std::string error;
-  if (scrtool::WriteFileAtomically(files, path, bytes, error)) return true;
-  std::fprintf(stderr, "scrtool: %s\n", error.c_str());
+  if (scrtool::WriteFileAtomically(files, path, bytes, error, beforeCommit)) return true;
+  if (!error.empty()) std::fprintf(stderr, "scrtool: %s\n", error.c_str());
   return false;
 }
 
@@ -414,9 +417,15 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
                  Shown(input).c_str());
     return kExitFailed;
   }
-  if (!WriteOutput(files, output, file)) return kExitFailed;
-  std::printf("%s: %s\n", Shown(output).c_str(), scrtool::FormatImportSummary(summary).c_str());
-  return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+  // The summary is written once the new file is whole on the disk, and the
+  // file takes its name only after the summary could be written: either
+  // both are there, or the old file is as it was (exit 1, nothing written).
+  const std::string line = Shown(output) + ": " + scrtool::FormatImportSummary(summary) + "\n";
+  const bool written = WriteOutput(files, output, file, [&line] {
+    WriteOut(line);  // a failed write is seen by the flush
+    return FlushOut("to standard output");
+  });
+  return written ? kExitOk : kExitFailed;
 }
 
 // The play file of `path` for text and search: false, said on standard
