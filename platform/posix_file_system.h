@@ -24,7 +24,7 @@
 // removes leftover new files of the same name that no save holds (a save
 // under way keeps a lock on its new file; a leftover is from a process killed
 // while it saved). When a signal ends the program during a save, its new file
-// is removed too (RemovePendingReplacementFile).
+// is removed too (pending_replacement.h).
 #pragma once
 
 #include "platform/file_system.h"
@@ -55,9 +55,5 @@ class PosixFileSystem final : public FileSystem {
   std::optional<std::uint32_t> FreeSpaceOfCurrentDirectory() const override;
   Status BeginReplace(std::string_view name, std::unique_ptr<ReplacementFile>& file) override;
 };
-
-// Async-signal-safe (unlink only): removes the new file of a replacement
-// that is under way, for a handler of a signal that ends the process.
-void RemovePendingReplacementFile();
 
 }  // namespace platform

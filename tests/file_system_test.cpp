@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/memory_file_system.h"
+#include "platform/pending_replacement.h"
 #include "platform/posix_file_system.h"
 #include "platform/whole_file.h"
 #include "test_support.h"

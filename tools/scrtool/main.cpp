@@ -24,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/glyph_encoding.h"
 #include "platform/option_parser.h"
+#include "platform/pending_replacement.h"
 #include "platform/posix_file_system.h"
 #include "platform/shown_name.h"
 #include "platform/terminal_console.h"
@@ -550,6 +551,9 @@ int RunScrtool(int argc, char** argv) {
   }
   for (const Command& c : kCommands) {
     if (command != c.name) continue;
+    // A signal that ends the program leaves no new file of a write behind;
+    // a file size limit fails the write (SIGXFSZ ignored), as a full disk does.
+    platform::RemoveReplacementOnEndingSignals();
     platform::PosixFileSystem files;
     return c.run(files, args);
   }
