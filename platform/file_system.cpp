@@ -26,6 +26,11 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool SameFile(const FileSystem& files, std::string_view a, std::string_view b) {
+  const std::optional<FileIdentity> first = files.IdentityOf(a);
+  return first && first == files.IdentityOf(b);
+}
+
 bool LinkIsFollowed(std::uint32_t owner, std::uint32_t runningUser) {
   return owner == runningUser || owner == 0;
 }

@@ -85,6 +85,15 @@ class ReplacementFile {
 // Whose symbolic links a read follows (see above).
 enum class LinkRule { kAnyLinks, kOwnLinksOnly };
 
+// What makes a file one and the same under each of its names: the device it
+// is on and its number there (the inode; in a memory file system, the number
+// it gives each file).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -104,6 +113,12 @@ class FileSystem {
   // socket, device or directory gives kAccessDenied.
   virtual Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
                           LinkRule links = LinkRule::kAnyLinks) const = 0;
+
+  // The identity of the file that `name` leads to, found as a read or a
+  // replacement finds it: the letter-case rule, then every symbolic link on
+  // the way followed, whoever it belongs to. Nothing when there is no such
+  // file or it cannot be looked at. Opens nothing.
+  virtual std::optional<FileIdentity> IdentityOf(std::string_view name) const = 0;
 
   // Free bytes for an unprivileged writer on the file system of the current
   // directory, capped at 32 bits. Nothing when the query fails.
@@ -129,6 +144,11 @@ bool LinkIsFollowed(std::uint32_t owner, std::uint32_t runningUser);
 // The link and the owner's name are shown as text (shown_name.h).
 Status UntrustedLinkStatus(bool isTheName, std::string_view link, std::uint32_t owner,
                            std::string_view ownerName);
+
+// Whether `a` and `b` lead to one and the same existing file (IdentityOf):
+// two spellings of a name, a link and what it leads to, two hard links.
+// So a command can refuse to replace the very file it read.
+bool SameFile(const FileSystem& files, std::string_view a, std::string_view b);
 
 // The letter-case rule's comparison: equal but for the case of ASCII letters.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);

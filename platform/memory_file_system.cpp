@@ -53,8 +53,7 @@ class MemoryFileSystem::Replacement final : public ReplacementFile {
     if (status.Ok() && files_.commitErrno_ != 0) status = ErrnoStatus(files_.commitErrno_);
     over_ = true;
     if (!status.Ok()) return status;
-    Node& node = files_.nodes_[target_];
-    node = Node{};
+    Node& node = files_.NewNode(target_);
     node.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes_));
     return {};
   }
@@ -68,23 +67,42 @@ class MemoryFileSystem::Replacement final : public ReplacementFile {
   bool over_ = false;
 };
 
-void MemoryFileSystem::WriteFile(const std::string& name, std::string_view bytes, bool readOnly) {
+MemoryFileSystem::Node& MemoryFileSystem::NewNode(const std::string& name) {
   Node& node = nodes_[name];
   node = Node{};
-  node.readOnly = readOnly;
-  node.bytes = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+  node.number = ++lastNumber_;
+  return node;
 }
 
-void MemoryFileSystem::MakeDirectory(const std::string& name) {
-  Node& node = nodes_[name];
-  node = Node{};
-  node.directory = true;
+void MemoryFileSystem::WriteFile(const std::string& name, std::string_view bytes, bool readOnly) {
+  auto contents = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+  const auto it = nodes_.find(name);
+  if (it == nodes_.end() || it->second.directory || it->second.linkTarget) {
+    Node& node = NewNode(name);
+    node.readOnly = readOnly;
+    node.bytes = std::move(contents);
+    return;
+  }
+  // Written in place: every name of the file shows the new bytes.
+  const std::uint64_t number = it->second.number;
+  for (auto& [entry, node] : nodes_) {
+    if (node.number != number) continue;
+    node.readOnly = readOnly;
+    node.bytes = contents;
+  }
 }
+
+void MemoryFileSystem::MakeHardLink(const std::string& name, const std::string& existing) {
+  const auto it = nodes_.find(existing);
+  if (it == nodes_.end() || it->second.directory || it->second.linkTarget) return;
+  const Node file = it->second;
+  nodes_[name] = file;
+}
+
+void MemoryFileSystem::MakeDirectory(const std::string& name) { NewNode(name).directory = true; }
 
 void MemoryFileSystem::MakeLink(const std::string& name, const std::string& target) {
-  Node& node = nodes_[name];
-  node = Node{};
-  node.linkTarget = target;
+  NewNode(name).linkTarget = target;
 }
 
 void MemoryFileSystem::SetLinkOwner(const std::string& name, std::uint32_t uid,
@@ -154,6 +172,15 @@ Status MemoryFileSystem::OpenRead(std::string_view name, std::unique_ptr<Readabl
   if (node.directory) return {kAccessDenied, "is a directory, not a regular file"};
   file.reset(new (std::nothrow) SharedBytesFile(node.bytes));
   return file == nullptr ? ErrnoStatus(ENOMEM) : Status{};
+}
+
+std::optional<FileIdentity> MemoryFileSystem::IdentityOf(std::string_view name) const {
+  std::string end;
+  if (!Follow(ResolveNameCase(name).value_or(std::string(name)), false, end).Ok())
+    return std::nullopt;
+  const auto it = nodes_.find(end);
+  if (it == nodes_.end()) return std::nullopt;
+  return FileIdentity{0, it->second.number};
 }
 
 Status MemoryFileSystem::BeginReplace(std::string_view name,

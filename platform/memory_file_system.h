@@ -10,6 +10,11 @@
 // the rule asks for it, only the running user's and the superuser's are
 // followed (file_system.h).
 //
+// Each file has a number of its own (its identity, FileSystem::IdentityOf);
+// a hard link is a second name of the same file, with its number and its
+// bytes. A replacement puts a new file in the old one's place, with a new
+// number, as a rename does: another hard link of the old file keeps it.
+//
 // Reads and replacements behave as those of the system's file system: a
 // replacement's bytes take the old file's place on Commit, and nothing of it
 // shows before. Its faults make chosen steps fail as the system's would,
@@ -32,8 +37,12 @@ namespace platform {
 
 class MemoryFileSystem final : public FileSystem {
  public:
-  // Makes the file, or gives an existing one of that exact name new bytes.
+  // Makes the file, or gives an existing one of that exact name (and so
+  // each of its hard links) new bytes.
   void WriteFile(const std::string& name, std::string_view bytes, bool readOnly = false);
+  // A second name `name` of the regular file of exactly the name `existing`.
+  // Nothing is done when there is no such file.
+  void MakeHardLink(const std::string& name, const std::string& existing);
   void MakeDirectory(const std::string& name);
   // A link at `name` to `target`, the running user's.
   void MakeLink(const std::string& name, const std::string& target);
@@ -61,6 +70,7 @@ class MemoryFileSystem final : public FileSystem {
   std::optional<std::string> ResolveNameCase(std::string_view name) const override;
   Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
                   LinkRule links = LinkRule::kAnyLinks) const override;
+  std::optional<FileIdentity> IdentityOf(std::string_view name) const override;
   std::optional<std::uint32_t> FreeSpaceOfCurrentDirectory() const override { return freeSpace_; }
   Status BeginReplace(std::string_view name, std::unique_ptr<ReplacementFile>& file) override;
 
@@ -73,7 +83,11 @@ class MemoryFileSystem final : public FileSystem {
     std::optional<std::string> linkTarget;                   // set for a link
     std::uint32_t linkOwner = kRunningUser;
     std::string linkOwnerName;
+    std::uint64_t number = 0;  // shared by the hard links of a file
   };
+
+  // The node of `name`, made anew with a number of its own.
+  Node& NewNode(const std::string& name);
 
   // Where `name` leads after its links: the name at the end, which exists or
   // not. With `checkOwners`, a link of another user is refused.
@@ -85,6 +99,7 @@ class MemoryFileSystem final : public FileSystem {
   int finishErrno_ = 0;
   int commitErrno_ = 0;
   std::optional<std::uint32_t> freeSpace_ = UINT32_MAX;
+  std::uint64_t lastNumber_ = 0;
 };
 
 }  // namespace platform

@@ -11,23 +11,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "platform/pending_replacement.h"
+
 namespace platform {
 namespace {
-
-// The new file of the replacement under way, for the signal handlers: its
-// name in the directory the replacement holds. Both are complete before
-// `pendingSet` says so, and are not changed while it does.
-char pendingBase[NAME_MAX + 1];
-int pendingDirectory = AT_FDCWD;
-volatile std::sig_atomic_t pendingSet = 0;
 
 // The errno now in force, and its status; a failure that left errno 0 counts
 // as an I/O error rather than as success.
@@ -330,8 +323,6 @@ int MakeNewFile(int directory, std::string& name) {
   return -1;
 }
 
-void ForgetPendingReplacement() { pendingSet = 0; }
-
 class PosixReplacementFile final : public ReplacementFile {
  public:
   // The new file `tempName` and the old one `targetName` are both names in
@@ -493,6 +484,16 @@ Status PosixFileSystem::OpenRead(std::string_view name, std::unique_ptr<Readable
   return ErrnoStatus(ENOMEM);
 }
 
+// The walk of a read and of a replacement, which look up the name so too.
+std::optional<FileIdentity> PosixFileSystem::IdentityOf(std::string_view name) const {
+  const std::string path = ResolveNameCase(name).value_or(std::string(name));
+  if (path.empty()) return std::nullopt;
+  Destination destination;
+  if (!Walk(path, false, destination).Ok() || !destination.exists) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(destination.st.st_dev),
+                      static_cast<std::uint64_t>(destination.st.st_ino)};
+}
+
 std::optional<std::uint32_t> PosixFileSystem::FreeSpaceOfCurrentDirectory() const {
   struct statvfs vfs;
   if (::statvfs(".", &vfs) != 0) return std::nullopt;
@@ -519,18 +520,14 @@ Status PosixFileSystem::BeginReplace(std::string_view name,
   RemoveLeftoverReplacements(directory, destination.base);
 
   std::string temp = "." + destination.base + ".XXXXXX";
-  if (temp.size() >= sizeof pendingBase) return ErrnoStatus(ENAMETOOLONG);
+  if (temp.size() > NAME_MAX) return ErrnoStatus(ENAMETOOLONG);
   // No signal between creating the file and noting its name for the handlers.
   sigset_t all, previous;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &previous);
   const int fd = MakeNewFile(directory, temp);
   const int savedErrno = errno;
-  if (fd >= 0) {
-    std::memcpy(pendingBase, temp.c_str(), temp.size() + 1);
-    pendingDirectory = directory;
-    pendingSet = 1;
-  }
+  if (fd >= 0) NotePendingReplacement(directory, temp);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (fd < 0) return ErrnoStatus(savedErrno);
   // The lock lives in a second descriptor, which stays open after the file
@@ -558,13 +555,6 @@ Status PosixFileSystem::BeginReplace(std::string_view name,
     return ErrnoStatus(ENOMEM);
   }
   return {};
-}
-
-void RemovePendingReplacementFile() {
-  if (pendingSet == 0) return;
-  const int savedErrno = errno;
-  ::unlinkat(pendingDirectory, pendingBase, 0);
-  errno = savedErrno;
 }
 
 }  // namespace platform

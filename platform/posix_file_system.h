@@ -24,7 +24,7 @@
 // removes leftover new files of the same name that no save holds (a save
 // under way keeps a lock on its new file; a leftover is from a process killed
 // while it saved). When a signal ends the program during a save, its new file
-// is removed too (RemovePendingReplacementFile).
+// is removed too (pending_replacement.h).
 #pragma once
 
 #include "platform/file_system.h"
@@ -51,12 +51,9 @@ class PosixFileSystem final : public FileSystem {
   std::optional<std::string> ResolveNameCase(std::string_view name) const override;
   Status OpenRead(std::string_view name, std::unique_ptr<ReadableFile>& file,
                   LinkRule links = LinkRule::kAnyLinks) const override;
+  std::optional<FileIdentity> IdentityOf(std::string_view name) const override;
   std::optional<std::uint32_t> FreeSpaceOfCurrentDirectory() const override;
   Status BeginReplace(std::string_view name, std::unique_ptr<ReplacementFile>& file) override;
 };
-
-// Async-signal-safe (unlink only): removes the new file of a replacement
-// that is under way, for a handler of a signal that ends the process.
-void RemovePendingReplacementFile();
 
 }  // namespace platform

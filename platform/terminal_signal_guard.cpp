@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/posix_file_system.h"
+#include "platform/pending_replacement.h"
 
 namespace platform::terminal {
 
@@ -17,12 +17,9 @@ namespace {
 
 std::terminate_handler previousTerminate = nullptr;
 
-// Signals whose default action ends the process. Those ignored at start
-// (nohup, a background job's SIGINT) stay ignored.
-// SIGXFSZ is not among them: it is ignored, so that a write past the file
-// size limit fails with EFBIG and takes the program's own path for a failed write.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
+// The signals whose default action ends the process are
+// platform::kEndingSignals; those ignored at start (nohup, a background
+// job's SIGINT) stay ignored, and SIGXFSZ is ignored.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
 
 // Room for the handlers when the fault is a stack overflow.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/memory_file_system.h"
+#include "platform/pending_replacement.h"
 #include "platform/posix_file_system.h"
 #include "platform/whole_file.h"
 #include "test_support.h"
@@ -310,6 +311,54 @@ TEST_F(PosixFileSystemTest, ReplacementReplacesOnSuccess) {
   EXPECT_TRUE(Replace(files_, "Config.qlm", "case").Ok());
   EXPECT_EQ(Names(), std::set<std::string>{"CONFIG.QLM"});
   EXPECT_EQ(Read("CONFIG.QLM"), "case");
+}
+
+// One file under several names, on disk and in memory: two spellings, a
+// link, a hard link. Another file with the same bytes is another file, a name
+// that leads nowhere is none, and a replacement through a hard link makes a
+// new file there and leaves the other name the old one.
+TEST_F(PosixFileSystemTest, SameFileOnDiskAndInMemory) {
+  platform::MemoryFileSystem memory;
+  for (const char* name : {"script.fountain", "Draft.scr", "twin.fountain"}) {
+    Write(name, "INT. A - DAY\n");
+    memory.WriteFile(name, "INT. A - DAY\n");
+  }
+  fs::create_symlink("script.fountain", "link.SCR");
+  memory.MakeLink("link.SCR", "script.fountain");
+  fs::create_hard_link("script.fountain", "hard.SCR");
+  memory.MakeHardLink("hard.SCR", "script.fountain");
+  struct Case {
+    const char *a, *b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"script.fountain", "script.fountain", true},
+      {"SCRIPT.Fountain", "script.fountain", true},
+      {"draft.SCR", "Draft.scr", true},
+      {"link.SCR", "script.fountain", true},
+      {"LINK.scr", "script.fountain", true},
+      {"hard.SCR", "script.fountain", true},
+      {"hard.SCR", "link.SCR", true},
+      {"twin.fountain", "script.fountain", false},
+      {"new.SCR", "script.fountain", false},
+      {"new.SCR", "new.SCR", false},
+      {"", "", false},
+  };
+  for (platform::FileSystem* files :
+       {static_cast<platform::FileSystem*>(&files_), static_cast<platform::FileSystem*>(&memory)}) {
+    SCOPED_TRACE(files == &files_ ? "on disk" : "in memory");
+    for (const Case& c : cases)
+      EXPECT_EQ(platform::SameFile(*files, c.a, c.b), c.same) << c.a << " and " << c.b;
+    EXPECT_TRUE(Replace(*files, "hard.SCR", "new").Ok());
+    EXPECT_FALSE(platform::SameFile(*files, "hard.SCR", "script.fountain"));
+  }
+  EXPECT_EQ(Read("script.fountain"), "INT. A - DAY\n");
+  EXPECT_EQ(memory.FileBytes("script.fountain"), "INT. A - DAY\n");
+  EXPECT_EQ(memory.FileBytes("hard.SCR"), "new");
+  // Written in place, a file shows its new bytes under each of its names.
+  memory.MakeHardLink("second", "twin.fountain");
+  memory.WriteFile("twin.fountain", "changed");
+  EXPECT_EQ(memory.FileBytes("second"), "changed");
 }
 
 // The memory file system's faults fail their step as the system's failures

@@ -1,13 +1,24 @@
 // The command lines of playreader and scrtool, run without a terminal
 // (standard input from /dev/null, output to pipes): what each argument list
 // writes on standard output and standard error, and its exit code. Then
-// scrtool build on a source that the check finds errors in.
+// scrtool build on a source that the check finds errors in, and scrtool's
+// writes: never over the input, and nothing left behind by a failed write,
+// a file size limit or a signal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -484,6 +495,275 @@ TEST_F(ScrtoolBuildCheck, ReadsOnlyRegularFilesWithinItsLimit) {
     }
   }
   EXPECT_FALSE(fs::exists(out));
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in a directory.
+std::set<std::string> NamesIn(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A command that would write over the very file it reads is refused before
+// anything is written, whichever name leads to that file: the same name,
+// another letter case, a link, a hard link, the import's default name.
+TEST_F(ScrtoolBuildCheck, AnOutputThatIsTheInputIsRefused) {
+  const std::string script = "INT. HALL - DAY\n\nANN\nHello.\n";
+  const std::string play = "@list 1\n@topic 1 The Quay\nThe tide is in.\n";
+  const std::string ledger = Source("ledger.fountain", script);
+  const std::string draft = Source("draft.scr", script);
+  const std::string lp = Source("lp.play", play);
+  const std::string built = (root_ / "LP.SCR").string();
+  ASSERT_EQ(RunTool({kScrtool, "build", lp, "-o", built}).exitCode, 0);
+  const std::string playFile = FileText(built);
+  fs::create_symlink("ledger.fountain", root_ / "link.SCR");
+  fs::create_hard_link(ledger, root_ / "hard.SCR");
+  fs::create_symlink("lp.play", root_ / "source-link.play");
+  const std::set<std::string> names = NamesIn(root_);
+  auto at = [&](const char* name) { return (root_ / name).string(); };
+  const struct {
+    const char* what;
+    std::vector<std::string> words;
+    std::string input, output;  // as the message names them
+    std::string inputBytes;
+  } kCases[] = {
+      {"the same name", {"import", ledger, "-o", ledger}, ledger, ledger, script},
+      {"another letter case",
+       {"import", ledger, "-o", at("LEDGER.Fountain")},
+       ledger,
+       at("LEDGER.Fountain"),
+       script},
+      {"a link to the script",
+       {"import", ledger, "-o", at("link.SCR")},
+       ledger,
+       at("link.SCR"),
+       script},
+      {"a hard link of the script",
+       {"import", ledger, "-o", at("hard.SCR")},
+       ledger,
+       at("hard.SCR"),
+       script},
+      {"the script read through its hard link",
+       {"import", at("hard.SCR"), "-o", ledger},
+       at("hard.SCR"),
+       ledger,
+       script},
+      {"the default name, found in another letter case",
+       {"import", draft},
+       draft,
+       at("draft.SCR"),
+       script},
+      {"build: the same name", {"build", lp, "-o", lp}, lp, lp, play},
+      {"build: a link to the source",
+       {"build", lp, "-o", at("source-link.play")},
+       lp,
+       at("source-link.play"),
+       play},
+      {"dump: another letter case",
+       {"dump", built, "-o", at("lp.scr")},
+       built,
+       at("lp.scr"),
+       playFile},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> argv = {kScrtool};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    const Result r = RunTool(argv);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "scrtool: " + c.output + ": is the input " + c.input +
+                         "; name another output with -o\n");
+    EXPECT_EQ(FileText(c.input), c.inputBytes);
+    EXPECT_EQ(NamesIn(root_), names);  // nothing new beside them
+  }
+}
+
+// The import's summary line comes before the play takes its name: a summary
+// that cannot be written is said, and the play is not written (the old file
+// stays, and no new file is left beside it).
+TEST_F(ScrtoolBuildCheck, AnImportSummaryThatCannotBeWrittenWritesNothing) {
+  const std::string script = Source("mix.fountain", "INT. HALL - DAY\n\nANN\nHello.\n");
+  const std::string kept = Source("KEPT.SCR", "old");
+  const std::set<std::string> names = NamesIn(root_);
+  for (const std::string& out : {(root_ / "M.SCR").string(), kept}) {
+    SCOPED_TRACE(out);
+    const Result r = RunTool(
+        {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", kScrtool, "import", script, "-o", out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, std::string("scrtool: cannot write to standard output: ") +
+                         std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(NamesIn(root_), names);
+    EXPECT_EQ(FileText(kept), "old");
+  }
+}
+
+// A script and a source whose play files, and the play's dump, are some
+// kilobytes long: more than the file size limit a test below sets.
+std::string LargeScript() {
+  std::string script;
+  for (int i = 1; i <= 60; ++i)
+    script += "INT. ROOM " + std::to_string(i) + " - DAY\n\nANN\nThe lamp is lit once more.\n\n";
+  return script;
+}
+std::string LargeSource() {
+  std::string source = "@list 1\n@topic 1 The Lamp\n";
+  for (int i = 1; i <= 60; ++i)
+    source += "The lamp is lit once more, and the tide comes in. " + std::to_string(i) + "\n";
+  return source;
+}
+
+// Under a file size limit the write fails as on a full disk (SIGXFSZ is
+// ignored): the reason on stderr, status 1, the old file as it was and no new
+// file beside it, for each command that writes a file.
+TEST_F(ScrtoolBuildCheck, AFileSizeLimitFailsTheWriteAndLeavesNoNewFile) {
+  const std::string script = Source("s.fountain", LargeScript());
+  const std::string source = Source("s.play", LargeSource());
+  const std::string play = (root_ / "S.SCR").string();
+  ASSERT_EQ(RunTool({kScrtool, "build", source, "-o", play}).exitCode, 0);
+  // A catalogue name: the build's check warns of nothing.
+  const std::string target = Source("FERRY.SCR", "old");
+  const std::set<std::string> names = NamesIn(root_);
+  const std::vector<std::string> kCommands[] = {
+      {"import", script, "-o", target},
+      {"build", source, "-o", target},
+      {"dump", play, "-o", target},
+  };
+  for (const std::vector<std::string>& words : kCommands) {
+    SCOPED_TRACE(words[0]);
+    // One block of 512 bytes (or 1024, as the shell counts them).
+    std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" \"$@\"",
+                                     kScrtool};
+    argv.insert(argv.end(), words.begin(), words.end());
+    const Result r = RunTool(argv);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "scrtool: cannot write " + target + ": " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(FileText(target), "old");
+    EXPECT_EQ(NamesIn(root_), names);
+  }
+}
+
+// scrtool import started with its standard output a pipe that is already
+// full, so that its summary line waits while the new file of the play lies
+// beside its target; standard error goes to `errPath`. `outRead` is the
+// pipe's reading end, held by the test.
+struct BlockedImport {
+  pid_t pid = -1;
+  int outRead = -1;
+};
+BlockedImport StartBlockedImport(const std::vector<std::string>& words,
+                                 const std::string& errPath) {
+  BlockedImport run;
+  int out[2];
+  if (pipe(out) != 0) return run;
+  const int flags = fcntl(out[1], F_GETFL);
+  fcntl(out[1], F_SETFL, flags | O_NONBLOCK);
+  const std::string chunk(4096, 'x');
+  while (write(out[1], chunk.data(), chunk.size()) > 0) {
+  }
+  while (write(out[1], "x", 1) == 1) {
+  }
+  fcntl(out[1], F_SETFL, flags);
+  std::vector<std::string> argv = {kScrtool};
+  argv.insert(argv.end(), words.begin(), words.end());
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  run.pid = fork();
+  if (run.pid == 0) {
+    const int devNull = open("/dev/null", O_RDONLY);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(devNull, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    // The pipe's reading end is the test's alone: once it closes it, a write
+    // to the pipe finds no reader.
+    close(out[0]);
+    close(out[1]);
+    close(devNull);
+    close(err);
+    // The signals as a shell gives them to a command it starts.
+    for (const int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  run.outRead = out[0];
+  return run;
+}
+
+// Whether a new file `.NAME.XXXXXX` of a replacement of NAME is in `directory`.
+bool HasNewFileOf(const fs::path& directory, const std::string& name) {
+  for (const std::string& entry : NamesIn(directory))
+    if (entry.size() == name.size() + 8 && entry.compare(0, name.size() + 2, "." + name + ".") == 0)
+      return true;
+  return false;
+}
+
+// SIGTERM, SIGINT, SIGHUP, or the reader of the output gone (SIGPIPE), while
+// the play waits to take its name: the new file is removed, the target is as
+// it was, nothing is said, and scrtool ends by that signal.
+TEST_F(ScrtoolBuildCheck, ASignalLeavesNoNewFileAndEndsByThatSignal) {
+  const std::string script = Source("s.fountain", LargeScript());
+  const std::string target = Source("T.SCR", "old");
+  const std::string errPath = (root_.parent_path() / (root_.filename().string() + ".err")).string();
+  const std::set<std::string> names = NamesIn(root_);
+  const struct {
+    const char* what;
+    int sig;  // 0: the reading end of the output is closed
+    int endedBy;
+  } kCases[] = {
+      {"SIGTERM", SIGTERM, SIGTERM},
+      {"SIGINT", SIGINT, SIGINT},
+      {"SIGHUP", SIGHUP, SIGHUP},
+      {"the output's reader gone", 0, SIGPIPE},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const BlockedImport run = StartBlockedImport({"import", script, "-o", target}, errPath);
+    ASSERT_GT(run.pid, 0);
+    // Until the new file is there (bounded: 30 s); the import ends only
+    // when the test lets it, or by a fault of its own.
+    int status = 0;
+    bool ended = false;
+    for (int tries = 0; tries < 3000 && !HasNewFileOf(root_, "T.SCR"); ++tries) {
+      if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
+        ended = true;
+        break;
+      }
+      usleep(10000);
+    }
+    EXPECT_TRUE(HasNewFileOf(root_, "T.SCR")) << "no new file seen";
+    if (!ended) {
+      if (c.sig != 0)
+        kill(run.pid, c.sig);
+      else
+        close(run.outRead);
+      // Should the signal not end it, nothing else will.
+      for (int tries = 0; tries < 3000 && waitpid(run.pid, &status, WNOHANG) == 0; ++tries)
+        usleep(10000);
+      if (waitpid(run.pid, &status, WNOHANG) == 0) {
+        kill(run.pid, SIGKILL);
+        waitpid(run.pid, &status, 0);
+      }
+    }
+    if (c.sig != 0) close(run.outRead);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.endedBy) << "status " << status;
+    EXPECT_EQ(FileText(errPath), "");
+    EXPECT_EQ(FileText(target), "old");
+    EXPECT_EQ(NamesIn(root_), names);
+  }
+  fs::remove(errPath);
 }
 
 // A file name is written as text, never as commands to the terminal: every

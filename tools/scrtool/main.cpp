@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/glyph_encoding.h"
 #include "platform/option_parser.h"
+#include "platform/pending_replacement.h"
 #include "platform/posix_file_system.h"
 #include "platform/shown_name.h"
 #include "platform/terminal_console.h"
@@ -216,13 +218,26 @@ std::span<const std::uint8_t> AsBytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+// Whether `output` is the file `input` was read from, found as its write
+// would find it (the letter-case rule, through links; a hard link is the
+// same file): said on stderr, as writing it would lose the input.
+bool OutputIsInput(const platform::FileSystem& files, const std::string& input,
+                   const std::string& output) {
+  if (!platform::SameFile(files, output, input)) return false;
+  std::fprintf(stderr, "scrtool: %s: is the input %s; name another output with -o\n",
+               Shown(output).c_str(), Shown(input).c_str());
+  return true;
+}
+
 // Writes a command's output file through the replacement-file service; a
-// failure is said on stderr, and the old file stays.
+// failure is said on stderr, and the old file stays. `beforeCommit` as
+// WriteFileAtomically takes it: a step that says its own failure.
 bool WriteOutput(platform::FileSystem& files, const std::string& path,
-                 std::span<const std::uint8_t> bytes) {
+                 std::span<const std::uint8_t> bytes,
+                 const std::function<bool()>& beforeCommit = {}) {
   std::string error;
-  if (scrtool::WriteFileAtomically(files, path, bytes, error)) return true;
-  std::fprintf(stderr, "scrtool: %s\n", error.c_str());
+  if (scrtool::WriteFileAtomically(files, path, bytes, error, beforeCommit)) return true;
+  if (!error.empty()) std::fprintf(stderr, "scrtool: %s\n", error.c_str());
   return false;
 }
 
@@ -260,6 +275,7 @@ int Build(platform::FileSystem& files, const std::vector<std::string>& args) {
   const bool force = parsed.Has("force");
   std::string source;
   if (!ReadWholeFile(files, input, kSourceLimit, source)) return kExitFailed;
+  if (OutputIsInput(files, input, output)) return kExitFailed;
   scrtool::BuiltPlay built;
   std::vector<std::string> errors;
   if (!scrtool::BuildPlayFile(source, input, built, errors)) {
@@ -291,6 +307,7 @@ int Dump(platform::FileSystem& files, const std::vector<std::string>& args) {
   const std::string output = parsed.Value("output").value_or("");
   std::string file;
   if (!ReadWholeFile(files, input, kPlayFileLimit, file)) return kExitFailed;
+  if (!output.empty() && OutputIsInput(files, input, output)) return kExitFailed;
   std::string source;
   std::vector<std::string> errors;
   const bool whole = scrtool::DumpPlayFile(AsBytes(file), source, errors);
@@ -383,6 +400,7 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
   if (output.empty()) output = scrtool::DefaultImportOutput(input);
   std::string script;
   if (!ReadWholeFile(files, input, kScriptLimit, script)) return kExitFailed;
+  if (OutputIsInput(files, input, output)) return kExitFailed;
   std::vector<std::uint8_t> file;
   std::vector<std::string> errors;
   scrtool::ImportSummary summary;
@@ -400,9 +418,15 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
                  Shown(input).c_str());
     return kExitFailed;
   }
-  if (!WriteOutput(files, output, file)) return kExitFailed;
-  std::printf("%s: %s\n", Shown(output).c_str(), scrtool::FormatImportSummary(summary).c_str());
-  return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+  // The summary is written once the new file is whole on the disk, and the
+  // file takes its name only after the summary could be written: either
+  // both are there, or the old file is as it was (exit 1, nothing written).
+  const std::string line = Shown(output) + ": " + scrtool::FormatImportSummary(summary) + "\n";
+  const bool written = WriteOutput(files, output, file, [&line] {
+    WriteOut(line);  // a failed write is seen by the flush
+    return FlushOut("to standard output");
+  });
+  return written ? kExitOk : kExitFailed;
 }
 
 // The play file of `path` for text and search: false, said on standard
@@ -527,6 +551,9 @@ int RunScrtool(int argc, char** argv) {
   }
   for (const Command& c : kCommands) {
     if (command != c.name) continue;
+    // A signal that ends the program leaves no new file of a write behind;
+    // a file size limit fails the write (SIGXFSZ ignored), as a full disk does.
+    platform::RemoveReplacementOnEndingSignals();
     platform::PosixFileSystem files;
     return c.run(files, args);
   }

@@ -86,11 +86,17 @@ std::string FormatBuildFinding(std::string_view sourceName, const CheckFinding& 
 }
 
 bool WriteFileAtomically(platform::FileSystem& files, const std::string& path,
-                         std::span<const std::uint8_t> bytes, std::string& error) {
+                         std::span<const std::uint8_t> bytes, std::string& error,
+                         const std::function<bool()>& beforeCommit) {
+  error.clear();
   std::unique_ptr<platform::ReplacementFile> file;
   platform::Status status = files.BeginReplace(path, file);
-  if (status.Ok()) {
-    status = file->Write(bytes);
+  if (status.Ok()) status = file->Write(bytes);
+  if (status.Ok() && beforeCommit) {
+    status = file->Finish();
+    if (status.Ok() && !beforeCommit()) return false;  // abandoned as `file` goes
+  }
+  if (file) {
     // After a failed write the commit fails too and removes the new file.
     const platform::Status committed = file->Commit();
     if (status.Ok()) status = committed;

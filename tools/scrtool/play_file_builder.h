@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,7 +47,13 @@ std::string FormatBuildFinding(std::string_view sourceName, const CheckFinding& 
 // either the old file or the whole new one. A replaced file keeps its
 // permissions; a read-only one, or one that is not a regular file, is refused.
 // On failure `error` says why and nothing is left.
+//
+// `beforeCommit`, when given, is called once the new file is written whole
+// and flushed, before it takes the old one's place: false abandons the
+// replacement (the old file stays, nothing is left beside it) with `error`
+// empty, as the step says its own failure.
 bool WriteFileAtomically(platform::FileSystem& files, const std::string& path,
-                         std::span<const std::uint8_t> bytes, std::string& error);
+                         std::span<const std::uint8_t> bytes, std::string& error,
+                         const std::function<bool()>& beforeCommit = {});
 
 }  // namespace scrtool
