@@ -7,6 +7,8 @@
 #include "app/main_menu.h"
 #include "app/play_catalogue.h"
 #include "app/read_play.h"
+#include "platform/shown_name.h"
+#include "platform/status.h"
 #include "tui/screen_service.h"
 #include "tui/search_prompt.h"
 
@@ -33,14 +35,20 @@ void RunProgram(tui::Screen& screen, platform::FileSystem& files) {
   // end the program from inside.
   for (;;) {
     RunMainMenu(screen, files);
+    // A topic list that cannot be shown ends the reading as Esc in it does:
+    // the main menu comes back.
     ReadPlay(screen, files, CataloguePlay(CurrentPlay), searches);
   }
 }
 
 void RunPlayByName(tui::Screen& screen, platform::FileSystem& files, const PlayToRead& play) {
   StartUp(screen, files);
-  ReadPlay(screen, files, play);
+  const platform::Status read = ReadPlay(screen, files, play);
   ResetScreen(screen);
+  // Only leaving the topic list ends with 0; a list that could not be shown
+  // at all is a failure, told as a failed open is.
+  if (!read.Ok())
+    EndProgram(screen, 1, false, platform::ShownName(play.fileName) + ": " + read.reason);
   EndProgram(screen, 0, false);
 }
 

@@ -22,7 +22,10 @@ namespace app {
 // Starts as RunProgram does, then reads the one play as if it had been chosen
 // in the main menu (its file under any name, with the header and last scene
 // given), and ends with exit code 0 once the reader leaves its topic list.
-// A play that cannot be opened ends the program as a catalogue play does.
+// A play that cannot be opened ends the program as a catalogue play does; a
+// play whose topic list cannot be shown ends it with exit code 1 on the
+// cleared screen, the reason for stderr ("NAME: the play offers no topic
+// list").
 [[noreturn]] void RunPlayByName(tui::Screen& screen, platform::FileSystem& files,
                                 const PlayToRead& play);
 // RunPlayByName on a screen of its own over `console`: the one entry through

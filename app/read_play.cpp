@@ -33,13 +33,14 @@ PlayToRead CataloguePlay(const PlayEntry& play) {
   return {play.fileName, CatalogueHeader(play.title), play.lastSceneTopic};
 }
 
-void ReadPlay(tui::Screen& screen, const platform::FileSystem& files, const PlayToRead& toRead) {
+platform::Status ReadPlay(tui::Screen& screen, const platform::FileSystem& files,
+                          const PlayToRead& toRead) {
   tui::SearchHistory searches;
-  ReadPlay(screen, files, toRead, searches);
+  return ReadPlay(screen, files, toRead, searches);
 }
 
-void ReadPlay(tui::Screen& screen, const platform::FileSystem& files, const PlayToRead& toRead,
-              tui::SearchHistory& searches) {
+platform::Status ReadPlay(tui::Screen& screen, const platform::FileSystem& files,
+                          const PlayToRead& toRead, tui::SearchHistory& searches) {
   const playfile::ViewerColours colours{
       ColourSet.frameColour,        ColourSet.textColour,           ColourSet.headingColour,
       ColourSet.selectedWordColour, ColourSet.unselectedWordColour, ColourSet.emphasisColour,
@@ -76,13 +77,16 @@ void ReadPlay(tui::Screen& screen, const platform::FileSystem& files, const Play
       toRead.lastScene ? *toRead.lastScene : LastOfferedScene(play, format::kNextScenePseudoTopic);
   std::uint16_t lastSceneRead = 0;
   for (;;) {
-    const std::uint16_t t = playfile::ChooseTopic(screen, play, session, 1, 1, 14, 4, searches);
+    const playfile::TopicChoice choice =
+        playfile::PickTopic(screen, play, session, 1, 1, 14, 4, searches);
+    if (!choice.notShown.Ok()) return choice.notShown;
+    const std::uint16_t t = choice.topic;
     if (t == format::kNextScenePseudoTopic) {
       lastSceneRead = std::min<std::uint16_t>(lastSceneRead + 1, lastTextTopic);
       if (!playfile::ViewTopic(screen, play, session, lastSceneRead, searches))
         screen.WriteLine("Unable to display " + std::to_string(lastSceneRead));
     } else if (t == 0) {
-      break;
+      return {};
     } else {
       if (t >= 1 && t <= lastTextTopic) lastSceneRead = t;
       if (!playfile::ViewTopic(screen, play, session, t, searches))

@@ -9,6 +9,7 @@
 
 #include "app/play_catalogue.h"
 #include "platform/file_system.h"
+#include "platform/status.h"
 #include "tui/screen_service.h"
 #include "tui/search_prompt.h"
 
@@ -30,15 +31,18 @@ struct PlayToRead {
 // the catalogue's last scene.
 PlayToRead CataloguePlay(const PlayEntry& play);
 
-// Returns when the reader leaves the topic list; ends the program with exit
-// code 1, its message on the screen and the reason for stderr, if the play
-// cannot be opened from `files`. The searches typed in the topic list and
-// the viewer go into `searches`, the program's, for Up and Down at the
+// Returns when the reader leaves the topic list (Ok), or when the topic list
+// cannot be shown: then with why (playfile::PickTopic's reason, to follow
+// the file's name), the screen as the list left it. Ends the program with
+// exit code 1, its message on the screen and the reason for stderr, if the
+// play cannot be opened from `files`. The searches typed in the topic list
+// and the viewer go into `searches`, the program's, for Up and Down at the
 // search prompt to recall; what was found last belongs to the play and goes
 // with it.
-void ReadPlay(tui::Screen& screen, const platform::FileSystem& files, const PlayToRead& play,
-              tui::SearchHistory& searches);
+platform::Status ReadPlay(tui::Screen& screen, const platform::FileSystem& files,
+                          const PlayToRead& play, tui::SearchHistory& searches);
 // ReadPlay with a history of searches of its own.
-void ReadPlay(tui::Screen& screen, const platform::FileSystem& files, const PlayToRead& play);
+platform::Status ReadPlay(tui::Screen& screen, const platform::FileSystem& files,
+                          const PlayToRead& play);
 
 }  // namespace app

@@ -111,7 +111,7 @@ void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession&
                          const tui::PromptPlace& line) {
   PlaySearchState& search = session.search;
   if (!ReadPlaySearch(screen, line, history, search)) return;
-  const PlayHits hits = FindAllInPlay(playFile, session, search.pattern, kMostListedHits);
+  const PlayHits hits = FindAllInPlay(playFile, session, search.hits, kMostListedHits);
   if (hits.total == 0) {
     topicList.ShowMessageUntilKey(line, NotFoundMessage(search.text));
     return;

@@ -169,11 +169,25 @@ bool LoadTopicInto(const PlayFile& playFile, std::uint16_t topic, std::span<std:
 
 platform::MemoryBlock LoadPlayFileBlock(const PlayFile& playFile, std::uint32_t offset,
                                         std::uint16_t size) {
-  if (playFile.file == nullptr) return {};
-  platform::MemoryBlock block(size);
-  if (!block.Held() || !ReadWhole(playFile.file.get(), offset, block.As<std::uint8_t>(), size))
-    return {};
+  platform::MemoryBlock block;
+  ReadPlayFileBlock(playFile, offset, size, block);
   return block;
+}
+
+platform::Status ReadPlayFileBlock(const PlayFile& playFile, std::uint32_t offset,
+                                   std::uint16_t size, platform::MemoryBlock& block) {
+  block = {};
+  const platform::Status endsEarly{platform::kShortRead, "the file ends before it"};
+  if (playFile.file == nullptr) return endsEarly;
+  platform::MemoryBlock read(size);
+  if (!read.Held()) return {kPlayFileNoMemory, "not enough memory"};
+  std::uint32_t got = 0;
+  if (platform::Status status = playFile.file->ReadAt(offset, read.As<std::uint8_t>(), size, got);
+      !status.Ok())
+    return status;
+  if (got != size) return endsEarly;
+  block = std::move(read);
+  return {};
 }
 
 }  // namespace playfile

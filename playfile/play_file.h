@@ -108,5 +108,11 @@ bool LoadTopicInto(const PlayFile& playFile, std::uint16_t topic, std::span<std:
 // or the bytes cannot be read whole (the block taken for them is released).
 platform::MemoryBlock LoadPlayFileBlock(const PlayFile& playFile, std::uint32_t offset,
                                         std::uint16_t size);
+// LoadPlayFileBlock into `block`, with the reason of a failure: code
+// kPlayFileNoMemory when memory is short, the file layer's status of a read
+// that failed, platform::kShortRead when the file ends before the block does
+// (or the record holds no file). `block` is Held only on success.
+platform::Status ReadPlayFileBlock(const PlayFile& playFile, std::uint32_t offset,
+                                   std::uint16_t size, platform::MemoryBlock& block);
 
 }  // namespace playfile

@@ -1,36 +1,46 @@
 #include "playfile/play_search.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace playfile {
 
 namespace {
 
-// The first hit at or after `from` and before `until` that a recorded page
-// shows. Hits beyond the recorded pages lie at the text's end, after every
-// hit that is shown, so the walk may go on past them without finding one.
-std::optional<SearchHit> FirstShownHit(const TopicReader& reader, std::uint16_t topic,
-                                       const format::SearchableText& text,
-                                       const format::SearchPattern& pattern, std::size_t from,
-                                       std::size_t until) {
-  for (std::optional<format::TextMatch> m = text.FindNext(pattern, from); m && m->begin < until;
-       m = text.FindNext(pattern, m->begin + 1))
-    if (const std::uint8_t page = reader.PageOf(m->begin); page != 0)
-      return SearchHit{topic, *m, page};
-  return std::nullopt;
+// The hits of a topic for `known`'s pattern, in text order: those known,
+// else read through `reader` and recorded; a topic whose hits were not kept
+// is read again into `scratch`. Valid until the next call.
+std::span<const SearchHit> TopicHits(TopicReader& reader, KnownHits& known, std::uint16_t topic,
+                                     std::vector<SearchHit>& scratch) {
+  const KnownHits::Known before = known.What(topic);
+  if (before == KnownHits::Known::kHits) return known.Hits(topic);
+  scratch.clear();
+  if (reader.Load(topic)) reader.FindHits(topic, known.Pattern(), scratch);
+  if (before == KnownHits::Known::kNotRead) known.Record(topic, scratch);
+  if (known.What(topic) == KnownHits::Known::kHits) return known.Hits(topic);
+  return scratch;
 }
 
-// The last hit before `before` and at or after `from` that a recorded page
-// shows.
-std::optional<SearchHit> LastShownHit(const TopicReader& reader, std::uint16_t topic,
-                                      const format::SearchableText& text,
-                                      const format::SearchPattern& pattern, std::size_t from,
-                                      std::size_t before) {
-  for (std::optional<format::TextMatch> m = text.FindPrevious(pattern, before);
-       m && m->begin >= from; m = text.FindPrevious(pattern, m->begin))
-    if (const std::uint8_t page = reader.PageOf(m->begin); page != 0)
-      return SearchHit{topic, *m, page};
-  return std::nullopt;
+bool BeginsBefore(const SearchHit& hit, std::size_t offset) { return hit.match.begin < offset; }
+
+// The first of the hits that begins at or after `from` and before `until`.
+std::optional<SearchHit> FirstHit(std::span<const SearchHit> hits, std::size_t from,
+                                  std::size_t until) {
+  const auto at = std::partition_point(hits.begin(), hits.end(),
+                                       [&](const SearchHit& h) { return BeginsBefore(h, from); });
+  if (at == hits.end() || !BeginsBefore(*at, until)) return std::nullopt;
+  return *at;
+}
+
+// The last of the hits that begins before `before` and at or after `from`.
+std::optional<SearchHit> LastHit(std::span<const SearchHit> hits, std::size_t from,
+                                 std::size_t before) {
+  const auto at = std::partition_point(hits.begin(), hits.end(),
+                                       [&](const SearchHit& h) { return BeginsBefore(h, before); });
+  if (at == hits.begin() || BeginsBefore(*(at - 1), from)) return std::nullopt;
+  return *(at - 1);
 }
 
 constexpr std::size_t kWholeText = SIZE_MAX;
@@ -46,11 +56,22 @@ void LayOutForViewer(std::span<const std::uint8_t> text, const PlayFile& playFil
 }
 
 TopicReader::TopicReader(const PlayFile& playFile, const ViewerSession& session)
-    : playFile_(playFile), session_(session), buffer_(playFile.header.bufferSize) {}
+    : playFile_(playFile), session_(session) {}
 
 bool TopicReader::Load(std::uint16_t topic) {
   laidOut_ = false;
+  // Taken at the first read: a search answered from known hits reads none.
+  buffer_.resize(playFile_.header.bufferSize);
   return LoadTopicInto(playFile_, topic, buffer_);
+}
+
+void TopicReader::FindHits(std::uint16_t topic, const format::SearchPattern& pattern,
+                           std::vector<SearchHit>& hits) const {
+  if (pattern.Empty()) return;
+  const format::SearchableText text(buffer_);
+  for (std::optional<format::TextMatch> m = text.FindNext(pattern); m;
+       m = text.FindNext(pattern, m->begin + 1))
+    if (const std::uint8_t page = PageOf(m->begin); page != 0) hits.push_back({topic, *m, page});
 }
 
 std::uint8_t TopicReader::PageOf(std::size_t offset) const {
@@ -63,45 +84,42 @@ std::uint8_t TopicReader::PageOf(std::size_t offset) const {
 }
 
 PlaySearchResult FindInPlay(const PlayFile& playFile, const ViewerSession& session,
-                            const format::SearchPattern& pattern, SearchStart start,
-                            SearchDirection direction) {
+                            KnownHits& known, SearchStart start, SearchDirection direction) {
   const int count = playFile.header.topicCount;
-  if (pattern.Empty() || start.topic < 1 || start.topic > count) return {};
+  if (known.Pattern().Empty() || start.topic < 1 || start.topic > count) return {};
   const bool forward = direction == SearchDirection::kForward;
   TopicReader reader(playFile, session);
+  std::vector<SearchHit> scratch;
   // Step 0 is the start topic on the near side of the offset, steps 1 to
   // count - 1 the other topics in turn, step count the start topic again.
   for (int step = 0; step <= count; ++step) {
     const int t = forward ? (start.topic - 1 + step) % count + 1
                           : (start.topic - 1 + count - step % count) % count + 1;
     const std::uint16_t topic = static_cast<std::uint16_t>(t);
-    if (!reader.Load(topic)) continue;
-    const format::SearchableText text(reader.Text());
+    const std::span<const SearchHit> hits = TopicHits(reader, known, topic, scratch);
+    if (hits.empty()) continue;
     std::size_t from = 0, until = kWholeText;
     if (step == 0) (forward ? from : until) = start.offset;
     if (step == count) (forward ? until : from) = start.offset;
     const std::optional<SearchHit> hit =
-        forward ? FirstShownHit(reader, topic, text, pattern, from, until)
-                : LastShownHit(reader, topic, text, pattern, from, until);
+        forward ? FirstHit(hits, from, until) : LastHit(hits, from, until);
     if (hit) return {hit, forward ? start.topic + step > count : start.topic - step < 1};
   }
   return {};
 }
 
-PlayHits FindAllInPlay(const PlayFile& playFile, const ViewerSession& session,
-                       const format::SearchPattern& pattern, std::size_t limit) {
+PlayHits FindAllInPlay(const PlayFile& playFile, const ViewerSession& session, KnownHits& known,
+                       std::size_t limit) {
   PlayHits all;
-  if (pattern.Empty()) return all;
+  if (known.Pattern().Empty()) return all;
   TopicReader reader(playFile, session);
+  std::vector<SearchHit> scratch;
   for (int t = 1; t <= playFile.header.topicCount; ++t) {
-    const std::uint16_t topic = static_cast<std::uint16_t>(t);
-    if (!reader.Load(topic)) continue;
-    const format::SearchableText text(reader.Text());
-    for (std::optional<SearchHit> hit = FirstShownHit(reader, topic, text, pattern, 0, kWholeText);
-         hit; hit = FirstShownHit(reader, topic, text, pattern, hit->match.begin + 1, kWholeText)) {
-      ++all.total;
-      if (all.hits.size() < limit) all.hits.push_back(*hit);
-    }
+    const std::span<const SearchHit> hits =
+        TopicHits(reader, known, static_cast<std::uint16_t>(t), scratch);
+    all.total += hits.size();
+    const std::size_t room = limit - all.hits.size();
+    all.hits.insert(all.hits.end(), hits.begin(), hits.begin() + std::min(room, hits.size()));
   }
   return all;
 }
@@ -127,7 +145,7 @@ SearchStep SearchPlay(const PlayFile& playFile, ViewerSession& session, SearchSt
   SearchStart from = pageTop;
   if (search.lastHit)
     from = {search.lastHit->topic, search.lastHit->match.begin + (forward ? 1 : 0)};
-  const PlaySearchResult found = FindInPlay(playFile, session, search.pattern, from, direction);
+  const PlaySearchResult found = FindInPlay(playFile, session, search.hits, from, direction);
   if (!found.hit) return {std::nullopt, NotFoundMessage(search.text)};
   search.lastHit = found.hit;
   std::string message;

@@ -7,6 +7,11 @@
 // The topics are taken by topic number; numbers without text are skipped. A
 // hit on a page beyond the last one the layout records cannot be shown and
 // does not count.
+//
+// Every search here takes a topic's hits from a KnownHits store of the
+// pattern (known_hits.h) and reads only a topic the store has not recorded
+// (or one whose hits it did not keep), recording what it found: a topic is
+// read once for a pattern, whichever search reads it first.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +23,7 @@
 
 #include "format/text_search.h"
 #include "format/topic_layout.h"
+#include "playfile/known_hits.h"
 #include "playfile/play_file.h"
 #include "playfile/viewer_session.h"
 #include "tui/screen_service.h"
@@ -40,6 +46,10 @@ class TopicReader {
   // then of no topic.
   bool Load(std::uint16_t topic);
   std::span<const std::uint8_t> Text() const { return buffer_; }
+  // Every shown hit of the loaded topic (`topic`) for the pattern, in text
+  // order, each looked for from the offset after the one before begins.
+  void FindHits(std::uint16_t topic, const format::SearchPattern& pattern,
+                std::vector<SearchHit>& hits) const;
   // The recorded page (1..49) that shows text offset `offset` of the loaded
   // topic; 0 for none.
   std::uint8_t PageOf(std::size_t offset) const;
@@ -70,28 +80,29 @@ struct PlaySearchResult {
   bool wrapped = false;  // the hit lies past the end of the play (backward: before its start)
 };
 
-// The first hit in the direction; none for an empty pattern or a start topic
-// outside 1..topicCount.
+// The first hit of `known`'s pattern in the direction; none for an empty
+// pattern or a start topic outside 1..topicCount. The session gives the
+// viewer window; `known` holds what the searches of this play in that
+// window found of the pattern, and takes what this one reads.
 PlaySearchResult FindInPlay(const PlayFile& playFile, const ViewerSession& session,
-                            const format::SearchPattern& pattern, SearchStart start,
-                            SearchDirection direction);
+                            KnownHits& known, SearchStart start, SearchDirection direction);
 
 // Every hit of the play in topic and text order, at most `limit` of them
 // (each looked for from the offset after the one before begins), and how
-// many there are in all.
+// many there are in all; `known` as for FindInPlay.
 struct PlayHits {
   std::vector<SearchHit> hits;
   std::size_t total = 0;
 };
-PlayHits FindAllInPlay(const PlayFile& playFile, const ViewerSession& session,
-                       const format::SearchPattern& pattern, std::size_t limit);
+PlayHits FindAllInPlay(const PlayFile& playFile, const ViewerSession& session, KnownHits& known,
+                       std::size_t limit);
 
 // A search of the viewer: the session's search text from `pageTop` (the top
 // of the page on view), or from just after the session's last hit when
-// there is one (backward: from the last hit itself). The hit found becomes
-// the last hit. The message tells the reader what happened when it is more
-// than the hit: "Not found: TEXT", or that the search went round the end
-// (or the start) of the play; empty otherwise.
+// there is one (backward: from the last hit itself), with the session's
+// known hits of it. The hit found becomes the last hit. The message tells the reader what happened
+// when it is more than the hit: "Not found: TEXT", or that the search went round the end (or the
+// start) of the play; empty otherwise.
 struct SearchStep {
   std::optional<SearchHit> hit;
   std::string message;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "format/play_file_header.h"
@@ -27,23 +28,36 @@ constexpr std::uint32_t kLargestBlock = 0xFFFF;
 constexpr tui::ListCommand kSearchCommand = tui::kExit1;
 constexpr platform::KeyWord kSearchKey = '/';
 
-platform::MemoryBlock LoadBlock(const PlayFile& playFile, std::uint32_t offset,
-                                std::uint32_t size) {
-  if (size > kLargestBlock) return {};
-  return LoadPlayFileBlock(playFile, offset, static_cast<std::uint16_t>(size));
+// One table as a block, `what` naming it in the reason of a failure.
+platform::Status LoadTable(const PlayFile& playFile, std::uint32_t offset, std::uint32_t size,
+                           const std::string& what, platform::MemoryBlock& block) {
+  if (size > kLargestBlock)
+    return {kNoTopicList, what + " of " + std::to_string(size) + " bytes is larger than " +
+                              std::to_string(kLargestBlock)};
+  const platform::Status status =
+      ReadPlayFileBlock(playFile, offset, static_cast<std::uint16_t>(size), block);
+  if (status.Ok()) return status;
+  if (status.code == kPlayFileNoMemory) return {status.code, "not enough memory for " + what};
+  if (status.code == platform::kShortRead) return {status.code, "the file ends inside " + what};
+  return {status.code, what + " cannot be read: " + status.reason};
 }
 
 }  // namespace
 
-bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks) {
+platform::Status ReadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks) {
   const format::PlayFileHeader& header = playFile.header;
-  blocks.nameTable = LoadBlock(playFile, format::kNameTableOffset, format::NameTableSize(header));
-  if (blocks.nameTable.Held())
-    blocks.topicList =
-        LoadBlock(playFile, format::TopicListOffset(header), format::TopicListSize(header));
-  if (blocks.nameTable.Held() && blocks.topicList.Held()) return true;
-  blocks = {};
-  return false;
+  platform::Status status =
+      LoadTable(playFile, format::kNameTableOffset, format::NameTableSize(header), "the name table",
+                blocks.nameTable);
+  if (status.Ok())
+    status = LoadTable(playFile, format::TopicListOffset(header), format::TopicListSize(header),
+                       "the topic list", blocks.topicList);
+  if (!status.Ok()) blocks = {};
+  return status;
+}
+
+bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks) {
+  return ReadTopicListBlocks(playFile, blocks).Ok();
 }
 
 tui::PickItemText TopicListItemText(const PlayFile& playFile, const TopicListBlocks& blocks) {
@@ -73,16 +87,20 @@ namespace {
 // frame line.
 using TopicListSearch = std::function<void(tui::PickList& list, const tui::PromptPlace& line)>;
 
+// Why the topic list was not shown, in the words PickTopic gives.
+TopicChoice NotShown(std::uint16_t code, const std::string& reason) { return {0, {code, reason}}; }
+
 // The topic list in its window, from its first entry, until an entry is
 // chosen or the list is left; with a `search`, '/' runs it.
-std::uint16_t RunTopicList(tui::Screen& screen, const PlayFile& playFile,
-                           const ViewerSession& session, std::uint8_t left, std::uint8_t top,
-                           std::uint8_t bottom, std::uint8_t columns,
-                           const TopicListSearch* search) {
-  std::uint16_t result = 0;
-  if (!IsOpenPlayFile(playFile)) return result;
+TopicChoice RunTopicList(tui::Screen& screen, const PlayFile& playFile,
+                         const ViewerSession& session, std::uint8_t left, std::uint8_t top,
+                         std::uint8_t bottom, std::uint8_t columns, const TopicListSearch* search) {
+  if (!IsOpenPlayFile(playFile)) return NotShown(kNotAPlayFile, "not a play file");
+  if (playFile.header.listCount == 0)
+    return NotShown(kNoTopicList, "the play offers no topic list");
   TopicListBlocks blocks;  // released on the way out, after the list below is gone
-  if (!LoadTopicListBlocks(playFile, blocks)) return result;
+  if (const platform::Status read = ReadTopicListBlocks(playFile, blocks); !read.Ok())
+    return NotShown(read.code, "its topic list cannot be shown: " + read.reason);
 
   // Each row holds `columns` names in columns of nameSize + 1 characters,
   // with one frame column on either side.
@@ -110,10 +128,15 @@ std::uint16_t RunTopicList(tui::Screen& screen, const PlayFile& playFile,
       const int line = box.Info().bottom;
       (*search)(list, {line, left + 2, right - left - 3, session.colours.frameAttr});
     };
+  // With entries and its tables read, only a window that could not be made
+  // or shown keeps the list from the screen.
   const std::optional<tui::PickResult> picked =
       list.PickFrom(left, top, right, bottom, true, header, 1, kSearchCommand, onSearch);
-  if (picked && picked->command == tui::kSelect) result = TopicListEntry(blocks, picked->choice);
-  return result;
+  if (!picked)
+    return NotShown(kPlayFileNoMemory,
+                    "its topic list cannot be shown: not enough memory for its window");
+  if (picked->command != tui::kSelect) return {};
+  return {TopicListEntry(blocks, picked->choice), {}};
 }
 
 }  // namespace
@@ -121,12 +144,18 @@ std::uint16_t RunTopicList(tui::Screen& screen, const PlayFile& playFile,
 std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
                           const ViewerSession& session, std::uint8_t left, std::uint8_t top,
                           std::uint8_t bottom, std::uint8_t columns) {
-  return RunTopicList(screen, playFile, session, left, top, bottom, columns, nullptr);
+  return RunTopicList(screen, playFile, session, left, top, bottom, columns, nullptr).topic;
 }
 
 std::uint16_t ChooseTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                           std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
                           std::uint8_t columns, tui::SearchHistory& history) {
+  return PickTopic(screen, playFile, session, left, top, bottom, columns, history).topic;
+}
+
+TopicChoice PickTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                      std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
+                      std::uint8_t columns, tui::SearchHistory& history) {
   const TopicListSearch search = [&](tui::PickList& list, const tui::PromptPlace& line) {
     SearchFromTopicList(screen, playFile, session, history, list, line);
   };

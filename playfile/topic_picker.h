@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/memory_service.h"
+#include "platform/status.h"
 #include "playfile/play_file.h"
 #include "playfile/viewer_session.h"
 #include "tui/pick_list.h"
@@ -37,6 +38,28 @@ std::uint16_t ChooseTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession
                           std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
                           std::uint8_t columns, tui::SearchHistory& history);
 
+// How a showing of the topic list ended: the topic number the chosen entry
+// holds (0: none was chosen), and why the list could not be shown at all.
+// notShown is Ok whenever the list was shown, however the reader left it.
+struct TopicChoice {
+  std::uint16_t topic = 0;
+  platform::Status notShown;
+};
+
+// The code of a topic list that the play file's header rules out: no entry
+// offered, or a table too large to be read as one block.
+inline constexpr std::uint16_t kNoTopicList = 120;
+
+// ChooseTopic with the play's search, saying why when the list cannot be
+// shown, in words that follow the file's name: "the play offers no topic
+// list" (listCount 0), or "its topic list cannot be shown: " and the reason
+// of ReadTopicListBlocks, or "not enough memory for its window"; the code
+// is kNoTopicList, kPlayFileNoMemory, kNotAPlayFile (a record that is not
+// an open play file) or that of the failed read.
+TopicChoice PickTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                      std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
+                      std::uint8_t columns, tui::SearchHistory& history);
+
 // The name table and the topic list of a play file, read as two blocks for
 // one showing of a topic list. A block is there while it is Held (a table of
 // 0 bytes is still a block); both go when the value does.
@@ -45,8 +68,14 @@ struct TopicListBlocks {
   platform::MemoryBlock topicList;
 };
 
-// Reads both tables. On failure (not enough memory, a read error, a table
-// larger than one block can be) nothing is held and false is returned.
+// Reads both tables, the name table first. On failure nothing is held, and
+// the status says which table failed and why: "the name table of 76500 bytes
+// is larger than 65535" (code kNoTopicList), "not enough memory for the
+// topic list" (kPlayFileNoMemory), "the file ends inside the name table"
+// (platform::kShortRead), or "the topic list cannot be read: " and the file
+// layer's reason (its code).
+platform::Status ReadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks);
+// ReadTopicListBlocks without the reason: true on success.
 bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks);
 
 // The colours of a topic list, in the picker and in the viewer's topic

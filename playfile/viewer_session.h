@@ -2,17 +2,21 @@
 // their calls: the place and size of the viewer's window, how many columns of
 // names the topic index may use, the colours, the frame characters taken when
 // the play was opened, the history of places the viewer can go back to, and
-// the play's search (what was searched for last and where it was found).
+// the play's search (what was searched for last, what is known of its hits
+// and where it was found last).
 // The reading loop makes one for each play it opens, beside the PlayFile,
 // and drops it when it closes the play.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "format/text_search.h"
+#include "playfile/known_hits.h"
 #include "playfile/play_file.h"
 #include "tui/screen_service.h"
 
@@ -40,27 +44,22 @@ struct HistoryEntry {
 
 inline constexpr int kHistorySlots = 20;
 
-// A match of a search in a play: its topic, its offsets in the topic's
-// decoded text, and the page (1..49) that holds its first character.
-struct SearchHit {
-  std::uint16_t topic;
-  format::TextMatch match;
-  std::uint8_t page;
-  friend bool operator==(const SearchHit&, const SearchHit&) = default;
-};
-
 // The search of one open play: the text searched for last (in code page
-// 437, as typed), its pattern, and the hit shown last. Empty text: nothing
-// searched for yet, and `n` and `N` do nothing.
+// 437, as typed), what is known of its pattern's hits in the play (the
+// store of every search of this play, known_hits.h), and the hit shown last.
+// Empty text: nothing searched for yet, and `n` and `N` do nothing.
 struct PlaySearchState {
   std::string text;
-  format::SearchPattern pattern;
+  KnownHits hits;
   std::optional<SearchHit> lastHit;
 
-  // A new search text: its pattern, and no hit yet.
+  // A new search text, and no hit yet; what is known of the hits stays
+  // when the text folds to the same pattern ("Salt" after "salt").
   void Begin(const std::string& typed) {
     text = typed;
-    pattern = format::SearchPattern(typed);
+    format::SearchPattern pattern(typed);
+    if (!std::ranges::equal(pattern.Folded(), hits.Pattern().Folded()))
+      hits = KnownHits(std::move(pattern));
     lastHit.reset();
   }
 };

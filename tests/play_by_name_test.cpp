@@ -12,11 +12,16 @@
 #include "app/colour_settings.h"
 #include "app/command_line.h"
 #include "app/program.h"
+#include "format/play_file_format.h"
+#include "format/play_file_header.h"
+#include "format/play_file_view.h"
 #include "platform/memory_file_system.h"
+#include "platform/renderer.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/viewer_keys.h"
 #include "test_support.h"
 #include "tools/scrtool/play_file_builder.h"
+#include "tools/scrtool/play_file_writer.h"
 #include "tui/scoped_settings.h"
 
 namespace {
@@ -217,6 +222,48 @@ TEST_F(PlayByNameReading, TheTopicListUnderTheTitleThenEscEndsWithZero) {
   console.AddKeys({kKeyEsc});
   Run({"drafts/my_first_play.scr", "--title", std::string(40, 'T')});
   EXPECT_EQ(playfile::TopicListHeader, " " + std::string(38, 'T'));
+}
+
+// Only Esc in the topic list ends with 0: a play whose list cannot be shown
+// ends at once with 1, on a cleared screen, the reason for stderr.
+TEST_F(PlayByNameReading, APlayWhoseTopicListCannotBeShownEndsWithOneAndWhy) {
+  const std::vector<std::uint8_t> play =
+      MustBuild("@namesize 16\n@list 1 2\n@topic 1 Scene 1\nOne.\n@topic 2 Scene 2\nTwo.\n");
+  const std::size_t listAt = format::TopicListOffset(format::PlayFileView(play).Header());
+  using Bytes = std::vector<std::uint8_t>;
+  const auto header = [&](std::uint16_t topics, std::uint8_t nameSize, std::uint16_t offered) {
+    Bytes b = play;
+    scrtool::PutU16(b, format::kTopicCountOffset, topics);
+    b[format::kNameSizeOffset] = nameSize;
+    scrtool::PutU16(b, format::kListCountOffset, offered);
+    return b;
+  };
+  const auto cut = [&](std::size_t size) { return Bytes(play.begin(), play.begin() + size); };
+  Bytes wideList = header(32768, 1, 1);  // names of 1 byte: the list, 2 a topic, is too large
+  wideList.resize(28 + 32768);
+  const std::string cannot = "its topic list cannot be shown: ";
+  const struct {
+    const char* what;
+    Bytes file;
+    std::string reason;
+  } kCases[] = {
+      {"no entry offered", header(2, 16, 0), "the play offers no topic list"},
+      {"a name table over 65,535 bytes", header(4096, 16, 2),
+       cannot + "the name table of 65536 bytes is larger than 65535"},
+      {"a topic list over 65,535 bytes", wideList,
+       cannot + "the topic list of 65536 bytes is larger than 65535"},
+      {"the file cut in its name table", cut(28 + 20),
+       cannot + "the file ends inside the name table"},
+      {"the file cut in its topic list", cut(listAt + 3),
+       cannot + "the file ends inside the topic list"},
+  };
+  for (const auto& c : kCases) {
+    files.WriteFile("drafts/p.scr", std::string(c.file.begin(), c.file.end()));
+    const ProgramEnded end = Run({"drafts/p.scr"});  // no key: one read would throw
+    EXPECT_EQ(end.exitCode, 1) << c.what;
+    EXPECT_EQ(end.message, "playreader: drafts/p.scr: " + c.reason) << c.what;
+    EXPECT_EQ(platform::PlainScreenText(screen.Buffer()), "") << c.what;
+  }
 }
 
 TEST_F(PlayByNameReading, AMissingFileEndsAsACataloguePlayDoes) {

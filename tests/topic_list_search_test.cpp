@@ -124,7 +124,7 @@ TEST(PlaySearchTest, HitsOnPagesBeyondTheRecordedOnesAreLeftOut) {
   ASSERT_NE(opened.playFile, nullptr);
   const playfile::ViewerSession session(opened.playFile->header, {1, 1, 10, 80}, kColours,
                                         tui::kDefaultFrameChars);
-  const format::SearchPattern salt("salt");
+  playfile::KnownHits salt(format::SearchPattern("salt"));
   const playfile::PlayHits all = playfile::FindAllInPlay(*opened.playFile, session, salt, 500);
   EXPECT_EQ(all.total, 1u);
   ASSERT_EQ(all.hits.size(), 1u);
@@ -135,6 +135,47 @@ TEST(PlaySearchTest, HitsOnPagesBeyondTheRecordedOnesAreLeftOut) {
                            playfile::SearchDirection::kForward);
   EXPECT_EQ(next.hit, all.hits[0]);
   EXPECT_TRUE(next.wrapped);
+}
+
+// A store that keeps no more hits than its bound: a topic whose hits do not
+// fit is read again when they are wanted, and every search finds what it
+// finds with room for all.
+TEST(PlaySearchTest, HitsPastTheStoresBoundAreFoundByReadingTheirTopicAgain) {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(scrtool::BuildPlayFile(kPlay, "salt.play", bytes, errors)) << errors.front();
+  playfile::OpenedPlayFile opened =
+      playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(bytes));
+  ASSERT_NE(opened.playFile, nullptr);
+  const playfile::PlayFile& play = *opened.playFile;
+  const playfile::ViewerSession session(play.header, {1, 1, 10, 80}, kColours,
+                                        tui::kDefaultFrameChars);
+  const format::SearchPattern salt("salt");
+  playfile::KnownHits roomy(salt);
+  playfile::KnownHits tight(salt, 2);  // topic 1's two hits, not topic 2's one
+  const playfile::PlayHits all = playfile::FindAllInPlay(play, session, roomy, 500);
+  ASSERT_EQ(all.total, 3u);
+  for (int pass = 0; pass < 2; ++pass) {
+    const playfile::PlayHits found = playfile::FindAllInPlay(play, session, tight, 500);
+    EXPECT_EQ(found.total, all.total);
+    EXPECT_EQ(found.hits, all.hits);
+  }
+  EXPECT_EQ(tight.What(1), playfile::KnownHits::Known::kHits);
+  EXPECT_EQ(tight.What(2), playfile::KnownHits::Known::kHitsNotKept);
+  EXPECT_EQ(tight.What(3), playfile::KnownHits::Known::kHits);  // no text: no hits
+  EXPECT_TRUE(tight.Hits(2).empty());
+  using Dir = playfile::SearchDirection;
+  for (const Dir direction : {Dir::kForward, Dir::kBackward}) {
+    for (const playfile::SearchHit& from : all.hits) {
+      const playfile::SearchStart start{from.topic, from.match.begin + 1};
+      const playfile::PlaySearchResult expected =
+          playfile::FindInPlay(play, session, roomy, start, direction);
+      const playfile::PlaySearchResult got =
+          playfile::FindInPlay(play, session, tight, start, direction);
+      EXPECT_EQ(got.hit, expected.hit);
+      EXPECT_EQ(got.wrapped, expected.wrapped);
+    }
+  }
 }
 
 }  // namespace

@@ -109,6 +109,42 @@ TEST_F(TopicPickerTest, AnEmptyListOrUnreadableTablesShowNothing) {
   EXPECT_EQ(tui::FrameChars, tui::kDefaultFrameChars);
 }
 
+TEST_F(TopicPickerTest, PickTopicSaysWhyTheListCouldNotBeShown) {
+  OpenPlay* p = Open(PickerPlay(16));
+  tui::SearchHistory history;
+  const auto pick = [&](const std::vector<platform::KeyWord>& keys) {
+    QueueKeys(keys);
+    return playfile::PickTopic(screen, *p->file, p->session, 1, 1, 14, 4, history);
+  };
+  // Shown: a choice or none, and nothing to tell.
+  const playfile::TopicChoice chosen = pick({kKeyRight, kKeyEnter});
+  EXPECT_EQ(chosen.topic, 1);
+  EXPECT_TRUE(chosen.notShown.Ok());
+  const playfile::TopicChoice left = pick({kKeyEsc});
+  EXPECT_EQ(left.topic, 0);
+  EXPECT_TRUE(left.notShown.Ok());
+
+  // Memory for the name table (400 slots of 16) and the topic list (400
+  // entries of 2) or only the first; then the window cannot be made.
+  const std::size_t memory = platform::MemoryInUse();
+  const struct {
+    std::size_t room;
+    std::string reason;
+  } kShort[] = {
+      {400 * 16 + 10, "its topic list cannot be shown: not enough memory for the topic list"},
+      {400 * 16 + 400 * 2, "its topic list cannot be shown: not enough memory for its window"},
+  };
+  for (const auto& c : kShort) {
+    platform::SetMemoryLimit(memory + c.room);
+    const playfile::TopicChoice refused = pick({});  // a key read would throw
+    platform::SetMemoryLimit(SIZE_MAX);
+    EXPECT_EQ(refused.topic, 0) << c.reason;
+    EXPECT_EQ(refused.notShown.code, playfile::kPlayFileNoMemory) << c.reason;
+    EXPECT_EQ(refused.notShown.reason, c.reason);
+    EXPECT_EQ(platform::MemoryInUse(), memory);
+  }
+}
+
 TEST_F(TopicPickerTest, AListEntryOutsideTheTopicsShowsAnEmptyItem) {
   std::vector<std::uint8_t> bytes;
   std::vector<std::string> errors;

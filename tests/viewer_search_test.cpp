@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "format/play_file_format.h"
+#include "format/play_file_header.h"
 #include "platform/renderer.h"
 #include "playfile/scene_viewer.h"
 #include "tui/search_prompt.h"
@@ -184,6 +186,76 @@ TEST_F(ViewerSearchTest, ThePromptSendsOneByteForEachCharacterTyped) {
   for (int n = 2; n <= 5; ++n) {
     const std::string bytes = renderer.Render(After(n));
     EXPECT_EQ(bytes, std::string(1, "salt"[n - 2])) << n;
+  }
+}
+
+// A play of the format's most topics, 10,923, a line each; "quillon" only in
+// the middle one.
+constexpr int kMostTopics = 10923;
+constexpr int kQuillonTopic = 5462;
+
+std::vector<std::uint8_t> MostTopicsPlay() {
+  std::string source = "@namesize 5\n@list 1\n";
+  for (int t = 1; t <= kMostTopics; ++t)
+    source += "@topic " + std::to_string(t) + " T" + std::to_string(t % 1000) + "\n" +
+              (t == kQuillonTopic ? "The quillon.\n" : "A line.\n");
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(BuildPlayFile(source, "most.play", bytes, errors))
+      << (errors.empty() ? "" : errors.front());
+  return bytes;
+}
+
+// The hits of a pattern are known once the searches have read each topic:
+// n and N after the first search (and a search of the same pattern again)
+// read no topic a second time, whatever the number of presses queued. A
+// topic's reading is the read of its index entry; the viewer reads topic 1
+// to open and the topic of a hit to show it, besides the searches.
+TEST_F(PlayTest, NAndNAfterASearchReadNoTopicAgain) {
+  static const std::vector<std::uint8_t> bytes = MostTopicsPlay();
+  const CountingReadFile* file = nullptr;
+  OpenPlay* play = OpenBytes(bytes, 1, 25, 1, &file);
+  ASSERT_NE(play->file, nullptr);
+  RebindAsReadingAPlay();
+  const format::PlayFileHeader& header = play->file->header;
+  ASSERT_EQ(header.topicCount, kMostTopics);
+  const struct {
+    const char* what;
+    std::string text, again;  // searched for, then as typed the second time
+    int shownTopic;           // 0: none
+    std::string lastMessage;  // after the last N
+  } kCases[] = {
+      {"no hit", "morvex", "MORVEX", 0, "Not found: MORVEX"},
+      {"one hit", "quillon", "Quillon", kQuillonTopic, "Went round the start of the play"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = file->Reads().size();
+    std::vector<KeyWord> presses;
+    for (int i = 0; i < 20; ++i) presses.insert(presses.end(), {'n', 'N'});
+    tui::SearchHistory history;
+    QueueKeys(Search(c.text) + presses + Search(c.again) + std::vector<KeyWord>{'N', kKeyEsc});
+    EXPECT_TRUE(playfile::ViewTopic(screen, *play->file, play->session, 1, history));
+    const int pressesFrom = keysBefore + static_cast<int>(c.text.size()) + 2;
+
+    std::vector<int> readings(kMostTopics + 1);
+    int readAfterFirstPress = 0;
+    for (std::size_t r = before; r < file->Reads().size(); ++r) {
+      const CountingReadFile::Read& read = file->Reads()[r];
+      const std::uint32_t index = format::TopicIndexOffset(header);
+      if (read.offset >= index && read.offset < format::TopicListOffset(header) &&
+          (read.offset - index) % format::kIndexEntrySize == 0)
+        ++readings[(read.offset - index) / format::kIndexEntrySize + 1];
+      if (read.keysRead > pressesFrom + 1) ++readAfterFirstPress;
+    }
+    EXPECT_EQ(readAfterFirstPress, 0);
+    int otherwise = 0, first = 0;  // topics read another number of times, the first of them
+    for (int t = kMostTopics; t >= 1; --t)
+      if (readings[t] != 1 + (t == 1 ? 1 : 0) + (t == c.shownTopic ? 1 : 0)) ++otherwise, first = t;
+    EXPECT_EQ(otherwise, 0) << "topic " << first << " read " << readings[first] << " times";
+    const platform::ScreenBuffer& last =
+        After(static_cast<int>(console.KeysRead() - keysBefore) - 1);
+    EXPECT_EQ(RowText(last, 25, 3, 2 + static_cast<int>(c.lastMessage.size())), c.lastMessage);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,31 @@ using platform::kKeyPgUp;
 using platform::kKeyRight;
 using platform::kKeyUp;
 
+// A play file in memory that records each of its reads: where it read, and
+// how many keys the console had read by then, so that a test knows what a
+// run read after a given key.
+class CountingReadFile final : public platform::ReadableFile {
+ public:
+  struct Read {
+    std::uint32_t offset;
+    int keysRead;
+  };
+  CountingReadFile(std::span<const std::uint8_t> bytes, const platform::HeadlessConsole& console)
+      : file_(bytes), console_(console) {}
+  platform::Status ReadAt(std::uint32_t offset, void* buffer, std::uint32_t size,
+                          std::uint32_t& got) const override {
+    reads_.push_back({offset, console_.KeysRead()});
+    return file_.ReadAt(offset, buffer, size, got);
+  }
+  std::uint64_t Size() const override { return file_.Size(); }
+  const std::vector<Read>& Reads() const { return reads_; }
+
+ private:
+  platform::MemoryReadFile file_;
+  const platform::HeadlessConsole& console_;
+  mutable std::vector<Read> reads_;
+};
+
 // An open play and its viewer session, as reading a play makes them.
 struct OpenPlay {
   std::unique_ptr<playfile::PlayFile> file;
@@ -101,11 +127,20 @@ class PlayTest : public testsupport::HeadlessScreenTest {
         << (errors.empty() ? "" : errors.front());
     return OpenBytes(bytes, top, bottom, left);
   }
-  // Opens a copy of `bytes`, kept until the test ends, as a file in memory.
+  // Opens a copy of `bytes`, kept until the test ends, as a file in memory;
+  // with `counted`, as a CountingReadFile on the test's console, left there.
   OpenPlay* OpenBytes(const std::vector<std::uint8_t>& bytes, std::uint8_t top = 1,
-                      std::uint8_t bottom = 25, std::uint8_t left = 1) {
-    playfile::OpenedPlayFile opened = playfile::OpenPlayFileFrom(
-        std::make_unique<platform::MemoryReadFile>(held.emplace_back(bytes)));
+                      std::uint8_t bottom = 25, std::uint8_t left = 1,
+                      const CountingReadFile** counted = nullptr) {
+    std::unique_ptr<platform::ReadableFile> file;
+    if (counted != nullptr) {
+      auto counting = std::make_unique<CountingReadFile>(held.emplace_back(bytes), console);
+      *counted = counting.get();
+      file = std::move(counting);
+    } else {
+      file = std::make_unique<platform::MemoryReadFile>(held.emplace_back(bytes));
+    }
+    playfile::OpenedPlayFile opened = playfile::OpenPlayFileFrom(std::move(file));
     EXPECT_EQ(opened.status.code, 0);
     OpenPlay& play = plays.emplace_back();
     play.file = std::move(opened.playFile);

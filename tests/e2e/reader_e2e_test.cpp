@@ -779,22 +779,47 @@ TEST_F(ReaderE2eTest, ALocaleOfAnotherCharacterSetEndsCleanly) {
   EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
 }
 
-// A 28-byte file whose header claims 65,535 topics, opened by name in the
-// reader and in scrtool's preview: the topic list cannot be read, so each
-// ends at once with 0, as when the reader leaves the list.
-TEST_F(ReaderE2eTest, AHeaderClaimingTheMostTopicsEndsAtOnce) {
-  BuildPlay("@list 1\n@topic 1 One\nA line.\n", "most.scr");
-  std::string bytes = ReadBytes(folder_ / "most.scr").substr(0, 28);
-  bytes[4] = '\xFF';
-  bytes[5] = '\xFF';
-  std::ofstream(folder_ / "most.scr", std::ios::binary | std::ios::trunc) << bytes;
-  for (const std::vector<std::string>& argv :
-       {std::vector<std::string>{kReader, "most.scr"},
-        std::vector<std::string>{kScrtool, "view", "most.scr"}}) {
-    SCOPED_TRACE(argv[0]);
-    auto s = StartReader({}, argv);
-    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
-    EXPECT_EQ(s->Display(kModes), kRestored);
+// A play whose topic list cannot be shown, opened by name in the reader and
+// in scrtool's preview: each ends at once with 1, the terminal restored, and
+// the reason on stderr (wrapped at the terminal's width), nothing after it;
+// only Esc in the topic list ends with 0.
+TEST_F(ReaderE2eTest, APlayWhoseTopicListCannotBeShownEndsAtOnceWithOneAndWhy) {
+  BuildPlay("@list 1\n@topic 1 One\nA line.\n", "built.scr");
+  const std::string built = ReadBytes(folder_ / "built.scr");
+  ASSERT_GE(built.size(), 28u);
+  // No entry offered: listCount 0.
+  std::string none = built;
+  none[8] = none[9] = '\0';
+  // A 28-byte file whose header claims 65,535 topics: a name table of
+  // 65,535 slots.
+  std::string most = built.substr(0, 28);
+  most[4] = most[5] = '\xFF';
+  const int nameSize = static_cast<unsigned char>(built[10]);
+  const struct {
+    std::string file, bytes, reason;
+  } kCases[] = {
+      {"none.scr", none, "the play offers no topic list"},
+      {"most.scr", most,
+       "its topic list cannot be shown: the name table of " + std::to_string(65535 * nameSize) +
+           " bytes is larger than 65535"},
+  };
+  for (const auto& c : kCases) {
+    std::ofstream(folder_ / c.file, std::ios::binary | std::ios::trunc) << c.bytes;
+    for (const std::string& program : {kReader, kScrtool}) {
+      SCOPED_TRACE(program + " " + c.file);
+      auto s =
+          StartReader({}, program == kReader ? std::vector<std::string>{kReader, c.file}
+                                             : std::vector<std::string>{kScrtool, "view", c.file});
+      EXPECT_EQ(s->WaitForExit(kWaitMs), 1);
+      EXPECT_EQ(s->Display(kModes), kRestored);
+      const std::string line = "playreader: " + c.file + ": " + c.reason;
+      const int rows = static_cast<int>((line.size() + 79) / 80);
+      std::string shown;
+      const ScreenCells cells = Grab(*s);
+      for (int row = 0; row < rows; ++row) shown += cells.Text(row);
+      EXPECT_EQ(shown, line) << s->ScreenText();
+      EXPECT_EQ(cells.Text(rows), "") << s->ScreenText();
+    }
   }
 }
 
