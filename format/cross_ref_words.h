@@ -1,8 +1,12 @@
-// The words of a cross-reference: the bytes after the code 5 that opens them
-// (at the cross-reference's code 4 plus 3) up to the next code 5. A valid
-// text holds only characters and line ends there; an attribute switch (1, 2,
-// 3) or a cross-reference start (4) inside the words is a fault that the
-// tool's builder and checker reject.
+// The grammar of a cross-reference in a decoded topic text, read by one
+// scanner and written by one writer. Every valid text gives a
+// cross-reference one form:
+//
+//   4 lo hi 5 words 5      words: characters, line ends and page breaks
+//
+// An attribute switch (1, 2, 3) or a cross-reference start (4) inside the
+// words is a fault that the tool's builder and checker reject; the reader
+// draws such a text as its switches say.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +14,62 @@
 #include <span>
 #include <vector>
 
+#include "format/topic_text_walker.h"
+
 namespace format {
 
-// The words of the cross-reference whose words open at `start`: from
-// start + 1 up to, not including, `end`, the next code 5 or where a walk from
-// start + 1 stops (then `closed` is false).
+// Appends the bytes of a cross-reference to `topic` whose words are `words`.
+void AppendCrossRef(std::vector<std::uint8_t>& text, std::uint16_t topic,
+                    std::span<const std::uint8_t> words);
+
+enum class CrossRefPartKind : std::uint8_t {
+  kWordsOpen,    // a code 5 right after a code 4 (crossRef): its words begin after it
+  kWordsClose,   // a code 5 among words that opens no others: the words end before it
+  kWordsCut,     // the text stops among words; offset: where the walk stopped
+  kCodeInWords,  // a code 1, 2, 3 or 4 among words (a 4 there may open words of its own)
+  kUnopened,     // a code 4 outside words not followed directly by a code 5
+  kStraySwitch,  // a code 5 outside words that opens none
+};
+
+struct CrossRefPart {
+  CrossRefPartKind kind;
+  std::uint8_t code;     // the byte at `offset` (kWordsCut: 0)
+  std::size_t offset;    // of the code (kUnopened: of the code 4)
+  std::uint32_t line;    // of the code, from the scan's start as the walker counts
+  std::size_t crossRef;  // the code 4 whose words these are (kUnopened: the 4 itself)
+};
+
+// Reads the cross-reference structure of a text from the walker's events.
+// A code 5 right after a code 4 opens that 4's words, wherever it stands
+// (among words too, after a code 4 that is there by fault); any other code 5
+// among words closes them, and one outside words is stray. A code 4 whose
+// topic bytes pass the end is not a cross-reference: the walk stops there.
+class CrossRefScanner {
+ public:
+  // Scans `text` from its start, outside any cross-reference.
+  explicit CrossRefScanner(std::span<const std::uint8_t> text) : walk_(text) {}
+  // Scans from `wordsBegin` as among the words of the code 4 at `crossRef`.
+  CrossRefScanner(std::span<const std::uint8_t> text, std::size_t wordsBegin, std::size_t crossRef)
+      : walk_(text, wordsBegin), inWords_(true), owner_(crossRef) {}
+
+  // The next part, in text order; false once the walk has stopped and its
+  // last part (kWordsCut, or kUnopened for a code 4 just before the stop)
+  // has been given.
+  bool Next(CrossRefPart& part);
+
+ private:
+  TopicTextWalker walk_;
+  bool inWords_ = false;
+  std::size_t owner_ = 0;       // the code 4 whose words the scan is in
+  bool afterCrossRef_ = false;  // the last event was a code 4, at lastCrossRef_
+  std::size_t lastCrossRef_ = 0;
+  std::uint32_t lastLine_ = 0;
+  bool done_ = false;
+};
+
+// The words of the cross-reference whose words open at `start`, 3 bytes after
+// its code 4: from start + 1 up to, not including, `end`, the next code 5 or
+// where a walk from start + 1 stops (then `closed` is false).
 struct CrossRefWords {
   std::size_t begin;
   std::size_t end;

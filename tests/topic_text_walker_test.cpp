@@ -91,6 +91,108 @@ TEST(TopicTextWalker, CountsLinesAndColumnsFromItsStart) {
   EXPECT_EQ(places, expected);
 }
 
+// The scan as one line: each part as kind@offset/line, with <crossRef for
+// the parts that belong to a cross-reference's words.
+std::string Scan(const Bytes& text) {
+  format::CrossRefScanner scan(text);
+  format::CrossRefPart part;
+  std::string out;
+  while (scan.Next(part)) {
+    if (!out.empty()) out += ' ';
+    switch (part.kind) {
+      case format::CrossRefPartKind::kWordsOpen:
+        out += "open";
+        break;
+      case format::CrossRefPartKind::kWordsClose:
+        out += "close";
+        break;
+      case format::CrossRefPartKind::kWordsCut:
+        out += "cut";
+        break;
+      case format::CrossRefPartKind::kCodeInWords:
+        out += "code" + std::to_string(part.code);
+        break;
+      case format::CrossRefPartKind::kUnopened:
+        out += "unopened";
+        break;
+      case format::CrossRefPartKind::kStraySwitch:
+        out += "stray";
+        break;
+    }
+    out += "@" + std::to_string(part.offset) + "/" + std::to_string(part.line);
+    if (part.kind != format::CrossRefPartKind::kUnopened &&
+        part.kind != format::CrossRefPartKind::kStraySwitch)
+      out += "<" + std::to_string(part.crossRef);
+  }
+  return out;
+}
+
+TEST(CrossRefScanner, ReadsTheFormOfEachCrossReference) {
+  struct Case {
+    Bytes text;
+    std::string scan;
+  };
+  const Case cases[] = {
+      {{'a', 4, 2, 0, 5, 'w', 13, 'x', 12, 'y', 5, 1, 'b', 1, 0}, "open@4/0<1 close@10/2<1"},
+      {{4, 5, 5, 5, 'w', 5, 0}, "open@3/0<0 close@5/0<0"},  // topic bytes are never codes
+      {{4, 2, 0, 5, 'a', 1, 'b', 13, 3, 5, 0}, "open@3/0<0 code1@5/0<0 code3@8/1<0 close@9/1<0"},
+      // A code 5 right after a code 4 among the words opens that one's words.
+      {{4, 2, 0, 5, 'a', 4, 3, 0, 5, 'b', 2, 5, 0},
+       "open@3/0<0 code4@5/0<0 open@8/0<5 code2@10/0<5 close@11/0<5"},
+      {{4, 2, 0, 5, 'a', 4, 3, 0, 'b', 5, 0}, "open@3/0<0 code4@5/0<0 close@9/0<0"},
+      {{4, 2, 0, 'w', 5, 0}, "unopened@0/0 stray@4/0"},
+      {{4, 2, 0, 4, 3, 0, 5, 'x', 5, 0}, "unopened@0/0 open@6/0<3 close@8/0<3"},
+      {{'a', 13, 4, 2, 0}, "unopened@2/1"},  // the text ends right after the code 4
+      {{4, 2, 0, 5, 'w', 5, 5, 0}, "open@3/0<0 close@5/0<0 stray@6/0"},
+      {{4, 2, 0, 5, 'w', 13, 0, 5}, "open@3/0<0 cut@6/0<0"},  // the end code stops the words
+      {{4, 2, 0, 5, 'w'}, "open@3/0<0 cut@5/0<0"},            // and so does the span's end
+      {{'a', 4, 2}, ""},  // a code 4 cut by the end is no cross-reference
+      {{'a', 5, 0, 5}, "stray@1/0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Scan(c.text), c.scan) << testing::PrintToString(c.text);
+}
+
+TEST(CrossRefScanner, ReadsWhatTheWriterWrites) {
+  struct Case {
+    std::uint16_t topic;
+    Bytes words;
+  };
+  const Case cases[] = {
+      {1, {'a'}},           {0, {'a', 13, 'b', 12, 'c'}},  // a cross-reference to the topic list
+      {0x0504, {'x'}},                                     // topic bytes that are codes
+      {0x0D0C, {' ', ' '}}, {0xFFFF, {'w'}},
+  };
+  for (const Case& c : cases) {
+    Bytes text = {'<'};
+    format::AppendCrossRef(text, c.topic, c.words);
+    text.insert(text.end(), {'>', 0});
+    const std::size_t close = 5 + c.words.size();
+    ASSERT_EQ(text.size(), close + 3) << c.topic;
+    format::CrossRefScanner scan(text);
+    format::CrossRefPart part;
+    ASSERT_TRUE(scan.Next(part));
+    EXPECT_EQ(part.kind, format::CrossRefPartKind::kWordsOpen);
+    EXPECT_EQ(part.offset, 4u);
+    EXPECT_EQ(part.crossRef, 1u);
+    ASSERT_TRUE(scan.Next(part));
+    EXPECT_EQ(part.kind, format::CrossRefPartKind::kWordsClose);
+    EXPECT_EQ(part.offset, close);
+    EXPECT_FALSE(scan.Next(part));
+    EXPECT_FALSE(format::HasIrregularCrossRefs(text)) << c.topic;
+
+    format::TopicTextWalker walk(text, 1);
+    format::TextEvent e;
+    ASSERT_TRUE(walk.Next(e));
+    EXPECT_EQ(e.kind, format::TextEventKind::kCrossRef);
+    EXPECT_EQ(e.target, c.topic);
+    const format::CrossRefWords words = format::FindCrossRefWords(text, 4);
+    EXPECT_TRUE(words.opened && words.closed && !words.holdsCodes) << c.topic;
+    EXPECT_EQ(Bytes(text.begin() + static_cast<std::ptrdiff_t>(words.begin),
+                    text.begin() + static_cast<std::ptrdiff_t>(words.end)),
+              c.words);
+  }
+}
+
 TEST(CrossRefWords, FindsTheWordsAndTheCodesThatDoNotBelongThere) {
   struct Case {
     Bytes text;

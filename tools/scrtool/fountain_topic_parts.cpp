@@ -1,5 +1,6 @@
 #include "tools/scrtool/fountain_topic_parts.h"
 
+#include "format/cross_ref_words.h"
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
 #include "tools/scrtool/fountain_topic_names.h"
@@ -97,12 +98,8 @@ PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_
                       std::string_view after) {
   PageLine line;
   line.bytes.assign(before.begin(), before.end());
-  line.bytes.push_back(format::kCrossRefStart);
-  line.bytes.push_back(static_cast<std::uint8_t>(topic & 0xFF));
-  line.bytes.push_back(static_cast<std::uint8_t>(topic >> 8));
-  line.bytes.push_back(format::kCrossRefSwitch);
-  line.bytes.insert(line.bytes.end(), words.begin(), words.end());
-  line.bytes.push_back(format::kCrossRefSwitch);
+  format::AppendCrossRef(line.bytes, topic,
+                         {reinterpret_cast<const std::uint8_t*>(words.data()), words.size()});
   line.bytes.insert(line.bytes.end(), after.begin(), after.end());
   line.crossRefs = 1;
   return line;

@@ -220,13 +220,24 @@ bool MarkupReader::ReadCrossRef(std::size_t& i, std::vector<std::uint8_t>& out) 
   }
   if (words.empty()) return Error("a cross-reference needs words to show");
 
-  // The words as the file will hold them; the walk of the text finds in them
-  // what the checker of a built file finds.
-  std::vector<std::uint8_t> reference = {format::kCrossRefStart, 0, 0, format::kCrossRefSwitch};
-  reference.insert(reference.end(), words.begin(), words.end());
-  reference.push_back(format::kCrossRefSwitch);
+  // The target as a name: blanks at its ends and emphasis switches do not count.
+  std::string name;
+  for (std::uint8_t b : target)
+    if (b < format::kEmphasis1 || b > format::kEmphasis3) name += static_cast<char>(b);
+  std::string_view trimmed = name;
+  while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  // A target after `|` that is all digits is a topic number; any other is a name.
+  // (value_or: GCC's -O2 takes a dereference after the test for maybe unset.)
+  const std::optional<unsigned> number = hasBar ? ParseNumber(trimmed) : std::nullopt;
+  const unsigned topic = number.value_or(0);
+
+  // The cross-reference as the file will hold it; the walk of its bytes
+  // finds in the words what the checker of a built file finds.
+  const std::size_t at = out.size();
+  format::AppendCrossRef(out, static_cast<std::uint16_t>(topic), words);
   if (const std::vector<format::CodeInCrossRefWords> codes =
-          format::FindCodesInCrossRefWords(reference);
+          format::FindCodesInCrossRefWords(std::span(out).subspan(at));
       !codes.empty()) {
     const std::uint8_t code = codes.front().code;
     std::string what = "a cross-reference start (\\x04)";
@@ -235,33 +246,14 @@ bool MarkupReader::ReadCrossRef(std::size_t& i, std::vector<std::uint8_t>& out) 
                  " inside the words of a cross-reference; they take characters and line ends "
                  "only");
   }
-
-  // The target as a name: blanks at its ends and emphasis switches do not count.
-  std::string name;
-  for (std::uint8_t b : target)
-    if (b < format::kEmphasis1 || b > format::kEmphasis3) name += static_cast<char>(b);
-  std::string_view trimmed = name;
-  while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-
-  // A target after `|` that is all digits is a topic number; any other is a name.
-  // (value_or: GCC's -O2 takes a dereference after the test for maybe unset.)
-  const std::optional<unsigned> number = hasBar ? ParseNumber(trimmed) : std::nullopt;
-  const unsigned topic = number.value_or(0);
-  out.push_back(format::kCrossRefStart);
   if (number.has_value()) {
     if (topic > kMaxTopicNumber)
       return Error("cross-reference to topic " + std::string(trimmed) + ", above 65535");
   } else if (trimmed.empty()) {
     return Error("a cross-reference without a target");
   } else {
-    markup_.targets.push_back({out.size(), std::string(trimmed), Utf8(shown)});
+    markup_.targets.push_back({at + 1, std::string(trimmed), Utf8(shown)});
   }
-  out.push_back(static_cast<std::uint8_t>(topic & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(topic >> 8));
-  out.push_back(format::kCrossRefSwitch);
-  out.insert(out.end(), words.begin(), words.end());
-  out.push_back(format::kCrossRefSwitch);
   return true;
 }
 
