@@ -1,60 +1,49 @@
 #include "playfile/viewer_keys.h"
 
 #include "tui/command_keys.h"
+#include "tui/default_key_tables.h"
 
 namespace playfile {
 
 namespace {
 
-using platform::CtrlKey;
+using platform::ExtendedKey;
+using platform::kKeyAltF1;
 using platform::kKeyEnter;
 using platform::kKeyEsc;
-using platform::kScanAltF1;
-using platform::kScanDown;
-using platform::kScanEnd;
-using platform::kScanF1;
-using platform::kScanHome;
-using platform::kScanLeft;
+using platform::kKeyF1;
 using platform::kScanMouseBoth;
 using platform::kScanMouseLeft;
 using platform::kScanMouseRight;
-using platform::kScanPgDn;
-using platform::kScanPgUp;
-using platform::kScanRight;
-using platform::kScanUp;
+using tui::KeyTableWriter;
+using tui::MovementRun;
 
-// One entry to a row: the count, the key bytes, the command. The keyboard
-// never delivers the mouse buttons of the last three.
-// clang-format off
-constexpr std::array<std::uint8_t, kViewerKeyTableCapacity + 1> kDefaultViewerKeyTable = {
-    3, 0,               kScanUp,         kCrossRefUp,
-    3, 0,               kScanDown,       kCrossRefDown,
-    3, 0,               kScanPgUp,       kPreviousPage,
-    3, 0,               kScanPgDn,       kNextPage,
-    3, 0,               kScanLeft,       kPreviousCrossRef,
-    3, 0,               kScanRight,      kNextCrossRef,
-    3, 0,               kScanAltF1,      kGoBack,
-    3, 0,               kScanHome,       kFirstPage,
-    3, 0,               kScanEnd,        kLastPage,
-    3, 0,               kScanF1,         kTopicIndex,
-    2, CtrlKey('E'),                     kCrossRefUp,
-    2, CtrlKey('W'),                     kCrossRefUp,
-    2, CtrlKey('X'),                     kCrossRefDown,
-    2, CtrlKey('Z'),                     kCrossRefDown,
-    2, CtrlKey('R'),                     kPreviousPage,
-    2, CtrlKey('C'),                     kNextPage,
-    2, CtrlKey('S'),                     kPreviousCrossRef,
-    2, CtrlKey('D'),                     kNextCrossRef,
-    2, kKeyEsc,                          kLeaveViewer,
-    2, kKeyEnter,                        kFollowCrossRef,
-    3, CtrlKey('Q'),    CtrlKey('R'),    kFirstPage,
-    3, CtrlKey('Q'),    CtrlKey('C'),    kLastPage,
-    3, 0,               kScanMouseLeft,  kMouseClick,
-    3, 0,               kScanMouseRight, kLeaveViewer,
-    3, 0,               kScanMouseBoth,  kTopicIndex,
-    0,
-};
-// clang-format on
+// The movement keys, then Alt+F1 and F1 among them, Esc and Enter, and the
+// mouse buttons, which the keyboard never delivers.
+constexpr tui::MovementCommands kViewerMovements = {.up = kCrossRefUp,
+                                                    .down = kCrossRefDown,
+                                                    .pageUp = kPreviousPage,
+                                                    .pageDown = kNextPage,
+                                                    .left = kPreviousCrossRef,
+                                                    .right = kNextCrossRef,
+                                                    .first = kFirstPage,
+                                                    .last = kLastPage};
+constexpr std::array<std::uint8_t, kViewerKeyTableCapacity + 1> kDefaultViewerKeyTable =
+    KeyTableWriter<kViewerKeyTableCapacity + 1>()
+        .Bind(MovementRun::kSteps, kViewerMovements)
+        .Bind(kKeyAltF1, kGoBack)
+        .Bind(MovementRun::kEnds, kViewerMovements)
+        .Bind(kKeyF1, kTopicIndex)
+        .Bind(MovementRun::kControlSteps, kViewerMovements)
+        .Bind(kKeyEsc, kLeaveViewer)
+        .Bind(kKeyEnter, kFollowCrossRef)
+        .Bind(MovementRun::kControlEnds, kViewerMovements)
+        .Bind(ExtendedKey(kScanMouseLeft), kMouseClick)
+        .Bind(ExtendedKey(kScanMouseRight), kLeaveViewer)
+        .Bind(ExtendedKey(kScanMouseBoth), kTopicIndex)
+        .Table();
+static_assert(kDefaultViewerKeyTable[kViewerKeyTableCapacity] == 0,
+              "the table keeps its last byte 0");
 
 }  // namespace
 

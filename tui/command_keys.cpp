@@ -3,27 +3,20 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "tui/default_key_tables.h"
 #include "tui/screen_service.h"
 
 namespace tui {
 
 namespace {
 
-using platform::CtrlKey;
+using platform::ExtendedKey;
 using platform::kKeyEnter;
 using platform::kKeyEsc;
-using platform::kScanDown;
-using platform::kScanEnd;
-using platform::kScanF1;
-using platform::kScanHome;
-using platform::kScanLeft;
+using platform::kKeyF1;
 using platform::kScanMouseBoth;
 using platform::kScanMouseLeft;
 using platform::kScanMouseRight;
-using platform::kScanPgDn;
-using platform::kScanPgUp;
-using platform::kScanRight;
-using platform::kScanUp;
 
 // MatchCommand collects at most this many key bytes. A table's sequences are
 // at most two keys of two bytes, so a well-formed table never fills it.
@@ -31,36 +24,30 @@ constexpr int kMaxKeyBytes = 6;
 
 constexpr std::uint8_t kDisabledKeyByte = 0xFF;
 
-// One entry to a row: the count, the key bytes, the command.
-// clang-format off
-constexpr std::array<std::uint8_t, kPickKeyTableCapacity + 1> kDefaultPickKeyTable = {
-    3, 0,               kScanUp,         kUp,
-    3, 0,               kScanDown,       kDown,
-    3, 0,               kScanPgUp,       kPageUp,
-    3, 0,               kScanPgDn,       kPageDown,
-    3, 0,               kScanLeft,       kLeft,
-    3, 0,               kScanRight,      kRight,
-    3, 0,               kScanF1,         kHelp,
-    3, 0,               kScanHome,       kFirst,
-    3, 0,               kScanEnd,        kLast,
-    2, CtrlKey('E'),                     kUp,
-    2, CtrlKey('W'),                     kUp,
-    2, CtrlKey('X'),                     kDown,
-    2, CtrlKey('Z'),                     kDown,
-    2, CtrlKey('R'),                     kPageUp,
-    2, CtrlKey('C'),                     kPageDown,
-    2, CtrlKey('S'),                     kLeft,
-    2, CtrlKey('D'),                     kRight,
-    2, kKeyEsc,                          kQuit,
-    2, kKeyEnter,                        kSelect,
-    3, CtrlKey('Q'),    CtrlKey('R'),    kFirst,
-    3, CtrlKey('Q'),    CtrlKey('C'),    kLast,
-    3, 0,               kScanMouseLeft,  kMouseSelect,
-    3, 0,               kScanMouseRight, kQuit,
-    3, 0,               kScanMouseBoth,  kHelp,
-    0,
-};
-// clang-format on
+// The movement keys, then F1 for help among them, Esc and Enter, and the
+// mouse buttons.
+constexpr MovementCommands kPickMovements = {.up = kUp,
+                                             .down = kDown,
+                                             .pageUp = kPageUp,
+                                             .pageDown = kPageDown,
+                                             .left = kLeft,
+                                             .right = kRight,
+                                             .first = kFirst,
+                                             .last = kLast};
+constexpr std::array<std::uint8_t, kPickKeyTableCapacity + 1> kDefaultPickKeyTable =
+    KeyTableWriter<kPickKeyTableCapacity + 1>()
+        .Bind(MovementRun::kSteps, kPickMovements)
+        .Bind(kKeyF1, kHelp)
+        .Bind(MovementRun::kEnds, kPickMovements)
+        .Bind(MovementRun::kControlSteps, kPickMovements)
+        .Bind(kKeyEsc, kQuit)
+        .Bind(kKeyEnter, kSelect)
+        .Bind(MovementRun::kControlEnds, kPickMovements)
+        .Bind(ExtendedKey(kScanMouseLeft), kMouseSelect)
+        .Bind(ExtendedKey(kScanMouseRight), kQuit)
+        .Bind(ExtendedKey(kScanMouseBoth), kHelp)
+        .Table();
+static_assert(kDefaultPickKeyTable[kPickKeyTableCapacity] == 0, "the table keeps its last byte 0");
 
 // The menu binds the keys of the pick list, in the same order, except those
 // of the page commands, which a menu does not have.
@@ -104,16 +91,6 @@ SearchResult SearchTable(const std::uint8_t* table, const std::uint8_t* keys, in
     return SearchResult::kFull;
   }
   return SearchResult::kNoMatch;
-}
-
-int AppendKey(KeyWord key, std::uint8_t* bytes, int length) {
-  if (platform::KeyChar(key) == 0) {
-    bytes[length++] = 0;
-    bytes[length++] = platform::KeyScan(key);
-  } else {
-    bytes[length++] = platform::KeyChar(key);
-  }
-  return length;
 }
 
 // A later key typed as a letter counts as its control key (Ctrl+Q then r is
@@ -192,7 +169,7 @@ void FindCommandKeys(const std::uint8_t* table, std::uint8_t command, std::uint8
   const std::size_t end = pos + table[pos];
   for (std::size_t i = pos + 1; i < end && count < 2; ++i) {
     KeyWord key = table[i];
-    if (key == 0 && i + 1 < end) key = platform::ExtendedKey(table[++i]);
+    if (key == 0 && i + 1 < end) key = ExtendedKey(table[++i]);
     (count == 0 ? key1 : key2) = key;
     ++count;
   }
