@@ -15,7 +15,8 @@
 namespace playfile {
 namespace {
 
-constexpr std::size_t kMaxNameLength = 255;
+// The most of a file name OpenPlayFile takes; a longer name is cut.
+constexpr std::size_t kMaxFileNameLength = 255;
 
 std::string NameFromSlot(std::span<const std::uint8_t> slot) {
   const std::span<const std::uint8_t> chars = format::SlotName(slot);
@@ -80,7 +81,7 @@ OpenedPlayFile OpenPlayFileRecord(OpenFile&& openFile) {
 }  // namespace
 
 OpenedPlayFile OpenPlayFile(const platform::FileSystem& files, std::string_view name) {
-  if (name.size() > kMaxNameLength) name = name.substr(0, kMaxNameLength);
+  if (name.size() > kMaxFileNameLength) name = name.substr(0, kMaxFileNameLength);
   const std::optional<std::string> fullName = platform::LocateFile(files, name);
   if (!fullName) return {NotFound(), nullptr};
   return OpenPlayFileRecord([&](std::unique_ptr<platform::ReadableFile>& file) {

@@ -435,7 +435,7 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
   // slots of 5 bytes, names of 4 characters.
   const std::size_t n =
       extras.empty() ? format::kNextScenePseudoTopic : kFirstExtraTopic + extras.size() - 1;
-  const std::size_t nameLimit = std::min(kMaxNameLength, kMax16 / n - 1);
+  const std::size_t nameLimit = std::min(kMaxShownTopicNameLength, kMax16 / n - 1);
   play = {};
   play.windowWidth = static_cast<std::uint8_t>(options_.windowWidth);
   play.topics.resize(n);

@@ -215,9 +215,10 @@ std::vector<MadeTopic> TopicParts::Assemble(const Draft& d, const std::vector<Ra
       if (!label.empty()) label += "/" + std::to_string(p);
       suffix = PartSuffix(p, parts);
     }
-    const std::size_t room = kMaxNameLength > suffix.size() ? kMaxNameLength - suffix.size() : 0;
+    const std::size_t room =
+        kMaxShownTopicNameLength > suffix.size() ? kMaxShownTopicNameLength - suffix.size() : 0;
     t.name = TopicName(label, d.words, d.heading, room) + suffix;
-    if (t.name.size() > kMaxNameLength) t.name.resize(kMaxNameLength);
+    if (t.name.size() > kMaxShownTopicNameLength) t.name.resize(kMaxShownTopicNameLength);
     made.push_back(std::move(t));
   }
   return made;

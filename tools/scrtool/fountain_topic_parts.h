@@ -15,7 +15,8 @@
 
 namespace scrtool {
 
-inline constexpr std::size_t kMaxNameLength = 76;  // what the viewer's frame shows of a name
+// The most of a topic name the viewer's frame shows: the import cuts its names to it.
+inline constexpr std::size_t kMaxShownTopicNameLength = 76;
 
 // A topic before it is cut into parts: what goes at its top, its body, and
 // the pieces of its name.
