@@ -17,10 +17,8 @@ class ByteCursor {
   explicit ByteCursor(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   ByteCursor(const std::uint8_t* data, std::size_t size) : bytes_(data, size) {}
 
-  std::size_t Position() const { return pos_; }
   std::size_t Size() const { return bytes_.size(); }
   std::size_t Remaining() const { return bytes_.size() - pos_; }
-  bool AtEnd() const { return pos_ >= bytes_.size(); }
 
   // Moves to `position`; false (position unchanged) past the end. The end itself is allowed.
   bool Seek(std::size_t position) {

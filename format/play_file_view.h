@@ -26,7 +26,6 @@ class PlayFileView {
   std::uint16_t Status() const { return status_; }
   // Meaningful only when Status() is kHeaderRead.
   const PlayFileHeader& Header() const { return header_; }
-  std::size_t FileSize() const { return file_.size(); }
 
   // Topic n's name slot (nameSize bytes); nothing when n is outside
   // 1..topicCount, nameSize is 0 or the slot is not wholly in the file.

@@ -99,8 +99,6 @@ class TopicTextWalker {
 
   TextStop Stop() const { return stop_; }
   std::size_t StopOffset() const { return pos_; }
-  // The offset of the next byte to be walked (the stop's offset once stopped).
-  std::size_t Offset() const { return pos_; }
 
  private:
   bool Halt(TextStop why, std::size_t at) {
