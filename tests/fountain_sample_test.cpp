@@ -409,7 +409,7 @@ TEST(FountainSampleTest, TheWholeScriptStandsInThePlayInItsOrder) {
   ASSERT_FALSE(imported.file.empty());
   ASSERT_GT(script.words.size(), 1000u);  // the script was read, not just its title page
   const format::PlayFileView view(imported.file);
-  ASSERT_EQ(view.Status(), format::kHeaderRead);
+  ASSERT_TRUE(view.Status().Ok());
   const scrtool::PageGeometry g = scrtool::GeometryForWidth(view.Header().windowWidth);
 
   std::vector<std::string> playWords;
@@ -476,7 +476,7 @@ TEST(FountainSampleTest, EachCharacterLeadsToTheScenesWhereTheySpeak) {
   const Imported imported = ImportSample();
   const Script& script = imported.script;
   const format::PlayFileView view(imported.file);
-  ASSERT_EQ(view.Status(), format::kHeaderRead);
+  ASSERT_TRUE(view.Status().Ok());
 
   // The topic of each scene: the first text topic with its heading as a line;
   // the text before the first scene is topic 1.
