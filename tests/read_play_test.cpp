@@ -96,6 +96,12 @@ class ReadPlayTest : public testsupport::HeadlessScreenTest {
     }
     return shown;
   }
+  // True when a row of the screen holds `text`.
+  bool ScreenShows(const std::string& text) const {
+    for (int r = 1; r <= 25; ++r)
+      if (RowText(screen.Buffer(), r).find(text) != std::string::npos) return true;
+    return false;
+  }
   platform::MemoryFileSystem files;
   // What reading a play changes for the rest of the run, put back at the end.
   tui::ScopedSetting<decltype(playfile::ViewerKeyTable)> viewerKeys{playfile::ViewerKeyTable};
@@ -163,10 +169,7 @@ TEST_F(ReadPlayTest, ATopicThatCannotBeShownIsReported) {
   console.AddKeys(Choose(15));  // topic 14 has no text
   console.AddKeys({kKeyEsc});
   app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
-  bool reported = false;
-  for (int r = 1; r <= 25; ++r)
-    reported |= RowText(screen.Buffer(), r).find("Unable to display 14") != std::string::npos;
-  EXPECT_TRUE(reported);
+  EXPECT_TRUE(ScreenShows("Unable to display 14"));
 }
 
 // A scene whose text cannot be read (an I/O error on its block): its number
@@ -181,10 +184,7 @@ TEST_F(ReadPlayTest, ASceneThatCannotBeReadGivesItsReasonAtTheEnd) {
   console.AddKeys(Choose(5));
   console.AddKeys({kKeyEsc});
   app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
-  bool reported = false;
-  for (int r = 1; r <= 25; ++r)
-    reported |= RowText(screen.Buffer(), r).find("Unable to display 5") != std::string::npos;
-  EXPECT_TRUE(reported);
+  EXPECT_TRUE(ScreenShows("Unable to display 5"));
   EXPECT_EQ(
       console.LinesForTheEnd(),
       std::vector<std::string>{"playreader: LANTERN.SCR: the text of topic 5 cannot be read: " +
