@@ -76,6 +76,13 @@ platform::Status ReadPlay(tui::Screen& screen, const platform::FileSystem& files
   const std::uint16_t lastTextTopic =
       toRead.lastScene ? *toRead.lastScene : LastOfferedScene(play, format::kNextScenePseudoTopic);
   std::uint16_t lastSceneRead = 0;
+  // A topic that cannot be shown: its number on the screen, the reason of a
+  // topic that could not be loaded on stderr at the end.
+  const auto unableToDisplay = [&](std::uint16_t topic, const platform::Status& notLoaded) {
+    screen.WriteLine("Unable to display " + std::to_string(topic));
+    if (!notLoaded.Ok())
+      KeepReasonForTheEnd(screen, platform::ShownName(toRead.fileName) + ": " + notLoaded.reason);
+  };
   for (;;) {
     const playfile::TopicChoice choice =
         playfile::PickTopic(screen, play, session, 1, 1, 14, 4, searches);
@@ -83,14 +90,16 @@ platform::Status ReadPlay(tui::Screen& screen, const platform::FileSystem& files
     const std::uint16_t t = choice.topic;
     if (t == format::kNextScenePseudoTopic) {
       lastSceneRead = std::min<std::uint16_t>(lastSceneRead + 1, lastTextTopic);
-      if (!playfile::ViewTopic(screen, play, session, lastSceneRead, searches))
-        screen.WriteLine("Unable to display " + std::to_string(lastSceneRead));
+      platform::Status notLoaded;
+      if (!playfile::ViewTopic(screen, play, session, lastSceneRead, searches, &notLoaded))
+        unableToDisplay(lastSceneRead, notLoaded);
     } else if (t == 0) {
       return {};
     } else {
       if (t >= 1 && t <= lastTextTopic) lastSceneRead = t;
-      if (!playfile::ViewTopic(screen, play, session, t, searches))
-        screen.WriteLine("Unable to display " + std::to_string(t));
+      platform::Status notLoaded;
+      if (!playfile::ViewTopic(screen, play, session, t, searches, &notLoaded))
+        unableToDisplay(t, notLoaded);
     }
   }
 }

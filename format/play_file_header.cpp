@@ -4,6 +4,7 @@
 
 #include "format/byte_cursor.h"
 #include "format/play_file_format.h"
+#include "format/read_status.h"
 
 namespace format {
 namespace {
@@ -28,10 +29,12 @@ bool HasPlayFileMagic(const PlayFileHeader& header) {
   return std::memcmp(header.magic.data(), kMagic, sizeof kMagic) == 0;
 }
 
-std::uint16_t ReadPlayFileHeader(std::span<const std::uint8_t> bytes, PlayFileHeader& header) {
-  if (bytes.size() < static_cast<std::size_t>(kHeaderSize)) return kShortHeader;
+platform::Status ReadPlayFileHeader(std::span<const std::uint8_t> bytes, PlayFileHeader& header) {
+  if (bytes.size() < static_cast<std::size_t>(kHeaderSize))
+    return {kShortHeader, "too short for a play file"};
   header = ParseHeader(bytes.first<kHeaderSize>());
-  return HasPlayFileMagic(header) ? kHeaderRead : kNotAPlayFile;
+  if (!HasPlayFileMagic(header)) return {kNotAPlayFile, "not a play file"};
+  return {};
 }
 
 std::uint32_t NameTableSize(const PlayFileHeader& header) {

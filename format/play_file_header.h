@@ -13,6 +13,7 @@
 #include <span>
 
 #include "format/play_file_format.h"
+#include "platform/status.h"
 
 namespace format {
 
@@ -28,16 +29,10 @@ struct PlayFileHeader {
   std::uint8_t unused;
 };
 
-// What reading a header gives: this program's file-layer codes for a file
-// too short for a header and for one that is not a play file.
-inline constexpr std::uint16_t kHeaderRead = 0;
-inline constexpr std::uint16_t kShortHeader = 100;
-inline constexpr std::uint16_t kNotAPlayFile = 106;
-
 // kShortHeader for fewer than 28 bytes, kNotAPlayFile when they do not begin
-// with "TPH2", else kHeaderRead. `header` is filled in from the first 28
-// bytes whenever there are that many.
-std::uint16_t ReadPlayFileHeader(std::span<const std::uint8_t> bytes, PlayFileHeader& header);
+// with "TPH2" (read_status.h), else Ok. `header` is filled in from the first
+// 28 bytes whenever there are that many.
+platform::Status ReadPlayFileHeader(std::span<const std::uint8_t> bytes, PlayFileHeader& header);
 
 // True when the header begins with "TPH2".
 bool HasPlayFileMagic(const PlayFileHeader& header);

@@ -25,15 +25,14 @@ std::optional<ByteCursor> CursorAt(std::span<const std::uint8_t> file, std::uint
 }  // namespace
 
 std::optional<std::span<const std::uint8_t>> PlayFileView::NameSlot(std::uint16_t n) const {
-  if (status_ != kHeaderRead || !InTopicRange(header_, n) || header_.nameSize == 0)
-    return std::nullopt;
+  if (!status_.Ok() || !InTopicRange(header_, n) || header_.nameSize == 0) return std::nullopt;
   auto at = CursorAt(file_, NameSlotOffset(header_, n), header_.nameSize);
   if (!at) return std::nullopt;
   return at->Bytes(header_.nameSize);
 }
 
 std::optional<TopicIndexEntry> PlayFileView::IndexEntry(std::uint16_t n) const {
-  if (status_ != kHeaderRead || !InTopicRange(header_, n)) return std::nullopt;
+  if (!status_.Ok() || !InTopicRange(header_, n)) return std::nullopt;
   auto at = CursorAt(file_, IndexEntryOffset(header_, n), kIndexEntrySize);
   if (!at) return std::nullopt;
   TopicIndexEntry entry;
@@ -42,7 +41,7 @@ std::optional<TopicIndexEntry> PlayFileView::IndexEntry(std::uint16_t n) const {
 }
 
 std::optional<std::uint16_t> PlayFileView::ListEntry(std::uint16_t k) const {
-  if (status_ != kHeaderRead || !InTopicRange(header_, k)) return std::nullopt;
+  if (!status_.Ok() || !InTopicRange(header_, k)) return std::nullopt;
   auto at = CursorAt(file_, ListEntryOffset(header_, k), kListEntrySize);
   if (!at) return std::nullopt;
   return at->U16Le();
@@ -50,7 +49,7 @@ std::optional<std::uint16_t> PlayFileView::ListEntry(std::uint16_t k) const {
 
 std::optional<std::span<const std::uint8_t>> PlayFileView::Block(
     const TopicIndexEntry& entry) const {
-  if (status_ != kHeaderRead || !entry.HasText()) return std::nullopt;
+  if (!status_.Ok() || !entry.HasText()) return std::nullopt;
   auto at = CursorAt(file_, entry.offset, entry.length);
   if (!at) return std::nullopt;
   return at->Bytes(entry.length);

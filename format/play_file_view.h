@@ -13,7 +13,9 @@
 
 #include "format/play_file_format.h"
 #include "format/play_file_header.h"
+#include "format/play_reader.h"
 #include "format/topic_text_decoder.h"
+#include "platform/status.h"
 
 namespace format {
 
@@ -22,10 +24,14 @@ class PlayFileView {
   // `file` must outlive the view.
   explicit PlayFileView(std::span<const std::uint8_t> file);
 
-  // What reading the header gives: kHeaderRead, kShortHeader or kNotAPlayFile.
-  std::uint16_t Status() const { return status_; }
-  // Meaningful only when Status() is kHeaderRead.
+  // What reading the header gives: Ok, kShortHeader or kNotAPlayFile
+  // (read_status.h).
+  const platform::Status& Status() const { return status_; }
+  // Meaningful only when Status() is Ok.
   const PlayFileHeader& Header() const { return header_; }
+  // The reader of the play over the file's bytes; meaningful only when
+  // Status() is Ok. The file must outlive it.
+  PlayReader Reader() const { return PlayReader(BlockSource(file_), header_); }
 
   // Topic n's name slot (nameSize bytes); nothing when n is outside
   // 1..topicCount, nameSize is 0 or the slot is not wholly in the file.
@@ -41,7 +47,7 @@ class PlayFileView {
 
  private:
   std::span<const std::uint8_t> file_;
-  std::uint16_t status_ = kShortHeader;
+  platform::Status status_;
   PlayFileHeader header_{};
 };
 

@@ -449,7 +449,7 @@ void ReadTopics(PlayFile& playFile, const playfile::ViewerSession& session,
   const auto& colours = session.colours;
   int count = playFile.header.topicCount < kMaxTopics ? playFile.header.topicCount : kMaxTopics;
   for (int t = 1; t <= count; ++t) {
-    if (!playfile::LoadTopic(playFile, static_cast<std::uint16_t>(t))) continue;
+    if (!playfile::LoadTopic(playFile, static_cast<std::uint16_t>(t)).Ok()) continue;
     TopicLayout layout{};
     format::LayOutTopic(playfile::TopicText(playFile),
                         {playFile.header.windowWidth, session.windowHeight},
@@ -461,7 +461,7 @@ void ReadTopics(PlayFile& playFile, const playfile::ViewerSession& session,
     SearchTopic(playfile::TopicText(playFile), layout, pattern, cutAt);
     ShowTopic(playFile, session, static_cast<std::uint16_t>(t), layout);
   }
-  FUZZ_CHECK(!playfile::LoadTopic(playFile, 0));
+  FUZZ_CHECK(!playfile::LoadTopic(playFile, 0).Ok());
 }
 
 }  // namespace

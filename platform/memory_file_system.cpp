@@ -11,10 +11,19 @@ namespace {
 // opened, kept while it is open.
 class SharedBytesFile final : public ReadableFile {
  public:
-  explicit SharedBytesFile(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
-      : bytes_(std::move(bytes)), view_(*bytes_) {}
+  // Reads that reach `faultOffset` or beyond fail with `faultErrno` (0: none).
+  SharedBytesFile(std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::uint32_t faultOffset,
+                  int faultErrno)
+      : bytes_(std::move(bytes)),
+        view_(*bytes_),
+        faultOffset_(faultOffset),
+        faultErrno_(faultErrno) {}
   Status ReadAt(std::uint32_t offset, void* buffer, std::uint32_t size,
                 std::uint32_t& got) const override {
+    if (faultErrno_ != 0 && std::uint64_t{offset} + size > faultOffset_) {
+      got = 0;
+      return ErrnoStatus(faultErrno_);
+    }
     return view_.ReadAt(offset, buffer, size, got);
   }
   std::uint64_t Size() const override { return view_.Size(); }
@@ -22,6 +31,8 @@ class SharedBytesFile final : public ReadableFile {
  private:
   std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
   MemoryReadFile view_;
+  std::uint32_t faultOffset_;
+  int faultErrno_;
 };
 
 }  // namespace
@@ -170,7 +181,8 @@ Status MemoryFileSystem::OpenRead(std::string_view name, std::unique_ptr<Readabl
   if (it == nodes_.end()) return ErrnoStatus(ENOENT);
   const Node& node = it->second;
   if (node.directory) return {kAccessDenied, "is a directory, not a regular file"};
-  file.reset(new (std::nothrow) SharedBytesFile(node.bytes));
+  file.reset(new (std::nothrow)
+                 SharedBytesFile(node.bytes, readFault_.offset, readFault_.errnoValue));
   return file == nullptr ? ErrnoStatus(ENOMEM) : Status{};
 }
 

@@ -63,6 +63,9 @@ class MemoryFileSystem final : public FileSystem {
   void FailFinish(int errnoValue) { finishErrno_ = errnoValue; }
   // Putting it in place of the old one.
   void FailCommit(int errnoValue) { commitErrno_ = errnoValue; }
+  // Reading an open file: each later read of files opened from then on that
+  // reaches byte `offset` or beyond fails with the errno given.
+  void FailReadsFrom(std::uint32_t offset, int errnoValue) { readFault_ = {offset, errnoValue}; }
   // What the free-space query answers; nothing for a query that fails.
   // Without a call: 32 bits' worth.
   void SetFreeSpace(std::optional<std::uint32_t> bytes) { freeSpace_ = bytes; }
@@ -98,6 +101,11 @@ class MemoryFileSystem final : public FileSystem {
   int writeErrno_ = 0;
   int finishErrno_ = 0;
   int commitErrno_ = 0;
+  struct ReadFault {
+    std::uint32_t offset = 0;
+    int errnoValue = 0;  // 0: none
+  };
+  ReadFault readFault_;
   std::optional<std::uint32_t> freeSpace_ = UINT32_MAX;
   std::uint64_t lastNumber_ = 0;
 };

@@ -5,8 +5,8 @@
 // 3 path not found, 4 too many open files, 5 access denied (also anything but
 // a regular file: a directory, FIFO, socket or device), 150 a read-only file
 // system (write-protected), 152 a device that is not ready or an I/O error;
-// any other cause by its errno value. kShortRead (100), a read that ended
-// early, is the code of the layers above: a read here reports how many bytes
+// any other cause by its errno value. A read that ended early has a code of
+// the layers above (format/read_status.h): a read here reports how many bytes
 // came instead.
 #pragma once
 
@@ -19,7 +19,6 @@ inline constexpr std::uint16_t kFileNotFound = 2;
 inline constexpr std::uint16_t kPathNotFound = 3;
 inline constexpr std::uint16_t kTooManyOpenFiles = 4;
 inline constexpr std::uint16_t kAccessDenied = 5;
-inline constexpr std::uint16_t kShortRead = 100;
 inline constexpr std::uint16_t kWriteProtected = 150;
 inline constexpr std::uint16_t kDriveNotReady = 152;
 

@@ -69,30 +69,57 @@ std::string HitListHeader(const PlayHits& hits, const std::string& text) {
   return " " + header + " for " + text + " ";
 }
 
+namespace {
+
+// The width of a row: the frame's inside, less a blank at its right.
+std::size_t RowWidth(const PlayFile& playFile) {
+  return static_cast<std::size_t>(std::max(playFile.header.windowWidth - 3, 0));
+}
+
+// The visible text of a topic whose hits were known before this search:
+// read for its rows.
+VisibleText VisibleTextOfTopic(const PlayFile& playFile, std::uint16_t topic) {
+  std::vector<std::uint8_t> text(playFile.header.bufferSize);
+  if (!ReaderOf(playFile).LoadTopic(topic, text).Ok()) return {};
+  return VisibleTextOf(text);
+}
+
+}  // namespace
+
+ListedHits FindListedHits(const PlayFile& playFile, const ViewerSession& session,
+                          KnownHits& known) {
+  ListedHits listed;
+  const format::PlayReader reader = ReaderOf(playFile);
+  format::HitSearch search(reader, ViewerWindow(session), known);
+  const std::size_t width = RowWidth(playFile);
+  // The rows are made from the text each topic was searched in; a topic
+  // answered from the store is read for them.
+  format::VisitPlayHits(
+      search, [&](std::span<const SearchHit> hits, const format::ReadTopic* read) {
+        PlayHits& all = listed.hits;
+        all.total += hits.size();
+        const std::size_t room = kMostListedHits - all.hits.size();
+        if (room == 0) return;
+        hits = hits.first(std::min(room, hits.size()));
+        all.hits.insert(all.hits.end(), hits.begin(), hits.end());
+        const std::uint16_t topic = hits.front().topic;
+        const VisibleText visible =
+            read != nullptr ? VisibleTextOf(read->text) : VisibleTextOfTopic(playFile, topic);
+        const std::string name = TopicName(playFile, topic);
+        for (const SearchHit& hit : hits) listed.rows.push_back(RowText(name, hit, visible, width));
+      });
+  return listed;
+}
+
 void RunHitList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
-                tui::SearchHistory& history, const PlayHits& hits) {
+                tui::SearchHistory& history, const ListedHits& listed) {
+  const PlayHits& hits = listed.hits;
+  const std::vector<std::string>& rows = listed.rows;
   if (hits.hits.empty()) return;
   const int left = session.windowLeft;
   const int top = session.windowTop;
   const int right = left + playFile.header.windowWidth - 1;
   const int bottom = top + session.windowHeight - 1;
-  // The rows leave a blank at the right of the frame's inside.
-  const std::size_t width = static_cast<std::size_t>(std::max(right - left - 2, 0));
-
-  std::vector<std::string> rows;
-  rows.reserve(hits.hits.size());
-  TopicReader reader(playFile, session);
-  std::uint16_t topic = 0;
-  std::string name;
-  VisibleText visible;
-  for (const SearchHit& hit : hits.hits) {
-    if (hit.topic != topic) {
-      topic = hit.topic;
-      name = TopicName(playFile, topic);
-      visible = reader.Load(topic) ? VisibleTextOf(reader.Text()) : VisibleText{};
-    }
-    rows.push_back(RowText(name, hit, visible, width));
-  }
 
   tui::PickOptions options;
   options.columns = 1;
@@ -111,12 +138,12 @@ void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession&
                          const tui::PromptPlace& line) {
   PlaySearchState& search = session.search;
   if (!ReadPlaySearch(screen, line, history, search)) return;
-  const PlayHits hits = FindAllInPlay(playFile, session, search.hits, kMostListedHits);
-  if (hits.total == 0) {
+  const ListedHits listed = FindListedHits(playFile, session, search.hits);
+  if (listed.hits.total == 0) {
     topicList.ShowMessageUntilKey(line, NotFoundMessage(search.text));
     return;
   }
-  RunHitList(screen, playFile, session, history, hits);
+  RunHitList(screen, playFile, session, history, listed);
 }
 
 }  // namespace playfile

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "playfile/play_file.h"
 #include "playfile/play_search.h"
@@ -43,8 +44,18 @@ void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession&
                          tui::SearchHistory& history, tui::PickList& topicList,
                          const tui::PromptPlace& line);
 
+// The hits of the play as the list shows them: at most kMostListedHits of
+// them with the count of all (FindAllInPlay's), and the row of each
+// (HitRowText's), made from the text the search read, so that no topic is
+// read twice; `known` as for FindAllInPlay.
+struct ListedHits {
+  PlayHits hits;
+  std::vector<std::string> rows;
+};
+ListedHits FindListedHits(const PlayFile& playFile, const ViewerSession& session, KnownHits& known);
+
 // The list of the hits, as SearchFromTopicList runs it.
 void RunHitList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
-                tui::SearchHistory& history, const PlayHits& hits);
+                tui::SearchHistory& history, const ListedHits& listed);
 
 }  // namespace playfile

@@ -23,12 +23,8 @@ std::string NameFromSlot(std::span<const std::uint8_t> slot) {
   return std::string(chars.begin(), chars.end());
 }
 
-// Reads exactly `size` bytes at `offset`; false on any error or a short read.
-bool ReadWhole(const platform::ReadableFile* file, std::uint32_t offset, void* buffer,
-               std::uint32_t size) {
-  if (file == nullptr) return false;
-  std::uint32_t got = 0;
-  return file->ReadAt(offset, buffer, size, got).Ok() && got == size;
+format::BlockSource SourceOf(const PlayFile& playFile) {
+  return format::BlockSource(playFile.file.get());
 }
 
 bool InTopicRange(const PlayFile& playFile, std::uint16_t topic) {
@@ -58,20 +54,9 @@ OpenedPlayFile OpenPlayFileRecord(OpenFile&& openFile) {
   if (platform::Status status = openFile(playFile->file); !status.Ok())
     return {std::move(status), nullptr};
 
-  std::array<std::uint8_t, format::kHeaderSize> headerBytes{};
-  std::uint32_t got = 0;
-  if (platform::Status status =
-          playFile->file->ReadAt(0, headerBytes.data(), format::kHeaderSize, got);
+  if (platform::Status status = format::ReadHeader(SourceOf(*playFile), playFile->header);
       !status.Ok())
     return {std::move(status), nullptr};
-  switch (format::ReadPlayFileHeader(std::span(headerBytes).first(got), playFile->header)) {
-    case format::kShortHeader:
-      return {{kPlayFileShortHeader, "too short for a play file"}, nullptr};
-    case format::kNotAPlayFile:
-      return {{kNotAPlayFile, "not a play file"}, nullptr};
-    default:
-      break;
-  }
 
   playFile->topicText = platform::MemoryBlock(playFile->header.bufferSize);
   if (!playFile->topicText.Held()) return {NoMemory(), nullptr};
@@ -113,10 +98,10 @@ std::string TopicName(const PlayFile& playFile, std::uint16_t topic) {
   const std::uint8_t nameSize = playFile.header.nameSize;
   if (nameSize == 0 || !InTopicRange(playFile, topic) || playFile.file == nullptr) return {};
   std::array<std::uint8_t, 255> slot;
-  if (!ReadWhole(playFile.file.get(), format::NameSlotOffset(playFile.header, topic), slot.data(),
-                 nameSize))
+  const std::span<std::uint8_t> bytes = std::span(slot).first(nameSize);
+  if (!SourceOf(playFile).Read(format::NameSlotOffset(playFile.header, topic), bytes).Ok())
     return {};
-  return NameFromSlot(std::span<const std::uint8_t>(slot.data(), nameSize));
+  return NameFromSlot(bytes);
 }
 
 std::string TopicTitle(const PlayFile& playFile, std::uint16_t topic) {
@@ -127,45 +112,23 @@ std::string TopicTitle(const PlayFile& playFile, std::uint16_t topic) {
 
 std::optional<format::TopicIndexEntry> ReadIndexEntry(const PlayFile& playFile,
                                                       std::uint16_t topic) {
-  if (!InTopicRange(playFile, topic) || playFile.file == nullptr) return std::nullopt;
-  std::array<std::uint8_t, format::kIndexEntrySize> entryBytes;
-  if (!ReadWhole(playFile.file.get(), format::IndexEntryOffset(playFile.header, topic),
-                 entryBytes.data(), format::kIndexEntrySize))
-    return std::nullopt;
-  format::TopicIndexEntry entry;
-  format::ReadTopicIndexEntry(entryBytes, entry);
-  return entry;
+  return ReaderOf(playFile).IndexEntry(topic);
 }
 
 std::uint16_t ReadListEntry(const PlayFile& playFile, std::uint16_t k) {
-  if (!InTopicRange(playFile, k) || playFile.file == nullptr) return 0;
+  if (!InTopicRange(playFile, k)) return 0;
   std::array<std::uint8_t, format::kListEntrySize> entryBytes;
-  if (!ReadWhole(playFile.file.get(), format::ListEntryOffset(playFile.header, k),
-                 entryBytes.data(), format::kListEntrySize))
+  if (!SourceOf(playFile).Read(format::ListEntryOffset(playFile.header, k), entryBytes).Ok())
     return 0;
   return format::TopicListEntry(entryBytes, 1);
 }
 
-bool LoadTopic(PlayFile& playFile, std::uint16_t topic) {
-  return LoadTopicInto(playFile, topic, TopicText(playFile));
+format::PlayReader ReaderOf(const PlayFile& playFile) {
+  return format::PlayReader(SourceOf(playFile), playFile.header);
 }
 
-bool LoadTopicInto(const PlayFile& playFile, std::uint16_t topic, std::span<std::uint8_t> text) {
-  const std::optional<format::TopicIndexEntry> entry = ReadIndexEntry(playFile, topic);
-  if (!entry || !entry->HasText()) return false;
-  const std::uint32_t blockOffset = entry->offset;
-  const std::uint16_t length = entry->length;
-  // A block must be non-empty and fit the buffer: it is read into the
-  // buffer's last `length` bytes.
-  if (length == 0 || length > text.size()) return false;
-  std::uint8_t* block = text.data() + (text.size() - length);
-  if (!ReadWhole(playFile.file.get(), blockOffset, block, length)) return false;
-  // A text whose decoded bytes would pass the buffer's end is cut there by
-  // the decoder and does not count as loaded.
-  const format::DecodeResult decoded =
-      format::DecodeTopicText(playFile.header.charTable.data(), length, block, text.data(),
-                              static_cast<std::uint16_t>(text.size()));
-  return decoded.complete;
+platform::Status LoadTopic(PlayFile& playFile, std::uint16_t topic) {
+  return ReaderOf(playFile).LoadTopic(topic, TopicText(playFile));
 }
 
 platform::MemoryBlock LoadPlayFileBlock(const PlayFile& playFile, std::uint32_t offset,
@@ -178,15 +141,13 @@ platform::MemoryBlock LoadPlayFileBlock(const PlayFile& playFile, std::uint32_t 
 platform::Status ReadPlayFileBlock(const PlayFile& playFile, std::uint32_t offset,
                                    std::uint16_t size, platform::MemoryBlock& block) {
   block = {};
-  const platform::Status endsEarly{platform::kShortRead, "the file ends before it"};
-  if (playFile.file == nullptr) return endsEarly;
+  if (playFile.file == nullptr) return {format::kFileEndsEarly, "the file ends before it"};
   platform::MemoryBlock read(size);
   if (!read.Held()) return {kPlayFileNoMemory, "not enough memory"};
-  std::uint32_t got = 0;
-  if (platform::Status status = playFile.file->ReadAt(offset, read.As<std::uint8_t>(), size, got);
+  if (platform::Status status =
+          SourceOf(playFile).Read(offset, std::span(read.As<std::uint8_t>(), size));
       !status.Ok())
     return status;
-  if (got != size) return endsEarly;
   block = std::move(read);
   return {};
 }

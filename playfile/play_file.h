@@ -22,6 +22,8 @@
 #include <string_view>
 
 #include "format/play_file_header.h"
+#include "format/play_reader.h"
+#include "format/read_status.h"
 #include "platform/file_system.h"
 #include "platform/memory_service.h"
 #include "platform/status.h"
@@ -91,17 +93,17 @@ std::optional<format::TopicIndexEntry> ReadIndexEntry(const PlayFile& playFile,
 // for k outside 1..topicCount or an entry that cannot be read whole.
 std::uint16_t ReadListEntry(const PlayFile& playFile, std::uint16_t k);
 
-// Reads and decodes the topic's block into topicText. False, with topicText
-// unchanged, for a topic outside 1..topicCount, one without text, an index
-// entry that cannot be read, or a block length of 0 or above bufferSize.
-// False after the block was read (topicText then partly overwritten) when the
-// block cannot be read whole or its decoded text would pass the buffer's end.
-bool LoadTopic(PlayFile& playFile, std::uint16_t topic);
-// The same into a buffer of the caller's (a search reads topics without
-// disturbing the one on view): the decoded text at its start, the bytes past
-// it as the reading and decoding left them. False as for LoadTopic, with
-// "bufferSize" the buffer's size.
-bool LoadTopicInto(const PlayFile& playFile, std::uint16_t topic, std::span<std::uint8_t> buffer);
+// The reader of the play (format/play_reader.h) over its file; valid while
+// the record holds the file.
+format::PlayReader ReaderOf(const PlayFile& playFile);
+
+// Reads and decodes the topic's block into topicText, as
+// format::PlayReader::LoadTopic does, and with its failures: topicText is
+// unchanged for a topic outside 1..topicCount, one without text, an index
+// entry that cannot be read, or a block length of 0 or above bufferSize; it
+// is partly overwritten when the block cannot be read whole or its decoded
+// text would pass the buffer's end.
+platform::Status LoadTopic(PlayFile& playFile, std::uint16_t topic);
 
 // `size` bytes read at `offset` into a new block from the memory service;
 // an empty block (not Held) when memory is short, the record holds no file,
@@ -110,8 +112,8 @@ platform::MemoryBlock LoadPlayFileBlock(const PlayFile& playFile, std::uint32_t 
                                         std::uint16_t size);
 // LoadPlayFileBlock into `block`, with the reason of a failure: code
 // kPlayFileNoMemory when memory is short, the file layer's status of a read
-// that failed, platform::kShortRead when the file ends before the block does
-// (or the record holds no file). `block` is Held only on success.
+// that failed, the file ends before the block does
+// (format::kFileEndsEarly; also when the record holds no file). `block` is Held only on success.
 platform::Status ReadPlayFileBlock(const PlayFile& playFile, std::uint32_t offset,
                                    std::uint16_t size, platform::MemoryBlock& block);
 

@@ -49,6 +49,7 @@ struct ViewerState {
   int hitPage = 0;
   std::string message;            // of the last search, for the bottom frame line
   tui::LineMessage shownMessage;  // the message there until the next key
+  platform::Status notLoaded;     // why the last topic asked for could not be loaded
 };
 
 struct Rectangle {
@@ -65,7 +66,15 @@ Rectangle WindowRectangle(const PlayFile& playFile, const ViewerSession& session
 // viewer window and colours.
 void LayOutLoadedTopic(const PlayFile& playFile, const ViewerSession& session,
                        format::TopicLayout& layout) {
-  LayOutForViewer(TopicText(playFile), playFile, session, layout);
+  const format::SearchWindow window = ViewerWindow(session);
+  format::LayOutShown(TopicText(playFile), playFile.header.windowWidth, window.rows, window.colours,
+                      layout);
+}
+
+// Loads topic t into the play file, keeping the reason of a failure.
+bool LoadViewedTopic(ViewerState& v, std::uint16_t t) {
+  v.notLoaded = LoadTopic(v.playFile, t);
+  return v.notLoaded.Ok();
 }
 
 PageWindow ViewerPageWindow(const PlayFile& playFile, const ViewerSession& session) {
@@ -89,17 +98,30 @@ void RequireRedraw(ViewerState& v) {
   if (v.layout.pageCount == 0) v.screen.ClearScreen();
 }
 
+// Puts topic t, loaded and laid out, into the frame.
+void ShowLoadedTopic(ViewerState& v, std::uint16_t t) {
+  SetViewerHeader(v, TopicTitle(v.playFile, t));
+  RequireRedraw(v);
+  v.hit.reset();
+}
+
 // Loads and lays out topic t and puts its name into the frame. False, with
 // the screen unchanged, for a topic outside 1..topicCount or one that cannot
 // be loaded.
 bool ShowTopic(ViewerState& v, std::uint16_t t) {
-  PlayFile& playFile = v.playFile;
-  if (t == 0 || t > playFile.header.topicCount || !LoadTopic(playFile, t)) return false;
-  LayOutLoadedTopic(playFile, v.session, v.layout);
-  SetViewerHeader(v, TopicTitle(playFile, t));
-  RequireRedraw(v);
-  v.hit.reset();
+  if (!LoadViewedTopic(v, t)) return false;
+  LayOutLoadedTopic(v.playFile, v.session, v.layout);
+  ShowLoadedTopic(v, t);
   return true;
+}
+
+// Shows a topic a search read and laid out: its text becomes the loaded one,
+// its layout the viewer's, as loading and laying it out again would make them.
+void ShowReadTopic(ViewerState& v, format::ReadTopic& read) {
+  const std::span<std::uint8_t> text = TopicText(v.playFile);
+  std::copy_n(read.text.begin(), std::min(read.text.size(), text.size()), text.begin());
+  v.layout = read.layout;
+  ShowLoadedTopic(v, read.topic);
 }
 
 // After a topic was shown anew: the page marks follow its page count, or the
@@ -194,12 +216,17 @@ tui::PromptPlace SearchLine(const ViewerState& v) {
 }
 
 // Shows the page of a hit with the hit drawn; a hit in another topic opens
-// it as following a cross-reference does.
-void ShowSearchHit(ViewerState& v, const SearchHit& hit) {
+// it as following a cross-reference does, from the text and layout the
+// search made when it read the topic (`read`).
+void ShowSearchHit(ViewerState& v, const SearchHit& hit, std::optional<format::ReadTopic>& read) {
   if (hit.topic != v.topic) {
     PushPlace(v);
     v.topic = hit.topic;
-    const bool shown = ShowTopic(v, hit.topic);
+    bool shown = true;
+    if (read && read->topic == hit.topic)
+      ShowReadTopic(v, *read);
+    else
+      shown = ShowTopic(v, hit.topic);
     AfterShowTopic(v, shown);
     if (!shown) return;
   }
@@ -222,11 +249,10 @@ bool CarryOutSearchKey(ViewerState& v, std::uint8_t key) {
   const int page = v.layout.currentPage;
   const std::size_t pageTop =
       page >= 1 && page <= v.layout.pageCount ? v.layout.pageStart[page] : 0;
-  const SearchStep step =
-      SearchPlay(v.playFile, v.session, {v.topic, pageTop},
-                 key == 'N' ? SearchDirection::kBackward : SearchDirection::kForward);
+  SearchStep step = SearchPlay(v.playFile, v.session, {v.topic, pageTop},
+                               key == 'N' ? SearchDirection::kBackward : SearchDirection::kForward);
   v.message = step.message;
-  if (step.hit) ShowSearchHit(v, *step.hit);
+  if (step.hit) ShowSearchHit(v, *step.hit, step.read);
   return true;
 }
 
@@ -297,14 +323,22 @@ void CarryOut(ViewerState& v, std::uint8_t command) {
 
 // ViewTopic, opened on the page of `hit` (a hit in `topic`) when there is one.
 bool RunViewer(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, std::uint16_t topic,
-               tui::SearchHistory& history, const SearchHit* hit) {
-  if (!IsOpenPlayFile(playFile) || topic == 0 || topic > playFile.header.topicCount) return false;
+               tui::SearchHistory& history, const SearchHit* hit, platform::Status* notLoaded) {
+  if (!IsOpenPlayFile(playFile)) return false;
 
   ViewerState v(screen, playFile, session, history);
   v.topic = topic;
   const ViewerColours& colours = session.colours;
+  // The reason of a topic that could not be loaded, on the way in or out.
+  struct KeepReason {
+    ViewerState& v;
+    platform::Status* into;
+    ~KeepReason() {
+      if (into != nullptr) *into = v.notLoaded;
+    }
+  } keepReason{v, notLoaded};
 
-  if (!LoadTopic(playFile, topic)) return false;
+  if (!LoadViewedTopic(v, topic)) return false;
   LayOutLoadedTopic(playFile, session, v.layout);
   v.layout.currentPage = std::min<std::int8_t>(1, v.layout.pageCount);
   v.marksShown = v.layout.pageCount > 1;
@@ -341,20 +375,20 @@ bool RunViewer(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, 
 }  // namespace
 
 bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, std::uint16_t topic,
-               tui::SearchHistory& history) {
-  return RunViewer(screen, playFile, session, topic, history, nullptr);
+               tui::SearchHistory& history, platform::Status* notLoaded) {
+  return RunViewer(screen, playFile, session, topic, history, nullptr, notLoaded);
 }
 
 bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                std::uint16_t topic) {
   tui::SearchHistory history;
-  return RunViewer(screen, playFile, session, topic, history, nullptr);
+  return RunViewer(screen, playFile, session, topic, history, nullptr, nullptr);
 }
 
 bool ViewSearchHit(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                    const SearchHit& hit, tui::SearchHistory& history) {
   session.search.lastHit = hit;
-  return RunViewer(screen, playFile, session, hit.topic, history, &hit);
+  return RunViewer(screen, playFile, session, hit.topic, history, &hit, nullptr);
 }
 
 }  // namespace playfile

@@ -48,8 +48,11 @@ inline constexpr std::size_t kTopicListHeaderLength = 39;
 // in the history. What SearchPlay says beyond the hit ("Not found: TEXT", a
 // search gone round the end of the play) stands on the bottom frame line
 // until the next key.
+//
+// `notLoaded`, when given, takes the reason of a topic that could not be
+// loaded, on the way in or on the way (PlayFile's LoadTopic); Ok otherwise.
 bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, std::uint16_t topic,
-               tui::SearchHistory& history);
+               tui::SearchHistory& history, platform::Status* notLoaded = nullptr);
 // ViewTopic with a history of searches of its own for the one call.
 bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                std::uint16_t topic);

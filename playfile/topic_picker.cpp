@@ -38,7 +38,7 @@ platform::Status LoadTable(const PlayFile& playFile, std::uint32_t offset, std::
       ReadPlayFileBlock(playFile, offset, static_cast<std::uint16_t>(size), block);
   if (status.Ok()) return status;
   if (status.code == kPlayFileNoMemory) return {status.code, "not enough memory for " + what};
-  if (status.code == platform::kShortRead) return {status.code, "the file ends inside " + what};
+  if (status.code == format::kFileEndsEarly) return {status.code, "the file ends inside " + what};
   return {status.code, what + " cannot be read: " + status.reason};
 }
 

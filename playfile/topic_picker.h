@@ -72,7 +72,7 @@ struct TopicListBlocks {
 // the status says which table failed and why: "the name table of 76500 bytes
 // is larger than 65535" (code kNoTopicList), "not enough memory for the
 // topic list" (kPlayFileNoMemory), "the file ends inside the name table"
-// (platform::kShortRead), or "the topic list cannot be read: " and the file
+// (format::kFileEndsEarly), or "the topic list cannot be read: " and the file
 // layer's reason (its code).
 platform::Status ReadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks);
 // ReadTopicListBlocks without the reason: true on success.

@@ -15,12 +15,16 @@
 #include <string>
 #include <utility>
 
+#include "format/known_hits.h"
+#include "format/play_reader.h"
 #include "format/text_search.h"
-#include "playfile/known_hits.h"
 #include "playfile/play_file.h"
 #include "tui/screen_service.h"
 
 namespace playfile {
+
+using format::KnownHits;
+using format::SearchHit;
 
 struct ViewerColours {
   std::uint8_t frameAttr;
@@ -71,7 +75,7 @@ struct PlayWindow {
 };
 // The window the reader reads every play in: the whole 80 x 25 screen, and at
 // most 80 topic-list columns, as many as the screen is wide.
-inline constexpr PlayWindow kReaderPlayWindow{1, 1, 25, 80};
+inline constexpr PlayWindow kReaderPlayWindow{1, 1, format::kReaderWindowRows, 80};
 
 // The window's width is the play file's windowWidth; everything else about
 // the window is here.

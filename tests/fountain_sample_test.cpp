@@ -27,9 +27,15 @@
 #include "format/play_file_view.h"
 #include "format/topic_list.h"
 #include "platform/cp437.h"
+#include "platform/file_system.h"
+#include "playfile/hit_list.h"
+#include "playfile/play_file.h"
+#include "playfile/play_search.h"
+#include "playfile/viewer_session.h"
 #include "tools/scrtool/fountain_import.h"
 #include "tools/scrtool/fountain_page_layout.h"
 #include "tools/scrtool/play_file_checker.h"
+#include "tools/scrtool/play_text.h"
 
 namespace {
 
@@ -409,7 +415,7 @@ TEST(FountainSampleTest, TheWholeScriptStandsInThePlayInItsOrder) {
   ASSERT_FALSE(imported.file.empty());
   ASSERT_GT(script.words.size(), 1000u);  // the script was read, not just its title page
   const format::PlayFileView view(imported.file);
-  ASSERT_EQ(view.Status(), format::kHeaderRead);
+  ASSERT_TRUE(view.Status().Ok());
   const scrtool::PageGeometry g = scrtool::GeometryForWidth(view.Header().windowWidth);
 
   std::vector<std::string> playWords;
@@ -476,7 +482,7 @@ TEST(FountainSampleTest, EachCharacterLeadsToTheScenesWhereTheySpeak) {
   const Imported imported = ImportSample();
   const Script& script = imported.script;
   const format::PlayFileView view(imported.file);
-  ASSERT_EQ(view.Status(), format::kHeaderRead);
+  ASSERT_TRUE(view.Status().Ok());
 
   // The topic of each scene: the first text topic with its heading as a line;
   // the text before the first scene is topic 1.
@@ -519,3 +525,64 @@ TEST(FountainSampleTest, EachCharacterLeadsToTheScenesWhereTheySpeak) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a hit is shown: its topic, its page, and its place in the topic's
+// text (from which its line and column follow).
+struct HitPlace {
+  std::uint16_t topic;
+  int page;
+  std::size_t begin, end;
+  friend bool operator==(const HitPlace&, const HitPlace&) = default;
+};
+
+std::vector<HitPlace> Places(std::span<const format::SearchHit> hits) {
+  std::vector<HitPlace> places;
+  for (const format::SearchHit& h : hits)
+    places.push_back({h.topic, h.page, h.match.begin, h.match.end});
+  return places;
+}
+
+}  // namespace
+
+// The three searches of a play, the viewer's n, the topic list's list of
+// hits and scrtool search, find the same hits of the imported sample, in
+// the same order, on the same pages.
+TEST(FountainSampleTest, TheThreeSearchesFindTheSameHits) {
+  const Imported imported = ImportSample();
+  playfile::OpenedPlayFile opened =
+      playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(imported.file));
+  ASSERT_NE(opened.playFile, nullptr);
+  const playfile::PlayFile& play = *opened.playFile;
+  const playfile::ViewerColours colours{0x1F, 0x17, 0x1E, 0x70, 0x1B, 0x1D, 0x1D, 0x1D};
+  for (const char* word : {"salt", "the road", "ROPE"}) {
+    SCOPED_TRACE(word);
+    playfile::ViewerSession session(play.header, playfile::kReaderPlayWindow, colours,
+                                    tui::kDefaultFrameChars);
+    session.search.Begin(word);
+    const playfile::ListedHits listed =
+        playfile::FindListedHits(play, session, session.search.hits);
+    ASSERT_EQ(listed.hits.hits.size(), listed.hits.total);  // all of them listed
+    ASSERT_GT(listed.hits.total, 2u);
+
+    // The viewer's n from the top of topic 1, until it goes round the play.
+    playfile::ViewerSession viewer(play.header, playfile::kReaderPlayWindow, colours,
+                                   tui::kDefaultFrameChars);
+    viewer.search.Begin(word);
+    std::vector<format::SearchHit> stepped;
+    for (std::size_t k = 0; k <= listed.hits.total; ++k) {
+      const playfile::SearchStep step =
+          playfile::SearchPlay(play, viewer, {1, 0}, playfile::SearchDirection::kForward);
+      ASSERT_TRUE(step.hit);
+      if (!step.message.empty()) break;  // round the end: the first hit again
+      stepped.push_back(*step.hit);
+    }
+
+    const scrtool::PlaySearch shell =
+        scrtool::SearchPlayFile(imported.file, format::SearchPattern(word));
+    std::vector<format::SearchHit> shellHits(shell.hits.begin(), shell.hits.end());
+    EXPECT_EQ(Places(stepped), Places(listed.hits.hits));
+    EXPECT_EQ(Places(shellHits), Places(listed.hits.hits));
+  }
+}

@@ -1,6 +1,6 @@
 // The layers of the program include downwards only: app above playfile,
-// playfile above tui and format, tui above platform; format needs nothing of
-// ours; scrtool's library needs only format and platform, and only scrtool's
+// playfile above tui and format, tui and format above platform; format needs
+// only platform of ours; scrtool's library needs only format and platform, and only scrtool's
 // program (its main and the preview entry) reaches the reader. A wrong-way
 // include fails here with the file, the line and the header.
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ const fs::path kSource = PLAYREADER_SOURCE_DIR;
 // The folders whose headers each part may include, its own among them.
 const std::map<std::string, std::set<std::string>> kAllowed = {
     {"platform", {"platform"}},
-    {"format", {"format"}},
+    {"format", {"format", "platform"}},
     {"tui", {"tui", "platform"}},
     {"playfile", {"playfile", "tui", "platform", "format"}},
     {"app", {"app", "playfile", "tui", "platform", "format"}},

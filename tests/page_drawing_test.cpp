@@ -40,7 +40,7 @@ class PageDrawingTest : public viewertest::PlayTest {
   void Prepare(viewertest::OpenPlay* p, std::uint16_t topic) {
     ASSERT_NE(p->file, nullptr);
     play = p;
-    ASSERT_TRUE(playfile::LoadTopic(*p->file, topic));
+    ASSERT_TRUE(playfile::LoadTopic(*p->file, topic).Ok());
     format::LayOutTopic(playfile::TopicText(*p->file),
                         {p->file->header.windowWidth, p->session.windowHeight},
                         {kColours.textAttr,

@@ -232,7 +232,7 @@ TEST_F(PlayFileTest, NamesAndTitles) {
 
 TEST_F(PlayFileTest, LoadsAndLaysOutATopic) {
   ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
-  ASSERT_TRUE(playfile::LoadTopic(*file_, 1));
+  ASSERT_TRUE(playfile::LoadTopic(*file_, 1).Ok());
   const Bytes expected = Text("the hall\r\x04\x02\x00\x05oath\x05 and a toast\r"sv);
   EXPECT_EQ(Text(*file_, expected.size()), expected);
 
@@ -248,16 +248,16 @@ TEST_F(PlayFileTest, LoadsAndLaysOutATopic) {
   ASSERT_EQ(layout.crossRefCount, 1);
   EXPECT_EQ(layout.crossRefs[1], (format::CrossRefEntry{1, 2, 2, 12, 2}));
 
-  ASSERT_TRUE(playfile::LoadTopic(*file_, 2));
+  ASSERT_TRUE(playfile::LoadTopic(*file_, 2).Ok());
   EXPECT_EQ(Text(*file_, 18), Text("a solemn promise\r"sv));
 }
 
 TEST_F(PlayFileTest, TopicsThatDoNotLoadLeaveTheTextAlone) {
   ASSERT_EQ(OpenBytes(BuildPlayFile(SmallPlay())), 0);
-  ASSERT_TRUE(playfile::LoadTopic(*file_, 2));
+  ASSERT_TRUE(playfile::LoadTopic(*file_, 2).Ok());
   const Bytes before = Text(*file_, file_->header.bufferSize);
   for (std::uint16_t topic : {3, 0, 4}) {
-    EXPECT_FALSE(playfile::LoadTopic(*file_, topic)) << topic;
+    EXPECT_FALSE(playfile::LoadTopic(*file_, topic).Ok()) << topic;
     EXPECT_EQ(Text(*file_, file_->header.bufferSize), before) << topic;
   }
 }
@@ -323,8 +323,8 @@ TEST_F(PlayFileTest, AHeaderClaimingTheMostTopicsEndsAtOnce) {
   PutU16(file, 4, 0xFFFF);
   ASSERT_EQ(OpenBytes(file), 0);
   EXPECT_EQ(playfile::TopicName(*file_, 0xFFFF), "");
-  EXPECT_FALSE(playfile::LoadTopic(*file_, 0xFFFF));
-  EXPECT_FALSE(playfile::LoadTopic(*file_, 1));
+  EXPECT_FALSE(playfile::LoadTopic(*file_, 0xFFFF).Ok());
+  EXPECT_FALSE(playfile::LoadTopic(*file_, 1).Ok());
 }
 
 TEST_F(PlayFileTest, DamagedFilesGiveDefinedResults) {
@@ -366,8 +366,8 @@ TEST_F(PlayFileTest, DamagedFilesGiveDefinedResults) {
     c.mutate(f);
     ASSERT_EQ(OpenBytes(f), 0) << c.what;
     EXPECT_EQ(playfile::TopicName(*file_, 1), c.name1) << c.what;
-    EXPECT_EQ(playfile::LoadTopic(*file_, 1), c.load1) << c.what;
-    EXPECT_EQ(playfile::LoadTopic(*file_, 2), c.load2) << c.what;
+    EXPECT_EQ(playfile::LoadTopic(*file_, 1).Ok(), c.load1) << c.what;
+    EXPECT_EQ(playfile::LoadTopic(*file_, 2).Ok(), c.load2) << c.what;
     format::TopicLayout layout{};
     // Whatever the buffer holds now.
     format::LayOutTopic(playfile::TopicText(*file_),
@@ -426,9 +426,9 @@ TEST_F(PlayFileTest, LargeTablesDoNotWrapAround) {
     ASSERT_TRUE(entry.Seek(index));
     PutU32(f, index, *entry.U32Le() + static_cast<std::uint32_t>(grown));
     ASSERT_EQ(OpenBytes(f), 0);
-    ASSERT_TRUE(playfile::LoadTopic(*file_, 1));
+    ASSERT_TRUE(playfile::LoadTopic(*file_, 1).Ok());
     EXPECT_EQ(Text(*file_, 4), Text("tea"));
-    EXPECT_FALSE(playfile::LoadTopic(*file_, 32769));
+    EXPECT_FALSE(playfile::LoadTopic(*file_, 32769).Ok());
     EXPECT_EQ(format::TopicIndexOffset(file_->header), index);
   }
 }

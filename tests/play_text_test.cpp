@@ -79,7 +79,7 @@ TEST(PlayText, SearchFindsEachHitOnItsShownLineAcrossLinesAndCase) {
       scrtool::SearchPlayFile(file, format::SearchPattern("SALT ROAD"));
   ASSERT_TRUE(found.playFile);
   ASSERT_EQ(found.hits.size(), 1u);
-  const scrtool::SearchHit& h = found.hits[0];
+  const scrtool::ShownHit& h = found.hits[0];
   EXPECT_EQ(h.topic, 1);
   EXPECT_EQ(h.name, "The Quay");
   EXPECT_EQ(h.page, 2);
@@ -89,7 +89,7 @@ TEST(PlayText, SearchFindsEachHitOnItsShownLineAcrossLinesAndCase) {
   // Overlapping hits each count; a hit inside a cross-reference's words too.
   const scrtool::PlaySearch as = scrtool::SearchPlayFile(file, format::SearchPattern("a"));
   std::vector<std::uint16_t> topics;
-  for (const scrtool::SearchHit& hit : as.hits) topics.push_back(hit.topic);
+  for (const scrtool::ShownHit& hit : as.hits) topics.push_back(hit.topic);
   EXPECT_EQ(topics, (std::vector<std::uint16_t>{1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3}));
   EXPECT_EQ(scrtool::SearchPlayFile(file, format::SearchPattern("tidal")).hits.size(), 0u);
   EXPECT_FALSE(scrtool::SearchPlayFile(Bytes(40, 'x'), format::SearchPattern("x")).playFile);
@@ -104,7 +104,7 @@ TEST(PlayText, SearchesOnlyWhatTheReaderCanShow) {
   Bytes file = MustBuild(source);
   const format::SearchPattern pattern("page");
   std::vector<int> pages;
-  for (const scrtool::SearchHit& h : scrtool::SearchPlayFile(file, pattern).hits)
+  for (const scrtool::ShownHit& h : scrtool::SearchPlayFile(file, pattern).hits)
     pages.push_back(h.topic == 1 ? h.page : 100 + h.page);
   std::vector<int> expected;
   for (int page = 1; page <= 49; ++page) expected.push_back(page);

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/colour_settings.h"
 #include "app/play_catalogue.h"
+#include "format/play_file_view.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_service.h"
 #include "platform/posix_file_system.h"
@@ -92,6 +96,12 @@ class ReadPlayTest : public testsupport::HeadlessScreenTest {
     }
     return shown;
   }
+  // True when a row of the screen holds `text`.
+  bool ScreenShows(const std::string& text) const {
+    for (int r = 1; r <= 25; ++r)
+      if (RowText(screen.Buffer(), r).find(text) != std::string::npos) return true;
+    return false;
+  }
   platform::MemoryFileSystem files;
   // What reading a play changes for the rest of the run, put back at the end.
   tui::ScopedSetting<decltype(playfile::ViewerKeyTable)> viewerKeys{playfile::ViewerKeyTable};
@@ -159,10 +169,26 @@ TEST_F(ReadPlayTest, ATopicThatCannotBeShownIsReported) {
   console.AddKeys(Choose(15));  // topic 14 has no text
   console.AddKeys({kKeyEsc});
   app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
-  bool reported = false;
-  for (int r = 1; r <= 25; ++r)
-    reported |= RowText(screen.Buffer(), r).find("Unable to display 14") != std::string::npos;
-  EXPECT_TRUE(reported);
+  EXPECT_TRUE(ScreenShows("Unable to display 14"));
+}
+
+// A scene whose text cannot be read (an I/O error on its block): its number
+// on the screen, and the reason kept for standard error at the end.
+TEST_F(ReadPlayTest, ASceneThatCannotBeReadGivesItsReasonAtTheEnd) {
+  const std::string play = PlayBytes(LanternLikeSource());
+  files.WriteFile("LANTERN.SCR", play);
+  const std::vector<std::uint8_t> bytes(play.begin(), play.end());
+  const std::optional<format::TopicIndexEntry> entry = format::PlayFileView(bytes).IndexEntry(5);
+  ASSERT_TRUE(entry && entry->HasText());
+  files.FailReadsFrom(entry->offset, EIO);
+  console.AddKeys(Choose(5));
+  console.AddKeys({kKeyEsc});
+  app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
+  EXPECT_TRUE(ScreenShows("Unable to display 5"));
+  EXPECT_EQ(
+      console.LinesForTheEnd(),
+      std::vector<std::string>{"playreader: LANTERN.SCR: the text of topic 5 cannot be read: " +
+                               std::string(std::strerror(EIO))});
 }
 
 // A failure, with exit code 1: the message on the screen, and the reason in

@@ -210,7 +210,8 @@ std::vector<std::uint8_t> MostTopicsPlay() {
 // n and N after the first search (and a search of the same pattern again)
 // read no topic a second time, whatever the number of presses queued. A
 // topic's reading is the read of its index entry; the viewer reads topic 1
-// to open and the topic of a hit to show it, besides the searches.
+// to open it, besides the searches, and shows the topic of a hit from the
+// text and layout the search read it into, without reading it again.
 TEST_F(PlayTest, NAndNAfterASearchReadNoTopicAgain) {
   static const std::vector<std::uint8_t> bytes = MostTopicsPlay();
   const CountingReadFile* file = nullptr;
@@ -222,11 +223,10 @@ TEST_F(PlayTest, NAndNAfterASearchReadNoTopicAgain) {
   const struct {
     const char* what;
     std::string text, again;  // searched for, then as typed the second time
-    int shownTopic;           // 0: none
     std::string lastMessage;  // after the last N
   } kCases[] = {
-      {"no hit", "morvex", "MORVEX", 0, "Not found: MORVEX"},
-      {"one hit", "quillon", "Quillon", kQuillonTopic, "Went round the start of the play"},
+      {"no hit", "morvex", "MORVEX", "Not found: MORVEX"},
+      {"one hit", "quillon", "Quillon", "Went round the start of the play"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -251,7 +251,7 @@ TEST_F(PlayTest, NAndNAfterASearchReadNoTopicAgain) {
     EXPECT_EQ(readAfterFirstPress, 0);
     int otherwise = 0, first = 0;  // topics read another number of times, the first of them
     for (int t = kMostTopics; t >= 1; --t)
-      if (readings[t] != 1 + (t == 1 ? 1 : 0) + (t == c.shownTopic ? 1 : 0)) ++otherwise, first = t;
+      if (readings[t] != 1 + (t == 1 ? 1 : 0)) ++otherwise, first = t;
     EXPECT_EQ(otherwise, 0) << "topic " << first << " read " << readings[first] << " times";
     const platform::ScreenBuffer& last =
         After(static_cast<int>(console.KeysRead() - keysBefore) - 1);

@@ -7,6 +7,7 @@
 
 #include "format/cp437_letters.h"
 #include "format/play_file_format.h"
+#include "format/play_reader.h"
 #include "format/topic_layout.h"
 #include "platform/file_system.h"
 #include "platform/shown_name.h"
@@ -474,7 +475,7 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
   for (const TopicDefinition& t : play.topics) {
     if (!t.hasText) continue;
     ++summary.topics;
-    summary.pages += LayOutAsShown(t.text, play.windowWidth).pageCount;
+    summary.pages += format::LayOutShown(t.text, play.windowWidth).pageCount;
   }
   return true;
 }

@@ -9,7 +9,7 @@
 namespace scrtool {
 namespace {
 
-constexpr int kLinesPerPage = kShownWindowHeight - 2;  // the viewer's frame takes two rows
+constexpr int kLinesPerPage = format::kReaderWindowRows - 2;  // the viewer's frame takes two rows
 // The link to the next part, a blank line before it: its bytes at most.
 constexpr std::size_t kLinkReserveBytes = 64;
 constexpr const char* kSizingSuffix = " (part 9999 of 9999)";

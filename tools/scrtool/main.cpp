@@ -19,6 +19,7 @@
 #include "build_config.h"
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
+#include "format/read_status.h"
 #include "format/text_search.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -431,11 +432,11 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
 
 // The play file of `path` for text and search: false, said on standard
 // error, for bytes that are not one.
-bool IsPlayFile(const std::string& path, std::uint16_t headerStatus) {
-  if (headerStatus == format::kHeaderRead) return true;
+bool IsPlayFile(const std::string& path, const platform::Status& headerStatus) {
+  if (headerStatus.Ok()) return true;
   std::fprintf(stderr, "scrtool: %s: not a play file (%s)\n", Shown(path).c_str(),
-               headerStatus == format::kShortHeader ? "shorter than a header"
-                                                    : "it does not begin with TPH2");
+               headerStatus.code == format::kShortHeader ? "shorter than a header"
+                                                         : "it does not begin with TPH2");
   return false;
 }
 
@@ -526,7 +527,7 @@ int Search(platform::FileSystem& files, const std::vector<std::string>& words) {
     if (countOnly) {
       out = shownPath + ":" + std::to_string(found.hits.size()) + "\n";
     } else {
-      for (const scrtool::SearchHit& h : found.hits)
+      for (const scrtool::ShownHit& h : found.hits)
         out += shownPath + ":" + std::to_string(h.topic) + " " + scrtool::ForOutput(h.name, utf8) +
                ":" + std::to_string(h.page) + ":" + std::to_string(h.line) + ": " +
                scrtool::ForOutput(h.shownLine, utf8) + "\n";

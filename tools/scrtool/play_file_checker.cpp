@@ -7,6 +7,7 @@
 #include "format/play_catalogue.h"
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
+#include "format/read_status.h"
 #include "format/topic_layout.h"
 #include "format/topic_list.h"
 #include "format/topic_text_decoder.h"
@@ -77,7 +78,7 @@ std::vector<CutLine> FindCutLines(std::span<const std::uint8_t> text, std::uint3
 // to - from is at most kMaxLayoutBytes.
 format::TopicLayout LayOut(std::span<const std::uint8_t> text, std::size_t from, std::size_t to,
                            std::uint8_t windowWidth, format::LayoutEnd* end = nullptr) {
-  return LayOutAsShown(text.subspan(from, to - from), windowWidth, end);
+  return format::LayOutShown(text.subspan(from, to - from), windowWidth, end);
 }
 
 // What the reader's layout makes of a decoded text.
@@ -192,15 +193,15 @@ class Checker {
 };
 
 CheckReport Checker::Run() {
-  report_.openStatus = image_.Status();
-  if (image_.Status() == format::kShortHeader) {
+  report_.openStatus = image_.Status().code;
+  if (image_.Status().code == format::kShortHeader) {
     Add(CheckIssue::kShortHeader, "header",
         "the file has " + std::to_string(file_.size()) + " bytes, fewer than the " +
             std::to_string(kHeaderSize) + " of a header (the reader's status " +
             std::to_string(format::kShortHeader) + ")");
     return report_;
   }
-  if (image_.Status() == format::kNotAPlayFile) {
+  if (image_.Status().code == format::kNotAPlayFile) {
     Add(CheckIssue::kBadMagic, "header",
         "the first four bytes are not \"TPH2\": not a play file (the reader's status " +
             std::to_string(format::kNotAPlayFile) + ")");
@@ -353,7 +354,7 @@ void Checker::CheckTopic(std::uint16_t t) {
   if (scan.pages > format::kMaxPages) {
     AddAbout(t, CheckIssue::kTooManyPages, where,
              "the text fills " + std::to_string(scan.pages) + " pages of " +
-                 std::to_string(kShownWindowHeight - 2) + " lines; what follows page " +
+                 std::to_string(format::kReaderWindowRows - 2) + " lines; what follows page " +
                  std::to_string(format::kMaxPages) + " is never shown");
   }
   if (scan.shownCrossRefs > static_cast<std::size_t>(format::kMaxCrossRefs)) {

@@ -6,6 +6,7 @@
 #include "format/cross_ref_words.h"
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
+#include "format/read_status.h"
 #include "format/topic_list.h"
 #include "format/topic_text_walker.h"
 #include "platform/cp437.h"
@@ -157,12 +158,12 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
                   std::vector<std::string>& errors) {
   const std::size_t errorsBefore = errors.size();
   format::PlayFileView image(file);
-  if (image.Status() == format::kShortHeader) {
+  if (image.Status().code == format::kShortHeader) {
     errors.push_back("the file has " + std::to_string(file.size()) + " bytes, fewer than the " +
                      std::to_string(format::kHeaderSize) + " of a header");
     return false;
   }
-  if (image.Status() == format::kNotAPlayFile) {
+  if (image.Status().code == format::kNotAPlayFile) {
     errors.push_back("not a play file: the first four bytes are not \"TPH2\"");
     return false;
   }

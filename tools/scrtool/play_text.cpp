@@ -83,16 +83,10 @@ bool AllDigits(std::string_view s) {
 
 std::optional<std::vector<std::uint8_t>> LoadShownText(const format::PlayFileView& file,
                                                        std::uint16_t t) {
-  const std::optional<format::TopicIndexEntry> entry = file.IndexEntry(t);
-  if (!entry || !entry->HasText()) return std::nullopt;
-  const std::optional<std::span<const std::uint8_t>> block = file.Block(*entry);
-  const std::uint16_t bufferSize = file.Header().bufferSize;
-  if (!block || entry->length == 0 || entry->length > bufferSize) return std::nullopt;
-  // A text that would pass the buffer is not loaded.
-  format::InPlaceDecode decoded =
-      format::DecodeInPlace(*block, file.Header().charTable, bufferSize);
-  if (!decoded.result.complete) return std::nullopt;
-  return std::move(decoded.buffer);
+  if (!file.Status().Ok()) return std::nullopt;
+  std::vector<std::uint8_t> text(file.Header().bufferSize);
+  if (!file.Reader().LoadTopic(t, text).Ok()) return std::nullopt;
+  return text;
 }
 
 std::string TopicNameOf(const format::PlayFileView& file, std::uint16_t t) {
@@ -103,14 +97,14 @@ std::string TopicNameOf(const format::PlayFileView& file, std::uint16_t t) {
 }
 
 std::vector<ShownPage> ShownPages(std::span<const std::uint8_t> text, std::uint8_t windowWidth) {
-  const format::TopicLayout layout = LayOutAsShown(text, windowWidth);
+  const format::TopicLayout layout = format::LayOutShown(text, windowWidth);
   std::vector<ShownPage> pages;
   for (int k = 1; k <= layout.pageCount; ++k) pages.push_back(PageLines(text, layout, k));
   return pages;
 }
 
 std::vector<std::uint16_t> TopicsNamed(const format::PlayFileView& file, std::string_view name) {
-  const std::uint16_t count = file.Status() == format::kHeaderRead ? file.Header().topicCount : 0;
+  const std::uint16_t count = file.Status().Ok() ? file.Header().topicCount : 0;
   if (AllDigits(name)) {
     const std::size_t digits = name.find_first_not_of('0');
     // Past five significant digits no topic number is left.
@@ -162,34 +156,32 @@ PlaySearch SearchPlayFile(std::span<const std::uint8_t> file,
   PlaySearch result;
   const format::PlayFileView view(file);
   result.headerStatus = view.Status();
-  result.playFile = view.Status() == format::kHeaderRead;
+  result.playFile = view.Status().Ok();
   if (!result.playFile) return result;
-  const std::uint8_t windowWidth = view.Header().windowWidth;
-  std::vector<format::TextMatch> matches;
-  for (unsigned t = 1; t <= view.Header().topicCount; ++t) {
-    const auto topic = static_cast<std::uint16_t>(t);
-    const std::optional<std::vector<std::uint8_t>> text = LoadShownText(view, topic);
-    if (!text) continue;
-    matches.clear();
-    format::SearchableText searchable(*text);
-    searchable.FindAll(pattern, std::numeric_limits<std::size_t>::max(), matches);
-    if (matches.empty()) continue;
-    const format::TopicLayout layout = LayOutAsShown(*text, windowWidth);
-    const std::string name = TopicNameOf(view, topic);
-    int linesOfPage = 0;  // the page whose lines are in `lines`
-    ShownPage lines;
-    for (const format::TextMatch& m : matches) {
-      const std::optional<format::TextPlace> place = format::PlaceOfOffset(*text, layout, m.begin);
-      if (!place) continue;  // on a page the viewer never shows
-      if (place->page != linesOfPage) {
-        lines = PageLines(*text, layout, place->page);
-        linesOfPage = place->page;
-      }
-      const std::size_t line = static_cast<std::size_t>(place->line);
-      result.hits.push_back({topic, name, place->page, place->line,
-                             line <= lines.size() ? lines[line - 1] : std::string(), m});
-    }
-  }
+  const format::PlayReader reader = view.Reader();
+  format::KnownHits known(pattern);
+  format::HitSearch search(reader, {}, known);
+  format::VisitPlayHits(
+      search, [&](std::span<const format::SearchHit> hits, const format::ReadTopic* read) {
+        // A fresh store keeps nothing before this search: every topic with a
+        // hit is one it read.
+        if (read == nullptr) return;
+        const std::string name = TopicNameOf(view, read->topic);
+        int linesOfPage = 0;  // the page whose lines are in `lines`
+        ShownPage lines;
+        for (const format::SearchHit& hit : hits) {
+          const std::optional<format::TextPlace> place =
+              format::PlaceOfOffset(read->text, read->layout, hit.match.begin);
+          if (!place) continue;
+          if (place->page != linesOfPage) {
+            lines = PageLines(read->text, read->layout, place->page);
+            linesOfPage = place->page;
+          }
+          const std::size_t line = static_cast<std::size_t>(place->line);
+          result.hits.push_back(
+              {hit, name, place->line, line <= lines.size() ? lines[line - 1] : std::string()});
+        }
+      });
   return result;
 }
 

@@ -5,7 +5,9 @@
 //
 // A topic's text is what the reader loads into its buffer (bufferSize bytes,
 // the block decoded in place), laid out as the viewer lays it out: the
-// header's window width, the 25 rows of the screen. What the viewer draws of
+// header's window width, the rows of the screen; both by the reader of a
+// play (format/play_reader.h), and searched as the reader searches
+// (format/hit_search.h). What the viewer draws of
 // a line is what is shown: the characters that fall within the window's text
 // columns, the codes never. Pages the layout does not record (after the
 // 49th) are never shown, so they are neither written nor searched.
@@ -19,29 +21,13 @@
 #include <string_view>
 #include <vector>
 
+#include "format/hit_search.h"
 #include "format/play_file_view.h"
 #include "format/text_search.h"
 #include "format/topic_layout.h"
-#include "platform/screen_buffer.h"
+#include "platform/status.h"
 
 namespace scrtool {
-
-// The rows of the window the reader reads every play in: the whole screen,
-// two of them its frame.
-inline constexpr std::uint8_t kShownWindowHeight = platform::ScreenRows;
-
-// A text laid out as the reader's viewer lays it out in that window,
-// `windowWidth` wide (the colours aside); `end`, when given, says where the
-// layout ended.
-inline format::TopicLayout LayOutAsShown(std::span<const std::uint8_t> text,
-                                         std::uint8_t windowWidth,
-                                         format::LayoutEnd* end = nullptr) {
-  format::TopicLayout layout{};
-  const format::LayoutEnd laidOut =
-      format::LayOutTopic(text, {windowWidth, kShownWindowHeight}, {0, 0, {0, 0, 0}}, layout);
-  if (end != nullptr) *end = laidOut;
-  return layout;
-}
 
 // Topic t's text as the reader loads it: the whole buffer of bufferSize
 // bytes, the decoded text at its start. Nothing when the reader cannot load
@@ -78,25 +64,23 @@ std::string ForOutput(std::string_view cp437, bool utf8);
 // blank anyway).
 std::string PagesAsText(const std::vector<ShownPage>& pages, bool utf8);
 
-// One hit of a search, where the viewer shows it.
-struct SearchHit {
-  std::uint16_t topic;
-  std::string name;         // of the topic, code page 437
-  int page;                 // from 1
-  int line;                 // from 1, on the page
-  std::string shownLine;    // that whole line as the viewer draws it, code page 437
-  format::TextMatch match;  // offsets in the topic's loaded text
+// One hit of a search, where the viewer shows it: the reader's hit (its
+// topic, its offsets in the topic's loaded text, its page) and its line.
+struct ShownHit : format::SearchHit {
+  std::string name;       // of the topic, code page 437
+  int line;               // from 1, on the page
+  std::string shownLine;  // that whole line as the viewer draws it, code page 437
 };
 
 struct PlaySearch {
   bool playFile = false;  // the bytes have a play file's header; nothing is searched otherwise
-  std::uint16_t headerStatus = format::kShortHeader;
-  std::vector<SearchHit> hits;  // in topic order, then text order
+  platform::Status headerStatus;
+  std::vector<ShownHit> hits;  // in topic order, then text order
 };
 
-// Searches every topic the reader can load for `pattern`: each match that
-// begins on a page the viewer shows is a hit, overlapping ones included (as
-// SearchableText::FindAll gives them).
+// Searches every topic the reader can load for `pattern`, as the reader
+// searches a play (format::VisitPlayHits): each match that begins on a page
+// the viewer shows is a hit, overlapping ones included.
 PlaySearch SearchPlayFile(std::span<const std::uint8_t> file, const format::SearchPattern& pattern);
 
 }  // namespace scrtool

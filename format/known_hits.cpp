@@ -1,10 +1,10 @@
-#include "playfile/known_hits.h"
+#include "format/known_hits.h"
 
 #include <utility>
 
-namespace playfile {
+namespace format {
 
-KnownHits::KnownHits(format::SearchPattern pattern, std::size_t mostKept)
+KnownHits::KnownHits(SearchPattern pattern, std::size_t mostKept)
     : pattern_(std::move(pattern)), mostKept_(mostKept) {}
 
 KnownHits::Known KnownHits::What(std::uint16_t topic) const {
@@ -30,4 +30,4 @@ void KnownHits::Record(std::uint16_t topic, std::span<const SearchHit> hits) {
   kept_.insert(kept_.end(), hits.begin(), hits.end());
 }
 
-}  // namespace playfile
+}  // namespace format

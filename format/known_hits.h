@@ -1,7 +1,8 @@
 // What is known of the hits of one search pattern in one open play: for each
 // topic, whether it has been read for the pattern and, once it has, every
 // hit in it that a recorded page shows. Every search of the play (the
-// viewer's '/', 'n' and 'N', the topic list's list of hits; play_search.h)
+// viewer's '/', 'n' and 'N', the topic list's list of hits, scrtool's
+// search; hit_search.h)
 // asks here before it reads a topic and records here what it read, so that
 // for one pattern each topic is read at most once: after the first search,
 // 'n' and 'N' answer from what is known, however many topics the play has
@@ -23,13 +24,13 @@
 
 #include "format/text_search.h"
 
-namespace playfile {
+namespace format {
 
 // A match of a search in a play: its topic, its offsets in the topic's
 // decoded text, and the page (1..49) that holds its first character.
 struct SearchHit {
   std::uint16_t topic;
-  format::TextMatch match;
+  TextMatch match;
   std::uint8_t page;
   friend bool operator==(const SearchHit&, const SearchHit&) = default;
 };
@@ -41,9 +42,9 @@ class KnownHits {
   // The empty pattern: nothing is ever a hit, and nothing is recorded.
   KnownHits() = default;
   // Nothing known yet of `pattern`'s hits.
-  explicit KnownHits(format::SearchPattern pattern, std::size_t mostKept = kMostKeptHits);
+  explicit KnownHits(SearchPattern pattern, std::size_t mostKept = kMostKeptHits);
 
-  const format::SearchPattern& Pattern() const { return pattern_; }
+  const SearchPattern& Pattern() const { return pattern_; }
 
   enum class Known : std::uint8_t {
     kNotRead,      // the topic has not been read for the pattern
@@ -68,10 +69,10 @@ class KnownHits {
     Known known = Known::kNotRead;
   };
 
-  format::SearchPattern pattern_;
+  SearchPattern pattern_;
   std::size_t mostKept_ = 0;
   std::vector<TopicEntry> topics_;  // topic n at n; grown to the highest recorded
   std::vector<SearchHit> kept_;
 };
 
-}  // namespace playfile
+}  // namespace format

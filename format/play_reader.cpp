@@ -1,0 +1,71 @@
+#include "format/play_reader.h"
+
+#include <array>
+#include <string>
+
+#include "format/play_file_format.h"
+#include "format/read_status.h"
+#include "format/topic_text_decoder.h"
+
+namespace format {
+
+platform::Status ReadHeader(const BlockSource& source, PlayFileHeader& header) {
+  std::array<std::uint8_t, kHeaderSize> bytes{};
+  if (platform::Status status = source.Read(0, bytes); !status.Ok()) {
+    if (status.code != kFileEndsEarly) return status;
+    return {kShortHeader, "too short for a play file"};
+  }
+  return ReadPlayFileHeader(bytes, header);
+}
+
+LayoutEnd LayOutShown(std::span<const std::uint8_t> text, std::uint8_t windowWidth,
+                      std::uint8_t windowRows, const LayoutColours& colours, TopicLayout& layout) {
+  return LayOutTopic(text, {windowWidth, windowRows}, colours, layout);
+}
+
+TopicLayout LayOutShown(std::span<const std::uint8_t> text, std::uint8_t windowWidth,
+                        LayoutEnd* end) {
+  TopicLayout layout{};
+  const LayoutEnd laidOut = LayOutShown(text, windowWidth, kReaderWindowRows, {}, layout);
+  if (end != nullptr) *end = laidOut;
+  return layout;
+}
+
+std::optional<TopicIndexEntry> PlayReader::IndexEntry(std::uint16_t topic) const {
+  if (!InTopicRange(header_, topic)) return std::nullopt;
+  std::array<std::uint8_t, kIndexEntrySize> bytes;
+  if (!source_.Read(IndexEntryOffset(header_, topic), bytes).Ok()) return std::nullopt;
+  TopicIndexEntry entry;
+  ReadTopicIndexEntry(bytes, entry);
+  return entry;
+}
+
+platform::Status PlayReader::LoadTopic(std::uint16_t topic, std::span<std::uint8_t> buffer) const {
+  const std::string which = "topic " + std::to_string(topic);
+  if (!InTopicRange(header_, topic)) return {kNoTopicText, "the play has no " + which};
+  std::array<std::uint8_t, kIndexEntrySize> bytes;
+  if (platform::Status status = source_.Read(IndexEntryOffset(header_, topic), bytes); !status.Ok())
+    return {status.code, "the index entry of " + which + " cannot be read: " + status.reason};
+  TopicIndexEntry entry;
+  ReadTopicIndexEntry(bytes, entry);
+  if (!entry.HasText()) return {kNoTopicText, which + " has no text"};
+  const std::uint16_t length = entry.length;
+  if (length == 0) return {kEmptyBlock, "the block of " + which + " is empty"};
+  // The block is read into the buffer's last `length` bytes.
+  if (length > buffer.size())
+    return {kBlockAboveBuffer, "the block of " + which + " is longer than the buffer of " +
+                                   std::to_string(buffer.size()) + " bytes"};
+  const std::span<std::uint8_t> block = buffer.last(length);
+  if (platform::Status status = source_.Read(entry.offset, block); !status.Ok())
+    return {status.code, "the text of " + which + " cannot be read: " + status.reason};
+  // A text whose decoded bytes would pass the buffer's end is cut there by
+  // the decoder and does not count as loaded.
+  const DecodeResult decoded =
+      DecodeTopicText(header_.charTable.data(), length, block.data(), buffer.data(), buffer.size());
+  if (!decoded.complete)
+    return {kTextPastBuffer, "the text of " + which + " decodes past the buffer of " +
+                                 std::to_string(buffer.size()) + " bytes"};
+  return {};
+}
+
+}  // namespace format
