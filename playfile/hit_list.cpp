@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "format/text_search.h"
 #include "playfile/scene_viewer.h"
-#include "playfile/topic_picker.h"
+#include "playfile/topic_list_blocks.h"
 #include "tui/pick_list.h"
 #include "tui/window_box.h"
 
@@ -53,11 +54,6 @@ std::string RowText(const std::string& topicName, const SearchHit& hit, const Vi
 }
 
 }  // namespace
-
-std::string HitRowText(const std::string& topicName, const SearchHit& hit,
-                       std::span<const std::uint8_t> text, std::size_t width) {
-  return RowText(topicName, hit, VisibleTextOf(text), width);
-}
 
 std::string HitListHeader(const PlayHits& hits, const std::string& text) {
   const std::string count = std::to_string(hits.total);
@@ -117,6 +113,14 @@ void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession&
     return;
   }
   RunHitList(screen, playFile, session, history, hits);
+}
+
+TopicListSearch TopicListSearchOf(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                                  tui::SearchHistory& history) {
+  return
+      [&screen, &playFile, &session, &history](tui::PickList& list, const tui::PromptPlace& line) {
+        SearchFromTopicList(screen, playFile, session, history, list, line);
+      };
 }
 
 }  // namespace playfile

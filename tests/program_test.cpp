@@ -8,7 +8,7 @@
 #include "app/colour_settings.h"
 #include "platform/memory_service.h"
 #include "platform/posix_file_system.h"
-#include "playfile/scene_viewer.h"
+#include "playfile/topic_list_blocks.h"
 #include "playfile/viewer_keys.h"
 #include "test_support.h"
 #include "tools/scrtool/play_file_builder.h"
