@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "format/text_search.h"
+#include "platform/memory_service.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/topic_list_blocks.h"
 #include "tui/pick_list.h"
@@ -18,10 +20,10 @@ namespace {
 // The characters of a topic as a row of the list shows them: the searchable
 // text's characters (format/text_search.h) in their own letter case, line
 // ends, page breaks and runs of blanks as one blank; with the text offset of
-// each.
+// each. Both as large as the topic, from the memory service.
 struct VisibleText {
-  std::string chars;
-  std::vector<std::uint32_t> offsets;
+  platform::ServiceVector<char> chars;
+  platform::ServiceVector<std::uint32_t> offsets;
 };
 
 VisibleText VisibleTextOf(std::span<const std::uint8_t> text) {
@@ -49,7 +51,8 @@ std::string RowText(const std::string& topicName, const SearchHit& hit, const Vi
   const std::size_t first = at(hit.match.begin);
   const std::size_t length = at(hit.match.end) - first;
   const std::size_t before = length < room ? std::min(first, (room - length) / 2) : 0;
-  if (first - before < visible.chars.size()) row += visible.chars.substr(first - before, room);
+  const std::string_view chars(visible.chars.data(), visible.chars.size());
+  if (first - before < chars.size()) row += chars.substr(first - before, room);
   return row;
 }
 

@@ -23,6 +23,7 @@
 
 #include "format/text_search.h"
 #include "format/topic_layout.h"
+#include "platform/memory_service.h"
 #include "playfile/known_hits.h"
 #include "playfile/play_file.h"
 #include "playfile/viewer_session.h"
@@ -35,7 +36,8 @@ namespace playfile {
 void LayOutForViewer(std::span<const std::uint8_t> text, const PlayFile& playFile,
                      const ViewerSession& session, format::TopicLayout& layout);
 
-// One topic at a time, read into a buffer of bufferSize bytes. It is laid
+// One topic at a time, read into a buffer of bufferSize bytes from the memory
+// service (refused: std::bad_alloc, as for any container). It is laid
 // out for the session's viewer window only when a page is asked for: most
 // topics a search reads hold no hit. The play file and the session must
 // outlive it.
@@ -57,7 +59,7 @@ class TopicReader {
  private:
   const PlayFile& playFile_;
   const ViewerSession& session_;
-  std::vector<std::uint8_t> buffer_;
+  platform::ServiceVector<std::uint8_t> buffer_;
   mutable bool laidOut_ = false;  // layout_ is that of the loaded topic
   mutable format::TopicLayout layout_{};
 };
