@@ -63,9 +63,9 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out, "Sample plays: %s\n", platform::ShownName(folders.plays).c_str());
 }
 
-// Memory ran short outside the program's run, before its screen is open or
-// when the console could not hold on to it: the end a shortage in the run
-// gives, its line on the terminal as the terminal is.
+// Memory ran short outside the program's run (before the console is open,
+// or while the screen over it is made): the end a shortage in the run gives,
+// written on the terminal as the terminal is.
 int EndForMemoryOutsideTheRun() {
   std::fputs("Insufficient Memory\n", stdout);
   std::fflush(stdout);
