@@ -107,7 +107,7 @@ void DrawColourPreview(tui::Screen& screen, const ColourEditorCopy& copy) {
   screen.SetBackColour(0);
 }
 
-void RunColourEditor(tui::Screen& screen, platform::FileSystem& files) {
+EndOrGoOn RunColourEditor(tui::Screen& screen, platform::FileSystem& files) {
   ColourEditorCopy copy{};
   for (int i = 0; i < 5; ++i) {
     copy.foreground[i] = *ColourSlot(i) & 15;
@@ -144,13 +144,14 @@ void RunColourEditor(tui::Screen& screen, platform::FileSystem& files) {
     } else if (scan == kScanAltF1) {
       for (int i = 0; i < 5; ++i)
         *ColourSlot(i) = static_cast<std::uint8_t>(copy.foreground[i] + 16 * copy.background[i]);
-      SaveColourSettings(screen, files);
+      if (EndOrGoOn end = SaveColourSettings(screen, files)) return end;
       running = false;
     } else if (scan == kScanAltF2) {
       running = false;
     }
   }
   screen.ClearScreen();
+  return {};
 }
 
 }  // namespace app

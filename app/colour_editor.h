@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/program_end.h"
 #include "platform/file_system.h"
 #include "tui/screen_service.h"
 
@@ -19,8 +20,9 @@ struct ColourEditorCopy {
 // Runs the editor on a copy of ColourSet until Alt+F2 (ColourSet unchanged)
 // or Alt+F1 (the copy, without blink bits, goes into ColourSet and is saved
 // in `files`);
-// clears the screen at the end.
-void RunColourEditor(tui::Screen& screen, platform::FileSystem& files);
+// clears the screen at the end. A save that fails as SaveColourSettings says
+// gives its end of the program at once.
+EndOrGoOn RunColourEditor(tui::Screen& screen, platform::FileSystem& files);
 // The editor's page of key boxes and instructions, without the sample box.
 void ShowColourEditorHelp(tui::Screen& screen);
 // The sample box, each part in its colours from the copy.

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/program.h"
+#include "app/plain_screen.h"
 #include "tui/screen_service.h"
 
 namespace app {
@@ -42,7 +42,7 @@ void ReportUnsavedConfig(tui::Screen& screen, const platform::Status& status) {
 }  // namespace
 
 void LoadColourSettings(tui::Screen& screen, const platform::FileSystem& files) {
-  if (FileExists(files, kConfigFileName)) {
+  if (files.Exists(kConfigFileName)) {
     screen.ClearScreen();
     screen.WriteLine("Reading CONFIG file");
     std::unique_ptr<platform::ReadableFile> file;
@@ -82,18 +82,18 @@ void LoadColourSettings(tui::Screen& screen, const platform::FileSystem& files) 
   ColourSet.emphasisColour = ColourSet.unselectedWordColour;
 }
 
-void SaveColourSettings(tui::Screen& screen, platform::FileSystem& files) {
+EndOrGoOn SaveColourSettings(tui::Screen& screen, platform::FileSystem& files) {
   const std::uint32_t freeSpace = files.FreeSpaceOfCurrentDirectory().value_or(0);
   if (freeSpace <= 10) {
     ReportUnwritableConfig(screen, 0, true);
-    return;
+    return {};
   }
   // The bytes go to a new file that replaces the old one only once it is
   // written whole, so that a failure never leaves a truncated file behind.
   std::unique_ptr<platform::ReplacementFile> file;
   if (const platform::Status status = files.BeginReplace(kConfigFileName, file); !status.Ok()) {
     ReportUnsavedConfig(screen, status);
-    return;
+    return {};
   }
   screen.ClearScreen();
   screen.WriteLine("Saving Colour Settings !!!");
@@ -105,16 +105,17 @@ void SaveColourSettings(tui::Screen& screen, platform::FileSystem& files) {
     status = file->WriteByte(bytes[i]);
   if (status.Ok()) status = file->Finish();
   if (!status.Ok()) {
-    file.reset();  // abandoned before the end, which runs no destructors
-    EndProgram(screen, status.code, false,
-               std::string(kConfigFileName) + ": could not be written: " + status.reason);
+    return ProgramEnd{status.code, false,
+                      std::string(kConfigFileName) + ": could not be written: " + status.reason,
+                      false};
   }
   // Written whole but not put in place: as if it could not be made.
   if (status = file->Commit(); !status.Ok()) {
     ReportUnsavedConfig(screen, status);
-    return;
+    return {};
   }
   screen.ClearScreen();
+  return {};
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "app/program_end.h"
 #include "platform/file_system.h"
 #include "tui/screen_service.h"
 
@@ -37,8 +38,8 @@ void LoadColourSettings(tui::Screen& screen, const platform::FileSystem& files);
 // Writes the five bytes to the file in `files`. With 10 bytes of free space or less, or when the
 // file cannot be made or put in place of the old one, it says so on the screen and the old file
 // stays as it was; the reason the file could not be made or put in place goes to standard error
-// at the end (KeepReasonForTheEnd). An error while writing or flushing the new file ends the
-// program with the error code.
-void SaveColourSettings(tui::Screen& screen, platform::FileSystem& files);
+// at the end (KeepReasonForTheEnd). An error while writing or flushing the new file gives the
+// program's end: the error code, the screen not kept, the reason for stderr.
+EndOrGoOn SaveColourSettings(tui::Screen& screen, platform::FileSystem& files);
 
 }  // namespace app

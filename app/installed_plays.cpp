@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "app/program.h"
 #include "build_config.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_location.h"
@@ -19,7 +18,7 @@ DataFolders FindDataFolders(const platform::FileSystem& files, const std::string
   DataFolders found;
   if (programFolder.empty()) return found;
   const std::filesystem::path here(programFolder);
-  auto exists = [&](const std::filesystem::path& path) { return FileExists(files, Normal(path)); };
+  auto exists = [&](const std::filesystem::path& path) { return files.Exists(Normal(path)); };
   // The first place found for each: a field already set stays.
   auto take = [&](std::string& field, const std::filesystem::path& path) {
     if (field.empty() && exists(path)) field = Normal(path);
@@ -56,7 +55,7 @@ std::string SamplePlaysHint(const platform::FileSystem& files) {
   // A copy with no sample plays names none: it would send the user to look
   // for nothing.
   const std::string& plays = ThisCopysFolders().plays;
-  if (plays.empty() || !FileExists(files, plays)) return {};
+  if (plays.empty() || !files.Exists(plays)) return {};
   return "; the sample plays are in " + platform::ShownName(plays);
 }
 

@@ -3,13 +3,13 @@
 #include <string_view>
 
 #include "app/colour_settings.h"
-#include "app/program.h"
+#include "app/plain_screen.h"
 #include "tui/screen_service.h"
 #include "tui/window_box.h"
 
 namespace app {
 
-void ShowInstructions(tui::Screen& screen) {
+EndOrGoOn ShowInstructions(tui::Screen& screen) {
   static constexpr std::string_view kWhat = "the instructions screen";
   // The double-line frames stay in force after this screen.
   tui::FrameChars = tui::kDoubleLineFrameChars;
@@ -18,7 +18,7 @@ void ShowInstructions(tui::Screen& screen) {
   screen.SetBlinkMode(false);
   tui::WindowBox box(1, 1, tui::ScreenColumns, tui::ScreenRows, true, true, ColourSet.textColour,
                      ColourSet.frameColour, ColourSet.headingColour, " Using the Program.");
-  if (!box.Show(screen)) StopForMemory(screen, kWhat);
+  if (!box.Show(screen)) return EndForMemory(kWhat);
   screen.ClearScreen();
   static constexpr const char* kLines[] = {
       "",
@@ -48,6 +48,7 @@ void ShowInstructions(tui::Screen& screen) {
   WaitForKeystroke(screen);
   box.Hide();
   ResetFullScreen(screen);
+  return {};
 }
 
 }  // namespace app

@@ -3,10 +3,13 @@
 // its first showing on, window boxes are framed with double lines.
 #pragma once
 
+#include "app/program_end.h"
 #include "tui/screen_service.h"
 
 namespace app {
 
-void ShowInstructions(tui::Screen& screen);
+// Nothing once a key was pressed, the screen then reset; the end for want of
+// memory when the window cannot be made or shown.
+EndOrGoOn ShowInstructions(tui::Screen& screen);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // its topic list; --help and --version need no terminal.
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,10 +63,17 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out, "Sample plays: %s\n", platform::ShownName(folders.plays).c_str());
 }
 
-}  // namespace
+// Memory ran short outside the program's run (before the console is open,
+// or while the screen over it is made): the end a shortage in the run gives,
+// written on the terminal as the terminal is.
+int EndForMemoryOutsideTheRun() {
+  std::fputs("Insufficient Memory\n", stdout);
+  std::fflush(stdout);
+  std::fputs("playreader: not enough memory\n", stderr);
+  return 1;
+}
 
-int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string_view>& args) {
   const app::CommandLine commandLine = app::ParseCommandLine(args);
   using Action = app::CommandLine::Action;
   switch (commandLine.action) {
@@ -95,4 +103,15 @@ int main(int argc, char** argv) {
     app::RunPlayByName(*console, files, app::PlayFromCommandLine(commandLine));
   tui::Screen screen(*console);
   app::RunProgram(screen, files);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string_view>(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    // The console, where one was open, has given the terminal back on the way.
+    return EndForMemoryOutsideTheRun();
+  }
 }

@@ -11,8 +11,8 @@
 #include "app/colour_settings.h"
 #include "app/installed_plays.h"
 #include "app/instructions.h"
+#include "app/plain_screen.h"
 #include "app/play_catalogue.h"
-#include "app/program.h"
 #include "platform/shown_name.h"
 #include "tui/screen_service.h"
 
@@ -51,14 +51,14 @@ std::unique_ptr<tui::Menu> BuildMainMenu(std::span<const PlayEntry> plays) {
   return menu;
 }
 
-void RunMainMenu(tui::Screen& screen, platform::FileSystem& files) {
+EndOrGoOn RunMainMenu(tui::Screen& screen, platform::FileSystem& files) {
   const FoundPlays found = ScanPlayCatalogue(files);
   if (found.empty()) {
     ResetScreen(screen);
     screen.WriteLine("!!!! No .SCR (Play) files were found ....");
     screen.WriteLine();
     screen.WriteLine("The program file and the .SCR files must be in the same directory");
-    EndProgram(screen, 1, true, NoPlayFileReason(files));
+    return ProgramEnd{1, true, NoPlayFileReason(files), false};
   }
   const std::uint32_t n = static_cast<std::uint32_t>(found.size());
   std::uint32_t key;
@@ -66,20 +66,21 @@ void RunMainMenu(tui::Screen& screen, platform::FileSystem& files) {
     // Esc ends the choice on the highlighted entry exactly as Enter does.
     key = BuildMainMenu(found)->Run(screen).key;  // and the menu is gone again
     if (key == n + 2) {
-      ShowInstructions(screen);
+      if (EndOrGoOn end = ShowInstructions(screen)) return end;
     } else if (key == n + 3) {
-      RunColourEditor(screen, files);
+      if (EndOrGoOn end = RunColourEditor(screen, files)) return end;
     } else if (key == 1) {
       ResetScreen(screen);
-      EndProgram(screen, 0, true);
+      return ProgramEnd{0, true, {}, false};
     } else if (key >= 2 && key <= n + 1) {
       CurrentPlay = found[key - 2];
     } else {
       // No entry carries any other key; a menu that could not be shown
       // (memory short) gives 0. Leaving then is the only way that cannot loop.
-      StopForMemory(screen, "the main menu");
+      return EndForMemory("the main menu");
     }
   } while (key > n + 1);
+  return {};
 }
 
 }  // namespace app

@@ -1,7 +1,5 @@
 #include "app/play_catalogue.h"
 
-#include "app/program.h"
-
 namespace app {
 
 PlayEntry CurrentPlay{"", "", 0};
@@ -9,7 +7,7 @@ PlayEntry CurrentPlay{"", "", 0};
 FoundPlays ScanPlayCatalogue(const platform::FileSystem& files) {
   FoundPlays found;
   for (const PlayEntry& row : PlayCatalogue)
-    if (FileExists(files, row.fileName)) found.push_back(row);
+    if (files.Exists(row.fileName)) found.push_back(row);
   return found;
 }
 

@@ -4,14 +4,16 @@
 #include <string>
 
 #include "app/colour_settings.h"
+#include "app/plain_screen.h"
 #include "app/play_by_name.h"
 #include "app/play_catalogue.h"
-#include "app/program.h"
 #include "format/play_file_format.h"
 #include "platform/key_word.h"
 #include "platform/shown_name.h"
+#include "playfile/hit_list.h"
 #include "playfile/play_file.h"
 #include "playfile/scene_viewer.h"
+#include "playfile/topic_list_blocks.h"
 #include "playfile/topic_picker.h"
 #include "playfile/viewer_keys.h"
 #include "playfile/viewer_session.h"
@@ -33,14 +35,14 @@ PlayToRead CataloguePlay(const PlayEntry& play) {
   return {play.fileName, CatalogueHeader(play.title), play.lastSceneTopic};
 }
 
-platform::Status ReadPlay(tui::Screen& screen, const platform::FileSystem& files,
-                          const PlayToRead& toRead) {
+ReadingEnd ReadPlay(tui::Screen& screen, const platform::FileSystem& files,
+                    const PlayToRead& toRead) {
   tui::SearchHistory searches;
   return ReadPlay(screen, files, toRead, searches);
 }
 
-platform::Status ReadPlay(tui::Screen& screen, const platform::FileSystem& files,
-                          const PlayToRead& toRead, tui::SearchHistory& searches) {
+ReadingEnd ReadPlay(tui::Screen& screen, const platform::FileSystem& files,
+                    const PlayToRead& toRead, tui::SearchHistory& searches) {
   const playfile::ViewerColours colours{
       ColourSet.frameColour,        ColourSet.textColour,           ColourSet.headingColour,
       ColourSet.selectedWordColour, ColourSet.unselectedWordColour, ColourSet.emphasisColour,
@@ -63,7 +65,7 @@ platform::Status ReadPlay(tui::Screen& screen, const platform::FileSystem& files
     } else {
       screen.WriteLine("!!!! Error - " + std::to_string(status.code));
     }
-    EndProgram(screen, 1, true, OpenFailureReason(toRead.fileName, status));
+    return {{}, ProgramEnd{1, true, OpenFailureReason(toRead.fileName, status), false}};
   }
   playfile::PlayFile& play = *opened.playFile;
   // The window and colours of this play's viewer, its frame characters those
@@ -83,10 +85,12 @@ platform::Status ReadPlay(tui::Screen& screen, const platform::FileSystem& files
     if (!notLoaded.Ok())
       KeepReasonForTheEnd(screen, platform::ShownName(toRead.fileName) + ": " + notLoaded.reason);
   };
+  const playfile::TopicListSearch search =
+      playfile::TopicListSearchOf(screen, play, session, searches);
   for (;;) {
     const playfile::TopicChoice choice =
-        playfile::PickTopic(screen, play, session, 1, 1, 14, 4, searches);
-    if (!choice.notShown.Ok()) return choice.notShown;
+        playfile::PickTopic(screen, play, session, 1, 1, 14, 4, search);
+    if (!choice.notShown.Ok()) return {choice.notShown, {}};
     const std::uint16_t t = choice.topic;
     if (t == format::kNextScenePseudoTopic) {
       lastSceneRead = std::min<std::uint16_t>(lastSceneRead + 1, lastTextTopic);

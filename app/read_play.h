@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/play_catalogue.h"
+#include "app/program_end.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "tui/screen_service.h"
@@ -31,18 +32,25 @@ struct PlayToRead {
 // the catalogue's last scene.
 PlayToRead CataloguePlay(const PlayEntry& play);
 
-// Returns when the reader leaves the topic list (Ok), or when the topic list
-// cannot be shown: then with why (playfile::PickTopic's reason, to follow
-// the file's name), the screen as the list left it. Ends the program with
-// exit code 1, its message on the screen and the reason for stderr, if the
-// play cannot be opened from `files`. The searches typed in the topic list
-// and the viewer go into `searches`, the program's, for Up and Down at the
-// search prompt to recall; what was found last belongs to the play and goes
-// with it.
-platform::Status ReadPlay(tui::Screen& screen, const platform::FileSystem& files,
-                          const PlayToRead& play, tui::SearchHistory& searches);
+// How a reading of a play ended.
+struct ReadingEnd {
+  // Ok when the reader left the topic list; else why it could not be shown
+  // (playfile::PickTopic's reason, to follow the file's name), the screen as
+  // the list left it.
+  platform::Status listNotShown;
+  // When the play cannot be opened: the program's end, exit code 1 with its
+  // message on the screen and the reason for stderr.
+  EndOrGoOn programEnd;
+};
+
+// Reads the play from `files` until the reader leaves its topic list, or
+// the list cannot be shown, or the play cannot be opened. The searches typed
+// in the topic list and the viewer go into `searches`, the program's, for
+// Up and Down at the search prompt to recall; what was found last belongs
+// to the play and goes with it.
+ReadingEnd ReadPlay(tui::Screen& screen, const platform::FileSystem& files, const PlayToRead& play,
+                    tui::SearchHistory& searches);
 // ReadPlay with a history of searches of its own.
-platform::Status ReadPlay(tui::Screen& screen, const platform::FileSystem& files,
-                          const PlayToRead& play);
+ReadingEnd ReadPlay(tui::Screen& screen, const platform::FileSystem& files, const PlayToRead& play);
 
 }  // namespace app

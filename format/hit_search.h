@@ -27,6 +27,7 @@
 #include "format/play_reader.h"
 #include "format/text_search.h"
 #include "format/topic_layout.h"
+#include "platform/memory_service.h"
 
 namespace format {
 
@@ -41,7 +42,7 @@ struct SearchWindow {
 // bytes, the decoded text at the start) and its layout in the search's window.
 struct ReadTopic {
   std::uint16_t topic = 0;
-  std::vector<std::uint8_t> text;
+  platform::ServiceVector<std::uint8_t> text;  // from the memory service: a large block
   TopicLayout layout{};
 };
 

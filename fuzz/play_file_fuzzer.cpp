@@ -43,7 +43,7 @@
 #include "platform/screen_buffer.h"
 #include "playfile/page_drawing.h"
 #include "playfile/play_file.h"
-#include "playfile/topic_picker.h"
+#include "playfile/topic_list_blocks.h"
 #include "playfile/viewer_session.h"
 #include "tui/scoped_settings.h"
 #include "tui/screen_service.h"

@@ -2,9 +2,17 @@
 // the program. Whoever takes a block releases it, with its size. Tests set a
 // limit to reach every "not enough memory" path, and read the count of bytes
 // in use to show that a cycle of work holds memory flat.
+//
+// A container's large buffer is taken here too (ServiceVector): counted and
+// limited as any block, a refusal is the std::bad_alloc that a container
+// reports its allocations with, and that the program ends on as on any
+// shortage of no named use.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
 
 namespace platform {
 
@@ -62,5 +70,35 @@ class MemoryBlock {
   void* data_ = nullptr;
   std::size_t size_ = 0;
 };
+
+}  // namespace platform
+
+namespace platform {
+
+// The standard allocator's duties over AcquireMemory and ReleaseMemory.
+template <typename T>
+struct ServiceAllocator {
+  using value_type = T;
+  ServiceAllocator() = default;
+  template <typename U>
+  ServiceAllocator(const ServiceAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    void* block = AcquireMemory(n * sizeof(T));
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, std::size_t n) noexcept { ReleaseMemory(block, n * sizeof(T)); }
+
+  template <typename U>
+  friend bool operator==(const ServiceAllocator&, const ServiceAllocator<U>&) noexcept {
+    return true;
+  }
+};
+
+// A vector whose buffer the memory service gives.
+template <typename T>
+using ServiceVector = std::vector<T, ServiceAllocator<T>>;
 
 }  // namespace platform

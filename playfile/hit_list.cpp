@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "format/text_search.h"
+#include "platform/memory_service.h"
 #include "playfile/scene_viewer.h"
-#include "playfile/topic_picker.h"
+#include "playfile/topic_list_blocks.h"
 #include "tui/pick_list.h"
 #include "tui/window_box.h"
 
@@ -17,10 +20,10 @@ namespace {
 // The characters of a topic as a row of the list shows them: the searchable
 // text's characters (format/text_search.h) in their own letter case, line
 // ends, page breaks and runs of blanks as one blank; with the text offset of
-// each.
+// each. Both as large as the topic, from the memory service.
 struct VisibleText {
-  std::string chars;
-  std::vector<std::uint32_t> offsets;
+  platform::ServiceVector<char> chars;
+  platform::ServiceVector<std::uint32_t> offsets;
 };
 
 VisibleText VisibleTextOf(std::span<const std::uint8_t> text) {
@@ -48,16 +51,12 @@ std::string RowText(const std::string& topicName, const SearchHit& hit, const Vi
   const std::size_t first = at(hit.match.begin);
   const std::size_t length = at(hit.match.end) - first;
   const std::size_t before = length < room ? std::min(first, (room - length) / 2) : 0;
-  if (first - before < visible.chars.size()) row += visible.chars.substr(first - before, room);
+  const std::string_view chars(visible.chars.data(), visible.chars.size());
+  if (first - before < chars.size()) row += chars.substr(first - before, room);
   return row;
 }
 
 }  // namespace
-
-std::string HitRowText(const std::string& topicName, const SearchHit& hit,
-                       std::span<const std::uint8_t> text, std::size_t width) {
-  return RowText(topicName, hit, VisibleTextOf(text), width);
-}
 
 std::string HitListHeader(const PlayHits& hits, const std::string& text) {
   const std::string count = std::to_string(hits.total);
@@ -144,6 +143,14 @@ void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession&
     return;
   }
   RunHitList(screen, playFile, session, history, listed);
+}
+
+TopicListSearch TopicListSearchOf(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                                  tui::SearchHistory& history) {
+  return
+      [&screen, &playFile, &session, &history](tui::PickList& list, const tui::PromptPlace& line) {
+        SearchFromTopicList(screen, playFile, session, history, list, line);
+      };
 }
 
 }  // namespace playfile

@@ -5,13 +5,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "playfile/play_file.h"
 #include "playfile/play_search.h"
+#include "playfile/topic_picker.h"
 #include "playfile/viewer_session.h"
 #include "tui/pick_list.h"
 #include "tui/screen_service.h"
@@ -21,12 +20,6 @@ namespace playfile {
 
 // The most hits the list shows; its header gives the count of all.
 inline constexpr std::size_t kMostListedHits = 500;
-
-// One row of the list, at most `width` characters: a blank, the topic's
-// name, "  p.N  " and the visible text around the hit (line ends and runs of
-// blanks as one blank), the hit in the middle when there is room for it.
-std::string HitRowText(const std::string& topicName, const SearchHit& hit,
-                       std::span<const std::uint8_t> text, std::size_t width);
 
 // The list's header: " 3 hits for TEXT ", " 1 hit for TEXT ", or
 // " first 500 of 812 hits for TEXT " when not all are listed.
@@ -46,7 +39,7 @@ void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession&
 
 // The hits of the play as the list shows them: at most kMostListedHits of
 // them with the count of all (FindAllInPlay's), and the row of each
-// (HitRowText's), made from the text the search read, so that no topic is
+// (the row text), made from the text the search read, so that no topic is
 // read twice; `known` as for FindAllInPlay.
 struct ListedHits {
   PlayHits hits;
@@ -54,7 +47,15 @@ struct ListedHits {
 };
 ListedHits FindListedHits(const PlayFile& playFile, const ViewerSession& session, KnownHits& known);
 
-// The list of the hits, as SearchFromTopicList runs it.
+// SearchFromTopicList as the topic list's search (PickTopic), with these;
+// they must outlive it.
+TopicListSearch TopicListSearchOf(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+                                  tui::SearchHistory& history);
+
+// The list of the hits, as SearchFromTopicList runs it. A row holds at most
+// the window's width of characters: a blank, the topic's name, "  p.N  " and
+// the visible text around the hit (line ends and runs of blanks as one
+// blank), the hit in the middle when there is room for it.
 void RunHitList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                 tui::SearchHistory& history, const ListedHits& listed);
 

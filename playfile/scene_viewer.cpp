@@ -9,7 +9,7 @@
 #include "format/topic_layout.h"
 #include "playfile/page_drawing.h"
 #include "playfile/play_search.h"
-#include "playfile/topic_picker.h"
+#include "playfile/topic_list_blocks.h"
 #include "playfile/viewer_keys.h"
 #include "tui/pick_list.h"
 #include "tui/scoped_settings.h"
@@ -18,8 +18,6 @@
 #include "tui/window_box.h"
 
 namespace playfile {
-
-std::string TopicListHeader = " Topics ";
 
 namespace {
 
@@ -377,12 +375,6 @@ bool RunViewer(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, 
 bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, std::uint16_t topic,
                tui::SearchHistory& history, platform::Status* notLoaded) {
   return RunViewer(screen, playFile, session, topic, history, nullptr, notLoaded);
-}
-
-bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
-               std::uint16_t topic) {
-  tui::SearchHistory history;
-  return RunViewer(screen, playFile, session, topic, history, nullptr, nullptr);
 }
 
 bool ViewSearchHit(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,

@@ -4,9 +4,7 @@
 // window, and searching the play.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "playfile/play_file.h"
 #include "playfile/viewer_session.h"
@@ -14,12 +12,6 @@
 #include "tui/search_prompt.h"
 
 namespace playfile {
-
-// The header of the topic list, in the topic picker and in the viewer's topic
-// index. Program-wide; " Topics " until the play-reading loop sets it from
-// the play's title. Its users show at most kTopicListHeaderLength characters.
-extern std::string TopicListHeader;
-inline constexpr std::size_t kTopicListHeaderLength = 39;
 
 // Shows the topic on the screen and runs the viewer's commands (its keys read
 // from the screen through the ViewerKeyTable) until the reader leaves. True
@@ -53,9 +45,6 @@ inline constexpr std::size_t kTopicListHeaderLength = 39;
 // loaded, on the way in or on the way (PlayFile's LoadTopic); Ok otherwise.
 bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, std::uint16_t topic,
                tui::SearchHistory& history, platform::Status* notLoaded = nullptr);
-// ViewTopic with a history of searches of its own for the one call.
-bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
-               std::uint16_t topic);
 
 // ViewTopic opened on the page of a hit found in the play (the topic list's
 // list of hits), the hit shown; it becomes the session's last hit, so that

@@ -1,17 +1,12 @@
 #include "playfile/topic_picker.h"
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "format/play_file_header.h"
-#include "format/topic_list.h"
-#include "platform/memory_service.h"
-#include "playfile/hit_list.h"
-#include "playfile/scene_viewer.h"
+#include "playfile/topic_list_blocks.h"
 #include "tui/pick_list.h"
 #include "tui/scoped_settings.h"
 #include "tui/screen_service.h"
@@ -22,70 +17,9 @@ namespace playfile {
 
 namespace {
 
-constexpr std::uint32_t kLargestBlock = 0xFFFF;
-
 // The topic list ends on this command for a search; '/' is bound to it.
 constexpr tui::ListCommand kSearchCommand = tui::kExit1;
 constexpr platform::KeyWord kSearchKey = '/';
-
-// One table as a block, `what` naming it in the reason of a failure.
-platform::Status LoadTable(const PlayFile& playFile, std::uint32_t offset, std::uint32_t size,
-                           const std::string& what, platform::MemoryBlock& block) {
-  if (size > kLargestBlock)
-    return {kNoTopicList, what + " of " + std::to_string(size) + " bytes is larger than " +
-                              std::to_string(kLargestBlock)};
-  const platform::Status status =
-      ReadPlayFileBlock(playFile, offset, static_cast<std::uint16_t>(size), block);
-  if (status.Ok()) return status;
-  if (status.code == kPlayFileNoMemory) return {status.code, "not enough memory for " + what};
-  if (status.code == format::kFileEndsEarly) return {status.code, "the file ends inside " + what};
-  return {status.code, what + " cannot be read: " + status.reason};
-}
-
-}  // namespace
-
-platform::Status ReadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks) {
-  const format::PlayFileHeader& header = playFile.header;
-  platform::Status status =
-      LoadTable(playFile, format::kNameTableOffset, format::NameTableSize(header), "the name table",
-                blocks.nameTable);
-  if (status.Ok())
-    status = LoadTable(playFile, format::TopicListOffset(header), format::TopicListSize(header),
-                       "the topic list", blocks.topicList);
-  if (!status.Ok()) blocks = {};
-  return status;
-}
-
-bool LoadTopicListBlocks(const PlayFile& playFile, TopicListBlocks& blocks) {
-  return ReadTopicListBlocks(playFile, blocks).Ok();
-}
-
-tui::PickItemText TopicListItemText(const PlayFile& playFile, const TopicListBlocks& blocks) {
-  return [&blocks, nameSize = playFile.header.nameSize](std::uint16_t k) {
-    const std::span<const std::uint8_t> names(blocks.nameTable.As<const std::uint8_t>(),
-                                              blocks.nameTable.Size());
-    const std::span<const std::uint8_t> list(blocks.topicList.As<const std::uint8_t>(),
-                                             blocks.topicList.Size());
-    return format::TopicListItemText(names, list, nameSize, k);
-  };
-}
-
-tui::PickColours TopicListColours(const ViewerColours& c) {
-  return {c.textAttr, c.frameAttr,           c.headerAttr, c.selectedCrossRefAttr,
-          c.textAttr, c.selectedCrossRefAttr};
-}
-
-std::uint16_t TopicListEntry(const TopicListBlocks& blocks, std::uint16_t k) {
-  if (!blocks.topicList.Held()) return 0;
-  return format::TopicListEntry(
-      std::span(blocks.topicList.As<const std::uint8_t>(), blocks.topicList.Size()), k);
-}
-
-namespace {
-
-// What '/' does in the topic list: it is given the list and its bottom
-// frame line.
-using TopicListSearch = std::function<void(tui::PickList& list, const tui::PromptPlace& line)>;
 
 // Why the topic list was not shown, in the words PickTopic gives.
 TopicChoice NotShown(std::uint16_t code, const std::string& reason) { return {0, {code, reason}}; }
@@ -141,25 +75,11 @@ TopicChoice RunTopicList(tui::Screen& screen, const PlayFile& playFile,
 
 }  // namespace
 
-std::uint16_t ChooseTopic(tui::Screen& screen, const PlayFile& playFile,
-                          const ViewerSession& session, std::uint8_t left, std::uint8_t top,
-                          std::uint8_t bottom, std::uint8_t columns) {
-  return RunTopicList(screen, playFile, session, left, top, bottom, columns, nullptr).topic;
-}
-
-std::uint16_t ChooseTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
-                          std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
-                          std::uint8_t columns, tui::SearchHistory& history) {
-  return PickTopic(screen, playFile, session, left, top, bottom, columns, history).topic;
-}
-
-TopicChoice PickTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
+TopicChoice PickTopic(tui::Screen& screen, const PlayFile& playFile, const ViewerSession& session,
                       std::uint8_t left, std::uint8_t top, std::uint8_t bottom,
-                      std::uint8_t columns, tui::SearchHistory& history) {
-  const TopicListSearch search = [&](tui::PickList& list, const tui::PromptPlace& line) {
-    SearchFromTopicList(screen, playFile, session, history, list, line);
-  };
-  return RunTopicList(screen, playFile, session, left, top, bottom, columns, &search);
+                      std::uint8_t columns, const TopicListSearch& search) {
+  return RunTopicList(screen, playFile, session, left, top, bottom, columns,
+                      search ? &search : nullptr);
 }
 
 }  // namespace playfile

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_end.h"
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
 #include "test_support.h"
@@ -352,8 +353,9 @@ TEST_F(ColourSettingsTest, WriteErrorAfterCreationEndsWithTheCodeAndKeepsTheOldF
     files.FailWrite(c.writeErrno);
     files.FailFinish(c.finishErrno);
     try {
-      app::SaveColourSettings(screen, files);
-      ADD_FAILURE() << "the program should have ended";
+      const app::EndOrGoOn end = app::SaveColourSettings(screen, files);
+      EXPECT_TRUE(end) << "the program should end";
+      if (end) app::EndProgram(screen, *end);
     } catch (const ProgramEnded& end) {
       EXPECT_EQ(end.exitCode, c.exitCode);
       EXPECT_FALSE(end.keepScreenText);

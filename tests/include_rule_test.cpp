@@ -2,9 +2,12 @@
 // playfile above tui and format, tui and format above platform; format needs
 // only platform of ours; scrtool's library needs only format and platform, and only scrtool's
 // program (its main and the preview entry) reaches the reader. A wrong-way
-// include fails here with the file, the line and the header.
+// include fails here with the file, the line and the header. Inside a
+// folder, the components (a header and its source, one name) include each
+// other without a loop: a loop fails here with the components along it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,6 +45,11 @@ std::string PartOfHeader(const std::string& header) {
   return slash == std::string::npos ? std::string() : header.substr(0, slash);
 }
 
+// The component a file or header of ours is: its path without the extension.
+std::string ComponentOf(const std::string& path) {
+  return fs::path(path).replace_extension().string();
+}
+
 struct WrongInclude {
   std::string file;
   int line;
@@ -51,7 +59,18 @@ struct WrongInclude {
 struct IncludeScan {
   std::vector<WrongInclude> wrong;
   std::map<std::string, int> checked;  // includes of our headers read, per folder
+  // Component to the components of the same directory it includes.
+  std::map<std::string, std::set<std::string>> sameFolder;
 };
+
+// Records an include of `header` from `file` (both repo paths) when both lie
+// in one directory and are not one component.
+void NoteSameFolderInclude(IncludeScan& scan, const std::string& file, const std::string& header) {
+  const std::string from = ComponentOf(file);
+  const std::string to = ComponentOf(header);
+  if (from != to && fs::path(from).parent_path() == fs::path(to).parent_path())
+    scan.sameFolder[from].insert(to);
+}
 
 IncludeScan ScanIncludes() {
   IncludeScan scan;
@@ -75,8 +94,9 @@ IncludeScan ScanIncludes() {
         const std::string headerPart = PartOfHeader(header);
         if (headerPart.empty()) continue;
         ++scan.checked[folder];
-        if (!allowed.count(headerPart))
-          scan.wrong.push_back({fs::relative(path, kSource).string(), line, header});
+        const std::string file = fs::relative(path, kSource).string();
+        if (!allowed.count(headerPart)) scan.wrong.push_back({file, line, header});
+        NoteSameFolderInclude(scan, file, header);
       }
     }
   }
@@ -91,6 +111,65 @@ TEST(IncludeRule, EveryIncludeGoesDownTheLayers) {
   // A folder moved or renamed would make the rule pass on nothing.
   for (const char* folder : {"platform", "format", "tui", "playfile", "app", "tools/scrtool"})
     EXPECT_GT(scan.checked[folder], 0) << "no include of ours read in " << folder;
+}
+
+// Loops of includes among the components of one directory: at least one
+// through every group of components that reach each other, each given once
+// as the components along it from its first in name order ("a -> b -> a").
+class LoopFinder {
+ public:
+  explicit LoopFinder(const std::map<std::string, std::set<std::string>>& edges) : edges_(edges) {}
+
+  std::set<std::string> Loops() {
+    for (const auto& [component, includes] : edges_) Visit(component);
+    return loops_;
+  }
+
+ private:
+  void Visit(const std::string& component) {
+    if (done_.count(component)) return;
+    const auto onPath = std::find(path_.begin(), path_.end(), component);
+    if (onPath != path_.end()) {
+      NoteLoop(std::vector<std::string>(onPath, path_.end()));
+      return;
+    }
+    path_.push_back(component);
+    if (const auto found = edges_.find(component); found != edges_.end())
+      for (const std::string& next : found->second) Visit(next);
+    path_.pop_back();
+    done_.insert(component);
+  }
+  void NoteLoop(std::vector<std::string> loop) {
+    std::rotate(loop.begin(), std::min_element(loop.begin(), loop.end()), loop.end());
+    std::string text;
+    for (const std::string& c : loop) text += c + " -> ";
+    loops_.insert(text + loop.front());
+  }
+
+  const std::map<std::string, std::set<std::string>>& edges_;
+  std::vector<std::string> path_;  // the components being visited, outermost first
+  std::set<std::string> done_;     // every loop through these has been noted
+  std::set<std::string> loops_;
+};
+
+// A loop known and not yet untied, passed over until its components are.
+const std::set<std::string> kKnownLoops = {
+    "tools/scrtool/fountain_lines -> tools/scrtool/fountain_script -> "
+    "tools/scrtool/fountain_lines",
+};
+
+TEST(IncludeRule, NoLoopOfIncludesInsideAFolder) {
+  const IncludeScan scan = ScanIncludes();
+  for (const std::string& loop : LoopFinder(scan.sameFolder).Loops())
+    if (!kKnownLoops.count(loop)) ADD_FAILURE() << "includes go round in a loop: " << loop;
+}
+
+TEST(IncludeRule, TheLoopFinderNamesEachLoopOnce) {
+  const std::map<std::string, std::set<std::string>> edges = {
+      {"d/a", {"d/b"}}, {"d/b", {"d/c", "d/a"}}, {"d/c", {"d/a"}}, {"d/e", {"d/b"}}};
+  EXPECT_EQ(LoopFinder(edges).Loops(),
+            (std::set<std::string>{"d/a -> d/b -> d/a", "d/a -> d/b -> d/c -> d/a"}));
+  EXPECT_TRUE(LoopFinder({{"d/a", {"d/b"}}, {"d/b", {"d/c"}}}).Loops().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/colour_settings.h"
+#include "app/program_end.h"
 #include "platform/memory_service.h"
 #include "test_support.h"
 #include "tui/scoped_settings.h"
@@ -51,8 +52,9 @@ TEST_F(InstructionsTest, ShortMemoryEndsWithInsufficientMemory) {
   const std::size_t used = platform::MemoryInUse();
   platform::SetMemoryLimit(used);
   try {
-    app::ShowInstructions(screen);
-    ADD_FAILURE() << "the program should have ended";
+    const app::EndOrGoOn end = app::ShowInstructions(screen);
+    EXPECT_TRUE(end) << "the program should end";
+    if (end) app::EndProgram(screen, *end);
   } catch (const platform::ProgramEnded& end) {
     EXPECT_EQ(end.exitCode, 1);
     EXPECT_TRUE(end.keepScreenText);

@@ -11,6 +11,7 @@
 #include "app/colour_settings.h"
 #include "app/installed_plays.h"
 #include "app/play_catalogue.h"
+#include "app/program_end.h"
 #include "platform/glyph_encoding.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_service.h"
@@ -34,10 +35,11 @@ using platform::RowText;
 class MainMenuTest : public testsupport::HeadlessScreenTest {
  protected:
   void AddPlay(const char* name) { files.WriteFile(name, "TPH2"); }
-  // Runs the main menu; the exit code when the program ended, -1 when a play was chosen.
+  // Runs the main menu, and the end it gives as the program carries it out;
+  // the exit code when the program ended, -1 when a play was chosen.
   int Run() {
     try {
-      app::RunMainMenu(screen, files);
+      if (const app::EndOrGoOn end = app::RunMainMenu(screen, files)) app::EndProgram(screen, *end);
       return -1;
     } catch (const ProgramEnded& end) {
       ended = end;

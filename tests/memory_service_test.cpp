@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <utility>
 
 namespace {
@@ -39,6 +40,19 @@ TEST(MemoryService, ABlockIsGivenBackByItsLastOwner) {
     EXPECT_EQ(platform::MemoryInUse(), before + 100);
     b = platform::MemoryBlock(20);
     EXPECT_EQ(platform::MemoryInUse(), before + 20);
+  }
+  EXPECT_EQ(platform::MemoryInUse(), before);
+}
+
+TEST(MemoryService, AServiceVectorIsCountedAndARefusalIsABadAlloc) {
+  const std::size_t before = platform::MemoryInUse();
+  {
+    platform::ServiceVector<std::uint32_t> v(100);
+    EXPECT_EQ(platform::MemoryInUse(), before + 400);
+    platform::SetMemoryLimit(before + 400 + 39);
+    EXPECT_THROW(platform::ServiceVector<std::uint8_t>(40), std::bad_alloc);
+    EXPECT_NO_THROW(platform::ServiceVector<std::uint8_t>(39));
+    platform::SetMemoryLimit(SIZE_MAX);
   }
   EXPECT_EQ(platform::MemoryInUse(), before);
 }

@@ -17,7 +17,7 @@
 #include "format/play_file_view.h"
 #include "platform/memory_file_system.h"
 #include "platform/renderer.h"
-#include "playfile/scene_viewer.h"
+#include "playfile/topic_list_blocks.h"
 #include "playfile/viewer_keys.h"
 #include "test_support.h"
 #include "tools/scrtool/play_file_builder.h"

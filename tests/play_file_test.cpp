@@ -19,7 +19,7 @@
 #include "format/topic_list.h"
 #include "platform/memory_service.h"
 #include "platform/posix_file_system.h"
-#include "playfile/topic_picker.h"
+#include "playfile/topic_list_blocks.h"
 #include "playfile/viewer_session.h"
 #include "test_support.h"
 #include "tools/scrtool/play_file_writer.h"

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/colour_settings.h"
 #include "platform/memory_service.h"
 #include "platform/posix_file_system.h"
-#include "playfile/scene_viewer.h"
+#include "playfile/play_file.h"
+#include "playfile/topic_list_blocks.h"
 #include "playfile/viewer_keys.h"
 #include "test_support.h"
 #include "tools/scrtool/play_file_builder.h"
@@ -57,6 +61,23 @@ class ProgramTest : public testsupport::HeadlessScreenTest {
     std::vector<std::string> errors;
     ASSERT_TRUE(scrtool::BuildPlayFile(source, "kestrel", bytes, errors));
     testsupport::WriteFile(dir.path() / "KESTREL.SCR", std::string(bytes.begin(), bytes.end()));
+  }
+  // Runs the program to its end on a console of its own with `keys`,
+  // `onRead` called at each key read; the screen at the end in `last`.
+  ProgramEnded RunWith(const std::vector<KeyWord>& keys, std::function<void(int)> onRead,
+                       platform::ScreenBuffer& last) {
+    platform::HeadlessConsole own(keys);
+    tui::Screen ownScreen(own);
+    own.onRead = std::move(onRead);
+    ProgramEnded end{};
+    try {
+      app::RunProgram(ownScreen, files);
+    } catch (const ProgramEnded& e) {
+      end = e;
+    }
+    platform::SetMemoryLimit(SIZE_MAX);
+    last = ownScreen.Buffer();
+    return end;
   }
   testsupport::TempDir dir;
   platform::PosixFileSystem files;
@@ -118,6 +139,77 @@ TEST_F(ProgramTest, FramesAreDoubleLinedOnlyAfterTheInstructions) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(RowText(console.Presented().at(2), 1, 1, 1), "╒");
   EXPECT_EQ(RowText(console.Presented().at(9), 1, 1, 1), "╔");
+}
+
+// An allocation that fails where no screen names the memory it wanted (a
+// std::bad_alloc from anywhere in the run) ends the program as a shortage
+// of memory does: the whole screen reset, "Insufficient Memory", code 1.
+TEST_F(ProgramTest, AnAllocationFailingAnywhereEndsWithInsufficientMemory) {
+  WriteKestrel();
+  struct Case {
+    const char* where;
+    int read;  // the key read at which the allocation fails
+  };
+  const Case cases[] = {{"the main menu", 0}, {"the topic list", 2}, {"a scene", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    platform::ScreenBuffer last;
+    const ProgramEnded end = RunWith(
+        {kKeyDown, kKeyEnter, kKeyEnter, kKeyEsc, kKeyEsc, kKeyEsc},
+        [&](int read) {
+          if (read == c.read) throw std::bad_alloc();
+        },
+        last);
+    EXPECT_EQ(end.exitCode, 1);
+    EXPECT_TRUE(end.keepScreenText);
+    EXPECT_EQ(end.message, "playreader: not enough memory");
+    EXPECT_EQ(RowText(last, 1, 1, 20), "Insufficient Memory ");
+    EXPECT_EQ(RowText(last, 2, 1, 80), std::string(80, ' '));
+  }
+}
+
+// The buffer a search of the play reads topics into comes from the memory
+// service: one byte short of it, the search ends the program as a shortage
+// does; with room for it, the search runs and the reading goes on.
+TEST_F(ProgramTest, TheSearchBufferComesFromTheMemoryService) {
+  WriteKestrel();
+  const std::uint32_t bufferSize =
+      playfile::OpenPlayFile(files, (dir.path() / "KESTREL.SCR").string())
+          .playFile->header.bufferSize;
+  const std::vector<KeyWord> play = {kKeyDown, kKeyEnter};  // reads 0 and 1
+  const std::vector<KeyWord> search = {'/', 'w', 'o', 'r', 'd', kKeyEnter};
+  const std::vector<KeyWord> leave = {kKeyEsc, kKeyEsc, kKeyEsc, kKeyEsc};
+  struct Case {
+    const char* what;
+    std::vector<KeyWord> before;  // keys before the search
+    std::size_t room;             // bytes the service may give from the search's Enter on
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"the viewer's search, short", {kKeyEnter}, bufferSize - 1, 1},
+      {"the viewer's search, with room", {kKeyEnter}, bufferSize, 0},
+      {"the topic list's search, short", {}, bufferSize - 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<KeyWord> keys = play;
+    keys.insert(keys.end(), c.before.begin(), c.before.end());
+    const int enter = static_cast<int>(keys.size() + search.size()) - 1;
+    keys.insert(keys.end(), search.begin(), search.end());
+    keys.insert(keys.end(), leave.begin(), leave.end());
+    platform::ScreenBuffer last;
+    const ProgramEnded end = RunWith(
+        keys,
+        [&](int read) {
+          if (read == enter) platform::SetMemoryLimit(platform::MemoryInUse() + c.room);
+        },
+        last);
+    EXPECT_EQ(end.exitCode, c.exitCode);
+    if (c.exitCode == 1) {
+      EXPECT_EQ(end.message, "playreader: not enough memory");
+      EXPECT_EQ(RowText(last, 1, 1, 20), "Insufficient Memory ");
+    }
+  }
 }
 
 }  // namespace

@@ -12,11 +12,12 @@
 
 #include "app/colour_settings.h"
 #include "app/play_catalogue.h"
+#include "app/program_end.h"
 #include "format/play_file_view.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_service.h"
 #include "platform/posix_file_system.h"
-#include "playfile/scene_viewer.h"
+#include "playfile/topic_list_blocks.h"
 #include "playfile/viewer_keys.h"
 #include "test_support.h"
 #include "tools/scrtool/play_file_builder.h"
@@ -227,8 +228,10 @@ TEST_F(ReadPlayTest, OpenFailuresEndTheProgramWithTheirMessage) {
     }
     if (what == "directory") std::filesystem::create_directory(dir.path() / "LANTERN.SCR");
     try {
-      app::ReadPlay(screen, disk, app::CataloguePlay(app::CurrentPlay));
-      ADD_FAILURE() << c.what;
+      const app::ReadingEnd read =
+          app::ReadPlay(screen, disk, app::CataloguePlay(app::CurrentPlay));
+      EXPECT_TRUE(read.programEnd) << c.what;
+      if (read.programEnd) app::EndProgram(screen, *read.programEnd);
     } catch (const ProgramEnded& end) {
       EXPECT_EQ(end.exitCode, 1) << c.what;
       EXPECT_TRUE(end.keepScreenText);

@@ -15,7 +15,6 @@ using platform::RowText;
 using platform::ScreenBuffer;
 using playfile::HistoryEntry;
 using playfile::PlayFile;
-using playfile::ViewTopic;
 using namespace viewertest;
 
 // The viewer window spans columns 1 to 40 and rows 1 to 10 (8 text lines);
@@ -89,7 +88,7 @@ class SceneViewerTest : public PlayTest {
   // Runs the viewer on the keys; the script must end it.
   bool View(std::uint16_t topic, const std::vector<platform::KeyWord>& keys) {
     QueueKeys(keys);
-    return ViewTopic(screen, *play->file, play->session, topic);
+    return ViewAsReading(*play->file, play->session, topic);
   }
   std::vector<HistoryEntry> DrainHistory() {
     std::vector<HistoryEntry> places;
@@ -211,7 +210,7 @@ TEST_F(SceneViewerTest, GoingBackReachesThePlaceLeftInAnEarlierCall) {
   // picker, and go back from there.
   EXPECT_TRUE(View(1, {kKeyPgDn, kKeyRight, kKeyEsc}));
   console.AddKeys({kKeyRight, kKeyEnter});
-  EXPECT_EQ(playfile::ChooseTopic(screen, *play->file, play->session, 1, 1, 14, 4), 2);
+  EXPECT_EQ(PickAsReading(*play->file, play->session).topic, 2);
   EXPECT_TRUE(View(2, {kKeyF1, kKeyEsc}));
   EXPECT_EQ(Header(After(0)), FrameLine(" Act I Scene 2 "));
   EXPECT_EQ(Header(After(1)), FrameLine(" Act I Scene 1 "));
@@ -385,7 +384,7 @@ TEST_F(SceneViewerTest, StartFailuresLeaveTheScreenAndTheSettingsAsTheyWere) {
     SCOPED_TRACE(c.what);
     const std::size_t memory = platform::MemoryInUse();
     if (c.memoryLimit != SIZE_MAX) platform::SetMemoryLimit(memory + c.memoryLimit);
-    EXPECT_FALSE(ViewTopic(screen, *c.play->file, c.play->session, c.topic));
+    EXPECT_FALSE(ViewAsReading(*c.play->file, c.play->session, c.topic));
     platform::SetMemoryLimit(SIZE_MAX);
     EXPECT_EQ(screen.Buffer(), before);
     EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
@@ -419,10 +418,10 @@ TEST_F(SceneViewerTest, SettingsComeBackWhenTheKeysRunOut) {
     const std::size_t memory = platform::MemoryInUse();
     console.AddKeys(c.keys);
     if (c.picker) {
-      EXPECT_THROW(playfile::ChooseTopic(screen, *play->file, play->session, 1, 1, kBottom, 2),
+      EXPECT_THROW(PickAsReading(*play->file, play->session, kBottom, 2),
                    platform::ScriptExhausted);
     } else {
-      EXPECT_THROW(ViewTopic(screen, *play->file, play->session, 1), platform::ScriptExhausted);
+      EXPECT_THROW(ViewAsReading(*play->file, play->session, 1), platform::ScriptExhausted);
     }
     EXPECT_EQ(tui::FrameChars, tui::kDoubleLineFrameChars);
     EXPECT_EQ(tui::PickKeyTable, pickKeys);
@@ -451,7 +450,7 @@ TEST_F(PlayTest, NarrowAndTinyWindowsWriteNothingOutsideThemselves) {
     console.AddKeys({kKeyRight, kKeyDown, kKeyPgDn, kKeyPgUp, kKeyEnter, kKeyRight, kKeyEnter,
                      kKeyF1, kKeyEnd, kKeyUp, kKeyEsc});
     const int firstRead = console.KeysRead();
-    EXPECT_TRUE(ViewTopic(screen, *p->file, p->session, 1));
+    EXPECT_TRUE(ViewAsReading(*p->file, p->session, 1));
     for (int read = firstRead; read < console.KeysRead(); ++read)
       for (int r = 1; r <= platform::ScreenRows; ++r)
         for (int col = 1; col <= platform::ScreenColumns; ++col)

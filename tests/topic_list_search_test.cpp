@@ -47,7 +47,9 @@ class TopicListSearchTest : public PlayTest {
   }
   std::uint16_t Choose(OpenPlay* p, const std::vector<KeyWord>& keys) {
     QueueKeys(keys);
-    return playfile::ChooseTopic(screen, *p->file, p->session, 1, 1, 14, 4, history);
+    return playfile::PickTopic(screen, *p->file, p->session, 1, 1, 14, 4,
+                               playfile::TopicListSearchOf(screen, *p->file, p->session, history))
+        .topic;
   }
 
   tui::SearchHistory history;

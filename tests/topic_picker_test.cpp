@@ -13,7 +13,6 @@ namespace {
 
 using platform::RowText;
 using platform::ScreenBuffer;
-using playfile::ChooseTopic;
 using playfile::PlayFile;
 using namespace viewertest;
 
@@ -34,7 +33,7 @@ class TopicPickerTest : public PlayTest {
   }
   std::uint16_t Choose(OpenPlay* p, const std::vector<platform::KeyWord>& keys) {
     QueueKeys(keys);
-    return ChooseTopic(screen, *p->file, p->session, 1, 1, 14, 4);
+    return PickAsReading(*p->file, p->session).topic;
   }
 };
 
@@ -92,17 +91,17 @@ TEST_F(TopicPickerTest, TheRightColumnStopsAtTheScreensEdge) {
 TEST_F(TopicPickerTest, AnEmptyListOrUnreadableTablesShowNothing) {
   const ScreenBuffer before = screen.Buffer();
   OpenPlay* empty = Open(PickerPlay(16, 0));
-  EXPECT_EQ(ChooseTopic(screen, *empty->file, empty->session, 1, 1, 14, 4), 0);
+  EXPECT_EQ(PickAsReading(*empty->file, empty->session).topic, 0);
   OpenPlay* p = Open(PickerPlay(16));
   const std::size_t memory = platform::MemoryInUse();
   // Room for the name table (400 slots of 16) but not for the topic list.
   platform::SetMemoryLimit(memory + 400 * 16 + 10);
-  EXPECT_EQ(ChooseTopic(screen, *p->file, p->session, 1, 1, 14, 4), 0);
+  EXPECT_EQ(PickAsReading(*p->file, p->session).topic, 0);
   platform::SetMemoryLimit(SIZE_MAX);
   PlayFile notOpen{};  // a record that is refused before anything of it is read
   notOpen.header = p->file->header;
   notOpen.header.magic[0] = 'X';
-  EXPECT_EQ(ChooseTopic(screen, notOpen, p->session, 1, 1, 14, 4), 0);
+  EXPECT_EQ(PickAsReading(notOpen, p->session).topic, 0);
   EXPECT_EQ(console.KeysRead(), 0);
   EXPECT_EQ(screen.Buffer(), before);
   EXPECT_EQ(platform::MemoryInUse(), memory);
@@ -111,10 +110,9 @@ TEST_F(TopicPickerTest, AnEmptyListOrUnreadableTablesShowNothing) {
 
 TEST_F(TopicPickerTest, PickTopicSaysWhyTheListCouldNotBeShown) {
   OpenPlay* p = Open(PickerPlay(16));
-  tui::SearchHistory history;
   const auto pick = [&](const std::vector<platform::KeyWord>& keys) {
     QueueKeys(keys);
-    return playfile::PickTopic(screen, *p->file, p->session, 1, 1, 14, 4, history);
+    return PickAsReading(*p->file, p->session);
   };
   // Shown: a choice or none, and nothing to tell.
   const playfile::TopicChoice chosen = pick({kKeyRight, kKeyEnter});

@@ -16,8 +16,11 @@
 #include "platform/file_system.h"
 #include "platform/headless_console.h"
 #include "platform/memory_service.h"
+#include "playfile/hit_list.h"
 #include "playfile/play_file.h"
 #include "playfile/scene_viewer.h"
+#include "playfile/topic_list_blocks.h"
+#include "playfile/topic_picker.h"
 #include "playfile/viewer_keys.h"
 #include "playfile/viewer_session.h"
 #include "test_support.h"
@@ -160,7 +163,20 @@ class PlayTest : public testsupport::HeadlessScreenTest {
   const platform::ScreenBuffer& After(int n) const { return AtRead(std::size_t(keysBefore + n)); }
   int ChangedAfter(int n) const { return console.CellsChanged().at(std::size_t(keysBefore + n)); }
 
-  int keysBefore = 0;  // the keys read before the last QueueKeys
+  // The topic list from (1, 1) and the viewer as reading a play runs them:
+  // the list with the play's search, both with the fixture's searches.
+  playfile::TopicChoice PickAsReading(playfile::PlayFile& file, playfile::ViewerSession& session,
+                                      std::uint8_t bottom = 14, std::uint8_t columns = 4) {
+    return playfile::PickTopic(screen, file, session, 1, 1, bottom, columns,
+                               playfile::TopicListSearchOf(screen, file, session, searches));
+  }
+  bool ViewAsReading(playfile::PlayFile& file, playfile::ViewerSession& session,
+                     std::uint16_t topic) {
+    return playfile::ViewTopic(screen, file, session, topic, searches);
+  }
+
+  int keysBefore = 0;           // the keys read before the last QueueKeys
+  tui::SearchHistory searches;  // of PickAsReading and ViewAsReading
   tui::ScopedSetting<decltype(playfile::ViewerKeyTable)> viewerKeys{playfile::ViewerKeyTable};
   tui::ScopedSetting<std::string> topicListHeader{playfile::TopicListHeader};
   std::deque<std::vector<std::uint8_t>> held;  // the bytes of the files opened
