@@ -13,6 +13,7 @@
 #include "format/play_file_view.h"
 #include "format/topic_layout.h"
 #include "format/topic_text_walker.h"
+#include "platform/screen_buffer.h"
 #include "tools/scrtool/fountain_topic_names.h"
 #include "tools/scrtool/play_file_checker.h"
 
@@ -402,6 +403,84 @@ TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
       << Shown(split, 402);
 }
 
+// A scene of `lines` lines of action, one a line, with a page break after
+// line `breakAfter` (none at 0).
+std::string LongScene(int lines, int breakAfter) {
+  std::string script = "INT. PIER - NIGHT\n\n";
+  for (int k = 1; k <= lines; ++k) {
+    script += "Line " + std::to_string(k) + " of the pier.\n";
+    if (k == breakAfter) script += "===\n";
+  }
+  return script;
+}
+
+// Topic `topic` of the written file laid out by the format's layout for the
+// reader's window.
+format::TopicLayout LaidOut(const Imported& r, std::size_t topic) {
+  const std::vector<std::uint8_t> text = FileText(r, topic);
+  format::TopicLayout layout{};
+  const format::LayoutEnd end = format::LayOutTopic(
+      text, {r.play.windowWidth, static_cast<std::uint8_t>(platform::ScreenRows)},
+      {7, 11, {14, 14, 14}}, layout);
+  // Every page of it is one the reader can turn to.
+  EXPECT_EQ(end.reason, format::LayoutStop::kEndCode) << "topic " << topic;
+  return layout;
+}
+
+// The reader's pages of each topic of the written file, 0 for one without text.
+std::vector<int> LaidOutPages(const Imported& r) {
+  std::vector<int> pages;
+  for (std::size_t t = 1; t <= r.play.topics.size(); ++t)
+    pages.push_back(r.play.topics[t - 1].hasText ? LaidOut(r, t).pageCount : 0);
+  return pages;
+}
+
+// The summary's page count and the parts a long scene is cut into are what
+// the format's layout counts for the topics written: a part of 49 pages is
+// whole, a line more makes two; a page break ends its page early, but not
+// at a page's edge, at the end of a part or just after a part's edge.
+TEST(FountainImport, PartsAndPagesAreTheLayoutsOwn) {
+  // The heading and a blank line top each part; 23 lines make a page, so a
+  // part of 49 pages holds 1,127 lines: 1,125 of the scene alone, 1,123
+  // with the blank line and the link to a next part.
+  struct Case {
+    const char* what;
+    int lines, breakAfter;
+    std::vector<int> pages;  // of each part
+  };
+  const Case kCases[] = {
+      {"a part exactly full", 1125, 0, {49}},
+      {"one line over", 1126, 0, {49, 1}},
+      {"a page break at a page's edge", 1125, 21, {49}},
+      {"a page break a line before a page's edge", 1125, 20, {49, 1}},
+      {"a page break at the end of a full part", 1125, 1125, {49}},
+      {"a page break a line after the edge of a part", 1300, 1124, {49, 9}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Imported r = Import(LongScene(c.lines, c.breakAfter));
+    ASSERT_TRUE(r.ok);
+    const std::vector<int> pages = LaidOutPages(r);
+    std::vector<int> partPages;
+    std::string text;
+    for (std::size_t t = 1; t <= c.pages.size(); ++t) {
+      partPages.push_back(pages[t - 1]);
+      text += Shown(r, t);
+    }
+    EXPECT_EQ(partPages, c.pages);
+    EXPECT_EQ(r.summary.topics, static_cast<int>(c.pages.size()));
+    int total = 0;
+    for (int p : pages) total += p;
+    EXPECT_EQ(r.summary.pages, total);
+    // Each line stands once, in order.
+    std::size_t at = 0;
+    for (int k = 1; k <= c.lines; ++k) {
+      at = text.find("Line " + std::to_string(k) + " of the pier.\n", at);
+      ASSERT_NE(at, std::string::npos) << k;
+    }
+  }
+}
+
 // A script in which `count` characters speak once each, in one scene.
 std::string Cast(int count) {
   std::string script = "INT. HALL - DAY\n\n";
@@ -411,6 +490,51 @@ std::string Cast(int count) {
     script += name + "\nHi.\n\n";
   }
   return script;
+}
+
+// A part takes at most 60 cross-references, the link to the next part
+// among them: the list of characters is cut where its entries reach them.
+TEST(FountainImport, APartIsCutAtSixtyCrossReferences) {
+  struct Case {
+    int characters;
+    std::vector<int> crossRefs;  // of each part of the list
+  };
+  const Case kCases[] = {{60, {60}}, {61, {60, 2}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.characters) + " characters");
+    const Imported r = Import(Cast(c.characters));
+    ASSERT_TRUE(r.ok);
+    const std::size_t parts = c.crossRefs.size();
+    std::vector<int> crossRefs;
+    for (std::size_t p = 0; p < parts; ++p) {
+      const format::TopicLayout layout = LaidOut(r, 401 + p);
+      crossRefs.push_back(layout.crossRefCount);
+      EXPECT_LT(layout.pageCount, format::kMaxPages);  // the references cut it, not the pages
+    }
+    EXPECT_EQ(crossRefs, c.crossRefs);
+    EXPECT_EQ(Name(r.play, 401), parts == 1 ? "Characters" : "Characters (part 1 of 2)");
+    // The first character's topic follows the list's last part.
+    EXPECT_EQ(Name(r.play, 401 + parts), "CAST AAAA");
+    EXPECT_NE(Shown(r, 401).find("[[CAST AAAA|" + std::to_string(401 + parts) + "]]"),
+              std::string::npos);
+  }
+}
+
+// A title page in a script where no one speaks is offered after the text,
+// before the next-scene entry; a script of one topic is named after its title.
+TEST(FountainImport, ATitlePageWithoutCharacters) {
+  const Imported r =
+      Import("Title: The Quiet Pier\nAuthor: Wren Hollis\n\nThe tide comes in.\nGulls wheel.\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.summary.characters, 0);
+  const std::vector<std::uint16_t> offered(r.play.topicList.begin(),
+                                           r.play.topicList.begin() + r.play.listCount);
+  EXPECT_EQ(offered, (std::vector<std::uint16_t>{1, 401, 400}));
+  EXPECT_EQ(r.play.topics.size(), 401u);
+  EXPECT_EQ(Name(r.play, 1), "The Quiet Pier");
+  EXPECT_EQ(Shown(r, 1), "The tide comes in.\nGulls wheel.\n");
+  EXPECT_EQ(Name(r.play, 401), "Title Page");
+  EXPECT_EQ(Shown(r, 401), Blanks(31) + "{1}The Quiet Pier{1}\n\n" + Blanks(32) + "Wren Hollis\n");
 }
 
 // The names of all topics, the next-scene entry's too, are cut together so
