@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "format/play_file_format.h"
+#include "format/play_file_view.h"
 #include "format/topic_layout.h"
+#include "format/topic_text_walker.h"
+#include "platform/screen_buffer.h"
 #include "tools/scrtool/fountain_topic_names.h"
 #include "tools/scrtool/play_file_checker.h"
 
@@ -58,32 +63,55 @@ Imported Import(std::string_view script, ImportOptions options = {}) {
   return r;
 }
 
-// A topic's decoded text, readable: the switches as {1} {2} {3}, a
-// cross-reference as [[words|topic]], a page break as <page>, line ends as
-// newlines; the end code and what follows it left out.
-std::string Shown(const PlayDefinition& play, std::size_t topic) {
-  if (topic == 0 || topic > play.topics.size() || !play.topics[topic - 1].hasText) return "(none)";
-  const std::vector<std::uint8_t>& t = play.topics[topic - 1].text;
+// Topic `topic`'s text as the written file holds it, read by the format's
+// decoder; empty for a topic without text.
+std::vector<std::uint8_t> FileText(const Imported& r, std::size_t topic) {
+  if (topic == 0 || topic > 0xFFFF) return {};
+  const format::PlayFileView file(r.file);
+  const std::optional<format::TopicIndexEntry> entry =
+      file.IndexEntry(static_cast<std::uint16_t>(topic));
+  if (!entry) return {};
+  const std::optional<std::span<const std::uint8_t>> block = file.Block(*entry);
+  if (!block) return {};
+  return format::DecodeBlock(*block, file.Header().charTable);
+}
+
+// A topic's text as the format's walker reads it from the written file:
+// the switches as {1} {2} {3}, a cross-reference as [[words|topic]], a page
+// break as <page>, line ends as newlines; the end code and what follows it
+// left out.
+std::string Shown(const Imported& r, std::size_t topic) {
+  const std::vector<std::uint8_t> text = FileText(r, topic);
+  if (text.empty()) return "(none)";
   std::string out;
-  for (std::size_t i = 0; i < t.size() && t[i] != format::kEndOfText; ++i) {
-    const std::uint8_t b = t[i];
-    if (b >= format::kEmphasis1 && b <= format::kEmphasis3) {
-      out += "{" + std::to_string(b) + "}";
-    } else if (b == format::kCrossRefStart && i + 3 < t.size()) {
-      const unsigned target = t[i + 1] | (t[i + 2] << 8);
-      std::size_t end = i + 4;
-      while (end < t.size() && t[end] != format::kCrossRefSwitch) ++end;
-      out += "[[" +
-             std::string(t.begin() + static_cast<std::ptrdiff_t>(i + 4),
-                         t.begin() + static_cast<std::ptrdiff_t>(end)) +
-             "|" + std::to_string(target) + "]]";
-      i = end;
-    } else if (b == format::kLineEnd) {
-      out += '\n';
-    } else if (b == format::kPageBreak) {
-      out += "<page>";
-    } else {
-      out += static_cast<char>(b);
+  format::TopicTextWalker walk(text);
+  format::TextEvent e;
+  std::uint16_t target = 0;
+  bool opening = false;  // after a cross-reference start, before the switch that opens its words
+  while (walk.Next(e)) {
+    switch (e.kind) {
+      case format::TextEventKind::kCrossRef:
+        target = e.target;
+        opening = true;
+        out += "[[";
+        break;
+      case format::TextEventKind::kSwitch:
+        if (e.byte != format::kCrossRefSwitch)
+          out += "{" + std::to_string(e.byte) + "}";
+        else if (opening)
+          opening = false;
+        else
+          out += "|" + std::to_string(target) + "]]";
+        break;
+      case format::TextEventKind::kNewLine:
+        out += '\n';
+        break;
+      case format::TextEventKind::kNewPage:
+        out += "<page>";
+        break;
+      case format::TextEventKind::kCharacter:
+        out += static_cast<char>(e.byte);
+        break;
     }
   }
   return out;
@@ -169,7 +197,7 @@ TEST(FountainImport, EachElementIsLaidOutAsAPrintedPage) {
   for (const ElementCase& c : kCases) {
     const Imported r = Import(c.script, c.options);
     ASSERT_TRUE(r.ok) << c.rule;
-    EXPECT_EQ(Shown(r.play, 1), c.text) << c.rule;
+    EXPECT_EQ(Shown(r, 1), c.text) << c.rule;
   }
 }
 
@@ -177,13 +205,11 @@ TEST(FountainImport, TwoSpeechesAtOnceStandSideBySideWhereTheyFit) {
   // At width 80: 76 columns, two of 37 with the right one from column 39.
   const Imported r = Import("ANN\nYes, now.\n\nBEN ^\n(firmly)\nNo.\n");
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(Shown(r.play, 1), Blanks(9) + "ANN" + Blanks(36) + "BEN\n" + "Yes, now." + Blanks(33) +
-                                  "(firmly)\n" + Blanks(39) + "No.\n");
+  EXPECT_EQ(Shown(r, 1), Blanks(9) + "ANN" + Blanks(36) + "BEN\n" + "Yes, now." + Blanks(33) +
+                             "(firmly)\n" + Blanks(39) + "No.\n");
   // Both are counted as speeches of their characters.
-  EXPECT_EQ(Shown(r.play, 402),
-            "{1}ANN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]]  1 speech\n");
-  EXPECT_EQ(Shown(r.play, 403),
-            "{1}BEN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]]  1 speech\n");
+  EXPECT_EQ(Shown(r, 402), "{1}ANN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]]  1 speech\n");
+  EXPECT_EQ(Shown(r, 403), "{1}BEN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]]  1 speech\n");
 }
 
 TEST(FountainImport, ScenesAreCutAtHeadingsAndNamedToBeToldApart) {
@@ -217,21 +243,21 @@ TEST(FountainImport, ScenesAreCutAtHeadingsAndNamedToBeToldApart) {
   EXPECT_EQ(std::vector<std::uint16_t>(r.play.topicList.begin(), r.play.topicList.begin() + 8),
             (std::vector<std::uint16_t>{1, 2, 3, 4, 5, 401, 402, 400}));
 
-  EXPECT_EQ(Shown(r.play, 1), "FADE IN:\n");
-  EXPECT_EQ(Shown(r.play, 2), Blanks(34) + "{1}ACT ONE{1}\n\n{1}INT. KITCHEN - NIGHT{1}\n\n" +
-                                  Blanks(27) + "MARY\n" + Blanks(12) + "Tea?\n");
-  EXPECT_EQ(Shown(r.play, 3).substr(0, 31), "{1}7B  EXT. YARD - DAY{1}\n\n" + Blanks(4));
-  EXPECT_EQ(Shown(r.play, 4), Blanks(34) + "{1}Act Two{1}\n\nThe curtain rises.\n");
-  EXPECT_NE(Shown(r.play, 5).find("INT. Kitchen\nnot a heading"), std::string::npos);
+  EXPECT_EQ(Shown(r, 1), "FADE IN:\n");
+  EXPECT_EQ(Shown(r, 2), Blanks(34) + "{1}ACT ONE{1}\n\n{1}INT. KITCHEN - NIGHT{1}\n\n" +
+                             Blanks(27) + "MARY\n" + Blanks(12) + "Tea?\n");
+  EXPECT_EQ(Shown(r, 3).substr(0, 31), "{1}7B  EXT. YARD - DAY{1}\n\n" + Blanks(4));
+  EXPECT_EQ(Shown(r, 4), Blanks(34) + "{1}Act Two{1}\n\nThe curtain rises.\n");
+  EXPECT_NE(Shown(r, 5).find("INT. Kitchen\nnot a heading"), std::string::npos);
 
   // The title page's values in the script's order, the keys left out.
-  EXPECT_EQ(Shown(r.play, 401), Blanks(34) + "{1}The Quay{1}\n\n" + Blanks(32) +
-                                    "Ann Example\n\n1 Dock Row\nHarbour\n");
+  EXPECT_EQ(Shown(r, 401), Blanks(34) + "{1}The Quay{1}\n\n" + Blanks(32) +
+                               "Ann Example\n\n1 Dock Row\nHarbour\n");
   // The characters in order of their first cue, each leading to their scenes.
-  EXPECT_EQ(Shown(r.play, 402),
+  EXPECT_EQ(Shown(r, 402),
             "{1}Characters{1}\n\nIn the order they first speak:\n\n"
             "  [[MARY|403]]  2 speeches\n  [[JOHN|404]]  2 speeches\n");
-  EXPECT_EQ(Shown(r.play, 404),
+  EXPECT_EQ(Shown(r, 404),
             "{1}JOHN{1}\n\n2 speeches in 2 scenes:\n\n"
             "  [[I.7B Yard, day|3]]  1 speech\n  [[II.3 The quay|5]]  1 speech\n");
   EXPECT_EQ(r.summary.scenes, 3);
@@ -248,7 +274,7 @@ TEST(FountainImport, WithoutHeadingsTheDeepestSectionsThatHoldTextCut) {
   EXPECT_EQ(Name(r.play, 2), "I.2 \xFA SCENE TWO");
   EXPECT_EQ(Name(r.play, 3), "II.1 \xFA Scene 1");
   // The section of no text is shown where it stands.
-  EXPECT_NE(Shown(r.play, 1).find("Text.\n\n" + Blanks(28) + "{1}a beat with no text{1}"),
+  EXPECT_NE(Shown(r, 1).find("Text.\n\n" + Blanks(28) + "{1}a beat with no text{1}"),
             std::string::npos);
   EXPECT_EQ(r.summary.scenes, 3);
 }
@@ -258,11 +284,11 @@ TEST(FountainImport, ASectionRightBeforeAHeadingHeadsItsScene) {
       "# ACT ONE\n\n.SCENE 1. THE QUAY\n\nA line.\n\n## The evening\n\n.SCENE 2. THE HOUSE\n\n"
       "Another.\n\n## Later\n\nStill the house.\n");
   ASSERT_TRUE(r.ok);
-  EXPECT_TRUE(Shown(r.play, 1).ends_with("A line.\n"));
-  EXPECT_TRUE(Shown(r.play, 2).starts_with(Blanks(32) + "{1}The evening{1}\n\n{1}SCENE 2."))
-      << Shown(r.play, 2);
+  EXPECT_TRUE(Shown(r, 1).ends_with("A line.\n"));
+  EXPECT_TRUE(Shown(r, 2).starts_with(Blanks(32) + "{1}The evening{1}\n\n{1}SCENE 2."))
+      << Shown(r, 2);
   // Inside a scene, before more of its text, a section stands where it is.
-  EXPECT_NE(Shown(r.play, 2).find("Another.\n\n" + Blanks(35) + "{1}Later{1}\n\nStill"),
+  EXPECT_NE(Shown(r, 2).find("Another.\n\n" + Blanks(35) + "{1}Later{1}\n\nStill"),
             std::string::npos);
 }
 
@@ -297,9 +323,9 @@ TEST(FountainImport, SectionWordsAfterTheLastTextStandAtItsEnd) {
   for (const Case& c : kCases) {
     const Imported r = Import(c.script);
     ASSERT_TRUE(r.ok) << c.rule;
-    EXPECT_EQ(Shown(r.play, 1), c.text) << c.rule;
+    EXPECT_EQ(Shown(r, 1), c.text) << c.rule;
     EXPECT_EQ(Name(r.play, 1), c.name) << c.rule;
-    EXPECT_EQ(Shown(r.play, 2), "(none)") << c.rule;
+    EXPECT_EQ(Shown(r, 2), "(none)") << c.rule;
   }
 }
 
@@ -345,7 +371,7 @@ TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
   EXPECT_EQ(Name(r.play, 1), "1/1 Long hall, day \xFA INT. LONG HALL - DAY (part 1 of 2)");
   EXPECT_EQ(Name(r.play, 2), "1/2 Long hall, day \xFA INT. LONG HALL - DAY (part 2 of 2)");
   EXPECT_EQ(Name(r.play, 3), "2 Next room, day \xFA INT. NEXT ROOM - DAY");
-  const std::string first = Shown(r.play, 1), second = Shown(r.play, 2);
+  const std::string first = Shown(r, 1), second = Shown(r, 2);
   EXPECT_EQ(first.substr(0, 43), "{1}INT. LONG HALL - DAY (part 1 of 2){1}\n\nL");
   EXPECT_EQ(second.substr(0, 43), "{1}INT. LONG HALL - DAY (part 2 of 2){1}\n\nL");
   EXPECT_TRUE(first.ends_with(" of the hall.\n\n[[Continued in part 2 of 2|2]]\n"));
@@ -373,8 +399,86 @@ TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
   const Imported split = Import(speeches);
   ASSERT_TRUE(split.ok);
   EXPECT_EQ(Name(split.play, 2), "1/2 \xFA SCENE 1 (part 2 of 2)");
-  EXPECT_TRUE(Shown(split.play, 402).starts_with("{1}ANNA{1}\n\n400 speeches in 1 scene:\n"))
-      << Shown(split.play, 402);
+  EXPECT_TRUE(Shown(split, 402).starts_with("{1}ANNA{1}\n\n400 speeches in 1 scene:\n"))
+      << Shown(split, 402);
+}
+
+// A scene of `lines` lines of action, one a line, with a page break after
+// line `breakAfter` (none at 0).
+std::string LongScene(int lines, int breakAfter) {
+  std::string script = "INT. PIER - NIGHT\n\n";
+  for (int k = 1; k <= lines; ++k) {
+    script += "Line " + std::to_string(k) + " of the pier.\n";
+    if (k == breakAfter) script += "===\n";
+  }
+  return script;
+}
+
+// Topic `topic` of the written file laid out by the format's layout for the
+// reader's window.
+format::TopicLayout LaidOut(const Imported& r, std::size_t topic) {
+  const std::vector<std::uint8_t> text = FileText(r, topic);
+  format::TopicLayout layout{};
+  const format::LayoutEnd end = format::LayOutTopic(
+      text, {r.play.windowWidth, static_cast<std::uint8_t>(platform::ScreenRows)},
+      {7, 11, {14, 14, 14}}, layout);
+  // Every page of it is one the reader can turn to.
+  EXPECT_EQ(end.reason, format::LayoutStop::kEndCode) << "topic " << topic;
+  return layout;
+}
+
+// The reader's pages of each topic of the written file, 0 for one without text.
+std::vector<int> LaidOutPages(const Imported& r) {
+  std::vector<int> pages;
+  for (std::size_t t = 1; t <= r.play.topics.size(); ++t)
+    pages.push_back(r.play.topics[t - 1].hasText ? LaidOut(r, t).pageCount : 0);
+  return pages;
+}
+
+// The summary's page count and the parts a long scene is cut into are what
+// the format's layout counts for the topics written: a part of 49 pages is
+// whole, a line more makes two; a page break ends its page early, but not
+// at a page's edge, at the end of a part or just after a part's edge.
+TEST(FountainImport, PartsAndPagesAreTheLayoutsOwn) {
+  // The heading and a blank line top each part; 23 lines make a page, so a
+  // part of 49 pages holds 1,127 lines: 1,125 of the scene alone, 1,123
+  // with the blank line and the link to a next part.
+  struct Case {
+    const char* what;
+    int lines, breakAfter;
+    std::vector<int> pages;  // of each part
+  };
+  const Case kCases[] = {
+      {"a part exactly full", 1125, 0, {49}},
+      {"one line over", 1126, 0, {49, 1}},
+      {"a page break at a page's edge", 1125, 21, {49}},
+      {"a page break a line before a page's edge", 1125, 20, {49, 1}},
+      {"a page break at the end of a full part", 1125, 1125, {49}},
+      {"a page break a line after the edge of a part", 1300, 1124, {49, 9}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Imported r = Import(LongScene(c.lines, c.breakAfter));
+    ASSERT_TRUE(r.ok);
+    const std::vector<int> pages = LaidOutPages(r);
+    std::vector<int> partPages;
+    std::string text;
+    for (std::size_t t = 1; t <= c.pages.size(); ++t) {
+      partPages.push_back(pages[t - 1]);
+      text += Shown(r, t);
+    }
+    EXPECT_EQ(partPages, c.pages);
+    EXPECT_EQ(r.summary.topics, static_cast<int>(c.pages.size()));
+    int total = 0;
+    for (int p : pages) total += p;
+    EXPECT_EQ(r.summary.pages, total);
+    // Each line stands once, in order.
+    std::size_t at = 0;
+    for (int k = 1; k <= c.lines; ++k) {
+      at = text.find("Line " + std::to_string(k) + " of the pier.\n", at);
+      ASSERT_NE(at, std::string::npos) << k;
+    }
+  }
 }
 
 // A script in which `count` characters speak once each, in one scene.
@@ -386,6 +490,51 @@ std::string Cast(int count) {
     script += name + "\nHi.\n\n";
   }
   return script;
+}
+
+// A part takes at most 60 cross-references, the link to the next part
+// among them: the list of characters is cut where its entries reach them.
+TEST(FountainImport, APartIsCutAtSixtyCrossReferences) {
+  struct Case {
+    int characters;
+    std::vector<int> crossRefs;  // of each part of the list
+  };
+  const Case kCases[] = {{60, {60}}, {61, {60, 2}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.characters) + " characters");
+    const Imported r = Import(Cast(c.characters));
+    ASSERT_TRUE(r.ok);
+    const std::size_t parts = c.crossRefs.size();
+    std::vector<int> crossRefs;
+    for (std::size_t p = 0; p < parts; ++p) {
+      const format::TopicLayout layout = LaidOut(r, 401 + p);
+      crossRefs.push_back(layout.crossRefCount);
+      EXPECT_LT(layout.pageCount, format::kMaxPages);  // the references cut it, not the pages
+    }
+    EXPECT_EQ(crossRefs, c.crossRefs);
+    EXPECT_EQ(Name(r.play, 401), parts == 1 ? "Characters" : "Characters (part 1 of 2)");
+    // The first character's topic follows the list's last part.
+    EXPECT_EQ(Name(r.play, 401 + parts), "CAST AAAA");
+    EXPECT_NE(Shown(r, 401).find("[[CAST AAAA|" + std::to_string(401 + parts) + "]]"),
+              std::string::npos);
+  }
+}
+
+// A title page in a script where no one speaks is offered after the text,
+// before the next-scene entry; a script of one topic is named after its title.
+TEST(FountainImport, ATitlePageWithoutCharacters) {
+  const Imported r =
+      Import("Title: The Quiet Pier\nAuthor: Wren Hollis\n\nThe tide comes in.\nGulls wheel.\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.summary.characters, 0);
+  const std::vector<std::uint16_t> offered(r.play.topicList.begin(),
+                                           r.play.topicList.begin() + r.play.listCount);
+  EXPECT_EQ(offered, (std::vector<std::uint16_t>{1, 401, 400}));
+  EXPECT_EQ(r.play.topics.size(), 401u);
+  EXPECT_EQ(Name(r.play, 1), "The Quiet Pier");
+  EXPECT_EQ(Shown(r, 1), "The tide comes in.\nGulls wheel.\n");
+  EXPECT_EQ(Name(r.play, 401), "Title Page");
+  EXPECT_EQ(Shown(r, 401), Blanks(31) + "{1}The Quiet Pier{1}\n\n" + Blanks(32) + "Wren Hollis\n");
 }
 
 // The names of all topics, the next-scene entry's too, are cut together so
@@ -421,17 +570,18 @@ TEST(FountainImport, NamesAreCutTogetherSoThatTheNameTableFits) {
             "play would have 10924 topics, more than the 10923 a play file can hold");
 }
 
-// The lines shown of a topic text: codes left out, a cross-reference as its words.
-std::vector<std::string> ShownLines(const std::vector<std::uint8_t>& text) {
+// The lines shown of a topic of the written file, as the format's walker
+// reads them: codes left out, a cross-reference as its words.
+std::vector<std::string> ShownLines(const Imported& r, std::size_t topic) {
+  const std::vector<std::uint8_t> text = FileText(r, topic);
   std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < text.size() && text[i] != format::kEndOfText; ++i) {
-    const std::uint8_t b = text[i];
-    if (b == format::kLineEnd)
+  format::TopicTextWalker walk(text);
+  format::TextEvent e;
+  while (walk.Next(e)) {
+    if (e.kind == format::TextEventKind::kNewLine)
       lines.emplace_back();
-    else if (b == format::kCrossRefStart)
-      i += 2;
-    else if (b > format::kCrossRefSwitch && b != format::kPageBreak)
-      lines.back() += static_cast<char>(b);
+    else if (e.kind == format::TextEventKind::kCharacter)
+      lines.back() += static_cast<char>(e.byte);
   }
   return lines;
 }
@@ -454,12 +604,12 @@ TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
     ASSERT_EQ(r.summary.characters, 71);
     for (std::size_t t = 1; t <= r.play.topics.size(); ++t) {
       if (!r.play.topics[t - 1].hasText) continue;
-      for (const std::string& line : ShownLines(r.play.topics[t - 1].text)) {
+      for (const std::string& line : ShownLines(r, t)) {
         EXPECT_LE(static_cast<int>(line.size()), width - 4) << "topic " << t << ": " << line;
       }
     }
     // The long scene and the list of characters are each in two parts.
-    EXPECT_NE(Shown(r.play, 1).find("|2]]\n"), std::string::npos);
+    EXPECT_NE(Shown(r, 1).find("|2]]\n"), std::string::npos);
     EXPECT_NE(Name(r.play, 403).find("(part 2 of 2)"), std::string::npos) << Name(r.play, 403);
   }
 
@@ -468,20 +618,20 @@ TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
   const Imported r =
       Import("INT. HALL - DAY\n\nANN\nOne.\n\nBARNABY\nTwo.\n\nANN\nThree.\n", {20, false, false});
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(Shown(r.play, 401),
+  EXPECT_EQ(Shown(r, 401),
             "{1}Characters{1}\n\nIn the order\nthey first\nspeak:\n\n"
             "  [[ANN|402]]\n    2 speeches\n  [[BARNABY|403]]\n    1 speech\n");
-  EXPECT_EQ(Shown(r.play, 402),
+  EXPECT_EQ(Shown(r, 402),
             "{1}ANN{1}\n\n2 speeches in 1\nscene:\n\n  [[1 Hall,|1]]\n    2 speeches\n");
   const Imported narrow = Import(script, {20, false, false});
   ASSERT_TRUE(narrow.ok);
-  EXPECT_TRUE(Shown(narrow.play, 1).ends_with("\n\nContinued in\n[[part 2 of 2|2]]\n"))
-      << Shown(narrow.play, 1).substr(Shown(narrow.play, 1).size() - 60);
+  EXPECT_TRUE(Shown(narrow, 1).ends_with("\n\nContinued in\n[[part 2 of 2|2]]\n"))
+      << Shown(narrow, 1).substr(Shown(narrow, 1).size() - 60);
   // Where they fit, an entry and the link keep one line.
   const Imported wide = Import(script, {80, false, false});
   ASSERT_TRUE(wide.ok);
-  EXPECT_TRUE(Shown(wide.play, 1).ends_with("\n\n[[Continued in part 2 of 2|2]]\n"));
-  EXPECT_NE(Shown(wide.play, 402).find("\n  [[ANNABELLE-MARGUERITE|404]]  36 speeches\n"),
+  EXPECT_TRUE(Shown(wide, 1).ends_with("\n\n[[Continued in part 2 of 2|2]]\n"));
+  EXPECT_NE(Shown(wide, 402).find("\n  [[ANNABELLE-MARGUERITE|404]]  36 speeches\n"),
             std::string::npos);
 }
 

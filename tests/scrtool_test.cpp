@@ -114,6 +114,8 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
        "without its closing ']]'"},
       {"nested cross-reference", "@topic 1 A\n[[a [[b]]|1]]\n", 2, "inside a cross-reference"},
       {"cross-reference without words", "@topic 1 A\n[[|1]]\n", 2, "needs words"},
+      {"cross-reference whose target is blanks and a switch", "@topic 1 A\n[[x| \\x02 ]]\n", 2,
+       "a cross-reference without a target"},
       {"emphasis inside a cross-reference's words",
        "@topic 1 A\nok\n[[a{1}bc{1}d|2]]\n@topic 2 B\n", 3,
        "topic 1: the emphasis switch {1} inside the words of a cross-reference"},

@@ -72,14 +72,28 @@ EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable&
   return encoded;
 }
 
-bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
-                   std::vector<std::uint8_t>& out, std::vector<std::string>& errors) {
-  out.clear();
-  const std::size_t errorsBefore = errors.size();
-  const std::string shownName = platform::ShownName(sourceName);
-  auto error = [&](int line, const std::string& message) {
-    errors.push_back(shownName + ":" + std::to_string(line) + ": " + message);
-  };
+namespace {
+
+// Gives each message its "sourceName:line: " prefix.
+class WriterErrors {
+ public:
+  WriterErrors(std::string_view sourceName, std::vector<std::string>& errors)
+      : shownName_(platform::ShownName(sourceName)), errors_(errors), before_(errors.size()) {}
+
+  void Add(int line, const std::string& message) {
+    errors_.push_back(shownName_ + ":" + std::to_string(line) + ": " + message);
+  }
+  bool Any() const { return errors_.size() != before_; }
+
+ private:
+  std::string shownName_;
+  std::vector<std::string>& errors_;
+  std::size_t before_;  // the errors the caller had already
+};
+
+// The limits of the play as a whole: the number of topics, the name table's
+// size and the topic list's length.
+void CheckPlayLimits(const PlayDefinition& play, WriterErrors& errors) {
   const std::uint32_t n = static_cast<std::uint32_t>(play.topics.size());
   const std::uint32_t s = play.nameSize;
   // A file with more topics cannot be addressed with 16-bit topic index
@@ -87,63 +101,72 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
   // in 32 bits). The limit also keeps the topic list within one block. The
   // name table is read as one block of at most 65,535 bytes.
   if (n > kMax16 || 2 * n > kMax16 || (n > 0 && (n - 1) * kIndexEntrySize > kMax16)) {
-    error(play.topicCountLine,
-          "the play has " + std::to_string(n) + " topics, more than " +
-              std::to_string(kMax16 / kIndexEntrySize + 1) +
-              ": other readers of this format compute topic index offsets in 16 bits, "
-              "so a larger file is not portable");
+    errors.Add(play.topicCountLine,
+               "the play has " + std::to_string(n) + " topics, more than " +
+                   std::to_string(kMax16 / kIndexEntrySize + 1) +
+                   ": other readers of this format compute topic index offsets in 16 bits, "
+                   "so a larger file is not portable");
   } else if (n * s > kMax16) {
-    error(play.nameSizeLine, std::to_string(n) + " topics with name slots of " + std::to_string(s) +
-                                 " bytes make a name table of " + std::to_string(n * s) +
-                                 " bytes, more than the 65535 the reader loads as one block");
+    errors.Add(play.nameSizeLine, std::to_string(n) + " topics with name slots of " +
+                                      std::to_string(s) + " bytes make a name table of " +
+                                      std::to_string(n * s) +
+                                      " bytes, more than the 65535 the reader loads as one block");
   }
   if (play.topicList.size() != n) {
-    error(play.topicCountLine, "the topic list must have one entry for each topic");
+    errors.Add(play.topicCountLine, "the topic list must have one entry for each topic");
   }
+}
 
-  const CharTable table = ChooseCharTable(play);
-  std::vector<EncodedText> blocks(n);
+// Every topic's block, empty for a topic without text, and the buffer size
+// that holds each of them; each name checked against its slot.
+struct EncodedTopics {
+  std::vector<EncodedText> blocks;
   std::uint32_t bufferSize = 1;
-  for (std::uint32_t k = 0; k < n; ++k) {
+};
+
+EncodedTopics EncodeTopics(const PlayDefinition& play, const CharTable& table,
+                           WriterErrors& errors) {
+  EncodedTopics encoded;
+  encoded.blocks.resize(play.topics.size());
+  for (std::size_t k = 0; k < play.topics.size(); ++k) {
     const TopicDefinition& topic = play.topics[k];
-    if (topic.name.size() + 1 > s) {
-      error(topic.line, "the name of topic " + std::to_string(k + 1) + " does not fit its slot");
+    if (topic.name.size() + 1 > play.nameSize) {
+      errors.Add(topic.line,
+                 "the name of topic " + std::to_string(k + 1) + " does not fit its slot");
     }
     if (!topic.hasText) continue;
-    blocks[k] = EncodeTopicText(topic.text, table);
-    const std::size_t need = std::max(blocks[k].block.size() * 2, blocks[k].decodedLength);
+    const EncodedText& block = encoded.blocks[k] = EncodeTopicText(topic.text, table);
+    const std::size_t need = std::max(block.block.size() * 2, block.decodedLength);
     if (need > kMax16) {
-      error(topic.line, "the text of topic " + std::to_string(k + 1) + " packs into " +
-                            std::to_string(blocks[k].block.size()) +
-                            " bytes and needs a buffer of " + std::to_string(need) +
-                            " bytes, more than 65535");
+      errors.Add(topic.line, "the text of topic " + std::to_string(k + 1) + " packs into " +
+                                 std::to_string(block.block.size()) +
+                                 " bytes and needs a buffer of " + std::to_string(need) +
+                                 " bytes, more than 65535");
       continue;
     }
-    bufferSize = std::max(bufferSize, static_cast<std::uint32_t>(need));
+    encoded.bufferSize = std::max(encoded.bufferSize, static_cast<std::uint32_t>(need));
   }
-  if (errors.size() != errorsBefore) return false;
+  return encoded;
+}
 
-  format::PlayFileHeader header{};
-  header.topicCount = static_cast<std::uint16_t>(n);
-  header.nameSize = play.nameSize;
-  std::size_t blockOffset = format::TablesEnd(header);
-  std::size_t total = blockOffset;
-  for (const EncodedText& b : blocks) total += b.block.size();
-  if (total >= kNoText) {
-    error(play.topicCountLine, "the play file would pass 4 gigabytes");
-    return false;
-  }
-
-  std::vector<std::uint8_t> file(total, 0);
+// The header: the magic, the counts and sizes, the character table.
+void WriteHeader(const PlayDefinition& play, const CharTable& table, std::uint32_t bufferSize,
+                 std::vector<std::uint8_t>& file) {
   std::memcpy(file.data() + format::kMagicOffset, format::kMagic, sizeof format::kMagic);
-  PutU16(file, format::kTopicCountOffset, static_cast<std::uint16_t>(n));
+  PutU16(file, format::kTopicCountOffset, static_cast<std::uint16_t>(play.topics.size()));
   PutU16(file, format::kBufferSizeOffset, static_cast<std::uint16_t>(bufferSize));
   PutU16(file, format::kListCountOffset, play.listCount);
   file[format::kNameSizeOffset] = play.nameSize;
   file[format::kWindowWidthOffset] = play.windowWidth;
   std::copy(table.begin(), table.end(), file.begin() + format::kCharTableOffset);
+}
 
-  for (std::uint32_t k = 0; k < n; ++k) {
+// Each topic's name slot, index entry and topic list entry, and its block
+// after the tables, the blocks in topic order from `blockOffset` on.
+void WriteTopics(const PlayDefinition& play, const format::PlayFileHeader& header,
+                 const std::vector<EncodedText>& blocks, std::size_t blockOffset,
+                 std::vector<std::uint8_t>& file) {
+  for (std::size_t k = 0; k < play.topics.size(); ++k) {
     const TopicDefinition& topic = play.topics[k];
     const auto topic1 = static_cast<std::uint16_t>(k + 1);
     const std::size_t slot = format::NameSlotOffset(header, topic1);
@@ -164,6 +187,33 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
     }
     PutU16(file, format::ListEntryOffset(header, topic1), play.topicList[k]);
   }
+}
+
+}  // namespace
+
+bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
+                   std::vector<std::uint8_t>& out, std::vector<std::string>& errors) {
+  out.clear();
+  WriterErrors writerErrors(sourceName, errors);
+  CheckPlayLimits(play, writerErrors);
+  const CharTable table = ChooseCharTable(play);
+  const EncodedTopics encoded = EncodeTopics(play, table, writerErrors);
+  if (writerErrors.Any()) return false;
+
+  format::PlayFileHeader header{};
+  header.topicCount = static_cast<std::uint16_t>(play.topics.size());
+  header.nameSize = play.nameSize;
+  const std::size_t tablesEnd = format::TablesEnd(header);
+  std::size_t total = tablesEnd;
+  for (const EncodedText& b : encoded.blocks) total += b.block.size();
+  if (total >= kNoText) {
+    writerErrors.Add(play.topicCountLine, "the play file would pass 4 gigabytes");
+    return false;
+  }
+
+  std::vector<std::uint8_t> file(total, 0);
+  WriteHeader(play, table, encoded.bufferSize, file);
+  WriteTopics(play, header, encoded.blocks, tablesEnd, file);
   out = std::move(file);
   return true;
 }
