@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <optional>
 #include <span>
 
@@ -81,8 +82,8 @@ void WriteList(PageWriter& w, const std::vector<ListEntry>& entries, int columns
 
 class Importer {
  public:
-  Importer(const FountainScript& script, const ImportOptions& options, std::size_t byteLimit)
-      : script_(script),
+  Importer(FountainReader& reader, const ImportOptions& options, std::size_t byteLimit)
+      : reader_(reader),
         options_(options),
         g_(GeometryForWidth(options.windowWidth)),
         parts_(g_, byteLimit) {}
@@ -90,19 +91,54 @@ class Importer {
   bool Run(PlayDefinition& play, ImportSummary& summary, std::vector<ImportError>& errors);
 
  private:
-  std::vector<Draft> TextDrafts();
-  void EndWithSections(std::vector<Draft>& drafts, std::vector<StyledText> sections,
-                       Draft unheaded) const;
+  void ReadTitlePage();
+  bool TextTopics(std::vector<ImportError>& errors);
+  bool ReadText(std::vector<ImportError>& errors);
+  bool IsCut(const ScriptElement& e) const;
+  bool Cut(const ScriptElement& e, std::vector<ImportError>& errors);
+  void Section(const ScriptElement& e);
+  bool Printed(const ScriptElement& e, const ScriptElement* partner,
+               std::vector<ImportError>& errors);
+  bool Within(const ScriptElement& e, std::vector<ImportError>& errors);
+  bool RefuseText(int line, std::vector<ImportError>& errors) const;
+  Draft Unheaded(int line) const;
+  void EndWithSections();
+  void CloseDraft();
+  bool OpenDraft(Draft d, std::vector<ImportError>& errors);
+  bool MakeTextTopics(const Draft& d, std::vector<ImportError>& errors);
   std::string ListName(const MadeTopic& t) const;
   int Speaker(const ScriptElement& e);
   struct Character;
   // The scenes a character speaks in: the parts of one scene count once.
   int ScenesOf(const Character& c) const;
 
-  const FountainScript& script_;
+  FountainReader& reader_;
   const ImportOptions& options_;
   PageGeometry g_;
   TopicParts parts_;
+
+  bool titlePage_ = false;  // the script has one
+  Draft titleDraft_;
+  std::optional<std::string> title_;  // the value of its first Title with one, its lines joined
+
+  // The cutting of the text (TextTopics).
+  bool headings_ = false;
+  int cutLevel_ = 0, actLevel_ = 0;
+  std::vector<StyledText> pending_;  // sections waiting for the next topic
+  std::optional<PageWriter> writer_;
+  std::optional<Draft> current_;
+  // The draft closed last, made into topics once another begins: a script
+  // of one draft names it after its title.
+  std::optional<Draft> closed_;
+  int opened_ = 0;
+  int act_ = 0, sceneInAct_ = 0;
+  std::string lastSection_;
+  int lastSectionLine_ = 1;
+  std::size_t section_ = 0;  // sections read
+
+  std::vector<MadeTopic> text_;  // the text's topics, from 1
+  int drafts_ = 0;               // made into text topics
+  int scenes_ = 0;               // of them, scenes
 
   struct Character {
     std::string name;  // as first written
@@ -130,157 +166,237 @@ int Importer::Speaker(const ScriptElement& e) {
   return it->second;
 }
 
+// The title page, laid out as its lines are read: each entry's values in
+// the script's order, each line on its own; the title centred in bold, the
+// credit, authors and source centred, the rest from the left.
+void Importer::ReadTitlePage() {
+  PageWriter w(g_);
+  TitleLine line;
+  std::string key;
+  int entry = 0, titleEntry = 0;  // entries from 1; the one the title is taken from
+  while (reader_.NextTitleLine(line)) {
+    if (!titlePage_) titleDraft_.line = line.line;
+    titlePage_ = true;
+    if (line.entryStart) {
+      key = UpperKey(line.key);
+      ++entry;
+      w.Gap();
+    }
+    if (!line.hasValue) continue;
+    if (key == "TITLE" || key == "CREDIT" || key == "AUTHOR" || key == "AUTHORS" || key == "SOURCE")
+      w.Centred(line.value, key == "TITLE" ? kStyleBold : 0);
+    else
+      w.Left(line.value);
+    if (key == "TITLE" && (titleEntry == 0 || titleEntry == entry)) {
+      titleEntry = entry;
+      std::string& title = title_ ? *title_ : title_.emplace();
+      title += (title.empty() ? "" : " ") + PlainText(line.value);
+    }
+  }
+  titleDraft_.words = "Title Page";
+  titleDraft_.body = std::move(w.Lines());
+}
+
+// The topics of a draft after those made; false when the text then needs
+// more than it may have.
+bool Importer::MakeTextTopics(const Draft& d, std::vector<ImportError>& errors) {
+  std::vector<MadeTopic> parts =
+      parts_.Assemble(d, parts_.Split(d),
+                      static_cast<std::uint16_t>(std::min<std::size_t>(text_.size() + 1, 0xFFFF)));
+  for (MadeTopic& t : parts) {
+    text_.push_back(std::move(t));
+    draftOfTopic_.push_back(drafts_);
+  }
+  ++drafts_;
+  if (d.scene) ++scenes_;
+  return text_.size() <= kLastTextTopic || RefuseText(d.line, errors);
+}
+
 // The script's text cut into topics: at each scene heading, or without
 // headings at the sections of the deepest level that holds text; sections
 // above the cuts (acts) go at the top of the next topic and number its
 // scenes; text that no cut heads (before the first, or after an act's
 // section) is a topic of its own.
-std::vector<Draft> Importer::TextDrafts() {
-  const std::vector<ScriptElement>& body = script_.body;
-  const bool headings = std::any_of(body.begin(), body.end(), [](const ScriptElement& e) {
-    return e.kind == ElementKind::kSceneHeading;
-  });
-  int cutLevel = 0;
-  if (!headings) {
-    int level = 0;
-    for (const ScriptElement& e : body) {
-      if (e.kind == ElementKind::kSection)
-        level = e.level;
-      else if (e.kind != ElementKind::kPageBreak && level > 0)
-        cutLevel = std::max(cutLevel, level);
-    }
-  }
-  auto isCut = [&](const ScriptElement& e) {
-    return e.kind == ElementKind::kSceneHeading ||
-           (cutLevel > 0 && e.kind == ElementKind::kSection && e.level == cutLevel);
-  };
-  int actLevel = 0;
-  for (const ScriptElement& e : body)
-    if (e.kind == ElementKind::kSection && !isCut(e) && (cutLevel == 0 || e.level < cutLevel))
-      actLevel = actLevel == 0 ? e.level : std::min(actLevel, e.level);
-
-  std::vector<Draft> drafts;
-  std::vector<StyledText> pending;  // sections waiting for the next topic
-  std::optional<PageWriter> writer;
-  std::optional<Draft> current;
-  int act = 0, sceneInAct = 0;
-  std::string lastSection;
-  int lastSectionLine = 1;
-  // A topic of text that no cut heads: named after the act's section above it.
-  auto unheaded = [&](int line) {
-    Draft d;
-    d.line = line;
-    d.label = act > 0 ? RomanNumeral(act) : std::string();
-    d.words = pending.empty() ? std::string("Opening") : DistinguishingWords(lastSection);
-    if (d.words.empty()) d.words = pending.empty() ? "Opening" : lastSection;
-    return d;
-  };
-  auto close = [&] {
-    if (!current) return;
-    current->body = std::move(writer->Lines());
-    drafts.push_back(std::move(*current));
-    current.reset();
-    writer.reset();
-  };
-  auto open = [&](Draft d) {
-    d.sectionLines = std::move(pending);
-    pending.clear();
-    current = std::move(d);
-    writer.emplace(g_);
-  };
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    const ScriptElement& e = body[i];
-    if (isCut(e)) {
-      close();
-      ++sceneInAct;
-      Draft d;
-      d.scene = true;
-      d.line = e.line;
-      d.heading = PlainText(e.text);
-      // The scene's own number where the script gives one, else its place in its act.
-      std::string number = e.sceneNumber;
-      if (number.empty()) number = StatedSceneNumber(d.heading);
-      if (number.empty()) number = std::to_string(sceneInAct);
-      d.label = (act > 0 ? RomanNumeral(act) + "." : std::string()) + number;
-      d.words = DistinguishingWords(d.heading);
-      d.headingLine = e.sceneNumber.empty() ? e.text : Plain(e.sceneNumber + "  ");
-      if (!e.sceneNumber.empty()) d.headingLine.Append(e.text);
-      open(std::move(d));
-      continue;
-    }
-    if (e.kind == ElementKind::kSection) {
-      // A section just before a cut heads the topic it begins, as an act does.
-      std::size_t next = i + 1;
-      while (next < body.size() && (body[next].kind == ElementKind::kSection ||
-                                    body[next].kind == ElementKind::kPageBreak))
-        ++next;
-      const bool beforeCut = next < body.size() && isCut(body[next]);
-      if (e.level != actLevel && current && beforeCut) {
-        pending.push_back(e.text);
-      } else if (e.level == actLevel || !current) {
-        close();
-        if (e.level == actLevel) {
-          ++act;
-          sceneInAct = 0;
-        }
-        pending.push_back(e.text);
-        lastSection = PlainText(e.text);
-        lastSectionLine = e.line;
-      } else {
-        writer->Gap();
-        writer->Centred(e.text, kStyleBold);
-      }
-      continue;
-    }
-    if (!current) {
-      if (e.kind == ElementKind::kPageBreak) continue;  // nothing to break yet
-      open(unheaded(e.line));
-    }
-    if (e.kind == ElementKind::kSpeech && i + 1 < body.size() &&
-        body[i + 1].kind == ElementKind::kSpeech && body[i + 1].dual) {
-      const int a = Speaker(e);
-      const int b = Speaker(body[i + 1]);
-      writer->SpeechPair(e, a, body[i + 1], b);
-      ++i;
-      continue;
-    }
-    writer->Element(e, e.kind == ElementKind::kSpeech ? Speaker(e) : -1);
-  }
-  close();
-  if (!pending.empty()) {
-    Draft sectionsOnly = unheaded(lastSectionLine);  // named while the sections are pending
-    EndWithSections(drafts, std::move(pending), std::move(sectionsOnly));
-  }
+//
+// The text is read an element at a time and each draft made into topics
+// once the next one begins, so that only one scene's lines are held at a
+// time; a text that cannot fit its topics is refused as soon as that is
+// certain.
+bool Importer::TextTopics(std::vector<ImportError>& errors) {
+  const ScriptOutline& outline = reader_.Outline();
+  headings_ = outline.headings;
+  cutLevel_ = headings_ ? 0 : outline.deepestTextLevel;
+  // The shallowest level of the sections that are neither cuts nor below them.
+  actLevel_ = cutLevel_ == 0 || outline.shallowestLevel < cutLevel_ ? outline.shallowestLevel : 0;
+  if (!ReadText(errors)) return false;
+  CloseDraft();
+  if (!pending_.empty()) EndWithSections();
+  if (!closed_) return true;
   // A script without any cut is one topic, named after its title.
-  if (drafts.size() == 1 && !drafts[0].scene && drafts[0].label.empty() &&
-      drafts[0].words == "Opening" && !headings && cutLevel == 0) {
-    drafts[0].words = "The script";
-    for (const TitleEntry& t : script_.titlePage)
-      if (UpperKey(t.key) == "TITLE" && !t.values.empty()) {
-        drafts[0].words.clear();
-        for (const StyledText& v : t.values)
-          drafts[0].words += (drafts[0].words.empty() ? "" : " ") + PlainText(v);
-        break;
-      }
+  if (opened_ == 1 && !closed_->scene && closed_->label.empty() && closed_->words == "Opening" &&
+      !headings_ && cutLevel_ == 0)
+    closed_->words = title_.value_or("The script");
+  return MakeTextTopics(*closed_, errors);
+}
+
+// The body's elements into drafts, each made into topics once the next begins.
+bool Importer::ReadText(std::vector<ImportError>& errors) {
+  ScriptElement e, next;
+  bool haveNext = reader_.NextElement(next);
+  while (haveNext) {
+    e = std::move(next);
+    haveNext = reader_.NextElement(next);
+    bool ok = true;
+    if (IsCut(e))
+      ok = Cut(e, errors);
+    else if (e.kind == ElementKind::kSection)
+      Section(e);
+    else if (e.kind == ElementKind::kSpeech && haveNext && next.kind == ElementKind::kSpeech &&
+             next.dual) {
+      ok = Printed(e, &next, errors);
+      haveNext = reader_.NextElement(next);
+    } else {
+      ok = Printed(e, nullptr, errors);
+    }
+    if (!ok || !Within(e, errors)) return false;
   }
-  return drafts;
+  return true;
+}
+
+bool Importer::IsCut(const ScriptElement& e) const {
+  return e.kind == ElementKind::kSceneHeading ||
+         (cutLevel_ > 0 && e.kind == ElementKind::kSection && e.level == cutLevel_);
+}
+
+bool Importer::Cut(const ScriptElement& e, std::vector<ImportError>& errors) {
+  if (e.kind == ElementKind::kSection) ++section_;
+  CloseDraft();
+  ++sceneInAct_;
+  Draft d;
+  d.scene = true;
+  d.line = e.line;
+  d.heading = PlainText(e.text);
+  // The scene's own number where the script gives one, else its place in its act.
+  std::string number = e.sceneNumber;
+  if (number.empty()) number = StatedSceneNumber(d.heading);
+  if (number.empty()) number = std::to_string(sceneInAct_);
+  d.label = (act_ > 0 ? RomanNumeral(act_) + "." : std::string()) + number;
+  d.words = DistinguishingWords(d.heading);
+  d.headingLine = e.sceneNumber.empty() ? e.text : Plain(e.sceneNumber + "  ");
+  if (!e.sceneNumber.empty()) d.headingLine.Append(e.text);
+  return OpenDraft(std::move(d), errors);
+}
+
+void Importer::Section(const ScriptElement& e) {
+  // A section just before a cut heads the topic it begins, as an act does.
+  const bool beforeCut = reader_.Outline().beforeHeading[section_++];
+  if (e.level != actLevel_ && current_ && beforeCut) {
+    pending_.push_back(e.text);
+  } else if (e.level == actLevel_ || !current_) {
+    CloseDraft();
+    if (e.level == actLevel_) {
+      ++act_;
+      sceneInAct_ = 0;
+    }
+    pending_.push_back(e.text);
+    lastSection_ = PlainText(e.text);
+    lastSectionLine_ = e.line;
+  } else {
+    writer_->Gap();
+    writer_->Centred(e.text, kStyleBold);
+  }
+}
+
+// Printed text into the open topic (a new one when none is open); `partner`:
+// the speech spoken at once with `e`.
+bool Importer::Printed(const ScriptElement& e, const ScriptElement* partner,
+                       std::vector<ImportError>& errors) {
+  if (!current_) {
+    if (e.kind == ElementKind::kPageBreak) return true;  // nothing to break yet
+    if (!OpenDraft(Unheaded(e.line), errors)) return false;
+  }
+  // An element of more lines than the whole text may have.
+  if (e.cutShort) return RefuseText(current_->line, errors);
+  if (partner) {
+    const int a = Speaker(e);
+    const int b = Speaker(*partner);
+    writer_->SpeechPair(e, a, *partner, b);
+  } else {
+    writer_->Element(e, e.kind == ElementKind::kSpeech ? Speaker(e) : -1);
+  }
+  return true;
+}
+
+// Whether the play can still hold what is read: the text's topics, the
+// lines waiting for the next one, a topic for every character.
+bool Importer::Within(const ScriptElement& e, std::vector<ImportError>& errors) {
+  if (current_ && text_.size() + parts_.LeastParts(writer_->Lines()) > kLastTextTopic)
+    return RefuseText(current_->line, errors);
+  if (pending_.size() > parts_.MostLines(kLastTextTopic)) return RefuseText(e.line, errors);
+  // Every character has a topic, and their list one more.
+  if (cast_.size() <= kMaxTopics - kFirstExtraTopic) return true;
+  errors.push_back({cast_.back().line,
+                    "the script has more than " + std::to_string(kMaxTopics - kFirstExtraTopic) +
+                        " speaking characters, a topic each: with its other "
+                        "topics the play would pass the " +
+                        std::to_string(kMaxTopics) + " topics a play file can have"});
+  return false;
+}
+
+bool Importer::RefuseText(int line, std::vector<ImportError>& errors) const {
+  errors.push_back({line, "the script's text needs more than " + std::to_string(kLastTextTopic) +
+                              " topics (its scenes, and the parts of those too long for one), "
+                              "but a play file has 399 before its next-scene entry, topic 400"});
+  return false;
+}
+
+// A topic of text that no cut heads: named after the act's section above it.
+Draft Importer::Unheaded(int line) const {
+  Draft d;
+  d.line = line;
+  d.label = act_ > 0 ? RomanNumeral(act_) : std::string();
+  d.words = pending_.empty() ? std::string("Opening") : DistinguishingWords(lastSection_);
+  if (d.words.empty()) d.words = pending_.empty() ? "Opening" : lastSection_;
+  return d;
 }
 
 // Sections that no text follows are printed text too: their lines stand
 // centred in bold at the end of the last topic (after a page break there, on
 // its next page), or, before any topic, are a topic of their own.
-void Importer::EndWithSections(std::vector<Draft>& drafts, std::vector<StyledText> sections,
-                               Draft unheaded) const {
-  if (drafts.empty()) {
-    unheaded.sectionLines = std::move(sections);
-    drafts.push_back(std::move(unheaded));
+void Importer::EndWithSections() {
+  if (!closed_) {
+    Draft d = Unheaded(lastSectionLine_);  // named while the sections are pending
+    d.sectionLines = std::move(pending_);
+    pending_.clear();
+    closed_ = std::move(d);
+    ++opened_;
     return;
   }
   PageWriter w(g_);
-  w.Lines() = std::move(drafts.back().body);
+  w.Lines() = std::move(closed_->body);
   if (w.Lines().empty() || !w.Lines().back().pageBreakAfter) w.Gap();
-  for (const StyledText& s : sections) w.Centred(s, kStyleBold);
-  drafts.back().body = std::move(w.Lines());
+  for (const StyledText& section : pending_) w.Centred(section, kStyleBold);
+  pending_.clear();
+  closed_->body = std::move(w.Lines());
+}
+
+void Importer::CloseDraft() {
+  if (!current_) return;
+  current_->body = std::move(writer_->Lines());
+  closed_ = std::move(*current_);
+  current_.reset();
+  writer_.reset();
+}
+
+bool Importer::OpenDraft(Draft d, std::vector<ImportError>& errors) {
+  if (closed_ && !MakeTextTopics(*closed_, errors)) return false;
+  closed_.reset();
+  d.sectionLines = std::move(pending_);
+  pending_.clear();
+  current_ = std::move(d);
+  writer_.emplace(g_);
+  ++opened_;
+  return true;
 }
 
 // The words of a topic in the topic list: its name up to the whole heading.
@@ -295,64 +411,30 @@ std::string Importer::ListName(const MadeTopic& t) const {
 }
 
 bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<ImportError>& errors) {
-  std::vector<Draft> drafts = TextDrafts();
-  if (drafts.empty()) {
+  reader_.Restart(parts_.MostLines(kLastTextTopic));
+  ReadTitlePage();
+  if (!TextTopics(errors)) return false;
+  if (text_.empty()) {
     errors.push_back({1, "the script has no text to read after its title page"});
     return false;
   }
 
-  // The text's topics from 1, in order; the speeches they hold.
-  std::vector<MadeTopic> text;
-  for (const Draft& d : drafts) {
-    std::vector<MadeTopic> parts =
-        parts_.Assemble(d, parts_.Split(d),
-                        static_cast<std::uint16_t>(std::min<std::size_t>(text.size() + 1, 0xFFFF)));
-    for (MadeTopic& t : parts) {
-      text.push_back(std::move(t));
-      draftOfTopic_.push_back(static_cast<int>(&d - drafts.data()));
-    }
-    if (text.size() > kLastTextTopic) {
-      errors.push_back(
-          {d.line, "the script's text needs more than " + std::to_string(kLastTextTopic) +
-                       " topics (its scenes, and the parts of those too long for one), but a "
-                       "play file has 399 before its next-scene entry, topic 400"});
-      return false;
-    }
-  }
+  // The speeches the text's topics hold.
+  std::vector<MadeTopic>& text = text_;
   for (std::size_t k = 0; k < text.size(); ++k) {
-    for (const PageLine& l : text[k].lines)
-      for (int s : l.speakers)
-        if (s >= 0) {
-          ++cast_[static_cast<std::size_t>(s)].speeches[static_cast<std::uint16_t>(k + 1)];
-          ++cast_[static_cast<std::size_t>(s)].total;
-        }
+    for (int s : text[k].speakers) {
+      ++cast_[static_cast<std::size_t>(s)].speeches[static_cast<std::uint16_t>(k + 1)];
+      ++cast_[static_cast<std::size_t>(s)].total;
+    }
     listNames_.push_back(ListName(text[k]));
   }
 
   // The title page.
   std::vector<MadeTopic> extras;
-  if (!script_.titlePage.empty()) {
-    Draft d;
-    d.words = "Title Page";
-    PageWriter w(g_);
-    for (const TitleEntry& entry : script_.titlePage) {
-      const std::string key = UpperKey(entry.key);
-      const bool centred = key == "TITLE" || key == "CREDIT" || key == "AUTHOR" ||
-                           key == "AUTHORS" || key == "SOURCE";
-      w.Gap();
-      for (const StyledText& v : entry.values) {
-        if (centred)
-          w.Centred(v, key == "TITLE" ? kStyleBold : 0);
-        else
-          w.Left(v);
-      }
-    }
-    d.body = std::move(w.Lines());
-    d.line = script_.titlePage.front().line;
-    if (!d.body.empty())
-      for (MadeTopic& t : parts_.Assemble(d, parts_.Split(d), kFirstExtraTopic))
-        extras.push_back(std::move(t));
-  }
+  if (titlePage_ && !titleDraft_.body.empty())
+    for (MadeTopic& t : parts_.Assemble(titleDraft_, parts_.Split(titleDraft_), kFirstExtraTopic))
+      extras.push_back(std::move(t));
+  titleDraft_ = {};
 
   // A topic for each character: the scenes where they speak.
   const std::size_t wordsRoom = static_cast<std::size_t>(std::max(8, g_.textColumns - 24));
@@ -440,11 +522,11 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
   play = {};
   play.windowWidth = static_cast<std::uint8_t>(options_.windowWidth);
   play.topics.resize(n);
-  auto define = [&](std::size_t number, const MadeTopic& t) {
+  auto define = [&](std::size_t number, MadeTopic& t) {
     TopicDefinition& def = play.topics[number - 1];
     def.name = CutName(t.name, nameLimit);
     def.hasText = true;
-    def.text = TextBytes(t.lines);
+    def.text = std::move(t.text);
     def.line = t.line;
   };
   for (std::size_t k = 0; k < text.size(); ++k) define(k + 1, text[k]);
@@ -453,9 +535,9 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
 
   for (std::size_t k = 1; k <= text.size(); ++k)
     play.topicList.push_back(static_cast<std::uint16_t>(k));
-  if (!script_.titlePage.empty() && !extras.empty() && !charactersTopic.has_value())
+  if (titlePage_ && !extras.empty() && !charactersTopic.has_value())
     play.topicList.push_back(kFirstExtraTopic);
-  else if (!script_.titlePage.empty() && charactersTopic && *charactersTopic > kFirstExtraTopic)
+  else if (titlePage_ && charactersTopic && *charactersTopic > kFirstExtraTopic)
     play.topicList.push_back(kFirstExtraTopic);
   if (charactersTopic) play.topicList.push_back(*charactersTopic);
   play.topicList.push_back(format::kNextScenePseudoTopic);
@@ -468,10 +550,9 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
   play.nameSizeLine = 1;
 
   summary = {};
-  summary.scenes = static_cast<int>(
-      std::count_if(drafts.begin(), drafts.end(), [](const Draft& d) { return d.scene; }));
+  summary.scenes = scenes_;
   summary.characters = static_cast<int>(cast_.size());
-  summary.replaced = script_.replacedCharacters;
+  summary.replaced = reader_.ReplacedCharacters();
   for (const TopicDefinition& t : play.topics) {
     if (!t.hasText) continue;
     ++summary.topics;
@@ -489,21 +570,21 @@ bool ImportFountain(std::string_view script, const ImportOptions& options, PlayD
                              std::to_string(kMaxImportWidth)});
     return false;
   }
-  FountainScript parsed;
+  FountainReader reader(script, {options.keepNotes, options.replaceMissing});
   std::vector<ScriptError> scriptErrors;
-  if (!ReadFountainScript(script, {options.keepNotes, options.replaceMissing}, parsed,
-                          scriptErrors)) {
+  if (!reader.Check(scriptErrors)) {
     for (ScriptError& e : scriptErrors) errors.push_back({e.line, std::move(e.reason)});
     return false;
   }
   for (const std::size_t limit : kByteLimits) {
-    if (!Importer(parsed, options, limit).Run(play, summary, errors)) return false;
+    play = {};  // the last try's play goes before the next is made
+    if (!Importer(reader, options, limit).Run(play, summary, errors)) return false;
     // Every block must pack into the reader's buffer of 65,535 bytes.
     const CharTable table = ChooseCharTable(play);
     const bool fits = std::all_of(play.topics.begin(), play.topics.end(), [&](auto& t) {
       if (!t.hasText) return true;
-      const EncodedText e = EncodeTopicText(t.text, table);
-      return std::max(e.block.size() * 2, e.decodedLength) <= kMax16;
+      const EncodedSize e = SizeOfEncoding(t.text, table);
+      return std::max(e.block * 2, e.decodedLength) <= kMax16;
     });
     if (fits) return true;
   }
@@ -515,15 +596,22 @@ bool ImportFountainFile(std::string_view script, std::string_view scriptName,
                         const ImportOptions& options, std::vector<std::uint8_t>& out,
                         ImportSummary& summary, std::vector<std::string>& errors) {
   out.clear();
-  PlayDefinition play;
-  std::vector<ImportError> importErrors;
-  if (!ImportFountain(script, options, play, summary, importErrors)) {
-    for (const ImportError& e : importErrors)
-      errors.push_back(platform::ShownName(scriptName) +
-                       (e.line > 0 ? ":" + std::to_string(e.line) : "") + ": " + e.reason);
+  try {
+    PlayDefinition play;
+    std::vector<ImportError> importErrors;
+    if (!ImportFountain(script, options, play, summary, importErrors)) {
+      for (const ImportError& e : importErrors)
+        errors.push_back(platform::ShownName(scriptName) +
+                         (e.line > 0 ? ":" + std::to_string(e.line) : "") + ": " + e.reason);
+      return false;
+    }
+    return WritePlayFile(play, scriptName, out, errors);
+  } catch (const std::bad_alloc&) {
+    // What the import held is gone by now: there is room for the message.
+    std::vector<std::uint8_t>().swap(out);
+    errors.push_back(platform::ShownName(scriptName) + ": not enough memory to import it");
     return false;
   }
-  return WritePlayFile(play, scriptName, out, errors);
 }
 
 std::string DefaultImportOutput(std::string_view path) {

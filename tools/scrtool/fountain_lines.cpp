@@ -87,181 +87,198 @@ std::string Describe(char32_t c) {
   return s + "' (" + code + ")";
 }
 
-// ---------------------------------------------------------------------------
-// Lines: the script's text in code page 437, notes and the boneyard taken out
-
-bool IsBlankU32(const std::u32string& s) {
-  return std::all_of(s.begin(), s.end(), [](char32_t c) { return c == U' ' || c == U'\t'; });
+// A line of the script's bytes: where its characters end (before the CR of
+// a CR LF), where the next line begins.
+struct RawLine {
+  std::size_t end, next;
+};
+RawLine RawLineAt(std::string_view text, std::size_t from) {
+  std::size_t end = std::min(text.find('\n', from), text.size());
+  const std::size_t next = end == text.size() ? end : end + 1;
+  if (end > from && text[end - 1] == '\r') --end;
+  return {end, next};
 }
 
-bool At(const std::u32string& s, std::size_t i, char32_t a, char32_t b) {
+bool IsBlankRaw(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool At(std::string_view s, std::size_t i, char a, char b) {
   return i + 1 < s.size() && s[i] == a && s[i + 1] == b;
 }
 
-struct MissingCharacters {
-  struct Place {
-    int line, column;
-    char32_t c;
-  };
-  std::vector<Place> first;  // the first few
-  int count = 0;
-};
 constexpr std::size_t kMissingShown = 5;
-
-// Notes and the boneyard out (kept notes as "[...]"), the rest converted.
-// A "/*" opens the boneyard only when a "*/" follows somewhere, a "[[" a
-// note only when a "]]" follows before the next blank line; else they are
-// characters. Text on both sides of a part taken out that spans lines joins
-// on one line, and a line left blank by taking a part out goes.
-std::vector<ScriptLine> PrepareLines(const std::vector<std::u32string>& raw,
-                                     const ScriptOptions& options, MissingCharacters& missing,
-                                     int& replaced) {
-  const std::size_t n = raw.size();
-  // The last "*/" of the script, as (line, column).
-  std::size_t closeLine = n, closeColumn = 0;
-  for (std::size_t l = n; l-- > 0 && closeLine == n;)
-    for (std::size_t c = raw[l].size(); c-- > 1;)
-      if (raw[l][c - 1] == U'*' && raw[l][c] == U'/') {
-        closeLine = l;
-        closeColumn = c - 1;
-        break;
-      }
-  // For each line: the column of its last "]]" (or none), and whether a
-  // later line of its paragraph holds one.
-  std::vector<std::ptrdiff_t> lastNoteClose(n, -1);
-  std::vector<bool> closeBelow(n, false);
-  for (std::size_t l = 0; l < n; ++l)
-    for (std::size_t c = raw[l].size(); c-- > 1;)
-      if (raw[l][c - 1] == U']' && raw[l][c] == U']') {
-        lastNoteClose[l] = static_cast<std::ptrdiff_t>(c - 1);
-        break;
-      }
-  for (std::size_t l = n; l-- > 0;)
-    closeBelow[l] =
-        l + 1 < n && !IsBlankU32(raw[l + 1]) && (lastNoteClose[l + 1] >= 0 || closeBelow[l + 1]);
-
-  enum class State { kText, kBoneyard, kNote } state = State::kText;
-  std::vector<ScriptLine> lines;
-  ScriptLine current{{}, {}, 1};
-  bool cut = false;  // something was taken out of the current line
-  auto put = [&](char32_t c, std::uint8_t note, int number, std::size_t column) {
-    if (c == U'\t') {
-      do {
-        current.chars += ' ';
-        current.note.push_back(note);
-      } while (current.chars.size() % kTabWidth != 0);
-      return;
-    }
-    const std::size_t before = current.chars.size();
-    if (!AppendNearestForm(c, current.chars)) {
-      if (!options.replaceMissing) {
-        if (missing.first.size() < kMissingShown)
-          missing.first.push_back({number, static_cast<int>(column) + 1, c});
-        ++missing.count;
-      }
-      ++replaced;
-      current.chars += '?';
-    }
-    current.note.resize(current.note.size() + current.chars.size() - before, note);
-  };
-  for (std::size_t l = 0; l < n; ++l) {
-    const std::u32string& s = raw[l];
-    const int number = static_cast<int>(l) + 1;
-    if (state == State::kText && current.chars.empty() && !cut) current.number = number;
-    for (std::size_t i = 0; i < s.size();) {
-      if (state == State::kText) {
-        if (At(s, i, U'/', U'*') && closeLine < n &&
-            (l < closeLine || (l == closeLine && i + 2 <= closeColumn))) {
-          state = State::kBoneyard;
-          cut = true;
-          i += 2;
-        } else if (At(s, i, U'[', U'[') &&
-                   (lastNoteClose[l] >= static_cast<std::ptrdiff_t>(i + 2) || closeBelow[l])) {
-          state = State::kNote;
-          if (options.keepNotes)
-            put(U'[', kStyleNote, number, i);
-          else
-            cut = true;
-          i += 2;
-        } else {
-          put(s[i], 0, number, i);
-          ++i;
-        }
-      } else if (state == State::kBoneyard) {
-        if (At(s, i, U'*', U'/')) {
-          state = State::kText;
-          i += 2;
-        } else {
-          ++i;
-        }
-      } else if (At(s, i, U']', U']')) {
-        state = State::kText;
-        if (options.keepNotes) put(U']', kStyleNote, number, i);
-        i += 2;
-      } else {
-        if (options.keepNotes) put(s[i], kStyleNote, number, i);
-        ++i;
-      }
-    }
-    if (state == State::kText || l + 1 == n) {
-      const bool blank =
-          std::all_of(current.chars.begin(), current.chars.end(), [](char c) { return c == ' '; });
-      if (!(cut && blank)) lines.push_back(std::move(current));
-      current = ScriptLine{{}, {}, number + 1};
-      cut = false;
-    } else if (state == State::kNote && options.keepNotes) {
-      put(U' ', kStyleNote, number, s.size());
-    }
-  }
-  // Trailing blanks go; blanks inside a line stay as written.
-  for (ScriptLine& line : lines) {
-    std::size_t end = line.chars.size();
-    while (end > 0 && line.chars[end - 1] == ' ') --end;
-    line.chars.resize(end);
-    line.note.resize(end);
-  }
-  return lines;
-}
+constexpr std::size_t kKeptCapacity = std::size_t{1} << 16;
 
 }  // namespace
 
-bool ReadScriptLines(std::string_view text, const ScriptOptions& options, ScriptLines& read,
-                     std::vector<ScriptError>& errors) {
-  read = {};
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<std::u32string> raw;
-  for (std::size_t at = 0; at <= text.size();) {
-    std::size_t end = text.find('\n', at);
-    const bool last = end == std::string_view::npos;
-    if (last) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!(last && line.empty() && !raw.empty())) {
-      raw.emplace_back();
-      if (!platform::DecodeUtf8(line, raw.back())) {
-        errors.push_back({static_cast<int>(raw.size()), "a byte sequence that is not UTF-8"});
-        return false;
-      }
-      if (line == "  ") read.twoBlankLines.push_back(static_cast<int>(raw.size()));
-    }
-    if (last) break;
-    at = end + 1;
-  }
+ScriptLineReader::ScriptLineReader(std::string_view text, const ScriptOptions& options,
+                                   bool collectMissing)
+    : text_(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text),
+      options_(options),
+      collectMissing_(collectMissing),
+      boneyardClose_(text_.rfind("*/")) {}
 
-  MissingCharacters missing;
-  read.lines = PrepareLines(raw, options, missing, read.replaced);
-  if (missing.count > 0) {
-    for (const MissingCharacters::Place& p : missing.first)
-      errors.push_back({p.line, "column " + std::to_string(p.column) + ": " + Describe(p.c) +
-                                    " has no code page 437 form"});
-    errors.push_back({missing.first.front().line,
-                      std::to_string(missing.count) +
-                          (missing.count == 1 ? " character" : " characters") +
-                          " in all without a code page 437 form; --replace writes '?' for each"});
-    read.replaced = 0;
+// The next raw line: the bytes up to its line end. The empty rest after the
+// last line end is no line, unless the text is empty.
+bool ScriptLineReader::NextRaw() {
+  if (lastRaw_) return false;
+  rawBegin_ = next_;
+  const RawLine raw = RawLineAt(text_, next_);
+  rawEnd_ = raw.end;
+  next_ = raw.next;
+  lastRaw_ = next_ == text_.size();
+  ++rawNumber_;
+  return true;
+}
+
+// Whether the note whose "[[" begins at `at` closes: a "]]" after it before
+// the paragraph's end, the next line of only blanks. Each paragraph's lines
+// are looked through once.
+bool ScriptLineReader::NoteCloses(std::size_t at) {
+  if (rawBegin_ >= paragraphEnd_) {
+    paragraphClose_ = std::string_view::npos;
+    std::size_t begin = rawBegin_;
+    while (true) {
+      const RawLine raw = RawLineAt(text_, begin);
+      const std::string_view line = text_.substr(begin, raw.end - begin);
+      if (begin != rawBegin_ && IsBlankRaw(line)) break;
+      const std::size_t close = line.rfind("]]");
+      if (close != std::string_view::npos) paragraphClose_ = begin + close;
+      begin = raw.next;
+      if (begin == text_.size()) break;
+    }
+    paragraphEnd_ = begin;
+  }
+  return paragraphClose_ != std::string_view::npos && paragraphClose_ >= at + 2;
+}
+
+// `c` at the end of the line, in code page 437; a tab as blanks to the next
+// tab stop. `column`: its place in the raw line, for a message.
+void ScriptLineReader::Put(ScriptLine& line, char32_t c, std::uint8_t note, std::size_t column) {
+  const std::size_t before = line.chars.size();
+  if (c == U'\t') {
+    do line.chars += ' ';
+    while (line.chars.size() % kTabWidth != 0);
+  } else if (c >= 0x20 && c < 0x7F) {
+    line.chars += static_cast<char>(c);  // printable ASCII is its own code page 437 form
+  } else if (!AppendNearestForm(c, line.chars)) {
+    if (!options_.replaceMissing && collectMissing_) {
+      if (missing_.size() < kMissingShown)
+        missing_.push_back({rawNumber_, static_cast<int>(column) + 1, c});
+      ++missingCount_;
+    }
+    ++replaced_;
+    line.chars += '?';
+  }
+  // Note styles only once a line has a kept note.
+  if (note != 0 || !line.note.empty()) {
+    line.note.resize(before, 0);
+    line.note.resize(line.chars.size(), note);
+  }
+}
+
+// The raw line's characters, notes and the boneyard taken out (kept notes as
+// "[...]"). A "/*" opens the boneyard only when a "*/" follows somewhere, a
+// "[[" a note only when a "]]" follows before the next blank line; else
+// they are characters.
+void ScriptLineReader::ReadRaw(ScriptLine& line, bool& cut) {
+  const std::string_view s = text_.substr(rawBegin_, rawEnd_ - rawBegin_);
+  line.chars.reserve(line.chars.size() + s.size());
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < s.size(); ++column) {
+    char32_t c = static_cast<unsigned char>(s[i]);
+    std::size_t length = 1;
+    bool mark = false;  // two characters that open or close a part taken out
+    if (c >= 0x80) {
+      length = platform::DecodeUtf8Character(s.substr(i), c);
+      if (length == 0) {
+        badUtf8Line_ = rawNumber_;
+        done_ = true;
+        return;
+      }
+    }
+    if (state_ == State::kText) {
+      if (At(s, i, '/', '*') && boneyardClose_ != std::string_view::npos &&
+          rawBegin_ + i + 2 <= boneyardClose_) {
+        state_ = State::kBoneyard;
+        cut = true;
+        mark = true;
+      } else if (At(s, i, '[', '[') && NoteCloses(rawBegin_ + i)) {
+        state_ = State::kNote;
+        if (options_.keepNotes)
+          Put(line, U'[', kStyleNote, column);
+        else
+          cut = true;
+        mark = true;
+      } else {
+        Put(line, c, 0, column);
+      }
+    } else if (state_ == State::kBoneyard) {
+      if (At(s, i, '*', '/')) {
+        state_ = State::kText;
+        mark = true;
+      }
+    } else if (At(s, i, ']', ']')) {
+      state_ = State::kText;
+      if (options_.keepNotes) Put(line, U']', kStyleNote, column);
+      mark = true;
+    } else if (options_.keepNotes) {
+      Put(line, c, kStyleNote, column);
+    }
+    if (mark) {
+      ++column;
+      length = 2;
+    }
+    i += length;
+  }
+}
+
+// Text on both sides of a part taken out that spans lines joins on one line,
+// and a line left blank by taking a part out goes.
+bool ScriptLineReader::Next(ScriptLine& line) {
+  bool cut = false;
+  while (!done_ && NextRaw()) {
+    if (state_ == State::kText) {
+      // A buffer that took a very long line is not kept for the short ones.
+      if (line.chars.capacity() > kKeptCapacity) std::string().swap(line.chars);
+      if (line.note.capacity() > kKeptCapacity) std::vector<std::uint8_t>().swap(line.note);
+      line.chars.clear();
+      line.note.clear();
+      line.number = rawNumber_;
+      line.twoBlanks = text_.substr(rawBegin_, rawEnd_ - rawBegin_) == "  ";
+      cut = false;
+    }
+    ReadRaw(line, cut);
+    if (done_) return false;
+    if (state_ == State::kText || lastRaw_) {
+      // Trailing blanks go; blanks inside a line stay as written.
+      const std::size_t end = line.chars.find_last_not_of(' ') + 1;  // 0 when all blank
+      if (cut && end == 0) continue;
+      line.chars.resize(end);
+      if (!line.note.empty()) line.note.resize(end);
+      return true;
+    }
+    if (state_ == State::kNote && options_.keepNotes) Put(line, U' ', kStyleNote, rawEnd_);
+  }
+  done_ = true;
+  return false;
+}
+
+bool ScriptLineReader::Finish(std::vector<ScriptError>& errors) const {
+  if (badUtf8Line_ > 0) {
+    errors.push_back({badUtf8Line_, "a byte sequence that is not UTF-8"});
     return false;
   }
-  return true;
+  if (missingCount_ == 0) return true;
+  for (const Place& p : missing_)
+    errors.push_back({p.line, "column " + std::to_string(p.column) + ": " + Describe(p.c) +
+                                  " has no code page 437 form"});
+  errors.push_back({missing_.front().line,
+                    std::to_string(missingCount_) +
+                        (missingCount_ == 1 ? " character" : " characters") +
+                        " in all without a code page 437 form; --replace writes '?' for each"});
+  return false;
 }
 
 }  // namespace scrtool

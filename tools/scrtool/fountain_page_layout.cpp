@@ -10,13 +10,63 @@ namespace {
 // Two speeches side by side need this many text columns.
 constexpr int kDualMinColumns = 50;
 
-StyledText WithStyle(const StyledText& text, std::uint8_t style) {
-  StyledText out = text;
-  for (std::uint8_t& s : out.styles) s |= style;
-  return out;
+// The characters [from, to) of a text.
+StyledView Part(StyledView text, std::size_t from, std::size_t to) {
+  return {text.chars.substr(from, to - from),
+          text.styles.empty() ? text.styles : text.styles.subspan(from, to - from)};
 }
+StyledView Part(StyledView text, TextRange r) { return Part(text, r.begin, r.end); }
 
 }  // namespace
+
+PageLines::Line PageLines::operator[](std::size_t k) const {
+  const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
+  Line line{std::span<const std::uint8_t>(bytes_).subspan(begin, ends_[k] - begin),
+            (flags_[k] & kPageBreakFlag) != 0,
+            flags_[k] & ~kPageBreakFlag,
+            {-1, -1}};
+  const auto at =
+      std::lower_bound(speakers_.begin(), speakers_.end(), k,
+                       [](const auto& s, std::size_t wanted) { return s.first < wanted; });
+  if (at != speakers_.end() && at->first == k) line.speakers = at->second;
+  return line;
+}
+
+void PageLines::Open(int crossRefs) {
+  ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  flags_.push_back(static_cast<std::uint8_t>(std::min(crossRefs, kPageBreakFlag - 1)));
+}
+
+void PageLines::Append(const PageLine& line) {
+  Open(line.crossRefs);
+  bytes_.insert(bytes_.end(), line.bytes.begin(), line.bytes.end());
+  Close();
+  SetPageBreakAfter(size() - 1, line.pageBreakAfter);
+  if (line.speakers[0] >= 0 || line.speakers[1] >= 0) SetSpeakers(size() - 1, line.speakers);
+}
+
+void PageLines::PopBack() {
+  const std::size_t k = size() - 1;
+  bytes_.resize(k == 0 ? 0 : ends_[k - 1]);
+  ends_.pop_back();
+  flags_.pop_back();
+  if (!speakers_.empty() && speakers_.back().first == k) speakers_.pop_back();
+}
+
+void PageLines::SetPageBreakAfter(std::size_t k, bool on) {
+  flags_[k] =
+      static_cast<std::uint8_t>(on ? flags_[k] | kPageBreakFlag : flags_[k] & ~kPageBreakFlag);
+}
+
+void PageLines::SetSpeakers(std::size_t k, std::array<int, 2> speakers) {
+  const auto at =
+      std::lower_bound(speakers_.begin(), speakers_.end(), k,
+                       [](const auto& s, std::size_t wanted) { return s.first < wanted; });
+  if (at != speakers_.end() && at->first == k)
+    at->second = speakers;
+  else
+    speakers_.insert(at, {static_cast<std::uint32_t>(k), speakers});
+}
 
 PageGeometry GeometryForWidth(int windowWidth) {
   PageGeometry g{};
@@ -41,16 +91,11 @@ std::uint8_t SwitchForStyle(std::uint8_t style) {
   return 0;
 }
 
-std::vector<StyledText> WrapText(const StyledText& text, int width) {
+std::vector<TextRange> WrapText(std::string_view c, int width) {
   const std::size_t w = static_cast<std::size_t>(std::max(1, width));
-  const std::string& c = text.chars;
-  std::vector<StyledText> lines;
-  StyledText line;
-  auto append = [&](std::size_t from, std::size_t to) {
-    line.chars.append(c, from, to - from);
-    line.styles.insert(line.styles.end(), text.styles.begin() + static_cast<std::ptrdiff_t>(from),
-                       text.styles.begin() + static_cast<std::ptrdiff_t>(to));
-  };
+  std::vector<TextRange> lines;
+  TextRange line{0, 0};
+  bool open = false;  // `line` has a word
   for (std::size_t i = 0; i < c.size();) {
     const std::size_t gapStart = i;
     while (i < c.size() && c[i] == ' ') ++i;
@@ -58,74 +103,73 @@ std::vector<StyledText> WrapText(const StyledText& text, int width) {
     while (i < c.size() && c[i] != ' ') ++i;
     if (wordStart == i) break;  // blanks at the end
     std::size_t from = wordStart;
-    if (!line.Empty()) {
-      if (line.chars.size() + (i - gapStart) <= w) {
-        append(gapStart, i);
+    if (open) {
+      if (line.end - line.begin + (i - gapStart) <= w) {
+        line.end = i;
         continue;
       }
-      lines.push_back(std::move(line));
-      line = {};
+      lines.push_back(line);
+      open = false;
     }
     // At the start of a line: a word longer than the line is broken.
-    while (i - from > w) {
-      append(from, from + w);
-      lines.push_back(std::move(line));
-      line = {};
-      from += w;
-    }
-    append(from, i);
+    for (; i - from > w; from += w) lines.push_back({from, from + w});
+    line = {from, i};
+    open = true;
   }
-  if (!line.Empty() || lines.empty()) lines.push_back(std::move(line));
+  if (open || lines.empty()) lines.push_back(open ? line : TextRange{0, 0});
   return lines;
 }
 
 void PageWriter::Put(std::span<const Segment> segments) {
-  PageLine line;
+  lines_.Open();
   int column = 0;
   for (const Segment& s : segments) {
-    for (; column < s.column; ++column) line.bytes.push_back(' ');
+    for (; column < s.column; ++column) lines_.Put(' ');
     std::uint8_t open = 0;
-    for (std::size_t i = 0; i < s.text->chars.size(); ++i) {
-      const std::uint8_t code = SwitchForStyle(s.text->styles[i]);
+    for (std::size_t i = 0; i < s.text.chars.size(); ++i) {
+      const std::uint8_t code = SwitchForStyle(s.text.Style(i) | s.style);
       if (code != open) {
-        if (open) line.bytes.push_back(open);
-        if (code) line.bytes.push_back(code);
+        if (open) lines_.Put(open);
+        if (code) lines_.Put(code);
         open = code;
       }
-      line.bytes.push_back(static_cast<std::uint8_t>(s.text->chars[i]));
+      lines_.Put(static_cast<std::uint8_t>(s.text.chars[i]));
     }
-    if (open) line.bytes.push_back(open);
-    column += static_cast<int>(s.text->chars.size());
+    if (open) lines_.Put(open);
+    column += static_cast<int>(s.text.chars.size());
   }
-  lines_.push_back(std::move(line));
+  lines_.Close();
   breakPending_ = false;
 }
 
-void PageWriter::Wrapped(const StyledText& text, int column, int width, std::uint8_t style) {
-  for (const StyledText& piece : WrapText(WithStyle(text, style), width)) {
-    const Segment s{column, &piece};
+void PageWriter::Wrapped(StyledView text, int column, int width, std::uint8_t style) {
+  const std::vector<TextRange> pieces = WrapText(text.chars, width);
+  // A long text's lines in one step, not by doubling the buffer.
+  lines_.Reserve(text.chars.size() + pieces.size() * static_cast<std::size_t>(column));
+  for (const TextRange& r : pieces) {
+    const Segment s{column, Part(text, r), style};
     Put({&s, 1});
   }
 }
 
 void PageWriter::Gap() {
   if (lines_.empty() || breakPending_ || lines_.back().bytes.empty()) return;
-  lines_.push_back({});
+  Put({});
 }
 
-void PageWriter::Centred(const StyledText& text, std::uint8_t style) {
-  for (const StyledText& piece : WrapText(WithStyle(text, style), g_.textColumns)) {
-    const Segment s{(g_.textColumns - static_cast<int>(piece.chars.size())) / 2, &piece};
+void PageWriter::Centred(StyledView text, std::uint8_t style) {
+  for (const TextRange& r : WrapText(text.chars, g_.textColumns)) {
+    const Segment s{(g_.textColumns - static_cast<int>(r.end - r.begin)) / 2, Part(text, r), style};
     Put({&s, 1});
   }
 }
 
-void PageWriter::Left(const StyledText& text, std::uint8_t style) {
+void PageWriter::Left(StyledView text, std::uint8_t style) {
   Wrapped(text, 0, g_.textColumns, style);
 }
 
 void PageWriter::Raw(std::vector<std::uint8_t> bytes, int crossRefs) {
-  lines_.push_back({std::move(bytes), false, crossRefs, {-1, -1}});
+  lines_.Append({std::move(bytes), false, crossRefs, {-1, -1}});
   breakPending_ = false;
 }
 
@@ -133,8 +177,8 @@ void PageWriter::Element(const ScriptElement& e, int speaker) {
   if (e.kind == ElementKind::kPageBreak) {
     if (!lines_.empty() && !breakPending_) {
       // A blank line just before the break would only end the page early.
-      if (lines_.back().bytes.empty() && lines_.size() > 1) lines_.pop_back();
-      lines_.back().pageBreakAfter = true;
+      if (lines_.back().bytes.empty() && lines_.size() > 1) lines_.PopBack();
+      lines_.SetPageBreakAfter(lines_.size() - 1, true);
       breakPending_ = true;
     }
     return;
@@ -147,7 +191,8 @@ void PageWriter::Element(const ScriptElement& e, int speaker) {
       Wrapped(e.text, 0, t, kStyleBold);
       break;
     case ElementKind::kAction:
-      for (const StyledText& line : e.lines) {
+      for (std::size_t k = 0; k < e.lines.size(); ++k) {
+        const StyledView line = e.lines[k];
         std::size_t indent = 0;
         while (indent < line.chars.size() && line.chars[indent] == ' ') ++indent;
         if (indent == line.chars.size()) {
@@ -155,28 +200,24 @@ void PageWriter::Element(const ScriptElement& e, int speaker) {
           continue;
         }
         const int column = std::min(static_cast<int>(indent), t / 2);
-        StyledText rest;
-        rest.chars = line.chars.substr(indent);
-        rest.styles.assign(line.styles.begin() + static_cast<std::ptrdiff_t>(indent),
-                           line.styles.end());
-        Wrapped(rest, column, t - column, 0);
+        Wrapped(Part(line, indent, line.chars.size()), column, t - column, 0);
       }
       break;
     case ElementKind::kSpeech:
       Speech(e, speaker);
       break;
     case ElementKind::kTransition:
-      for (const StyledText& piece : WrapText(e.text, t)) {
-        const Segment s{t - static_cast<int>(piece.chars.size()), &piece};
+      for (const TextRange& r : WrapText(e.text.chars, t)) {
+        const Segment s{t - static_cast<int>(r.end - r.begin), Part(e.text, r), 0};
         Put({&s, 1});
       }
       break;
     case ElementKind::kCentred:
-      for (const StyledText& line : e.lines) Centred(line);
+      for (std::size_t k = 0; k < e.lines.size(); ++k) Centred(e.lines[k]);
       break;
     case ElementKind::kLyrics:
-      for (const StyledText& line : e.lines)
-        Wrapped(line, g_.dialogueColumn, g_.dialogueWidth, kStyleItalic);
+      for (std::size_t k = 0; k < e.lines.size(); ++k)
+        Wrapped(e.lines[k], g_.dialogueColumn, g_.dialogueWidth, kStyleItalic);
       break;
     case ElementKind::kPageBreak:
     case ElementKind::kSection:
@@ -187,39 +228,42 @@ void PageWriter::Element(const ScriptElement& e, int speaker) {
 void PageWriter::Speech(const ScriptElement& e, int speaker) {
   const std::size_t first = lines_.size();
   Wrapped(e.text, g_.cueColumn, g_.textColumns - g_.cueColumn, 0);
-  if (lines_.size() > first) lines_[first].speakers[0] = speaker;
-  for (const SpeechLine& line : e.speech) {
-    switch (line.kind) {
-      case SpeechLine::Kind::kDialogue:
-        if (line.text.Empty())
+  if (lines_.size() > first) lines_.SetSpeakers(first, {speaker, -1});
+  for (std::size_t k = 0; k < e.lines.size(); ++k) {
+    const StyledView text = e.lines[k];
+    switch (e.lines.Tag(k)) {
+      case SpeechLine::kDialogue:
+      default:
+        if (text.Empty())
           Put({});
         else
-          Wrapped(line.text, g_.dialogueColumn, g_.dialogueWidth, 0);
+          Wrapped(text, g_.dialogueColumn, g_.dialogueWidth, 0);
         break;
-      case SpeechLine::Kind::kParenthetical:
-        Wrapped(line.text, g_.parentheticalColumn, g_.parentheticalWidth, 0);
+      case SpeechLine::kParenthetical:
+        Wrapped(text, g_.parentheticalColumn, g_.parentheticalWidth, 0);
         break;
-      case SpeechLine::Kind::kLyric:
-        Wrapped(line.text, g_.dialogueColumn, g_.dialogueWidth, kStyleItalic);
+      case SpeechLine::kLyric:
+        Wrapped(text, g_.dialogueColumn, g_.dialogueWidth, kStyleItalic);
         break;
     }
   }
 }
 
-std::vector<std::pair<int, StyledText>> PageWriter::SpeechColumn(const ScriptElement& e,
-                                                                 int width) {
-  std::vector<std::pair<int, StyledText>> out;
+std::vector<PageWriter::Segment> PageWriter::SpeechColumn(const ScriptElement& e, int width) {
+  std::vector<Segment> out;
   const int cue = width / 4, parenthetical = std::min(3, width / 8);
-  for (StyledText& piece : WrapText(e.text, width - cue)) out.emplace_back(cue, std::move(piece));
-  for (const SpeechLine& line : e.speech) {
-    const int column = line.kind == SpeechLine::Kind::kParenthetical ? parenthetical : 0;
-    const std::uint8_t style = line.kind == SpeechLine::Kind::kLyric ? kStyleItalic : 0;
-    if (line.text.Empty()) {
-      out.emplace_back(0, StyledText{});
+  for (const TextRange& r : WrapText(e.text.chars, width - cue))
+    out.push_back({cue, Part(e.text, r), 0});
+  for (std::size_t k = 0; k < e.lines.size(); ++k) {
+    const StyledView text = e.lines[k];
+    const int column = e.lines.Tag(k) == SpeechLine::kParenthetical ? parenthetical : 0;
+    const std::uint8_t style = e.lines.Tag(k) == SpeechLine::kLyric ? kStyleItalic : 0;
+    if (text.Empty()) {
+      out.push_back({0, {}, 0});
       continue;
     }
-    for (StyledText& piece : WrapText(WithStyle(line.text, style), width - column))
-      out.emplace_back(column, std::move(piece));
+    for (const TextRange& r : WrapText(text.chars, width - column))
+      out.push_back({column, Part(text, r), style});
   }
   return out;
 }
@@ -242,11 +286,14 @@ void PageWriter::SpeechPair(const ScriptElement& a, int speakerA, const ScriptEl
   for (std::size_t k = 0; k < std::max(left.size(), other.size()); ++k) {
     Segment s[2];
     std::size_t n = 0;
-    if (k < left.size()) s[n++] = {left[k].first, &left[k].second};
-    if (k < other.size()) s[n++] = {right + other[k].first, &other[k].second};
+    if (k < left.size()) s[n++] = left[k];
+    if (k < other.size()) {
+      s[n] = other[k];
+      s[n++].column += right;
+    }
     Put({s, n});
   }
-  lines_[first].speakers = {speakerA, speakerB};
+  lines_.SetSpeakers(first, {speakerA, speakerB});
 }
 
 }  // namespace scrtool

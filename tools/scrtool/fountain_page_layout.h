@@ -24,6 +24,46 @@ struct PageLine {
   std::array<int, 2> speakers = {-1, -1};  // characters whose speeches begin on the line
 };
 
+// The lines of a topic text one after another in one buffer: a line costs
+// its bytes and five more, the characters whose speeches begin on it only
+// where some do.
+class PageLines {
+ public:
+  // A line as PageLine has it, its bytes in the buffer.
+  struct Line {
+    std::span<const std::uint8_t> bytes;
+    bool pageBreakAfter;
+    int crossRefs;
+    std::array<int, 2> speakers;
+  };
+
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  Line operator[](std::size_t k) const;
+  Line back() const { return (*this)[size() - 1]; }
+  std::size_t Bytes() const { return bytes_.size(); }  // of all lines, their line ends left out
+
+  // A new last line, empty; Put adds to it.
+  void Open(int crossRefs = 0);
+  void Put(std::uint8_t byte) { bytes_.push_back(byte); }
+  void Close() { ends_.back() = static_cast<std::uint32_t>(bytes_.size()); }
+  void Append(const PageLine& line);
+  // Room for `more` bytes, when that is more than doubling the buffer gives.
+  void Reserve(std::size_t more) {
+    if (bytes_.size() + more > 2 * bytes_.capacity()) bytes_.reserve(bytes_.size() + more);
+  }
+  void PopBack();
+  void SetPageBreakAfter(std::size_t k, bool on);
+  void SetSpeakers(std::size_t k, std::array<int, 2> speakers);
+
+ private:
+  static constexpr std::uint8_t kPageBreakFlag = 0x80;  // the rest: the cross-references
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint32_t> ends_;  // where each line's bytes end
+  std::vector<std::uint8_t> flags_;
+  std::vector<std::pair<std::uint32_t, std::array<int, 2>>> speakers_;  // by line, ascending
+};
+
 // The columns of each kind of line, from the viewer window's width.
 struct PageGeometry {
   int textColumns;  // windowWidth - 4: the columns the viewer shows
@@ -39,10 +79,16 @@ PageGeometry GeometryForWidth(int windowWidth);
 // bold, italic, underline, so that switches never nest.
 std::uint8_t SwitchForStyle(std::uint8_t style);
 
+// Characters [begin, end) of a text.
+struct TextRange {
+  std::size_t begin, end;
+};
+
 // `text` wrapped at blanks to lines of at most `width` characters (a word
-// longer than a line is broken); the blanks at a break go, blanks between
-// words stay as written.
-std::vector<StyledText> WrapText(const StyledText& text, int width);
+// longer than a line is broken), each line the range of its characters;
+// the blanks at a break go, blanks between words stay as written. Text of
+// blanks only is one empty line.
+std::vector<TextRange> WrapText(std::string_view text, int width);
 
 class PageWriter {
  public:
@@ -50,9 +96,9 @@ class PageWriter {
 
   // A line of `text` in `style` (added to its own), wrapped and centred:
   // the headings of a topic, the title page.
-  void Centred(const StyledText& text, std::uint8_t style = 0);
+  void Centred(StyledView text, std::uint8_t style = 0);
   // Wrapped from the left edge.
-  void Left(const StyledText& text, std::uint8_t style = 0);
+  void Left(StyledView text, std::uint8_t style = 0);
   // A blank line before what follows, unless the text is empty, ends in a
   // blank line or a page break.
   void Gap();
@@ -65,21 +111,22 @@ class PageWriter {
   // A line of ready bytes (a cross-reference, say).
   void Raw(std::vector<std::uint8_t> bytes, int crossRefs);
 
-  std::vector<PageLine>& Lines() { return lines_; }
+  PageLines& Lines() { return lines_; }
 
  private:
   struct Segment {
     int column;
-    const StyledText* text;
+    StyledView text;
+    std::uint8_t style;  // added to the text's own
   };
   void Put(std::span<const Segment> segments);
-  void Wrapped(const StyledText& text, int column, int width, std::uint8_t style);
+  void Wrapped(StyledView text, int column, int width, std::uint8_t style);
   void Speech(const ScriptElement& speech, int speaker);
-  // The lines of a speech within a column of `width`, as (column, text).
-  std::vector<std::pair<int, StyledText>> SpeechColumn(const ScriptElement& speech, int width);
+  // The lines of a speech within a column of `width`, each at its column.
+  std::vector<Segment> SpeechColumn(const ScriptElement& speech, int width);
 
   PageGeometry g_;
-  std::vector<PageLine> lines_;
+  PageLines lines_;
   bool breakPending_ = false;  // a page break came last: no blank line before what follows
 };
 

@@ -35,7 +35,7 @@ class PageCounter {
   bool open_ = false;
 };
 
-std::size_t LineSize(const PageLine& line) {
+std::size_t LineSize(const PageLines::Line& line) {
   return line.bytes.size() + 1 + (line.pageBreakAfter ? 1 : 0);
 }
 
@@ -48,7 +48,7 @@ struct PartSize {
 
   // A line; `withBreak`: its page break counts (a line of the top's has
   // none that counts).
-  void Add(const PageLine& line, bool withBreak) {
+  void Add(const PageLines::Line& line, bool withBreak) {
     pages.Add(withBreak && line.pageBreakAfter);
     bytes += LineSize(line);
     refs += line.crossRefs;
@@ -65,9 +65,9 @@ struct PartSize {
   }
 };
 
-PartSize TopSize(const std::vector<PageLine>& top) {
+PartSize TopSize(const PageLines& top) {
   PartSize size;
-  for (const PageLine& l : top) size.Add(l, false);
+  for (std::size_t k = 0; k < top.size(); ++k) size.Add(top[k], false);
   return size;
 }
 
@@ -81,11 +81,14 @@ std::string PartWords(int part, int parts) {
 
 constexpr std::string_view kContinuedIn = "Continued in";
 
-}  // namespace
-
-std::vector<std::uint8_t> TextBytes(const std::vector<PageLine>& lines) {
+// The text of the lines: each with its line end, a page break where marked,
+// the end code last.
+std::vector<std::uint8_t> TextBytes(const std::vector<PageLines::Line>& lines) {
+  std::size_t size = 1;
+  for (const PageLines::Line& line : lines) size += LineSize(line);
   std::vector<std::uint8_t> text;
-  for (const PageLine& line : lines) {
+  text.reserve(size);
+  for (const PageLines::Line& line : lines) {
     text.insert(text.end(), line.bytes.begin(), line.bytes.end());
     text.push_back(format::kLineEnd);
     if (line.pageBreakAfter) text.push_back(format::kPageBreak);
@@ -93,6 +96,8 @@ std::vector<std::uint8_t> TextBytes(const std::vector<PageLine>& lines) {
   text.push_back(format::kEndOfText);
   return text;
 }
+
+}  // namespace
 
 PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_view words,
                       std::string_view after) {
@@ -105,8 +110,7 @@ PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_
   return line;
 }
 
-std::vector<PageLine> TopicParts::Top(const Draft& d, int part, int parts,
-                                      const char* suffix) const {
+PageLines TopicParts::Top(const Draft& d, int part, int parts, const char* suffix) const {
   PageWriter w(g_);
   if (part == 1) {
     for (const StyledText& s : d.sectionLines) w.Centred(s, kStyleBold);
@@ -122,8 +126,11 @@ std::vector<PageLine> TopicParts::Top(const Draft& d, int part, int parts,
     heading.Append(Plain(partText));
     w.Left(heading, kStyleBold);
   }
-  std::vector<PageLine> lines = std::move(w.Lines());
-  if (!lines.empty()) lines.push_back({});
+  PageLines lines = std::move(w.Lines());
+  if (!lines.empty()) {
+    lines.Open();
+    lines.Close();
+  }
   return lines;
 }
 
@@ -134,9 +141,9 @@ int TopicParts::LinkLines(std::size_t parts) const {
 }
 
 std::vector<Range> TopicParts::Split(const Draft& d) const {
-  const std::vector<PageLine>& body = d.body;
+  const PageLines& body = d.body;
   PartSize whole = TopSize(Top(d, 1, 1, nullptr));
-  for (const PageLine& line : body) whole.Add(line, true);
+  for (std::size_t k = 0; k < body.size(); ++k) whole.Add(body[k], true);
   if (whole.Fits(byteLimit_)) return {{0, body.size()}};
   // The links of a topic have one shape: on one line where the last fits
   // the text columns. A link of more lines can make more parts, never fewer.
@@ -146,16 +153,16 @@ std::vector<Range> TopicParts::Split(const Draft& d) const {
 }
 
 std::vector<Range> TopicParts::SplitWithLinks(const Draft& d, int linkLines) const {
-  const std::vector<PageLine>& body = d.body;
+  const PageLines& body = d.body;
   // `size` with the lines body[begin, end) after it.
   auto withBody = [&](PartSize size, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) size.Add(body[k], true);
     return size;
   };
   // Every part's top sized as the largest one.
-  std::vector<PageLine> top = Top(d, 1, 2, kSizingSuffix);
-  const std::vector<PageLine> other = Top(d, 2, 2, kSizingSuffix);
-  if (other.size() > top.size()) top = other;
+  PageLines top = Top(d, 1, 2, kSizingSuffix);
+  PageLines other = Top(d, 2, 2, kSizingSuffix);
+  if (other.size() > top.size()) top = std::move(other);
   const PartSize topSize = TopSize(top);
   std::vector<Range> ranges;
   std::size_t begin = 0;
@@ -190,25 +197,33 @@ std::vector<MadeTopic> TopicParts::Assemble(const Draft& d, const std::vector<Ra
   for (int p = 1; p <= parts; ++p) {
     MadeTopic t;
     t.line = d.line;
-    t.lines = Top(d, p, parts, nullptr);
+    const PageLines top = Top(d, p, parts, nullptr);
+    std::vector<PageLines::Line> lines;
+    for (std::size_t k = 0; k < top.size(); ++k) lines.push_back(top[k]);
     std::size_t begin = ranges[p - 1].begin, end = ranges[p - 1].end;
     while (begin < end && d.body[begin].bytes.empty() && !d.body[begin].pageBreakAfter) ++begin;
     while (end > begin && d.body[end - 1].bytes.empty()) --end;
-    t.lines.insert(t.lines.end(), d.body.begin() + static_cast<std::ptrdiff_t>(begin),
-                   d.body.begin() + static_cast<std::ptrdiff_t>(end));
-    while (!t.lines.empty() && t.lines.back().bytes.empty()) t.lines.pop_back();
-    if (!t.lines.empty()) t.lines.back().pageBreakAfter = false;
+    for (std::size_t k = begin; k < end; ++k) lines.push_back(d.body[k]);
+    while (!lines.empty() && lines.back().bytes.empty()) lines.pop_back();
+    if (!lines.empty()) lines.back().pageBreakAfter = false;
+    for (const PageLines::Line& line : lines)
+      for (int s : line.speakers)
+        if (s >= 0) t.speakers.push_back(s);
+    PageLines link;  // the blank line, then the link to the next part
     if (p < parts) {
-      t.lines.push_back({});
+      link.Open();
+      link.Close();
       const auto next = static_cast<std::uint16_t>(first + p);
       if (LinkLines(ranges.size()) == 2) {
-        t.lines.push_back(
+        link.Append(
             CrossRefLine("", next, std::string(kContinuedIn) + " " + PartWords(p + 1, parts), ""));
       } else {
-        t.lines.push_back({{kContinuedIn.begin(), kContinuedIn.end()}});
-        t.lines.push_back(CrossRefLine("", next, PartWords(p + 1, parts), ""));
+        link.Append({{kContinuedIn.begin(), kContinuedIn.end()}});
+        link.Append(CrossRefLine("", next, PartWords(p + 1, parts), ""));
       }
     }
+    for (std::size_t k = 0; k < link.size(); ++k) lines.push_back(link[k]);
+    t.text = TextBytes(lines);
     std::string label = d.label;
     std::string suffix;
     if (parts > 1) {
@@ -222,6 +237,16 @@ std::vector<MadeTopic> TopicParts::Assemble(const Draft& d, const std::vector<Ra
     made.push_back(std::move(t));
   }
   return made;
+}
+
+std::size_t TopicParts::MostLines(std::size_t parts) {
+  return parts * format::kMaxPages * kLinesPerPage;
+}
+
+std::size_t TopicParts::LeastParts(const PageLines& lines) const {
+  const std::size_t inPart = MostLines(1);
+  const std::size_t bytes = lines.Bytes() + lines.size();  // with their line ends
+  return std::max((lines.size() + inPart - 1) / inPart, (bytes + byteLimit_ - 1) / byteLimit_);
 }
 
 }  // namespace scrtool

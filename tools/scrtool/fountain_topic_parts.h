@@ -26,7 +26,7 @@ struct Draft {
   std::string heading;                   // the whole heading, for the name
   std::vector<StyledText> sectionLines;  // the acts and sections above it: part 1 only
   StyledText headingLine;                // the first line of the text (empty: none)
-  std::vector<PageLine> body;
+  PageLines body;
   int line = 1;
   bool scene = false;
 };
@@ -38,13 +38,12 @@ struct Range {
 
 struct MadeTopic {
   std::string name;
-  std::vector<PageLine> lines;
+  // The text: each line with its line end, a page break where marked, the
+  // end code last.
+  std::vector<std::uint8_t> text;
   int line;
+  std::vector<int> speakers;  // the character of each speech that begins in it
 };
-
-// The text of the lines: each with its line end, a page break where marked,
-// the end code last.
-std::vector<std::uint8_t> TextBytes(const std::vector<PageLine>& lines);
 
 // A line of `before`, a cross-reference to `topic` shown as `words`, `after`.
 PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_view words,
@@ -57,12 +56,17 @@ class TopicParts {
 
   // Where the body is cut: one range when it fits whole.
   std::vector<Range> Split(const Draft& d) const;
-  // The parts, numbered from `first`: their names and lines.
+  // The parts, numbered from `first`: their names and texts.
   std::vector<MadeTopic> Assemble(const Draft& d, const std::vector<Range>& ranges,
                                   std::uint16_t first) const;
+  // The fewest parts a body of `lines` could be cut into, from their count
+  // and their bytes alone: Split never makes fewer.
+  std::size_t LeastParts(const PageLines& lines) const;
+  // The most lines that many parts hold.
+  static std::size_t MostLines(std::size_t parts);
 
  private:
-  std::vector<PageLine> Top(const Draft& d, int part, int parts, const char* suffix) const;
+  PageLines Top(const Draft& d, int part, int parts, const char* suffix) const;
   // The lines the link to a next part takes in a topic of `parts`, the blank
   // line before it included: 2 where "Continued in part n of n" fits the text
   // columns, else 3 ("Continued in" a line above the link's words "part n of

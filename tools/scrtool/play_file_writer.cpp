@@ -1,6 +1,7 @@
 #include "tools/scrtool/play_file_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "format/play_file_header.h"
@@ -46,29 +47,61 @@ CharTable ChooseCharTable(const PlayDefinition& play) {
   return table;
 }
 
-EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable& table) {
-  std::vector<std::uint8_t> nibbles;
+namespace {
+
+// Where each byte stands in the table; kEscapeNibble for a byte not in it.
+std::array<std::uint8_t, 256> NibbleOf(const CharTable& table) {
+  std::array<std::uint8_t, 256> nibble;
+  nibble.fill(kEscapeNibble);
+  // The first of equal entries is the one a search finds.
+  for (std::size_t k = table.size(); k-- > 0;) nibble[table[k]] = static_cast<std::uint8_t>(k);
+  return nibble;
+}
+
+std::size_t CountNibbles(std::span<const std::uint8_t> text,
+                         const std::array<std::uint8_t, 256>& nibble) {
+  std::size_t count = 0;
+  for (std::uint8_t b : text) count += nibble[b] == kEscapeNibble ? 3 : 1;
+  return count;
+}
+
+// Packs `text` into `block`, which has room for its nibbles, rounded up.
+void Pack(std::span<const std::uint8_t> text, const CharTable& table,
+          const std::array<std::uint8_t, 256>& nibble, std::uint8_t* block) {
+  std::size_t at = 0;  // nibbles written
+  auto put = [&](std::uint8_t n) {
+    if (at % 2 == 0)
+      block[at / 2] = n;
+    else
+      block[at / 2] = static_cast<std::uint8_t>(block[at / 2] | (n << 4));
+    ++at;
+  };
   for (std::uint8_t b : text) {
-    auto found = std::find(table.begin(), table.end(), b);
-    if (found != table.end()) {
-      nibbles.push_back(static_cast<std::uint8_t>(found - table.begin()));
-    } else {
-      nibbles.push_back(kEscapeNibble);
-      nibbles.push_back(b & 0x0F);
-      nibbles.push_back(b >> 4);
+    const std::uint8_t n = nibble[b];
+    put(n);
+    if (n == kEscapeNibble) {
+      put(b & 0x0F);
+      put(b >> 4);
     }
   }
+  // The table's entries are distinct, so one of the first two is not the end code.
+  if (at % 2 != 0) put(table[0] != format::kEndOfText ? 0 : 1);
+}
+
+}  // namespace
+
+EncodedSize SizeOfEncoding(std::span<const std::uint8_t> text, const CharTable& table) {
+  const std::size_t nibbles = CountNibbles(text, NibbleOf(table));
+  return {(nibbles + 1) / 2, text.size() + nibbles % 2};
+}
+
+EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable& table) {
+  const std::array<std::uint8_t, 256> nibble = NibbleOf(table);
+  const std::size_t nibbles = CountNibbles(text, nibble);
   EncodedText encoded;
-  encoded.decodedLength = text.size();
-  if (nibbles.size() % 2 != 0) {
-    // The table's entries are distinct, so one of the first two is not the end code.
-    std::uint8_t filler = table[0] != format::kEndOfText ? 0 : 1;
-    nibbles.push_back(filler);
-    ++encoded.decodedLength;
-  }
-  encoded.block.reserve(nibbles.size() / 2);
-  for (std::size_t k = 0; k < nibbles.size(); k += 2)
-    encoded.block.push_back(static_cast<std::uint8_t>(nibbles[k] | (nibbles[k + 1] << 4)));
+  encoded.decodedLength = text.size() + nibbles % 2;  // a filler code rounds the block up
+  encoded.block.resize((nibbles + 1) / 2);
+  Pack(text, table, nibble, encoded.block.data());
   return encoded;
 }
 
@@ -117,17 +150,19 @@ void CheckPlayLimits(const PlayDefinition& play, WriterErrors& errors) {
   }
 }
 
-// Every topic's block, empty for a topic without text, and the buffer size
-// that holds each of them; each name checked against its slot.
+// The size of every topic's block, 0 for a topic without text, and the
+// buffer size that holds each of them; each name checked against its slot.
+// The blocks are packed only into the file.
 struct EncodedTopics {
-  std::vector<EncodedText> blocks;
+  std::vector<std::size_t> blocks;
   std::uint32_t bufferSize = 1;
 };
 
 EncodedTopics EncodeTopics(const PlayDefinition& play, const CharTable& table,
                            WriterErrors& errors) {
   EncodedTopics encoded;
-  encoded.blocks.resize(play.topics.size());
+  encoded.blocks.resize(play.topics.size(), 0);
+  const std::array<std::uint8_t, 256> nibble = NibbleOf(table);
   for (std::size_t k = 0; k < play.topics.size(); ++k) {
     const TopicDefinition& topic = play.topics[k];
     if (topic.name.size() + 1 > play.nameSize) {
@@ -135,13 +170,13 @@ EncodedTopics EncodeTopics(const PlayDefinition& play, const CharTable& table,
                  "the name of topic " + std::to_string(k + 1) + " does not fit its slot");
     }
     if (!topic.hasText) continue;
-    const EncodedText& block = encoded.blocks[k] = EncodeTopicText(topic.text, table);
-    const std::size_t need = std::max(block.block.size() * 2, block.decodedLength);
+    const std::size_t nibbles = CountNibbles(topic.text, nibble);
+    const std::size_t block = encoded.blocks[k] = (nibbles + 1) / 2;
+    const std::size_t need = std::max(block * 2, topic.text.size() + nibbles % 2);
     if (need > kMax16) {
       errors.Add(topic.line, "the text of topic " + std::to_string(k + 1) + " packs into " +
-                                 std::to_string(block.block.size()) +
-                                 " bytes and needs a buffer of " + std::to_string(need) +
-                                 " bytes, more than 65535");
+                                 std::to_string(block) + " bytes and needs a buffer of " +
+                                 std::to_string(need) + " bytes, more than 65535");
       continue;
     }
     encoded.bufferSize = std::max(encoded.bufferSize, static_cast<std::uint32_t>(need));
@@ -162,10 +197,12 @@ void WriteHeader(const PlayDefinition& play, const CharTable& table, std::uint32
 }
 
 // Each topic's name slot, index entry and topic list entry, and its block
-// after the tables, the blocks in topic order from `blockOffset` on.
+// (of the size in `blocks`) packed after the tables, the blocks in topic
+// order from `blockOffset` on.
 void WriteTopics(const PlayDefinition& play, const format::PlayFileHeader& header,
-                 const std::vector<EncodedText>& blocks, std::size_t blockOffset,
-                 std::vector<std::uint8_t>& file) {
+                 const CharTable& table, const std::vector<std::size_t>& blocks,
+                 std::size_t blockOffset, std::vector<std::uint8_t>& file) {
+  const std::array<std::uint8_t, 256> nibble = NibbleOf(table);
   for (std::size_t k = 0; k < play.topics.size(); ++k) {
     const TopicDefinition& topic = play.topics[k];
     const auto topic1 = static_cast<std::uint16_t>(k + 1);
@@ -177,10 +214,9 @@ void WriteTopics(const PlayDefinition& play, const format::PlayFileHeader& heade
     const std::size_t entry = format::IndexEntryOffset(header, topic1);
     if (topic.hasText) {
       PutU32(file, entry, static_cast<std::uint32_t>(blockOffset));
-      PutU16(file, entry + 4, static_cast<std::uint16_t>(blocks[k].block.size()));
-      std::copy(blocks[k].block.begin(), blocks[k].block.end(),
-                file.begin() + static_cast<std::ptrdiff_t>(blockOffset));
-      blockOffset += blocks[k].block.size();
+      PutU16(file, entry + 4, static_cast<std::uint16_t>(blocks[k]));
+      Pack(topic.text, table, nibble, file.data() + blockOffset);
+      blockOffset += blocks[k];
     } else {
       PutU32(file, entry, kNoText);
       PutU16(file, entry + 4, 0);
@@ -205,7 +241,7 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
   header.nameSize = play.nameSize;
   const std::size_t tablesEnd = format::TablesEnd(header);
   std::size_t total = tablesEnd;
-  for (const EncodedText& b : encoded.blocks) total += b.block.size();
+  for (const std::size_t b : encoded.blocks) total += b;
   if (total >= kNoText) {
     writerErrors.Add(play.topicCountLine, "the play file would pass 4 gigabytes");
     return false;
@@ -213,7 +249,7 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
 
   std::vector<std::uint8_t> file(total, 0);
   WriteHeader(play, table, encoded.bufferSize, file);
-  WriteTopics(play, header, encoded.blocks, tablesEnd, file);
+  WriteTopics(play, header, table, encoded.blocks, tablesEnd, file);
   out = std::move(file);
   return true;
 }

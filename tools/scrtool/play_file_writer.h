@@ -35,7 +35,15 @@ struct EncodedText {
 // decodes to can be told from the text.
 EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable& table);
 
-// Writes the file into `out`. Fails (errors "sourceName:line: message",
+// The sizes of EncodeTopicText's result, counted without packing the text.
+struct EncodedSize {
+  std::size_t block;
+  std::size_t decodedLength;
+};
+EncodedSize SizeOfEncoding(std::span<const std::uint8_t> text, const CharTable& table);
+
+// Writes the file into `out`, each block packed in its place (the file is
+// the only copy of the packed texts). Fails (errors "sourceName:line: message",
 // `out` left empty) for a name that does not fit its slot, a topic list of
 // other than one entry a topic, a block or buffer size above 65,535, a name
 // table above the 65,535 bytes the reader loads as one block, or more than
