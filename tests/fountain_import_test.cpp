@@ -190,6 +190,9 @@ TEST(FountainImport, EachElementIsLaidOutAsAPrintedPage) {
        "Ma\xC5\x82y\n",
        "Ma?y\n",
        {40, false, true}},
+      {"lines ending in a CR alone, as old Mac files have them, or mixed",
+       "MARY\rOne.\r  \r\nTwo.\r\n\rBANG.\r",
+       Blanks(13) + "MARY\n" + Blanks(6) + "One.\n\n" + Blanks(6) + "Two.\n\nBANG.\n"},
       {"two speeches at once go one after the other where they do not fit",
        "ANN\nYes.\n\nBEN ^\nNo.\n",
        Blanks(13) + "ANN\n" + Blanks(6) + "Yes.\n\n" + Blanks(13) + "BEN\n" + Blanks(6) + "No.\n"},
@@ -635,6 +638,35 @@ TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
             std::string::npos);
 }
 
+// Every line end a script may use: LF, CR LF, and a CR alone as old Mac
+// files end their lines.
+TEST(FountainImport, EveryLineEndGivesTheSamePlay) {
+  const std::string script =
+      "Title: The Quay\nAuthor: Nobody\n\n# ACT ONE\n\nINT. QUAY - DAWN\n\nFog. [[a note\n"
+      "that spans]] More fog.\n/* left\nout */\nMARY\nOne.\n  \nTwo.\n\n===\n\nTOM ^\nNo.\n\n"
+      "EXT. ROAD - DAY\n\n\tA cart.\n";
+  auto withEnds = [&](std::string_view end) {
+    std::string out;
+    for (const char c : script)
+      if (c == '\n')
+        out += end;
+      else
+        out += c;
+    return out;
+  };
+  for (const ImportOptions options :
+       {ImportOptions{80, false, false}, ImportOptions{40, true, false}}) {
+    const Imported lf = Import(script, options);
+    ASSERT_TRUE(lf.ok);
+    ASSERT_EQ(lf.summary.scenes, 2);
+    for (const char* end : {"\r\n", "\r"}) {
+      const Imported other = Import(withEnds(end), options);
+      ASSERT_TRUE(other.ok) << testing::PrintToString(end) << ": " << other.errors[0].reason;
+      EXPECT_EQ(other.file, lf.file) << testing::PrintToString(end);
+    }
+  }
+}
+
 TEST(FountainImport, FailuresNameTheLine) {
   struct Case {
     const char* rule;
@@ -650,6 +682,11 @@ TEST(FountainImport, FailuresNameTheLine) {
        "One.\nTwo.\nBad \xFF byte.\n",
        {},
        3,
+       "a byte sequence that is not UTF-8"},
+      {"lines counted at each CR alone",
+       "One.\rTwo.\r\rBad \xFF byte.\r",
+       {},
+       4,
        "a byte sequence that is not UTF-8"},
       {"a character code page 437 lacks",
        "One.\nMa\xC5\x82y and \xD0\x96.\n",

@@ -87,16 +87,17 @@ std::string Describe(char32_t c) {
   return s + "' (" + code + ")";
 }
 
-// A line of the script's bytes: where its characters end (before the CR of
-// a CR LF), where the next line begins.
+// A line of the script's bytes: where its characters end, where the next
+// line begins. A line ends at LF, CR LF, or a CR alone, as old Mac files
+// end their lines.
 struct RawLine {
   std::size_t end, next;
 };
 RawLine RawLineAt(std::string_view text, std::size_t from) {
-  std::size_t end = std::min(text.find('\n', from), text.size());
-  const std::size_t next = end == text.size() ? end : end + 1;
-  if (end > from && text[end - 1] == '\r') --end;
-  return {end, next};
+  std::size_t end = from;
+  while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+  if (end == text.size()) return {end, end};
+  return {end, end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1)};
 }
 
 bool IsBlankRaw(std::string_view line) {

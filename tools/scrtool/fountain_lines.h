@@ -2,7 +2,8 @@
 // one at a time, straight from the script's bytes: UTF-8 decoded and turned
 // into code page 437 (the nearest form of a character the code page lacks,
 // '?' with replaceMissing), tabs expanded, notes and the boneyard taken out
-// (kept notes marked), trailing blanks dropped. A line ends at LF or CR LF.
+// (kept notes marked), trailing blanks dropped. A line ends at LF, CR LF or
+// a CR alone.
 //
 // Nothing of the script is kept but the line being read: a reading costs the
 // memory of its longest line, whatever the script's size.
