@@ -18,16 +18,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define IMPORT_MEMORY_UNDER_ASAN 1
@@ -53,15 +52,14 @@ class ImportMemory : public testing::Test {
     GTEST_SKIP() << "AddressSanitizer's memory is not the program's: measured in a build "
                     "without sanitizers";
 #endif
-    char name[] = "/tmp/import_memory.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "import-memory-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
   }
   void TearDown() override {
-    if (dir_.empty()) return;
-    for (const char* f : {"script.fountain", "out.SCR", "stdout", "stderr"})
-      std::remove((dir_ + "/" + f).c_str());
-    rmdir(dir_.c_str());
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
   }
 
   struct Run {
@@ -161,8 +159,8 @@ TEST_F(ImportMemory, PeakMemoryIsAtMostFourTimesTheScript) {
           << c.what << ": " << r.err;
     }
     const std::size_t bound = small.peakBytes + 4 * script.size() + kFixedMargin;
-    EXPECT_LE(r.peakBytes, bound) << c.what << ": " << r.peakBytes / kMiB << " MiB for a script of "
-                                  << script.size() / kMiB << " MiB";
+    EXPECT_LE(r.peakBytes, bound) << c.what << ": " << r.peakBytes << " bytes at the peak for a "
+                                  << script.size() << "-byte script";
   }
 }
 
