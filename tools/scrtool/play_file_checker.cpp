@@ -7,6 +7,7 @@
 #include "format/play_catalogue.h"
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
+#include "format/play_reader.h"
 #include "format/read_status.h"
 #include "format/topic_layout.h"
 #include "format/topic_list.h"
@@ -193,7 +194,7 @@ class Checker {
 };
 
 CheckReport Checker::Run() {
-  report_.openStatus = image_.Status().code;
+  report_.openStatus = image_.Status();
   if (image_.Status().code == format::kShortHeader) {
     Add(CheckIssue::kShortHeader, "header",
         "the file has " + std::to_string(file_.size()) + " bytes, fewer than the " +
@@ -305,39 +306,47 @@ void Checker::CheckTopic(std::uint16_t t) {
   hasText_[t - 1] = true;
   const std::string block = "block at offset " + std::to_string(entry->offset) + ", length " +
                             std::to_string(entry->length);
-  std::optional<std::span<const std::uint8_t>> bytes = image_.Block(*entry);
+  const format::PlayReader reader = image_.Reader();
+  // The text the block holds, loaded with room for any text.
+  std::vector<std::uint8_t> text;
+  switch (reader.LoadWholeText(t, text).code) {
+    case 0:
+      break;
+    case format::kEmptyBlock:
+      AddAbout(t, CheckIssue::kEmptyBlock, where, block + ": an empty block holds no text");
+      return;
+    case format::kFileEndsEarly:
+      AddAbout(t, CheckIssue::kBlockPastEnd, where,
+               block + ": passes the end of the file (" + std::to_string(file_.size()) + " bytes)");
+      return;
+    default:  // the entry was read above: nothing else fails on bytes in memory
+      return;
+  }
   bool ok = true;
-  if (entry->length == 0) {
-    AddAbout(t, CheckIssue::kEmptyBlock, where, block + ": an empty block holds no text");
-    return;
-  }
-  if (!bytes) {
-    AddAbout(t, CheckIssue::kBlockPastEnd, where,
-             block + ": passes the end of the file (" + std::to_string(file_.size()) + " bytes)");
-    return;
-  }
-  if (entry->length > h.bufferSize) {
+  // The reader's load of it, in a buffer of bufferSize bytes: the block at
+  // the buffer's end, the text decoded in place from its front.
+  std::vector<std::uint8_t> buffer(h.bufferSize);
+  std::size_t loaded = 0;
+  const platform::Status load = reader.LoadTopic(t, buffer, &loaded);
+  if (load.code == format::kBlockAboveBuffer) {
     AddAbout(t, CheckIssue::kBlockAboveBufferSize, where,
              block + ": longer than bufferSize " + std::to_string(h.bufferSize));
     ok = false;
   }
-  std::vector<std::uint8_t> text = format::DecodeBlock(*bytes, h.charTable);
   if (text.size() > h.bufferSize) {
     AddAbout(t, CheckIssue::kDecodedAboveBufferSize, where,
              "decodes to " + std::to_string(text.size()) + " bytes, more than bufferSize " +
                  std::to_string(h.bufferSize));
     ok = false;
-  } else if (ok) {
-    // The reader decodes in place: the block at the buffer's end, the text
-    // written from its front. Done so here, it must give the same text.
-    const format::InPlaceDecode inPlace = format::DecodeInPlace(*bytes, h.charTable, h.bufferSize);
-    if (inPlace.result.written != text.size() ||
-        !std::equal(text.begin(), text.end(), inPlace.buffer.begin())) {
-      AddAbout(t, CheckIssue::kBlockOverrun, where,
-               block + ": decoding it in a buffer of " + std::to_string(h.bufferSize) +
-                   " bytes overwrites the block before it is read");
-      ok = false;
-    }
+  } else if (ok &&
+             (loaded != text.size() || !std::equal(text.begin(), text.end(), buffer.begin()))) {
+    // Room enough for the text, yet loaded in place it comes out otherwise
+    // (cut at the buffer's end, kTextPastBuffer, or other bytes): the text
+    // overwrote block bytes not yet read.
+    AddAbout(t, CheckIssue::kBlockOverrun, where,
+             block + ": decoding it in a buffer of " + std::to_string(h.bufferSize) +
+                 " bytes overwrites the block before it is read");
+    ok = false;
   }
   if (!text.empty() && text.front() == kEndOfText)
     AddAbout(t, CheckIssue::kEmptyText, where, "the text is empty: the viewer shows an empty page");

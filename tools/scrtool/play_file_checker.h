@@ -2,12 +2,13 @@
 // opening it, offering its topics or showing them, for an index that cannot
 // be addressed with 16-bit offsets, for codes inside the words of a
 // cross-reference, and for what the reader would quietly never show. Reads
-// the bytes through format::PlayFileView only. Texts are laid out by the
-// format's layout, in the viewer the reader opens; the cross-references
-// whose targets are checked are those it lets the reader select: the first
-// 60 on the 49 pages it shows. Names are measured against the cells of the
-// reader's topic list, text lines against the viewer's text columns, and the
-// file name against the catalogue (format/play_catalogue.h).
+// the bytes through format::PlayFileView only, and loads a topic through its
+// reader (format/play_reader.h), by the reader's own rule. Texts are laid
+// out by the format's layout, in the viewer the reader opens; the
+// cross-references whose targets are checked are those it lets the reader
+// select: the first 60 on the 49 pages it shows. Names are measured against
+// the cells of the reader's topic list, text lines against the viewer's text
+// columns, and the file name against the catalogue (format/play_catalogue.h).
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/status.h"
 
 namespace scrtool {
 
@@ -77,8 +80,9 @@ struct CheckFinding {
 };
 
 struct CheckReport {
-  // What OpenPlayFile would give for the header: 0, 100 (short) or 106 (magic).
-  std::uint16_t openStatus = 0;
+  // What opening the file gives for its header, with the reason: Ok,
+  // format::kShortHeader or format::kNotAPlayFile (format/read_status.h).
+  platform::Status openStatus;
   std::vector<CheckFinding> findings;  // in file order: header, tables, topics, list, references
 
   std::size_t ErrorCount() const;
