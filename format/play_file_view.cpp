@@ -1,7 +1,5 @@
 #include "format/play_file_view.h"
 
-#include <algorithm>
-
 #include "format/byte_cursor.h"
 #include "format/topic_text_decoder.h"
 
@@ -63,17 +61,6 @@ std::vector<std::uint8_t> DecodeBlock(std::span<const std::uint8_t> block,
                       text.data(), text.size());
   text.resize(result.written);
   return text;
-}
-
-InPlaceDecode DecodeInPlace(std::span<const std::uint8_t> block,
-                            const std::array<std::uint8_t, kCharTableSize>& charTable,
-                            std::uint16_t bufferSize) {
-  InPlaceDecode decoded{std::vector<std::uint8_t>(bufferSize), {}};
-  std::uint8_t* source = decoded.buffer.data() + (bufferSize - block.size());
-  std::copy(block.begin(), block.end(), source);
-  decoded.result = DecodeTopicText(charTable.data(), static_cast<std::uint16_t>(block.size()),
-                                   source, decoded.buffer.data(), bufferSize);
-  return decoded;
 }
 
 }  // namespace format

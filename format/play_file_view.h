@@ -14,7 +14,6 @@
 #include "format/play_file_format.h"
 #include "format/play_file_header.h"
 #include "format/play_reader.h"
-#include "format/topic_text_decoder.h"
 #include "platform/status.h"
 
 namespace format {
@@ -55,17 +54,5 @@ class PlayFileView {
 // most a block can give (one code per nibble).
 std::vector<std::uint8_t> DecodeBlock(std::span<const std::uint8_t> block,
                                       const std::array<std::uint8_t, kCharTableSize>& charTable);
-
-// Decodes a block as the reader loads it: copied to the last bytes of a
-// buffer of `bufferSize` bytes and decoded in place from the buffer's start,
-// so that a text that outgrows the room before its block overwrites the
-// block's bytes before they are read. The block must be at most bufferSize.
-struct InPlaceDecode {
-  std::vector<std::uint8_t> buffer;
-  DecodeResult result;
-};
-InPlaceDecode DecodeInPlace(std::span<const std::uint8_t> block,
-                            const std::array<std::uint8_t, kCharTableSize>& charTable,
-                            std::uint16_t bufferSize);
 
 }  // namespace format

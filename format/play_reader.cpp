@@ -40,15 +40,28 @@ std::optional<TopicIndexEntry> PlayReader::IndexEntry(std::uint16_t topic) const
   return entry;
 }
 
-platform::Status PlayReader::LoadTopic(std::uint16_t topic, std::span<std::uint8_t> buffer) const {
-  const std::string which = "topic " + std::to_string(topic);
+namespace {
+
+std::string NameOfTopic(std::uint16_t topic) { return "topic " + std::to_string(topic); }
+
+}  // namespace
+
+platform::Status PlayReader::ReadEntry(std::uint16_t topic, TopicIndexEntry& entry) const {
+  const std::string which = NameOfTopic(topic);
   if (!InTopicRange(header_, topic)) return {kNoTopicText, "the play has no " + which};
   std::array<std::uint8_t, kIndexEntrySize> bytes;
   if (platform::Status status = source_.Read(IndexEntryOffset(header_, topic), bytes); !status.Ok())
     return {status.code, "the index entry of " + which + " cannot be read: " + status.reason};
-  TopicIndexEntry entry;
   ReadTopicIndexEntry(bytes, entry);
   if (!entry.HasText()) return {kNoTopicText, which + " has no text"};
+  return {};
+}
+
+platform::Status PlayReader::LoadBlock(std::uint16_t topic, const TopicIndexEntry& entry,
+                                       std::span<std::uint8_t> buffer,
+                                       std::size_t* decodedLength) const {
+  if (decodedLength != nullptr) *decodedLength = 0;
+  const std::string which = NameOfTopic(topic);
   const std::uint16_t length = entry.length;
   if (length == 0) return {kEmptyBlock, "the block of " + which + " is empty"};
   // The block is read into the buffer's last `length` bytes.
@@ -62,10 +75,34 @@ platform::Status PlayReader::LoadTopic(std::uint16_t topic, std::span<std::uint8
   // the decoder and does not count as loaded.
   const DecodeResult decoded =
       DecodeTopicText(header_.charTable.data(), length, block.data(), buffer.data(), buffer.size());
+  if (decodedLength != nullptr) *decodedLength = decoded.written;
   if (!decoded.complete)
     return {kTextPastBuffer, "the text of " + which + " decodes past the buffer of " +
                                  std::to_string(buffer.size()) + " bytes"};
   return {};
+}
+
+platform::Status PlayReader::LoadTopic(std::uint16_t topic, std::span<std::uint8_t> buffer,
+                                       std::size_t* decodedLength) const {
+  if (decodedLength != nullptr) *decodedLength = 0;
+  TopicIndexEntry entry;
+  if (platform::Status status = ReadEntry(topic, entry); !status.Ok()) return status;
+  return LoadBlock(topic, entry, buffer, decodedLength);
+}
+
+platform::Status PlayReader::LoadWholeText(std::uint16_t topic,
+                                           std::vector<std::uint8_t>& text) const {
+  text.clear();
+  TopicIndexEntry entry;
+  if (platform::Status status = ReadEntry(topic, entry); !status.Ok()) return status;
+  // A block byte is two nibbles, and a nibble gives a byte at the most; the
+  // block at the end of twice its length is never overwritten before it is
+  // read (topic_text_decoder.h).
+  text.assign(2u * entry.length, 0);
+  std::size_t length = 0;
+  platform::Status status = LoadBlock(topic, entry, text, &length);
+  text.resize(status.Ok() ? length : 0);
+  return status;
 }
 
 }  // namespace format

@@ -5,9 +5,11 @@
 // what they say of a topic is what the viewer shows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "format/block_source.h"
 #include "format/play_file_header.h"
@@ -53,10 +55,25 @@ class PlayReader {
   // file's end, kEmptyBlock, kBlockAboveBuffer (the buffer unchanged up to
   // here), the file layer's status of a failed read, kTextPastBuffer for a
   // text that would decode past the buffer's end. Each reason names the
-  // topic.
-  platform::Status LoadTopic(std::uint16_t topic, std::span<std::uint8_t> buffer) const;
+  // topic. `decodedLength`, when given, gets the bytes the decoding wrote
+  // from the buffer's start: set when it ran (Ok, kTextPastBuffer), else 0.
+  platform::Status LoadTopic(std::uint16_t topic, std::span<std::uint8_t> buffer,
+                             std::size_t* decodedLength = nullptr) const;
+
+  // Loads the topic by the same rule into a buffer with room for any text
+  // its block can give (two bytes a block byte), the text the block itself
+  // holds: `text` then holds the decoded bytes only (empty on a failure).
+  // The failures are LoadTopic's, but for kBlockAboveBuffer and
+  // kTextPastBuffer, which this buffer never gives.
+  platform::Status LoadWholeText(std::uint16_t topic, std::vector<std::uint8_t>& text) const;
 
  private:
+  // Topic n's index entry, with LoadTopic's failures of reading it.
+  platform::Status ReadEntry(std::uint16_t topic, TopicIndexEntry& entry) const;
+  // LoadTopic's steps after the entry.
+  platform::Status LoadBlock(std::uint16_t topic, const TopicIndexEntry& entry,
+                             std::span<std::uint8_t> buffer, std::size_t* decodedLength) const;
+
   BlockSource source_;
   PlayFileHeader header_;
 };

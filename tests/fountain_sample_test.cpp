@@ -440,7 +440,7 @@ TEST(FountainSampleTest, TheWholeScriptStandsInThePlayInItsOrder) {
   // Scenes are named to be told apart, at any length: the check finds the
   // offered names longer than the topic list's widest cell, and nothing else.
   const scrtool::CheckReport report = scrtool::CheckPlayFile(imported.file);
-  EXPECT_EQ(report.openStatus, 0);
+  EXPECT_EQ(report.openStatus.code, 0);
   std::vector<std::uint16_t> cut, expected;
   // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
   for (std::uint32_t k32 = 1; k32 <= view.Header().listCount; ++k32) {

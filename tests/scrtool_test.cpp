@@ -493,7 +493,7 @@ struct Mutation {
 TEST(ScrtoolCheck, GoodFileHasNoFindings) {
   const Bytes file = MustBuild(kCheckSource);
   scrtool::CheckReport report = scrtool::CheckPlayFile(file);
-  EXPECT_EQ(report.openStatus, 0);
+  EXPECT_EQ(report.openStatus.code, 0);
   EXPECT_TRUE(report.findings.empty()) << FormatCheckFinding(report.findings.front());
   EXPECT_TRUE(report.Passed());
 }
@@ -597,10 +597,10 @@ TEST(ScrtoolCheck, EachDamageIsFoundWithItsReason) {
     std::vector<std::string> errors;
     scrtool::DumpPlayFile(file, source, errors);
   }
-  EXPECT_EQ(scrtool::CheckPlayFile(Bytes(good.begin(), good.begin() + 27)).openStatus, 100);
+  EXPECT_EQ(scrtool::CheckPlayFile(Bytes(good.begin(), good.begin() + 27)).openStatus.code, 100);
   Bytes magic = good;
   magic[0] = 'X';
-  EXPECT_EQ(scrtool::CheckPlayFile(magic).openStatus, 106);
+  EXPECT_EQ(scrtool::CheckPlayFile(magic).openStatus.code, 106);
 }
 
 struct CheckSourceCase {

@@ -2,44 +2,34 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
-#include "format/cross_ref_words.h"
 #include "format/play_catalogue.h"
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
+#include "format/play_reader.h"
 #include "format/read_status.h"
-#include "format/topic_layout.h"
 #include "format/topic_list.h"
-#include "format/topic_text_decoder.h"
-#include "format/topic_text_walker.h"
-#include "platform/cp437.h"
 #include "platform/file_system.h"
+#include "platform/screen_buffer.h"
 #include "platform/shown_name.h"
-#include "tools/scrtool/play_text.h"
+#include "tools/scrtool/topic_text_checker.h"
 
 namespace scrtool {
 namespace {
 
-using format::kEndOfText;
 using format::kHeaderSize;
 using format::kIndexEntrySize;
 using format::kListEntrySize;
 
 constexpr std::uint64_t kMax16 = 0xFFFF;
-constexpr unsigned kMinWindowWidth = 4;
 constexpr unsigned kPageMarksWindowWidth = 17;  // the bottom frame line's page marks need this much
-// The most bytes a topic buffer, and so a layout, can hold.
-constexpr std::size_t kMaxLayoutBytes = 0xFFFF;
-// The viewer shows the text columns 2 to windowWidth - 3 of its window.
-constexpr unsigned kFrameAndMarginColumns = 4;
 // The topic list the reader opens (app/read_play.cpp): its left column 1,
 // four columns of items, and its right column left + 4 * (nameSize + 1) + 1
 // lowered to the screen's last. Inside the frame each column is a quarter of
 // the width, and an item is a blank and the name, cut to the column.
 constexpr int kPickerLeft = 1;
 constexpr int kPickerColumns = 4;
-// What a message quotes of the characters a viewer line cuts off.
-constexpr std::size_t kQuotedCharacters = 12;
 
 // How many characters of a name the topic list's cells show.
 std::size_t TopicListNameCharacters(std::uint8_t nameSize) {
@@ -49,230 +39,96 @@ std::size_t TopicListNameCharacters(std::uint8_t nameSize) {
   return static_cast<std::size_t>(std::max(inner / kPickerColumns - 1, 0));
 }
 
-std::string Quoted(std::span<const std::uint8_t> cp437) {
-  return "\"" + platform::Cp437ToUtf8(std::string(cp437.begin(), cp437.end())) + "\"";
-}
+// What the checks of the topics learn of each, for the checks of what
+// reaches them: topic t at t - 1.
+struct TopicFacts {
+  explicit TopicFacts(std::uint16_t topicCount)
+      : hasText(topicCount, false), loadable(topicCount, false), offered(topicCount, false) {}
 
-// A text line with more characters than the viewer's text columns.
-struct CutLine {
-  std::size_t cutAt;   // offset of its first character the viewer cuts off
-  std::uint32_t line;  // of the text, from 1 (line ends and page breaks begin a line)
-  std::uint32_t characters;
-  std::vector<std::uint8_t> cutOff;  // its first characters cut off, up to kQuotedCharacters
-};
-
-std::vector<CutLine> FindCutLines(std::span<const std::uint8_t> text, std::uint32_t columns) {
-  std::vector<CutLine> cut;
-  format::TopicTextWalker walk(text);
-  format::TextEvent e;
-  while (walk.Next(e)) {
-    if (e.kind != format::TextEventKind::kCharacter || e.column < columns) continue;
-    if (cut.empty() || cut.back().line != e.line + 1) cut.push_back({e.offset, e.line + 1, 0, {}});
-    cut.back().characters = e.column + 1;
-    if (cut.back().cutOff.size() < kQuotedCharacters) cut.back().cutOff.push_back(e.byte);
-  }
-  return cut;
-}
-
-// The layout of text[from, to) in the viewer the reading loop opens;
-// to - from is at most kMaxLayoutBytes.
-format::TopicLayout LayOut(std::span<const std::uint8_t> text, std::size_t from, std::size_t to,
-                           std::uint8_t windowWidth, format::LayoutEnd* end = nullptr) {
-  return format::LayOutShown(text.subspan(from, to - from), windowWidth, end);
-}
-
-// What the reader's layout makes of a decoded text.
-struct TextScan {
-  bool hasEnd = false;                     // the text has an end code
-  std::optional<std::size_t> cutCrossRef;  // a code 4 whose topic bytes pass the text
-  struct CrossRef {
-    std::size_t offset;  // of the code 4
-    std::uint16_t topic;
-  };
-  std::vector<CrossRef> crossRefs;  // those the reader can select: recorded, on a page it shows
-  std::size_t shownCrossRefs = 0;   // on the pages it shows, the layout's limit aside
-  int pages = 0;                    // pages the text fills, the layout's limit aside
-};
-
-// The text proper ends at its last end code (what follows is the block's
-// filler), and the layout is given the bytes before that code: running to
-// their end is reaching the end code. What lies past the layout's tables is
-// counted by laying out the rest again from a byte the layout takes as a
-// code: from a page's first byte it goes on exactly as before.
-TextScan ScanText(std::span<const std::uint8_t> text, std::uint8_t windowWidth) {
-  TextScan scan;
-  const auto lastEnd = std::find(text.rbegin(), text.rend(), kEndOfText);
-  scan.hasEnd = lastEnd != text.rend();
-  const std::size_t end =
-      std::min(scan.hasEnd ? static_cast<std::size_t>(text.rend() - lastEnd) - 1 : text.size(),
-               kMaxLayoutBytes);
-  format::LayoutEnd laidOut{};
-  const format::TopicLayout layout = LayOut(text, 0, end, windowWidth, &laidOut);
-
-  // Pages after the 49th: from the first byte of the next page on.
-  scan.pages = layout.pageCount;
-  std::size_t from = 0;
-  for (format::TopicLayout rest = layout; rest.pageCount == format::kMaxPages;) {
-    from += rest.pageStart[format::kMaxPages + 1];
-    rest = LayOut(text, from, end, windowWidth);
-    scan.pages += rest.pageCount;
-  }
-
-  // A cross-reference recorded on the page after the 49th is never shown.
-  for (int k = 1; k <= layout.crossRefCount && layout.crossRefs[k].page <= layout.pageCount; ++k)
-    scan.crossRefs.push_back({layout.crossRefs[k].start - 3u, layout.crossRefs[k].topic});
-  scan.shownCrossRefs = scan.crossRefs.size();
-  // Cross-references after the 60th on the pages shown: from the words of the
-  // last one recorded on. Laid out from there, those pages never fill the
-  // page table again, as pages begun later end no earlier.
-  if (scan.shownCrossRefs == static_cast<std::size_t>(format::kMaxCrossRefs)) {
-    const std::size_t shownEnd = layout.pageStart[static_cast<std::size_t>(layout.pageCount) + 1];
-    from = layout.crossRefs[format::kMaxCrossRefs].start;
-    for (;;) {
-      const format::TopicLayout rest = LayOut(text, from, shownEnd, windowWidth);
-      scan.shownCrossRefs += static_cast<std::size_t>(rest.crossRefCount);
-      if (rest.crossRefCount < format::kMaxCrossRefs) break;
-      from += rest.crossRefs[format::kMaxCrossRefs].start;
-    }
-  }
-
-  // A code 4 without room for its topic bytes before the end code: the
-  // reader would take the end code as one of them and read on past it. Only
-  // one on a page the layout records counts, and only in a text that leaves
-  // the buffer room for the two bytes.
-  if (laidOut.reason == format::LayoutStop::kCrossRefCut && end + 2 <= kMaxLayoutBytes)
-    scan.cutCrossRef = laidOut.offset;
-  return scan;
-}
-
-class Checker {
- public:
-  Checker(std::span<const std::uint8_t> file, std::string_view fileName)
-      : file_(file), fileName_(fileName), image_(file) {}
-  CheckReport Run();
-
- private:
-  CheckFinding& Add(CheckIssue issue, std::string where, std::string what) {
-    CheckFinding& f = report_.findings.emplace_back();
-    f.issue = issue;
-    f.where = std::move(where);
-    f.what = std::move(what);
-    return f;
-  }
-  // The same about topic t, or a place in its text.
-  void AddAbout(std::uint16_t t, CheckIssue issue, std::string where, std::string what,
-                std::optional<std::size_t> textOffset = std::nullopt) {
-    CheckFinding& f = Add(issue, std::move(where), std::move(what));
-    f.topic = t;
-    f.textOffset = textOffset;
-  }
-  void CheckHeader();
-  void CheckTables();
-  void CheckTopic(std::uint16_t t);
-  void CheckList();
-  void CheckCrossRefs();
-  void CheckFileName();
-  void CheckScenes(const format::PlayEntry& row);
-  // Why topic t cannot be shown, or nothing when it can.
-  std::optional<CheckIssue> TargetProblem(std::uint16_t t, CheckIssue withoutText,
-                                          CheckIssue unloadable) const;
-
-  std::span<const std::uint8_t> file_;
-  std::string_view fileName_;
-  format::PlayFileView image_;
-  CheckReport report_;
-  std::vector<bool> hasText_;   // topic t at t - 1
-  std::vector<bool> loadable_;  // has text, and its text loads and decodes within bufferSize
-  std::vector<bool> offered_;   // an entry the topic list offers names it
+  std::vector<bool> hasText;
+  std::vector<bool> loadable;  // has text, and its text loads and decodes within bufferSize
+  std::vector<bool> offered;   // an entry the topic list offers names it (set by CheckList)
   struct Reference {
     std::uint16_t from;
     std::size_t offset;
     std::uint16_t to;
   };
-  std::vector<Reference> references_;
+  std::vector<Reference> references;  // those the reader can select, in topic order
 };
 
-CheckReport Checker::Run() {
-  report_.openStatus = image_.Status().code;
-  if (image_.Status().code == format::kShortHeader) {
-    Add(CheckIssue::kShortHeader, "header",
-        "the file has " + std::to_string(file_.size()) + " bytes, fewer than the " +
-            std::to_string(kHeaderSize) + " of a header (the reader's status " +
-            std::to_string(format::kShortHeader) + ")");
-    return report_;
+// Whether the header can be read; when not, the finding that says why.
+bool CheckOpened(const format::PlayFileView& image, std::size_t fileSize, FindingList& findings) {
+  if (image.Status().code == format::kShortHeader) {
+    findings.Add(CheckIssue::kShortHeader, "header",
+                 "the file has " + std::to_string(fileSize) + " bytes, fewer than the " +
+                     std::to_string(kHeaderSize) + " of a header (the reader's status " +
+                     std::to_string(format::kShortHeader) + ")");
+    return false;
   }
-  if (image_.Status().code == format::kNotAPlayFile) {
-    Add(CheckIssue::kBadMagic, "header",
-        "the first four bytes are not \"TPH2\": not a play file (the reader's status " +
-            std::to_string(format::kNotAPlayFile) + ")");
-    return report_;
+  if (image.Status().code == format::kNotAPlayFile) {
+    findings.Add(CheckIssue::kBadMagic, "header",
+                 "the first four bytes are not \"TPH2\": not a play file (the reader's status " +
+                     std::to_string(format::kNotAPlayFile) + ")");
+    return false;
   }
-  const std::uint16_t n = image_.Header().topicCount;
-  hasText_.assign(n, false);
-  loadable_.assign(n, false);
-  offered_.assign(n, false);
-  CheckHeader();
-  CheckTables();
-  for (std::uint32_t t = 1; t <= n; ++t) CheckTopic(static_cast<std::uint16_t>(t));
-  CheckList();
-  CheckCrossRefs();
-  CheckFileName();
-  return report_;
+  return true;
 }
 
-void Checker::CheckHeader() {
-  const format::PlayFileHeader& h = image_.Header();
+void CheckHeader(const format::PlayFileHeader& h, FindingList& findings) {
   if (h.nameSize < 2) {
-    Add(CheckIssue::kNameSizeTooSmall, "header",
-        "nameSize " + std::to_string(h.nameSize) +
-            " is below 2: a name slot needs its length byte and a character");
+    findings.Add(CheckIssue::kNameSizeTooSmall, "header",
+                 "nameSize " + std::to_string(h.nameSize) +
+                     " is below 2: a name slot needs its length byte and a character");
   }
-  if (h.windowWidth < kMinWindowWidth) {
-    Add(CheckIssue::kWindowTooNarrow, "header",
-        "windowWidth " + std::to_string(h.windowWidth) + " is below 4");
+  if (h.windowWidth < kMinViewerWidth) {
+    findings.Add(CheckIssue::kWindowTooNarrow, "header",
+                 "windowWidth " + std::to_string(h.windowWidth) + " is below 4");
   } else if (h.windowWidth < kPageMarksWindowWidth) {
-    Add(CheckIssue::kNoPageMarks, "header",
-        "windowWidth " + std::to_string(h.windowWidth) +
-            " is below 17: the viewer shows no page marks");
+    findings.Add(CheckIssue::kNoPageMarks, "header",
+                 "windowWidth " + std::to_string(h.windowWidth) +
+                     " is below 17: the viewer shows no page marks");
   }
   if (h.listCount > h.topicCount) {
-    Add(CheckIssue::kListCountTooLarge, "header",
-        "listCount " + std::to_string(h.listCount) + " is above topicCount " +
-            std::to_string(h.topicCount));
+    findings.Add(CheckIssue::kListCountTooLarge, "header",
+                 "listCount " + std::to_string(h.listCount) + " is above topicCount " +
+                     std::to_string(h.topicCount));
   }
   // The reader's topic list then goes back to the main menu without a word.
   if (h.listCount == 0) {
-    Add(CheckIssue::kNothingOffered, "header",
-        "listCount is 0: the play offers no topic, so the reader shows nothing of it" +
-            std::string(h.topicCount == 0 ? " (it has no topics)" : ""));
+    findings.Add(CheckIssue::kNothingOffered, "header",
+                 "listCount is 0: the play offers no topic, so the reader shows nothing of it" +
+                     std::string(h.topicCount == 0 ? " (it has no topics)" : ""));
   }
 }
 
-void Checker::CheckTables() {
-  const format::PlayFileHeader& h = image_.Header();
+// The reader loads the name table and the topic list as one block each, of
+// at most 65,535 bytes, to show the topic list.
+void CheckTableSizes(const format::PlayFileHeader& h, FindingList& findings) {
   const std::uint64_t n = h.topicCount;
-  // The reader loads the name table and the topic list as one block each, of
-  // at most 65,535 bytes, to show the topic list.
   if (n * h.nameSize > kMax16) {
-    Add(CheckIssue::kTableTooLarge, "name table",
-        std::to_string(n) + " slots of " + std::to_string(h.nameSize) + " bytes make " +
-            std::to_string(n * h.nameSize) +
-            " bytes, more than the 65535 the reader loads as one block");
+    findings.Add(CheckIssue::kTableTooLarge, "name table",
+                 std::to_string(n) + " slots of " + std::to_string(h.nameSize) + " bytes make " +
+                     std::to_string(n * h.nameSize) +
+                     " bytes, more than the 65535 the reader loads as one block");
   }
   if (n * kListEntrySize > kMax16) {
-    Add(CheckIssue::kTableTooLarge, "topic list",
-        std::to_string(n) + " entries make " + std::to_string(n * kListEntrySize) +
-            " bytes, more than the 65535 the reader loads as one block");
+    findings.Add(CheckIssue::kTableTooLarge, "topic list",
+                 std::to_string(n) + " entries make " + std::to_string(n * kListEntrySize) +
+                     " bytes, more than the 65535 the reader loads as one block");
   }
   // Files beyond this cannot be addressed with 16-bit topic index offsets,
   // so they are not portable (this reader computes them in 32 bits).
   if (n > 0 && (n - 1) * kIndexEntrySize > kMax16) {
-    Add(CheckIssue::kTableTooLarge, "topic index",
-        "the entry of topic " + std::to_string(n) + " lies " +
-            std::to_string((n - 1) * kIndexEntrySize) +
-            " bytes into the index, past 65535: other readers of this format compute "
-            "that offset in 16 bits, so the file is not portable");
+    findings.Add(CheckIssue::kTableTooLarge, "topic index",
+                 "the entry of topic " + std::to_string(n) + " lies " +
+                     std::to_string((n - 1) * kIndexEntrySize) +
+                     " bytes into the index, past 65535: other readers of this format compute "
+                     "that offset in 16 bits, so the file is not portable");
   }
+}
+
+void CheckTablesInFile(const format::PlayFileHeader& h, std::size_t fileSize,
+                       FindingList& findings) {
   struct Table {
     const char* name;
     std::uint64_t start, end;
@@ -283,231 +139,216 @@ void Checker::CheckTables() {
                           {"topic index", indexOffset, listOffset},
                           {"topic list", listOffset, format::TablesEnd(h)}};
   for (const Table& table : tables) {
-    if (table.end > file_.size()) {
-      Add(CheckIssue::kTablePastEnd, table.name,
-          "bytes " + std::to_string(table.start) + " to " + std::to_string(table.end) +
-              " pass the end of the file (" + std::to_string(file_.size()) + " bytes)");
+    if (table.end > fileSize) {
+      findings.Add(CheckIssue::kTablePastEnd, table.name,
+                   "bytes " + std::to_string(table.start) + " to " + std::to_string(table.end) +
+                       " pass the end of the file (" + std::to_string(fileSize) + " bytes)");
     }
   }
 }
 
-void Checker::CheckTopic(std::uint16_t t) {
-  const format::PlayFileHeader& h = image_.Header();
-  const std::string where = "topic " + std::to_string(t);
-  if (std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(t);
+void CheckNameLength(const format::PlayFileView& image, std::uint16_t t, FindingList& findings) {
+  const format::PlayFileHeader& h = image.Header();
+  if (std::optional<std::span<const std::uint8_t>> slot = image.NameSlot(t);
       slot && h.nameSize >= 1 && (*slot)[0] > h.nameSize - 1) {
-    AddAbout(t, CheckIssue::kNameTooLong, where,
-             "name length " + std::to_string((*slot)[0]) + " is above nameSize - 1 (" +
-                 std::to_string(h.nameSize - 1) + ")");
+    findings.AddAbout(t, CheckIssue::kNameTooLong, "topic " + std::to_string(t),
+                      "name length " + std::to_string((*slot)[0]) + " is above nameSize - 1 (" +
+                          std::to_string(h.nameSize - 1) + ")");
   }
-  std::optional<format::TopicIndexEntry> entry = image_.IndexEntry(t);
-  if (!entry || !entry->HasText()) return;  // a missing index is reported with the tables
-  hasText_[t - 1] = true;
-  const std::string block = "block at offset " + std::to_string(entry->offset) + ", length " +
-                            std::to_string(entry->length);
-  std::optional<std::span<const std::uint8_t>> bytes = image_.Block(*entry);
-  bool ok = true;
-  if (entry->length == 0) {
-    AddAbout(t, CheckIssue::kEmptyBlock, where, block + ": an empty block holds no text");
-    return;
-  }
-  if (!bytes) {
-    AddAbout(t, CheckIssue::kBlockPastEnd, where,
-             block + ": passes the end of the file (" + std::to_string(file_.size()) + " bytes)");
-    return;
-  }
-  if (entry->length > h.bufferSize) {
-    AddAbout(t, CheckIssue::kBlockAboveBufferSize, where,
-             block + ": longer than bufferSize " + std::to_string(h.bufferSize));
-    ok = false;
-  }
-  std::vector<std::uint8_t> text = format::DecodeBlock(*bytes, h.charTable);
-  if (text.size() > h.bufferSize) {
-    AddAbout(t, CheckIssue::kDecodedAboveBufferSize, where,
-             "decodes to " + std::to_string(text.size()) + " bytes, more than bufferSize " +
-                 std::to_string(h.bufferSize));
-    ok = false;
-  } else if (ok) {
-    // The reader decodes in place: the block at the buffer's end, the text
-    // written from its front. Done so here, it must give the same text.
-    const format::InPlaceDecode inPlace = format::DecodeInPlace(*bytes, h.charTable, h.bufferSize);
-    if (inPlace.result.written != text.size() ||
-        !std::equal(text.begin(), text.end(), inPlace.buffer.begin())) {
-      AddAbout(t, CheckIssue::kBlockOverrun, where,
-               block + ": decoding it in a buffer of " + std::to_string(h.bufferSize) +
-                   " bytes overwrites the block before it is read");
-      ok = false;
-    }
-  }
-  if (!text.empty() && text.front() == kEndOfText)
-    AddAbout(t, CheckIssue::kEmptyText, where, "the text is empty: the viewer shows an empty page");
-  TextScan scan = ScanText(text, h.windowWidth);
-  if (scan.cutCrossRef) {
-    AddAbout(t, CheckIssue::kCrossRefCut,
-             where + ", text offset " + std::to_string(*scan.cutCrossRef),
-             "a cross-reference whose topic bytes pass the end of the text", scan.cutCrossRef);
-    ok = false;
-  } else if (!scan.hasEnd) {
-    AddAbout(t, CheckIssue::kNoEndCode, where, "the text has no end code");
-    ok = false;
-  }
-  if (scan.pages > format::kMaxPages) {
-    AddAbout(t, CheckIssue::kTooManyPages, where,
-             "the text fills " + std::to_string(scan.pages) + " pages of " +
-                 std::to_string(format::kReaderWindowRows - 2) + " lines; what follows page " +
-                 std::to_string(format::kMaxPages) + " is never shown");
-  }
-  if (scan.shownCrossRefs > static_cast<std::size_t>(format::kMaxCrossRefs)) {
-    AddAbout(t, CheckIssue::kTooManyCrossRefs, where,
-             std::to_string(scan.shownCrossRefs) + " cross-references; those after the " +
-                 std::to_string(format::kMaxCrossRefs) + "th cannot be selected");
-  }
-  for (const format::CodeInCrossRefWords& code : format::FindCodesInCrossRefWords(text)) {
-    AddAbout(t, CheckIssue::kCodeInCrossRefWords,
-             where + ", text offset " + std::to_string(code.offset) + " (line " +
-                 std::to_string(code.line) + " of the text)",
-             (code.code == format::kCrossRefStart
-                  ? std::string("a cross-reference start (code 4)")
-                  : "the emphasis switch {" + std::to_string(code.code) + "}") +
-                 " inside the words of the cross-reference at text offset " +
-                 std::to_string(code.crossRef) + ", which take characters and line ends only",
-             code.offset);
-  }
-  // The viewer does not wrap: what passes its text columns is not shown.
-  const std::uint32_t columns = h.windowWidth - kFrameAndMarginColumns;
-  for (const CutLine& line :
-       h.windowWidth >= kMinWindowWidth ? FindCutLines(text, columns) : std::vector<CutLine>()) {
-    AddAbout(t, CheckIssue::kTextLineCut,
-             where + ", text offset " + std::to_string(line.cutAt) + " (line " +
-                 std::to_string(line.line) + " of the text)",
-             "the line has " + std::to_string(line.characters) + " characters; a window " +
-                 std::to_string(h.windowWidth) + " wide shows " + std::to_string(columns) +
-                 " of them, and the viewer cuts off " + Quoted(line.cutOff) +
-                 (line.characters - columns > kQuotedCharacters ? " and the rest" : ""),
-             line.cutAt);
-  }
-  for (const TextScan::CrossRef& ref : scan.crossRefs)
-    references_.push_back({t, ref.offset, ref.topic});
-  loadable_[t - 1] = ok;
 }
 
-std::optional<CheckIssue> Checker::TargetProblem(std::uint16_t t, CheckIssue withoutText,
-                                                 CheckIssue unloadable) const {
-  if (!hasText_[t - 1]) return withoutText;
-  if (!loadable_[t - 1]) return unloadable;
+std::string BlockWords(const format::TopicIndexEntry& entry) {
+  return "block at offset " + std::to_string(entry.offset) + ", length " +
+         std::to_string(entry.length);
+}
+
+// Loads topic t's text, the block's own, with room for any text; nothing
+// when its block cannot be read, with the finding that says why.
+std::optional<std::vector<std::uint8_t>> LoadBlockText(const format::PlayFileView& image,
+                                                       std::size_t fileSize, std::uint16_t t,
+                                                       const format::TopicIndexEntry& entry,
+                                                       FindingList& findings) {
+  const std::string where = "topic " + std::to_string(t);
+  const std::string block = BlockWords(entry);
+  std::vector<std::uint8_t> text;
+  switch (image.Reader().LoadWholeText(t, text).code) {
+    case 0:
+      return text;
+    case format::kEmptyBlock:
+      findings.AddAbout(t, CheckIssue::kEmptyBlock, where,
+                        block + ": an empty block holds no text");
+      return std::nullopt;
+    case format::kFileEndsEarly:
+      findings.AddAbout(
+          t, CheckIssue::kBlockPastEnd, where,
+          block + ": passes the end of the file (" + std::to_string(fileSize) + " bytes)");
+      return std::nullopt;
+    default:  // the entry was read: nothing else fails on bytes in memory
+      return std::nullopt;
+  }
+}
+
+// Whether the reader loads topic t as `text`, its block's own: the block at
+// the end of a buffer of bufferSize bytes, the text decoded in place from
+// its front. When not, the findings that say why.
+bool CheckLoadedAsTheReaderDoes(const format::PlayFileView& image, std::uint16_t t,
+                                const format::TopicIndexEntry& entry,
+                                std::span<const std::uint8_t> text, FindingList& findings) {
+  const std::uint16_t bufferSize = image.Header().bufferSize;
+  const std::string where = "topic " + std::to_string(t);
+  const std::string block = BlockWords(entry);
+  std::vector<std::uint8_t> buffer(bufferSize);
+  std::size_t loaded = 0;
+  const platform::Status load = image.Reader().LoadTopic(t, buffer, &loaded);
+  bool ok = true;
+  if (load.code == format::kBlockAboveBuffer) {
+    findings.AddAbout(t, CheckIssue::kBlockAboveBufferSize, where,
+                      block + ": longer than bufferSize " + std::to_string(bufferSize));
+    ok = false;
+  }
+  if (text.size() > bufferSize) {
+    findings.AddAbout(t, CheckIssue::kDecodedAboveBufferSize, where,
+                      "decodes to " + std::to_string(text.size()) +
+                          " bytes, more than bufferSize " + std::to_string(bufferSize));
+    return false;
+  }
+  // Room enough for the text, yet loaded in place it comes out otherwise (cut
+  // at the buffer's end, kTextPastBuffer, or other bytes): the text overwrote
+  // block bytes not yet read.
+  if (ok && (loaded != text.size() || !std::equal(text.begin(), text.end(), buffer.begin()))) {
+    findings.AddAbout(t, CheckIssue::kBlockOverrun, where,
+                      block + ": decoding it in a buffer of " + std::to_string(bufferSize) +
+                          " bytes overwrites the block before it is read");
+    ok = false;
+  }
+  return ok;
+}
+
+void CheckTopic(const format::PlayFileView& image, std::size_t fileSize, std::uint16_t t,
+                TopicFacts& facts, FindingList& findings) {
+  CheckNameLength(image, t, findings);
+  std::optional<format::TopicIndexEntry> entry = image.IndexEntry(t);
+  if (!entry || !entry->HasText()) return;  // a missing index is reported with the tables
+  facts.hasText[t - 1] = true;
+  const std::optional<std::vector<std::uint8_t>> text =
+      LoadBlockText(image, fileSize, t, *entry, findings);
+  if (!text) return;
+  const bool loaded = CheckLoadedAsTheReaderDoes(image, t, *entry, *text, findings);
+  const TextCheck check = CheckTopicText(t, *text, image.Header().windowWidth, findings);
+  for (const TextCheck::CrossRef& ref : check.crossRefs)
+    facts.references.push_back({t, ref.offset, ref.topic});
+  facts.loadable[t - 1] = loaded && check.showable;
+}
+
+// Why topic t cannot be shown, or nothing when it can.
+std::optional<CheckIssue> TargetProblem(const TopicFacts& facts, std::uint16_t t,
+                                        CheckIssue withoutText, CheckIssue unloadable) {
+  if (!facts.hasText[t - 1]) return withoutText;
+  if (!facts.loadable[t - 1]) return unloadable;
   return std::nullopt;
 }
 
-void Checker::CheckList() {
-  const format::PlayFileHeader& h = image_.Header();
-  for (std::uint32_t k = 1; k <= h.topicCount; ++k) {
-    std::optional<std::uint16_t> t = image_.ListEntry(static_cast<std::uint16_t>(k));
-    if (!t) return;  // reported with the tables
-    const bool offered = k <= h.listCount;
-    const std::string where = "topic list entry " + std::to_string(k);
-    // About the entry, and so about the list line that gives it.
-    auto add = [&](CheckIssue issue, std::string what) {
-      CheckFinding& f = Add(issue, where, std::move(what));
-      f.listEntry = static_cast<std::uint16_t>(k);
-      if (*t >= 1 && *t <= h.topicCount) f.topic = *t;
-    };
-    if (*t < 1 || *t > h.topicCount) {
-      add(offered ? CheckIssue::kListEntryOutOfRange : CheckIssue::kUnofferedListEntryOutOfRange,
-          "topic " + std::to_string(*t) + " is outside 1 to " + std::to_string(h.topicCount) +
-              (offered ? "" : " (the entry is not offered)"));
-      continue;
+// Topic-list entry k, which names topic t.
+void CheckListEntry(const format::PlayFileView& image, std::uint16_t k, std::uint16_t t,
+                    TopicFacts& facts, FindingList& findings) {
+  const format::PlayFileHeader& h = image.Header();
+  const bool offered = k <= h.listCount;
+  const std::string where = "topic list entry " + std::to_string(k);
+  // About the entry, and so about the list line that gives it.
+  auto add = [&](CheckIssue issue, std::string what) {
+    CheckFinding& f = findings.Add(issue, where, std::move(what));
+    f.listEntry = k;
+    if (t >= 1 && t <= h.topicCount) f.topic = t;
+  };
+  if (t < 1 || t > h.topicCount) {
+    add(offered ? CheckIssue::kListEntryOutOfRange : CheckIssue::kUnofferedListEntryOutOfRange,
+        "topic " + std::to_string(t) + " is outside 1 to " + std::to_string(h.topicCount) +
+            (offered ? "" : " (the entry is not offered)"));
+    return;
+  }
+  if (!offered) return;
+  std::optional<std::span<const std::uint8_t>> slot = image.NameSlot(t);
+  if (!facts.offered[t - 1u] && slot && h.nameSize >= 2) {
+    const std::span<const std::uint8_t> name = format::SlotName(*slot);
+    const std::size_t shown = TopicListNameCharacters(h.nameSize);
+    if (name.size() > shown) {
+      add(CheckIssue::kNameCutInTopicList,
+          "the name of topic " + std::to_string(t) + " has " + std::to_string(name.size()) +
+              " characters; the topic list's cells show " + std::to_string(shown) +
+              ", so the list cuts it to " + QuotedCp437(name.first(shown)));
     }
-    if (!offered) continue;
-    std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(*t);
-    if (!offered_[*t - 1u] && slot && h.nameSize >= 2) {
-      const std::span<const std::uint8_t> name = format::SlotName(*slot);
-      const std::size_t shown = TopicListNameCharacters(h.nameSize);
-      if (name.size() > shown) {
-        add(CheckIssue::kNameCutInTopicList,
-            "the name of topic " + std::to_string(*t) + " has " + std::to_string(name.size()) +
-                " characters; the topic list's cells show " + std::to_string(shown) +
-                ", so the list cuts it to " + Quoted(name.first(shown)));
-      }
-    }
-    offered_[*t - 1u] = true;
-    if (*t == format::kNextScenePseudoTopic) {
-      if (slot && format::SlotName(*slot).empty())
-        add(CheckIssue::kNextSceneWithoutName, "a next-scene entry without its name (topic 400)");
-      continue;
-    }
-    if (std::optional<CheckIssue> problem = TargetProblem(*t, CheckIssue::kListedTopicWithoutText,
-                                                          CheckIssue::kListedTopicUnloadable)) {
-      add(*problem,
-          "offers topic " + std::to_string(*t) +
-              (*problem == CheckIssue::kListedTopicWithoutText ? ", which has no text"
-                                                               : ", whose text cannot be loaded"));
-    }
+  }
+  facts.offered[t - 1u] = true;
+  if (t == format::kNextScenePseudoTopic) {
+    if (slot && format::SlotName(*slot).empty())
+      add(CheckIssue::kNextSceneWithoutName, "a next-scene entry without its name (topic 400)");
+    return;
+  }
+  if (std::optional<CheckIssue> problem = TargetProblem(
+          facts, t, CheckIssue::kListedTopicWithoutText, CheckIssue::kListedTopicUnloadable)) {
+    add(*problem,
+        "offers topic " + std::to_string(t) +
+            (*problem == CheckIssue::kListedTopicWithoutText ? ", which has no text"
+                                                             : ", whose text cannot be loaded"));
   }
 }
 
-void Checker::CheckCrossRefs() {
-  const format::PlayFileHeader& h = image_.Header();
-  for (const Reference& ref : references_) {
+void CheckList(const format::PlayFileView& image, TopicFacts& facts, FindingList& findings) {
+  for (std::uint32_t k = 1; k <= image.Header().topicCount; ++k) {
+    std::optional<std::uint16_t> t = image.ListEntry(static_cast<std::uint16_t>(k));
+    if (!t) return;  // reported with the tables
+    CheckListEntry(image, static_cast<std::uint16_t>(k), *t, facts, findings);
+  }
+}
+
+void CheckCrossRefs(const format::PlayFileHeader& h, const TopicFacts& facts,
+                    FindingList& findings) {
+  for (const TopicFacts::Reference& ref : facts.references) {
     if (ref.to == 0) continue;  // the topic index
     const std::string where =
         "topic " + std::to_string(ref.from) + ", text offset " + std::to_string(ref.offset);
     if (ref.to > h.topicCount) {
-      AddAbout(ref.from, CheckIssue::kCrossRefAboveTopicCount, where,
-               "a cross-reference to topic " + std::to_string(ref.to) + ", above topicCount " +
-                   std::to_string(h.topicCount),
-               ref.offset);
+      findings.AddAbout(ref.from, CheckIssue::kCrossRefAboveTopicCount, where,
+                        "a cross-reference to topic " + std::to_string(ref.to) +
+                            ", above topicCount " + std::to_string(h.topicCount),
+                        ref.offset);
       continue;
     }
     if (std::optional<CheckIssue> problem =
-            TargetProblem(ref.to, CheckIssue::kCrossRefToTopicWithoutText,
+            TargetProblem(facts, ref.to, CheckIssue::kCrossRefToTopicWithoutText,
                           CheckIssue::kCrossRefToUnloadableTopic)) {
-      AddAbout(ref.from, *problem, where,
-               "a cross-reference to topic " + std::to_string(ref.to) +
-                   (*problem == CheckIssue::kCrossRefToTopicWithoutText
-                        ? ", which has no text"
-                        : ", whose text cannot be loaded"),
-               ref.offset);
+      findings.AddAbout(ref.from, *problem, where,
+                        "a cross-reference to topic " + std::to_string(ref.to) +
+                            (*problem == CheckIssue::kCrossRefToTopicWithoutText
+                                 ? ", which has no text"
+                                 : ", whose text cannot be loaded"),
+                        ref.offset);
     }
   }
-}
-
-void Checker::CheckFileName() {
-  if (fileName_.empty()) return;
-  const std::string_view name = platform::BaseName(fileName_);
-  if (const format::PlayEntry* row = format::FindCatalogueEntry(name)) {
-    CheckScenes(*row);
-    return;
-  }
-  std::string names;
-  for (const format::PlayEntry& row : format::PlayCatalogue)
-    names += std::string(names.empty() ? "" : ", ") + row.fileName;
-  Add(CheckIssue::kNotInCatalogue, "file name",
-      "'" + platform::ShownName(name) + "' is none of the catalogue's names (" + names +
-          ", in any letter case), so the main menu does not list it; playreader " +
-          platform::ShownName(fileName_) + " reads it");
 }
 
 // Under a catalogue name "Next Act/Scene" steps through topics 1 to the
 // catalogue's last scene, whatever the topic list offers: every one of them
 // must be a scene. Without the next-scene entry on offer nothing steps
 // through them, and the last scene does not matter.
-void Checker::CheckScenes(const format::PlayEntry& row) {
-  const std::uint16_t n = image_.Header().topicCount;
-  if (n < format::kNextScenePseudoTopic || !offered_[format::kNextScenePseudoTopic - 1u]) return;
+void CheckScenes(const format::PlayEntry& row, std::uint16_t n, const TopicFacts& facts,
+                 FindingList& findings) {
+  if (n < format::kNextScenePseudoTopic || !facts.offered[format::kNextScenePseudoTopic - 1u])
+    return;
   const std::string last = std::to_string(row.lastSceneTopic);
   const std::string scenes = std::string(row.fileName) + "'s scenes are topics 1 to " + last +
                              " (the catalogue's last scene)";
   std::vector<std::uint16_t> missing;
   for (std::uint32_t t = 1; t <= row.lastSceneTopic; ++t) {
-    if (t > n || !hasText_[t - 1]) {
+    if (t > n || !facts.hasText[t - 1]) {
       missing.push_back(static_cast<std::uint16_t>(t));
-    } else if (!offered_[t - 1]) {
-      AddAbout(static_cast<std::uint16_t>(t), CheckIssue::kGlossaryAmongScenes,
-               "topic " + std::to_string(t),
-               "a text the topic list does not offer; " + scenes +
-                   ", so Next Act/Scene shows it as one: number topics that are no scene "
-                   "above " +
-                   last);
+    } else if (!facts.offered[t - 1]) {
+      findings.AddAbout(static_cast<std::uint16_t>(t), CheckIssue::kGlossaryAmongScenes,
+                        "topic " + std::to_string(t),
+                        "a text the topic list does not offer; " + scenes +
+                            ", so Next Act/Scene shows it as one: number topics that are no scene "
+                            "above " +
+                            last);
     }
   }
   if (missing.empty()) return;
@@ -516,31 +357,31 @@ void Checker::CheckScenes(const format::PlayEntry& row) {
   if (missing.size() > 1)
     which = std::to_string(missing.size()) + " of them, from topic " + std::to_string(first) +
             " on, have";
-  AddAbout(first <= n ? first : 0, CheckIssue::kSceneWithoutText, "topic " + std::to_string(first),
-           scenes + ", but " + which +
-               " no text: the next-scene step stops short there, showing \"Unable to display " +
-               std::to_string(first) + "\" in place of a scene");
+  findings.AddAbout(
+      first <= n ? first : 0, CheckIssue::kSceneWithoutText, "topic " + std::to_string(first),
+      scenes + ", but " + which +
+          " no text: the next-scene step stops short there, showing \"Unable to display " +
+          std::to_string(first) + "\" in place of a scene");
+}
+
+void CheckFileName(std::string_view fileName, const format::PlayFileHeader& h,
+                   const TopicFacts& facts, FindingList& findings) {
+  if (fileName.empty()) return;
+  const std::string_view name = platform::BaseName(fileName);
+  if (const format::PlayEntry* row = format::FindCatalogueEntry(name)) {
+    CheckScenes(*row, h.topicCount, facts, findings);
+    return;
+  }
+  std::string names;
+  for (const format::PlayEntry& row : format::PlayCatalogue)
+    names += std::string(names.empty() ? "" : ", ") + row.fileName;
+  findings.Add(CheckIssue::kNotInCatalogue, "file name",
+               "'" + platform::ShownName(name) + "' is none of the catalogue's names (" + names +
+                   ", in any letter case), so the main menu does not list it; playreader " +
+                   platform::ShownName(fileName) + " reads it");
 }
 
 }  // namespace
-
-bool IsWarning(CheckIssue issue) {
-  switch (issue) {
-    case CheckIssue::kNoPageMarks:
-    case CheckIssue::kUnofferedListEntryOutOfRange:
-    case CheckIssue::kTooManyPages:
-    case CheckIssue::kTooManyCrossRefs:
-    case CheckIssue::kEmptyText:
-    case CheckIssue::kNameCutInTopicList:
-    case CheckIssue::kTextLineCut:
-    case CheckIssue::kNotInCatalogue:
-    case CheckIssue::kSceneWithoutText:
-    case CheckIssue::kGlossaryAmongScenes:
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::size_t CheckReport::ErrorCount() const {
   return static_cast<std::size_t>(std::count_if(
@@ -553,12 +394,22 @@ bool CheckReport::Has(CheckIssue issue) const {
 }
 
 CheckReport CheckPlayFile(std::span<const std::uint8_t> file, std::string_view fileName) {
-  return Checker(file, fileName).Run();
-}
-
-std::string FormatCheckFinding(const CheckFinding& finding) {
-  return std::string(IsWarning(finding.issue) ? "warning: " : "error: ") + finding.where + ": " +
-         finding.what;
+  CheckReport report;
+  const format::PlayFileView image(file);
+  report.openStatus = image.Status();
+  FindingList findings(report.findings);
+  if (!CheckOpened(image, file.size(), findings)) return report;
+  const format::PlayFileHeader& h = image.Header();
+  CheckHeader(h, findings);
+  CheckTableSizes(h, findings);
+  CheckTablesInFile(h, file.size(), findings);
+  TopicFacts facts(h.topicCount);
+  for (std::uint32_t t = 1; t <= h.topicCount; ++t)
+    CheckTopic(image, file.size(), static_cast<std::uint16_t>(t), facts, findings);
+  CheckList(image, facts, findings);
+  CheckCrossRefs(h, facts, findings);
+  CheckFileName(fileName, h, facts, findings);
+  return report;
 }
 
 }  // namespace scrtool

@@ -2,83 +2,30 @@
 // opening it, offering its topics or showing them, for an index that cannot
 // be addressed with 16-bit offsets, for codes inside the words of a
 // cross-reference, and for what the reader would quietly never show. Reads
-// the bytes through format::PlayFileView only. Texts are laid out by the
-// format's layout, in the viewer the reader opens; the cross-references
-// whose targets are checked are those it lets the reader select: the first
-// 60 on the 49 pages it shows. Names are measured against the cells of the
-// reader's topic list, text lines against the viewer's text columns, and the
-// file name against the catalogue (format/play_catalogue.h).
+// the bytes through format::PlayFileView only, and loads a topic through its
+// reader (format/play_reader.h), by the reader's own rule. Texts are laid
+// out by the format's layout, in the viewer the reader opens; the
+// cross-references whose targets are checked are those it lets the reader
+// select: the first 60 on the 49 pages it shows. Names are measured against
+// the cells of the reader's topic list, text lines against the viewer's text
+// columns, and the file name against the catalogue (format/play_catalogue.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+#include "tools/scrtool/check_finding.h"
+
 namespace scrtool {
 
-enum class CheckIssue {
-  // Errors: the reader cannot open the file, or fails on part of it.
-  kShortHeader,              // fewer than 28 bytes: the reader's status 100
-  kBadMagic,                 // not "TPH2": the reader's status 106
-  kNameSizeTooSmall,         // nameSize 0 or 1
-  kWindowTooNarrow,          // windowWidth below 4
-  kTableTooLarge,            // N*S or 2*N above 65535 (more than one block), or (N-1)*6 above
-                             // 65535 (not addressable with 16-bit offsets: not portable)
-  kTablePastEnd,             // the name table, topic index or topic list passes the end of the file
-  kNameTooLong,              // a name length byte above nameSize - 1
-  kListCountTooLarge,        // listCount above topicCount
-  kNothingOffered,           // listCount 0: the topic list offers nothing, the play shows nothing
-  kListEntryOutOfRange,      // an offered topic-list entry outside 1..topicCount
-  kListedTopicWithoutText,   // an offered topic that has no text (the next-scene entry aside)
-  kListedTopicUnloadable,    // an offered topic whose text cannot be loaded
-  kNextSceneWithoutName,     // an offered next-scene entry (topic 400) whose name is empty
-  kBlockPastEnd,             // a block's offset and length pass the end of the file
-  kEmptyBlock,               // a block of length 0
-  kBlockAboveBufferSize,     // a block longer than bufferSize
-  kDecodedAboveBufferSize,   // the decoded output would pass bufferSize
-  kBlockOverrun,             // decoding in place would overwrite block bytes not yet read
-  kNoEndCode,                // the text has no end code where the layout looks for one
-  kCrossRefCut,              // a code 4 whose topic bytes pass the end of the text
-  kCrossRefAboveTopicCount,  // a cross-reference to a topic above topicCount
-  kCrossRefToTopicWithoutText,  // a cross-reference to a topic without text
-  kCrossRefToUnloadableTopic,   // a cross-reference to a topic whose text cannot be loaded
-  kCodeInCrossRefWords,  // a code 1, 2, 3 or 4 inside a cross-reference's words: the words take
-                         // characters and line ends only
-  // Warnings: the reader works, but shows less than the file holds.
-  kNoPageMarks,                   // windowWidth 4 to 16: the viewer draws no page marks
-  kUnofferedListEntryOutOfRange,  // a topic-list entry after listCount outside 1..topicCount
-  kTooManyPages,                  // a text of more than 49 pages: the rest is never shown
-  kTooManyCrossRefs,              // more than 60 on the pages shown: the rest cannot be selected
-  kEmptyText,                     // a text that ends at once: the viewer shows an empty page
-  kNameCutInTopicList,            // an offered topic's name longer than the topic list's cells
-  kTextLineCut,                   // a text line longer than the viewer's text columns
-  kNotInCatalogue,                // a file name the main menu does not list
-  kSceneWithoutText,              // a catalogue name whose scenes (1 to its last scene) lack a text
-  kGlossaryAmongScenes,  // a catalogue name and a text topic at or below its last scene that
-                         // the topic list does not offer: Next Act/Scene shows it as a scene
-};
-
-bool IsWarning(CheckIssue issue);
-
-struct CheckFinding {
-  CheckIssue issue;
-  std::string where;  // "header", "topic list entry 3", "topic 5, text offset 40", ...
-  std::string what;
-  // What the finding is about, for naming the source line of a built play:
-  // the topic (0: none), an offset in its decoded text, the topic-list entry
-  // (from 1; 0: none).
-  std::uint16_t topic = 0;
-  std::optional<std::size_t> textOffset;
-  std::uint16_t listEntry = 0;
-};
-
 struct CheckReport {
-  // What OpenPlayFile would give for the header: 0, 100 (short) or 106 (magic).
-  std::uint16_t openStatus = 0;
+  // What opening the file gives for its header, with the reason: Ok,
+  // format::kShortHeader or format::kNotAPlayFile (format/read_status.h).
+  platform::Status openStatus;
   std::vector<CheckFinding> findings;  // in file order: header, tables, topics, list, references
 
   std::size_t ErrorCount() const;
@@ -91,8 +38,5 @@ struct CheckReport {
 // "Next Act/Scene" steps through the catalogue's scenes. An empty name skips
 // what depends on it, for callers that have the bytes only.
 CheckReport CheckPlayFile(std::span<const std::uint8_t> file, std::string_view fileName = {});
-
-// "error: where: what" or "warning: where: what".
-std::string FormatCheckFinding(const CheckFinding& finding);
 
 }  // namespace scrtool

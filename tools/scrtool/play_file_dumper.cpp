@@ -6,6 +6,7 @@
 #include "format/cross_ref_words.h"
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
+#include "format/play_reader.h"
 #include "format/read_status.h"
 #include "format/topic_list.h"
 #include "format/topic_text_walker.h"
@@ -152,57 +153,89 @@ void AppendListLines(std::string& out, const std::vector<std::uint16_t>& entries
   }
 }
 
-}  // namespace
+// Writes a play file's source part by part, each error of it as it is met.
+class SourceDump {
+ public:
+  SourceDump(std::span<const std::uint8_t> file, std::string& out, std::vector<std::string>& errors)
+      : file_(file), image_(file), reader_(image_.Reader()), out_(out), errors_(errors) {}
 
-bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
-                  std::vector<std::string>& errors) {
-  const std::size_t errorsBefore = errors.size();
-  format::PlayFileView image(file);
-  if (image.Status().code == format::kShortHeader) {
-    errors.push_back("the file has " + std::to_string(file.size()) + " bytes, fewer than the " +
-                     std::to_string(format::kHeaderSize) + " of a header");
+  // Whether the header could be read, with an error saying why not; the
+  // rest needs it.
+  bool Opened();
+  const format::PlayFileHeader& Header() const { return image_.Header(); }
+  // The window width and name size; whether the names can be written.
+  bool WriteValues();
+  void WriteList();
+  void WriteTopics(bool namesReadable);
+
+ private:
+  bool WriteValue(const std::string& field, const std::string& directive, unsigned value,
+                  unsigned low, unsigned high, const std::string& lost);
+  std::vector<std::uint16_t> ListEntries(bool& listReadable);
+  std::span<const std::uint8_t> Name(std::uint16_t t);
+  // Whether topic t was written with its text; when not, nothing was written.
+  bool WriteText(std::uint16_t t, std::span<const std::uint8_t> name);
+
+  std::span<const std::uint8_t> file_;
+  format::PlayFileView image_;
+  format::PlayReader reader_;
+  std::string& out_;
+  std::vector<std::string>& errors_;
+  bool namesPastEnd_ = false;
+  bool indexPastEnd_ = false;
+};
+
+bool SourceDump::Opened() {
+  if (image_.Status().code == format::kShortHeader) {
+    errors_.push_back("the file has " + std::to_string(file_.size()) + " bytes, fewer than the " +
+                      std::to_string(format::kHeaderSize) + " of a header");
     return false;
   }
-  if (image.Status().code == format::kNotAPlayFile) {
-    errors.push_back("not a play file: the first four bytes are not \"TPH2\"");
+  if (image_.Status().code == format::kNotAPlayFile) {
+    errors_.push_back("not a play file: the first four bytes are not \"TPH2\"");
     return false;
   }
-  const format::PlayFileHeader& h = image.Header();
-  const std::uint16_t n = h.topicCount;
-  std::string& out = source;
-  if (n == 0) errors.push_back("topicCount is 0: a source needs at least one topic");
+  return true;
+}
 
-  // A header value as its directive; one below what a source can give is
-  // left out, with an error and a comment in its place.
-  auto writeValue = [&](const std::string& field, const std::string& directive, unsigned value,
-                        unsigned low, unsigned high, const std::string& lost) {
-    if (value >= low) {
-      out += "@" + directive + " " + std::to_string(value) + "\n";
-      return true;
-    }
-    errors.push_back(field + " " + std::to_string(value) + " is below " + std::to_string(low) +
-                     "; " + lost);
-    out += "@-- " + field + " " + std::to_string(value) + " cannot be written (" +
-           std::to_string(low) + " to " + std::to_string(high) + ")\n";
-    return false;
-  };
-  writeValue("windowWidth", "width", h.windowWidth, kMinWindowWidth, kMaxWindowWidth,
+// A header value as its directive; one below what a source can give is
+// left out, with an error and a comment in its place.
+bool SourceDump::WriteValue(const std::string& field, const std::string& directive, unsigned value,
+                            unsigned low, unsigned high, const std::string& lost) {
+  if (value >= low) {
+    out_ += "@" + directive + " " + std::to_string(value) + "\n";
+    return true;
+  }
+  errors_.push_back(field + " " + std::to_string(value) + " is below " + std::to_string(low) +
+                    "; " + lost);
+  out_ += "@-- " + field + " " + std::to_string(value) + " cannot be written (" +
+          std::to_string(low) + " to " + std::to_string(high) + ")\n";
+  return false;
+}
+
+bool SourceDump::WriteValues() {
+  const format::PlayFileHeader& h = image_.Header();
+  WriteValue("windowWidth", "width", h.windowWidth, kMinWindowWidth, kMaxWindowWidth,
              "it is left out");
-  const bool namesReadable = writeValue("nameSize", "namesize", h.nameSize, kMinNameSize,
-                                        kMaxNameSize, "the names are left out");
+  return WriteValue("nameSize", "namesize", h.nameSize, kMinNameSize, kMaxNameSize,
+                    "the names are left out");
+}
 
-  // The list: every entry up to the last offered one or the last that is not
-  // the filler, whichever comes later, so that build gives the same table.
+// The list: every entry up to the last offered one or the last that is not
+// the filler, whichever comes later, so that build gives the same table.
+std::vector<std::uint16_t> SourceDump::ListEntries(bool& listReadable) {
+  const format::PlayFileHeader& h = image_.Header();
+  const std::uint16_t n = h.topicCount;
   std::vector<std::uint16_t> entries;
   std::size_t keep = std::min<std::size_t>(h.listCount, n);
-  bool listReadable = true;
+  listReadable = true;
   // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
   for (std::uint32_t k32 = 1; k32 <= n; ++k32) {
     const auto k = static_cast<std::uint16_t>(k32);
-    std::optional<std::uint16_t> t = image.ListEntry(k);
+    std::optional<std::uint16_t> t = image_.ListEntry(k);
     if (!t) {
-      errors.push_back("the topic list lies past the end of the file from entry " +
-                       std::to_string(k));
+      errors_.push_back("the topic list lies past the end of the file from entry " +
+                        std::to_string(k));
       listReadable = false;
       break;
     }
@@ -210,90 +243,122 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
     if (*t != kListFiller) keep = std::max<std::size_t>(keep, k);
   }
   entries.resize(std::min(keep, entries.size()));
+  return entries;
+}
+
+void SourceDump::WriteList() {
+  const format::PlayFileHeader& h = image_.Header();
+  const std::uint16_t n = h.topicCount;
+  bool listReadable = true;
+  const std::vector<std::uint16_t> entries = ListEntries(listReadable);
   std::vector<std::uint16_t> written;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     if (entries[k] < 1 || entries[k] > n) {
-      errors.push_back("topic list entry " + std::to_string(k + 1) + " is topic " +
-                       std::to_string(entries[k]) + ", outside 1 to " + std::to_string(n) +
-                       "; it is left out");
+      errors_.push_back("topic list entry " + std::to_string(k + 1) + " is topic " +
+                        std::to_string(entries[k]) + ", outside 1 to " + std::to_string(n) +
+                        "; it is left out");
       continue;
     }
     written.push_back(entries[k]);
   }
-  AppendListLines(out, written);
+  AppendListLines(out_, written);
   if (h.listCount > n) {
-    errors.push_back("listCount " + std::to_string(h.listCount) + " is above topicCount " +
-                     std::to_string(n) + "; it is left out");
+    errors_.push_back("listCount " + std::to_string(h.listCount) + " is above topicCount " +
+                      std::to_string(n) + "; it is left out");
   } else if (h.listCount > written.size()) {
     if (listReadable) {
-      errors.push_back("listCount " + std::to_string(h.listCount) +
-                       " offers entries that are left out");
+      errors_.push_back("listCount " + std::to_string(h.listCount) +
+                        " offers entries that are left out");
     }
   } else if (h.listCount != written.size()) {
-    out += "@offer " + std::to_string(h.listCount) + "\n";
+    out_ += "@offer " + std::to_string(h.listCount) + "\n";
   }
+}
 
-  bool namesPastEnd = false;
-  bool indexPastEnd = false;
+// Topic t's name; none when the name table ends before its slot.
+std::span<const std::uint8_t> SourceDump::Name(std::uint16_t t) {
+  const std::uint8_t nameSize = image_.Header().nameSize;
+  std::optional<std::span<const std::uint8_t>> slot = image_.NameSlot(t);
+  if (!slot) {
+    if (!namesPastEnd_) {
+      errors_.push_back("the name table lies past the end of the file from topic " +
+                        std::to_string(t));
+      namesPastEnd_ = true;
+    }
+    return {};
+  }
+  if ((*slot)[0] > nameSize - 1) {
+    errors_.push_back("topic " + std::to_string(t) + ": name length " + std::to_string((*slot)[0]) +
+                      " is above nameSize - 1; the name is cut to " + std::to_string(nameSize - 1));
+  }
+  return format::SlotName(*slot);
+}
+
+bool SourceDump::WriteText(std::uint16_t t, std::span<const std::uint8_t> name) {
+  const std::string label = "topic " + std::to_string(t) + ": ";
+  std::optional<format::TopicIndexEntry> entry = reader_.IndexEntry(t);
+  if (!entry) {
+    if (!indexPastEnd_) {
+      errors_.push_back("the topic index lies past the end of the file from topic " +
+                        std::to_string(t) + "; those topics are written without text");
+      indexPastEnd_ = true;
+    }
+    return false;
+  }
+  if (!entry->HasText()) return false;
+  // The text its block holds, however small the header's bufferSize; an
+  // empty block in the file holds an empty text.
+  std::vector<std::uint8_t> decoded;
+  const platform::Status load = reader_.LoadWholeText(t, decoded);
+  if (!load.Ok() && (load.code != format::kEmptyBlock || entry->offset > file_.size())) {
+    errors_.push_back(label + "its block (offset " + std::to_string(entry->offset) + ", length " +
+                      std::to_string(entry->length) + ") lies past the end of the file (" +
+                      std::to_string(file_.size()) + " bytes)");
+    out_ += "@-- topic " + std::to_string(t) + " has a text that could not be read\n";
+    return false;
+  }
+  auto last = std::find(decoded.rbegin(), decoded.rend(), format::kEndOfText);
+  std::span<const std::uint8_t> text(decoded);
+  if (last == decoded.rend()) {
+    errors_.push_back(label + "its text has no end code");
+  } else {
+    text = text.first(static_cast<std::size_t>(decoded.rend() - last) - 1);
+  }
+  out_ += "@topic " + std::to_string(t);
+  if (!name.empty()) out_ += " " + NameSource(name);
+  out_ += "\n" + TextSource(text);
+  return true;
+}
+
+void SourceDump::WriteTopics(bool namesReadable) {
+  const std::uint16_t n = image_.Header().topicCount;
   // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
   for (std::uint32_t t32 = 1; t32 <= n; ++t32) {
     const auto t = static_cast<std::uint16_t>(t32);
-    std::span<const std::uint8_t> name;
-    if (namesReadable) {
-      std::optional<std::span<const std::uint8_t>> slot = image.NameSlot(t);
-      if (!slot) {
-        if (!namesPastEnd) {
-          errors.push_back("the name table lies past the end of the file from topic " +
-                           std::to_string(t));
-          namesPastEnd = true;
-        }
-      } else {
-        if ((*slot)[0] > h.nameSize - 1) {
-          errors.push_back(
-              "topic " + std::to_string(t) + ": name length " + std::to_string((*slot)[0]) +
-              " is above nameSize - 1; the name is cut to " + std::to_string(h.nameSize - 1));
-        }
-        name = format::SlotName(*slot);
-      }
-    }
-    const std::string label = "topic " + std::to_string(t) + ": ";
-    std::optional<format::TopicIndexEntry> entry = image.IndexEntry(t);
-    if (!entry) {
-      if (!indexPastEnd) {
-        errors.push_back("the topic index lies past the end of the file from topic " +
-                         std::to_string(t) + "; those topics are written without text");
-        indexPastEnd = true;
-      }
-    } else if (entry->HasText()) {
-      std::optional<std::span<const std::uint8_t>> block = image.Block(*entry);
-      if (!block) {
-        errors.push_back(label + "its block (offset " + std::to_string(entry->offset) +
-                         ", length " + std::to_string(entry->length) +
-                         ") lies past the end of the file (" + std::to_string(file.size()) +
-                         " bytes)");
-        out += "@-- topic " + std::to_string(t) + " has a text that could not be read\n";
-      } else {
-        std::vector<std::uint8_t> decoded = format::DecodeBlock(*block, h.charTable);
-        auto last = std::find(decoded.rbegin(), decoded.rend(), format::kEndOfText);
-        std::span<const std::uint8_t> text(decoded);
-        if (last == decoded.rend()) {
-          errors.push_back(label + "its text has no end code");
-        } else {
-          text = text.first(static_cast<std::size_t>(decoded.rend() - last) - 1);
-        }
-        out += "@topic " + std::to_string(t);
-        if (!name.empty()) out += " " + NameSource(name);
-        out += "\n" + TextSource(text);
-        continue;
-      }
-    }
+    const std::span<const std::uint8_t> name =
+        namesReadable ? Name(t) : std::span<const std::uint8_t>();
+    if (WriteText(t, name)) continue;
     // Topic n is written even without name or text, so that build counts n topics.
     if (!name.empty() || t == n) {
-      out += "@name " + std::to_string(t);
-      if (!name.empty()) out += " " + NameSource(name);
-      out += "\n";
+      out_ += "@name " + std::to_string(t);
+      if (!name.empty()) out_ += " " + NameSource(name);
+      out_ += "\n";
     }
   }
+}
+
+}  // namespace
+
+bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
+                  std::vector<std::string>& errors) {
+  const std::size_t errorsBefore = errors.size();
+  SourceDump dump(file, source, errors);
+  if (!dump.Opened()) return false;
+  if (dump.Header().topicCount == 0)
+    errors.push_back("topicCount is 0: a source needs at least one topic");
+  const bool namesReadable = dump.WriteValues();
+  dump.WriteList();
+  dump.WriteTopics(namesReadable);
   return errors.size() == errorsBefore;
 }
 
