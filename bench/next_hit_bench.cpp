@@ -52,9 +52,10 @@ const std::vector<std::uint8_t>& ManyTopicsFile() {
       def.topicList.push_back(static_cast<std::uint16_t>(t));
     }
     std::vector<std::uint8_t> bytes;
-    std::vector<std::string> errors;
+    std::vector<scrtool::Diagnostic> errors;
     if (!scrtool::WritePlayFile(def, "bench", bytes, errors))
-      for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+      for (const scrtool::Diagnostic& e : errors)
+        std::fprintf(stderr, "%s\n", scrtool::FormatDiagnostic(e).c_str());
     return bytes;
   }();
   return file;

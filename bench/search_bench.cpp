@@ -117,9 +117,10 @@ const Play& ThePlay() {
     def.listCount = static_cast<std::uint16_t>(def.topics.size());
     for (std::size_t t = 1; t <= def.topics.size(); ++t)
       def.topicList.push_back(static_cast<std::uint16_t>(t));
-    std::vector<std::string> errors;
+    std::vector<scrtool::Diagnostic> errors;
     if (!scrtool::WritePlayFile(def, "bench", p.file, errors)) {
-      for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+      for (const scrtool::Diagnostic& e : errors)
+        std::fprintf(stderr, "%s\n", scrtool::FormatDiagnostic(e).c_str());
       return p;
     }
     const fm::PlayFileView view(p.file);

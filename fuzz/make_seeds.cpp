@@ -21,9 +21,10 @@ namespace pf = format;
 // The play as scrtool writes it; a seed that cannot be written stops the program.
 Bytes Build(const scrtool::PlayDefinition& play) {
   Bytes out;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   if (!scrtool::WritePlayFile(play, "seed", out, errors)) {
-    for (const std::string& e : errors) std::fprintf(stderr, "make_seeds: %s\n", e.c_str());
+    for (const scrtool::Diagnostic& e : errors)
+      std::fprintf(stderr, "make_seeds: %s\n", scrtool::FormatDiagnostic(e).c_str());
     std::exit(1);
   }
   return out;

@@ -267,7 +267,7 @@ TEST_F(PageDrawingTest, CodesInsideCrossRefWordsDrawTheSameWhereverTheSelectionW
                                      plainRef.end());
     definition.topics[1] = {"", true, {'x', 0}, 0};
     Bytes file;
-    std::vector<std::string> errors;
+    std::vector<scrtool::Diagnostic> errors;
     ASSERT_TRUE(scrtool::WritePlayFile(definition, "foreign", file, errors));
     Prepare(OpenBytes(file, 1, 6), 1);
     ASSERT_GE(layout.crossRefCount, 2);

@@ -36,8 +36,9 @@ using platform::RowText;
 
 std::vector<std::uint8_t> MustBuild(const std::string& source) {
   std::vector<std::uint8_t> bytes;
-  std::vector<std::string> errors;
-  EXPECT_TRUE(scrtool::BuildPlayFile(source, "fixture", bytes, errors)) << errors.front();
+  std::vector<scrtool::Diagnostic> errors;
+  EXPECT_TRUE(scrtool::BuildPlayFile(source, "fixture", bytes, errors))
+      << scrtool::FormatDiagnostic(errors.front());
   return bytes;
 }
 

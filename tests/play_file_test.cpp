@@ -44,8 +44,9 @@ Bytes Text(std::string_view s) {
 
 Bytes BuildPlayFile(const scrtool::PlayDefinition& play) {
   Bytes file;
-  std::vector<std::string> errors;
-  EXPECT_TRUE(scrtool::WritePlayFile(play, "test", file, errors)) << errors.front();
+  std::vector<scrtool::Diagnostic> errors;
+  EXPECT_TRUE(scrtool::WritePlayFile(play, "test", file, errors))
+      << scrtool::FormatDiagnostic(errors.front());
   return file;
 }
 

@@ -31,7 +31,7 @@ Bytes SmallFile() {
   play.topicList = {1, 1};
   play.topics = {{"One", true, kText, 0}, {"Two", false, {}, 0}};
   Bytes file;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   EXPECT_TRUE(scrtool::WritePlayFile(play, "test", file, errors));
   return file;
 }
@@ -113,7 +113,7 @@ TEST(PlayReader, TheWholeTextIsTheBlocksOwnWhereDecodingInPlaceWouldOverwriteIt)
   play.topicList = {1};
   play.topics = {{"A", true, text, 0}};
   Bytes file;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   ASSERT_TRUE(scrtool::WritePlayFile(play, "test", file, errors));
   const format::PlayReader reader(format::BlockSource(file), HeaderOf(file));
 

@@ -17,10 +17,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes MustBuild(const std::string& source) {
   Bytes file;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   std::string all;
   const bool built = scrtool::BuildPlayFile(source, "t.play", file, errors);
-  for (const std::string& e : errors) all += e + "\n";
+  for (const scrtool::Diagnostic& e : errors) all += scrtool::FormatDiagnostic(e) + "\n";
   EXPECT_TRUE(built) << all;
   return file;
 }

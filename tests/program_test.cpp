@@ -58,7 +58,7 @@ class ProgramTest : public testsupport::HeadlessScreenTest {
     }
     source += "@topic 16 Word\nWhat the word means.\n";
     std::vector<std::uint8_t> bytes;
-    std::vector<std::string> errors;
+    std::vector<scrtool::Diagnostic> errors;
     ASSERT_TRUE(scrtool::BuildPlayFile(source, "kestrel", bytes, errors));
     testsupport::WriteFile(dir.path() / "KESTREL.SCR", std::string(bytes.begin(), bytes.end()));
   }

@@ -64,8 +64,9 @@ class ReadPlayTest : public testsupport::HeadlessScreenTest {
 
   static std::string PlayBytes(const std::string& source) {
     std::vector<std::uint8_t> bytes;
-    std::vector<std::string> errors;
-    EXPECT_TRUE(scrtool::BuildPlayFile(source, "fixture", bytes, errors)) << errors.front();
+    std::vector<scrtool::Diagnostic> errors;
+    EXPECT_TRUE(scrtool::BuildPlayFile(source, "fixture", bytes, errors))
+        << scrtool::FormatDiagnostic(errors.front());
     return std::string(bytes.begin(), bytes.end());
   }
   void WritePlay(const std::string& source) { files.WriteFile("LANTERN.SCR", PlayBytes(source)); }

@@ -41,9 +41,20 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
+// The diagnostics as scrtool prints them.
+std::vector<std::string> Said(const std::vector<scrtool::Diagnostic>& diagnostics) {
+  std::vector<std::string> lines;
+  for (const scrtool::Diagnostic& d : diagnostics) lines.push_back(scrtool::FormatDiagnostic(d));
+  return lines;
+}
+
+std::string Joined(const std::vector<scrtool::Diagnostic>& diagnostics) {
+  return Joined(Said(diagnostics));
+}
+
 Bytes MustBuild(std::string_view source) {
   Bytes file;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   EXPECT_TRUE(scrtool::BuildPlayFile(source, "t.play", file, errors)) << Joined(errors);
   return file;
 }
@@ -166,25 +177,27 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
   for (const SourceErrorCase& c : kCases) {
     SCOPED_TRACE(c.what);
     Bytes file = {1, 2, 3};
-    std::vector<std::string> errors;
+    std::vector<scrtool::Diagnostic> errors;
     EXPECT_FALSE(scrtool::BuildPlayFile(c.source, "t.play", file, errors));
     EXPECT_TRUE(file.empty());
     ASSERT_FALSE(errors.empty());
+    const std::string said = scrtool::FormatDiagnostic(errors[0]);
     const std::string prefix = "t.play:" + std::to_string(c.line) + ": ";
-    EXPECT_EQ(errors[0].substr(0, prefix.size()), prefix) << errors[0];
-    EXPECT_NE(errors[0].find(c.fragment), std::string::npos) << errors[0];
+    EXPECT_EQ(said.substr(0, prefix.size()), prefix) << said;
+    EXPECT_NE(said.find(c.fragment), std::string::npos) << said;
   }
 }
 
 TEST(ScrtoolBuild, ReportsEveryErrorInLineOrder) {
   Bytes file;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   EXPECT_FALSE(
       scrtool::BuildPlayFile("@topic 1 A\n[[nowhere]]\n@bad\n\\q\n", "s.play", file, errors));
-  ASSERT_EQ(errors.size(), 3u) << Joined(errors);
-  EXPECT_EQ(errors[0].substr(0, 9), "s.play:2:");
-  EXPECT_EQ(errors[1].substr(0, 9), "s.play:3:");
-  EXPECT_EQ(errors[2].substr(0, 9), "s.play:4:");
+  const std::vector<std::string> said = Said(errors);
+  ASSERT_EQ(said.size(), 3u) << Joined(said);
+  EXPECT_EQ(said[0].substr(0, 9), "s.play:2:");
+  EXPECT_EQ(said[1].substr(0, 9), "s.play:3:");
+  EXPECT_EQ(said[2].substr(0, 9), "s.play:4:");
 }
 
 TEST(ScrtoolBuild, SmallSourceGivesExactFile) {
@@ -324,8 +337,9 @@ void ExpectRoundTrip(const std::string& source) {
   std::vector<std::string> errors;
   ASSERT_TRUE(scrtool::DumpPlayFile(first, dumped, errors)) << Joined(errors);
   Bytes second;
-  ASSERT_TRUE(scrtool::BuildPlayFile(dumped, "dump.play", second, errors))
-      << Joined(errors) << dumped;
+  std::vector<scrtool::Diagnostic> buildErrors;
+  ASSERT_TRUE(scrtool::BuildPlayFile(dumped, "dump.play", second, buildErrors))
+      << Joined(buildErrors) << dumped;
   format::PlayFileView a(first), b(second);
   ASSERT_EQ(a.Header().topicCount, b.Header().topicCount) << dumped;
   EXPECT_EQ(a.Header().listCount, b.Header().listCount);
@@ -431,12 +445,14 @@ TEST(ScrtoolDump, RoundTripsTextsOfAnyBytes) {
     topic.text.push_back(0);
   }
   Bytes first;
-  std::vector<std::string> errors;
-  ASSERT_TRUE(scrtool::WritePlayFile(play, "random", first, errors)) << Joined(errors);
+  std::vector<scrtool::Diagnostic> buildErrors;
+  ASSERT_TRUE(scrtool::WritePlayFile(play, "random", first, buildErrors)) << Joined(buildErrors);
   std::string dumped;
+  std::vector<std::string> errors;
   ASSERT_TRUE(scrtool::DumpPlayFile(first, dumped, errors)) << Joined(errors);
   Bytes second;
-  ASSERT_TRUE(scrtool::BuildPlayFile(dumped, "dump.play", second, errors)) << Joined(errors);
+  ASSERT_TRUE(scrtool::BuildPlayFile(dumped, "dump.play", second, buildErrors))
+      << Joined(buildErrors);
   // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
   for (std::uint32_t t32 = 1; t32 <= play.topics.size(); ++t32) {
     const auto t = static_cast<std::uint16_t>(t32);
@@ -668,7 +684,7 @@ Bytes WithFirstText(const Bytes& text) {
   play.topics[0] = {"One", true, text, 0};
   play.topics[1] = {"Two", true, {'x', 13, 0}, 0};
   Bytes file;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   EXPECT_TRUE(scrtool::WritePlayFile(play, "foreign", file, errors)) << Joined(errors);
   return file;
 }
@@ -789,9 +805,9 @@ TEST(ScrtoolCheck, NoShorterFileIsGood) {
 // warnings, then each finding of the check of the file with its source line.
 std::vector<std::string> BuildFindings(const std::string& source, std::string_view fileName) {
   scrtool::BuiltPlay built;
-  std::vector<std::string> lines;
-  if (!scrtool::BuildPlayFile(source, "t.play", built, lines)) return lines;
-  lines = built.warnings;
+  std::vector<scrtool::Diagnostic> errors;
+  if (!scrtool::BuildPlayFile(source, "t.play", built, errors)) return Said(errors);
+  std::vector<std::string> lines = Said(built.warnings);
   for (const scrtool::CheckFinding& f : scrtool::CheckPlayFile(built.file, fileName).findings)
     lines.push_back(scrtool::FormatBuildFinding("t.play", f, built.play));
   return lines;

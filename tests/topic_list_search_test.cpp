@@ -119,8 +119,9 @@ TEST(PlaySearchTest, HitsOnPagesBeyondTheRecordedOnesAreLeftOut) {
     source += "@page\n" + std::string(page == 51 ? "salt" : "-") + "\n";
   source += "@name 400 Next Act/Scene\n";
   std::vector<std::uint8_t> bytes;
-  std::vector<std::string> errors;
-  ASSERT_TRUE(scrtool::BuildPlayFile(source, "long.play", bytes, errors)) << errors.front();
+  std::vector<scrtool::Diagnostic> errors;
+  ASSERT_TRUE(scrtool::BuildPlayFile(source, "long.play", bytes, errors))
+      << scrtool::FormatDiagnostic(errors.front());
   playfile::OpenedPlayFile opened =
       playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(bytes));
   ASSERT_NE(opened.playFile, nullptr);
@@ -144,8 +145,9 @@ TEST(PlaySearchTest, HitsOnPagesBeyondTheRecordedOnesAreLeftOut) {
 // finds with room for all.
 TEST(PlaySearchTest, HitsPastTheStoresBoundAreFoundByReadingTheirTopicAgain) {
   std::vector<std::uint8_t> bytes;
-  std::vector<std::string> errors;
-  ASSERT_TRUE(scrtool::BuildPlayFile(kPlay, "salt.play", bytes, errors)) << errors.front();
+  std::vector<scrtool::Diagnostic> errors;
+  ASSERT_TRUE(scrtool::BuildPlayFile(kPlay, "salt.play", bytes, errors))
+      << scrtool::FormatDiagnostic(errors.front());
   playfile::OpenedPlayFile opened =
       playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(bytes));
   ASSERT_NE(opened.playFile, nullptr);

@@ -145,7 +145,7 @@ TEST_F(TopicPickerTest, PickTopicSaysWhyTheListCouldNotBeShown) {
 
 TEST_F(TopicPickerTest, AListEntryOutsideTheTopicsShowsAnEmptyItem) {
   std::vector<std::uint8_t> bytes;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   ASSERT_TRUE(BuildPlayFile(PickerPlay(16), "picker.play", bytes, errors));
   // Damage entry 2 of the topic list: topic 999 of 400.
   const auto list =

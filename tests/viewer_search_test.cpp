@@ -200,9 +200,9 @@ std::vector<std::uint8_t> MostTopicsPlay() {
     source += "@topic " + std::to_string(t) + " T" + std::to_string(t % 1000) + "\n" +
               (t == kQuillonTopic ? "The quillon.\n" : "A line.\n");
   std::vector<std::uint8_t> bytes;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   EXPECT_TRUE(BuildPlayFile(source, "most.play", bytes, errors))
-      << (errors.empty() ? "" : errors.front());
+      << (errors.empty() ? "" : scrtool::FormatDiagnostic(errors.front()));
   return bytes;
 }
 

@@ -125,9 +125,9 @@ class PlayTest : public testsupport::HeadlessScreenTest {
   OpenPlay* Open(std::string_view source, std::uint8_t top = 1, std::uint8_t bottom = 25,
                  std::uint8_t left = 1) {
     std::vector<std::uint8_t> bytes;
-    std::vector<std::string> errors;
+    std::vector<scrtool::Diagnostic> errors;
     EXPECT_TRUE(BuildPlayFile(source, "test.play", bytes, errors))
-        << (errors.empty() ? "" : errors.front());
+        << (errors.empty() ? "" : scrtool::FormatDiagnostic(errors.front()));
     return OpenBytes(bytes, top, bottom, left);
   }
   // Opens a copy of `bytes`, kept until the test ends, as a file in memory;

@@ -605,7 +605,10 @@ bool ImportFountainFile(std::string_view script, std::string_view scriptName,
                          (e.line > 0 ? ":" + std::to_string(e.line) : "") + ": " + e.reason);
       return false;
     }
-    return WritePlayFile(play, scriptName, out, errors);
+    std::vector<Diagnostic> writerErrors;
+    const bool written = WritePlayFile(play, scriptName, out, writerErrors);
+    for (const Diagnostic& e : writerErrors) errors.push_back(FormatDiagnostic(e));
+    return written;
   } catch (const std::bad_alloc&) {
     // What the import held is gone by now: there is room for the message.
     std::vector<std::uint8_t>().swap(out);

@@ -30,6 +30,7 @@
 #include "platform/shown_name.h"
 #include "platform/terminal_console.h"
 #include "platform/whole_file.h"
+#include "tools/scrtool/diagnostic.h"
 #include "tools/scrtool/fountain_import.h"
 #include "tools/scrtool/play_file_builder.h"
 #include "tools/scrtool/play_file_checker.h"
@@ -260,6 +261,14 @@ void PrintFindings(std::FILE* out, const std::string& name, const scrtool::Check
     std::fprintf(out, "%s: %s\n", Shown(name).c_str(), scrtool::FormatCheckFinding(f).c_str());
 }
 
+// Each diagnostic on a line of its own, after `prefix` ("scrtool: " or
+// nothing).
+void PrintDiagnostics(std::FILE* out, const char* prefix,
+                      const std::vector<scrtool::Diagnostic>& diagnostics) {
+  for (const scrtool::Diagnostic& d : diagnostics)
+    std::fprintf(out, "%s%s\n", prefix, scrtool::FormatDiagnostic(d).c_str());
+}
+
 std::string Count(std::size_t n, const char* what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
@@ -278,12 +287,12 @@ int Build(platform::FileSystem& files, const std::vector<std::string>& args) {
   if (!ReadWholeFile(files, input, kSourceLimit, source)) return kExitFailed;
   if (OutputIsInput(files, input, output)) return kExitFailed;
   scrtool::BuiltPlay built;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   if (!scrtool::BuildPlayFile(source, input, built, errors)) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    PrintDiagnostics(stderr, "", errors);
     return kExitFailed;
   }
-  for (const std::string& w : built.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+  PrintDiagnostics(stderr, "", built.warnings);
   // What the source allows but the reader would fail on, or show less of,
   // under the name the file is written to; each finding with its source line.
   const std::vector<std::uint8_t>& file = built.file;

@@ -53,14 +53,14 @@ int FindingSourceLine(const CheckFinding& finding, const PlayDefinition& play) {
 }  // namespace
 
 bool BuildPlayFile(std::string_view source, std::string_view sourceName, BuiltPlay& out,
-                   std::vector<std::string>& errors) {
+                   std::vector<Diagnostic>& errors) {
   out = BuiltPlay{};
   if (!ParsePlaySource(source, sourceName, out.play, errors, out.warnings)) return false;
   return WritePlayFile(out.play, sourceName, out.file, errors);
 }
 
 bool BuildPlayFile(std::string_view source, std::string_view sourceName,
-                   std::vector<std::uint8_t>& out, std::vector<std::string>& errors) {
+                   std::vector<std::uint8_t>& out, std::vector<Diagnostic>& errors) {
   BuiltPlay built;
   const bool ok = BuildPlayFile(source, sourceName, built, errors);
   out = std::move(built.file);

@@ -10,29 +10,29 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tools/scrtool/diagnostic.h"
 #include "tools/scrtool/play_definition.h"
 #include "tools/scrtool/play_file_checker.h"
 
 namespace scrtool {
 
 // A play built from its source: the file, what it was written from (the
-// source lines of its parts among that), and the source's warnings, each
-// "sourceName:line: warning: message".
+// source lines of its parts among that), and the source's warnings.
 struct BuiltPlay {
   std::vector<std::uint8_t> file;
   PlayDefinition play;
-  std::vector<std::string> warnings;
+  std::vector<Diagnostic> warnings;
 };
 
 // As below, keeping what the file was made of.
 bool BuildPlayFile(std::string_view source, std::string_view sourceName, BuiltPlay& out,
-                   std::vector<std::string>& errors);
+                   std::vector<Diagnostic>& errors);
 
 // Parses `source` (docs/play-source-format.md) and writes the play file into
-// `out`. On failure `out` is empty and `errors` holds one
-// "sourceName:line: message" for each problem found.
+// `out`. On failure `out` is empty and `errors` holds one for each problem
+// found, with its line of the source.
 bool BuildPlayFile(std::string_view source, std::string_view sourceName,
-                   std::vector<std::uint8_t>& out, std::vector<std::string>& errors);
+                   std::vector<std::uint8_t>& out, std::vector<Diagnostic>& errors);
 
 // The finding as build prints it: "sourceName:line: error: where: what" (or
 // warning), without ":line" when it is about no line. A place in a text

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "format/play_file_header.h"
-#include "platform/shown_name.h"
 
 namespace scrtool {
 namespace {
@@ -107,20 +106,20 @@ EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable&
 
 namespace {
 
-// Gives each message its "sourceName:line: " prefix.
+// Gives each message the source's name.
 class WriterErrors {
  public:
-  WriterErrors(std::string_view sourceName, std::vector<std::string>& errors)
-      : shownName_(platform::ShownName(sourceName)), errors_(errors), before_(errors.size()) {}
+  WriterErrors(std::string_view sourceName, std::vector<Diagnostic>& errors)
+      : sourceName_(sourceName), errors_(errors), before_(errors.size()) {}
 
-  void Add(int line, const std::string& message) {
-    errors_.push_back(shownName_ + ":" + std::to_string(line) + ": " + message);
+  void Add(int line, std::string message) {
+    errors_.push_back({.file = sourceName_, .line = line, .reason = std::move(message)});
   }
   bool Any() const { return errors_.size() != before_; }
 
  private:
-  std::string shownName_;
-  std::vector<std::string>& errors_;
+  std::string sourceName_;
+  std::vector<Diagnostic>& errors_;
   std::size_t before_;  // the errors the caller had already
 };
 
@@ -228,7 +227,7 @@ void WriteTopics(const PlayDefinition& play, const format::PlayFileHeader& heade
 }  // namespace
 
 bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
-                   std::vector<std::uint8_t>& out, std::vector<std::string>& errors) {
+                   std::vector<std::uint8_t>& out, std::vector<Diagnostic>& errors) {
   out.clear();
   WriterErrors writerErrors(sourceName, errors);
   CheckPlayLimits(play, writerErrors);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "format/play_file_format.h"
+#include "tools/scrtool/diagnostic.h"
 #include "tools/scrtool/play_definition.h"
 
 namespace scrtool {
@@ -43,15 +44,15 @@ struct EncodedSize {
 EncodedSize SizeOfEncoding(std::span<const std::uint8_t> text, const CharTable& table);
 
 // Writes the file into `out`, each block packed in its place (the file is
-// the only copy of the packed texts). Fails (errors "sourceName:line: message",
-// `out` left empty) for a name that does not fit its slot, a topic list of
+// the only copy of the packed texts). Fails (errors naming `sourceName` and
+// the line each is about, `out` left empty) for a name that does not fit its slot, a topic list of
 // other than one entry a topic, a block or buffer size above 65,535, a name
 // table above the 65,535 bytes the reader loads as one block, or more than
 // 10,923 topics: files beyond it cannot be addressed with 16-bit topic index
 // offsets, so they are not portable. bufferSize is the smallest
 // that holds every topic's decoded output and twice its block length, at least 1.
 bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
-                   std::vector<std::uint8_t>& out, std::vector<std::string>& errors);
+                   std::vector<std::uint8_t>& out, std::vector<Diagnostic>& errors);
 
 // Little-endian numbers into bytes already there: out[at] and the bytes after.
 void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value);

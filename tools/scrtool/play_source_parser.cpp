@@ -70,16 +70,20 @@ struct ListEntry {
 
 class SourceParser {
  public:
-  explicit SourceParser(std::string_view sourceName)
-      : shownName_(platform::ShownName(sourceName)) {}
+  explicit SourceParser(std::string_view sourceName) : sourceName_(sourceName) {}
 
-  bool Parse(std::string_view source, PlayDefinition& play, std::vector<std::string>& errors,
-             std::vector<std::string>& warnings);
+  bool Parse(std::string_view source, PlayDefinition& play, std::vector<Diagnostic>& errors,
+             std::vector<Diagnostic>& warnings);
 
  private:
-  void Error(int line, std::string message) { errors_.emplace_back(line, std::move(message)); }
+  void Error(int line, std::string message) {
+    errors_.push_back({.file = sourceName_, .line = line, .reason = std::move(message)});
+  }
   void Warning(std::string message) {
-    warnings_.push_back(shownName_ + ":" + std::to_string(line_) + ": warning: " + message);
+    warnings_.push_back({.file = sourceName_,
+                         .line = line_,
+                         .reason = std::move(message),
+                         .severity = Severity::kWarning});
   }
 
   void ParseLine(std::string_view line);
@@ -91,9 +95,9 @@ class SourceParser {
   bool Finish(PlayDefinition& play);
   void ResolveTargets(PlayDefinition& play);
 
-  std::string shownName_;  // the source's name as the messages write it
-  std::vector<std::pair<int, std::string>> errors_;
-  std::vector<std::string> warnings_;  // given as the lines are read, so in line order
+  std::string sourceName_;
+  std::vector<Diagnostic> errors_;
+  std::vector<Diagnostic> warnings_;  // given as the lines are read, so in line order
   int line_ = 0;
 
   std::map<unsigned, TopicDraft> topics_;
@@ -112,7 +116,7 @@ class SourceParser {
 };
 
 bool SourceParser::Parse(std::string_view source, PlayDefinition& play,
-                         std::vector<std::string>& errors, std::vector<std::string>& warnings) {
+                         std::vector<Diagnostic>& errors, std::vector<Diagnostic>& warnings) {
   if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
   while (!source.empty()) {
     std::size_t end = source.find('\n');
@@ -124,9 +128,8 @@ bool SourceParser::Parse(std::string_view source, PlayDefinition& play,
   }
   bool ok = Finish(play);
   std::stable_sort(errors_.begin(), errors_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [line, message] : errors_)
-    errors.push_back(shownName_ + ":" + std::to_string(line) + ": " + message);
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  errors.insert(errors.end(), errors_.begin(), errors_.end());
   warnings.insert(warnings.end(), warnings_.begin(), warnings_.end());
   return ok && errors_.empty();
 }
@@ -430,7 +433,7 @@ void SourceParser::ResolveTargets(PlayDefinition& play) {
 }  // namespace
 
 bool ParsePlaySource(std::string_view source, std::string_view sourceName, PlayDefinition& play,
-                     std::vector<std::string>& errors, std::vector<std::string>& warnings) {
+                     std::vector<Diagnostic>& errors, std::vector<Diagnostic>& warnings) {
   SourceParser parser(sourceName);
   return parser.Parse(source, play, errors, warnings);
 }

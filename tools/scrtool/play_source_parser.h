@@ -8,17 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/scrtool/diagnostic.h"
 #include "tools/scrtool/play_definition.h"
 
 namespace scrtool {
 
-// Parses `source` (UTF-8). Each error is one "sourceName:line: message"
-// string, each warning one "sourceName:line: warning: message" (a text line
-// whose tabs were expanded), each list in line order. Returns true when there
+// Parses `source` (UTF-8). Each error and each warning (a text line whose
+// tabs were expanded) names `sourceName` and its line, each list in line
+// order. Returns true when there
 // was no error; after false, `play` is not to be written. The writer's own
 // limits (the number of topics, table and block sizes) are checked by
 // WritePlayFile.
 bool ParsePlaySource(std::string_view source, std::string_view sourceName, PlayDefinition& play,
-                     std::vector<std::string>& errors, std::vector<std::string>& warnings);
+                     std::vector<Diagnostic>& errors, std::vector<Diagnostic>& warnings);
 
 }  // namespace scrtool
