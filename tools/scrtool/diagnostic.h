@@ -10,10 +10,10 @@ namespace scrtool {
 enum class Severity : std::uint8_t { kError, kWarning };
 
 struct Diagnostic {
-  std::string file;  // as given; empty while only the caller knows the name
-  int line = 0;      // from 1; 0 when it is about no line of the file
-  int column = 0;    // from 1; 0 when it is about no column
-  std::string reason;
+  std::string file{};  // as given; empty while only the caller knows the name
+  int line = 0;        // from 1; 0 when it is about no line of the file
+  int column = 0;      // from 1; 0 when it is about no column
+  std::string reason{};
   Severity severity = Severity::kError;
 };
 
