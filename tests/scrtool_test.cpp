@@ -23,6 +23,7 @@
 #include "format/topic_text_decoder.h"
 #include "platform/posix_file_system.h"
 #include "test_support.h"
+#include "tools/scrtool/diagnostic.h"
 #include "tools/scrtool/play_file_builder.h"
 #include "tools/scrtool/play_file_checker.h"
 #include "tools/scrtool/play_file_dumper.h"
@@ -186,6 +187,12 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
     EXPECT_EQ(said.substr(0, prefix.size()), prefix) << said;
     EXPECT_NE(said.find(c.fragment), std::string::npos) << said;
   }
+}
+
+// An error about the whole file (the import short of memory) names no line.
+TEST(ScrtoolBuild, ADiagnosticWithoutALineNamesTheFileAlone) {
+  EXPECT_EQ(scrtool::FormatDiagnostic({.file = "s.fountain", .reason = "not enough memory"}),
+            "s.fountain: not enough memory");
 }
 
 TEST(ScrtoolBuild, ReportsEveryErrorInLineOrder) {
