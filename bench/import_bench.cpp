@@ -26,7 +26,7 @@ namespace {
 int TextTopics(const std::string& script, benchmark::State& state) {
   scrtool::PlayDefinition play;
   scrtool::ImportSummary summary;
-  std::vector<scrtool::ImportError> errors;
+  std::vector<scrtool::Diagnostic> errors;
   if (!scrtool::ImportFountain(script, {}, play, summary, errors)) {
     state.SkipWithError(errors.empty() ? "the script does not import" : errors[0].reason.c_str());
     return 0;
@@ -43,7 +43,7 @@ void TimeImport(benchmark::State& state, const std::string& script, int scenes, 
                 int units) {
   std::vector<std::uint8_t> file;
   scrtool::ImportSummary summary;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   for (auto _ : state) {
     errors.clear();
     if (!scrtool::ImportFountainFile(script, "bench.fountain", {}, file, summary, errors)) {

@@ -77,7 +77,7 @@ std::string Repeated(std::string head, std::string_view unit, std::size_t size) 
 long long PeakOf(const std::string& script) {
   std::vector<std::uint8_t> file;
   scrtool::ImportSummary summary;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   heldBytes = peakBytes = 0;
   counting = true;
   scrtool::ImportFountainFile(script, "bench.fountain", {}, file, summary, errors);
@@ -89,7 +89,7 @@ void MeasureImport(benchmark::State& state, const std::string& script) {
   const long long peak = PeakOf(script);
   std::vector<std::uint8_t> file;
   scrtool::ImportSummary summary;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   bool imported = false;
   for (auto _ : state) {
     errors.clear();

@@ -141,13 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::uint8_t> file;
   scrtool::ImportSummary summary;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   if (scrtool::ImportFountainFile(script, "fuzz.fountain", options, file, summary, errors)) {
-    Check(errors.empty(), "a successful import reports no error", errors.empty() ? "" : errors[0]);
+    Check(errors.empty(), "a successful import reports no error",
+          errors.empty() ? "" : scrtool::FormatDiagnostic(errors[0]));
     CheckImported(file, options, summary);
   } else {
     Check(!errors.empty(), "a failed import says why");
-    for (const std::string& e : errors) Check(!e.empty(), "every error has words");
+    for (const scrtool::Diagnostic& e : errors) Check(!e.reason.empty(), "every error has words");
   }
   return 0;
 }

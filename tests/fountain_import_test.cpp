@@ -30,7 +30,7 @@ struct Imported {
   bool ok = false;
   PlayDefinition play;
   scrtool::ImportSummary summary;
-  std::vector<scrtool::ImportError> errors;
+  std::vector<scrtool::Diagnostic> errors;
   std::vector<std::uint8_t> file;  // written and checked when ok
 };
 
@@ -38,7 +38,7 @@ Imported Import(std::string_view script, ImportOptions options = {}) {
   Imported r;
   r.ok = scrtool::ImportFountain(script, options, r.play, r.summary, r.errors);
   if (r.ok) {
-    std::vector<std::string> errors;
+    std::vector<scrtool::Diagnostic> errors;
     std::vector<std::uint8_t> file;
     EXPECT_TRUE(
         scrtool::ImportFountainFile(script, "t.fountain", options, file, r.summary, errors));
@@ -674,6 +674,7 @@ TEST(FountainImport, FailuresNameTheLine) {
     ImportOptions options;
     int line;
     const char* reason;  // the start of the first error
+    int column = 0;
   };
   std::string manyScenes;
   for (int k = 0; k < 400; ++k) manyScenes += "\nINT. ROOM " + std::to_string(k) + "\n\nText.\n";
@@ -692,8 +693,9 @@ TEST(FountainImport, FailuresNameTheLine) {
        "One.\nMa\xC5\x82y and \xD0\x96.\n",
        {},
        2,
-       "column 3: '\xC5\x82' (U+0142) has no code page 437 form"},
-      {"a control character", "One.\x1B[2J\n", {}, 1, "column 5: U+001B has no code page 437 form"},
+       "'\xC5\x82' (U+0142) has no code page 437 form",
+       3},
+      {"a control character", "One.\x1B[2J\n", {}, 1, "U+001B has no code page 437 form", 5},
       {"nothing to read", "Title: Only a title\n", {}, 1, "the script has no text to read"},
       {"more scenes than topics before the next-scene entry",
        manyScenes,
@@ -711,6 +713,7 @@ TEST(FountainImport, FailuresNameTheLine) {
     ASSERT_FALSE(r.ok) << c.rule;
     ASSERT_FALSE(r.errors.empty()) << c.rule;
     EXPECT_EQ(r.errors[0].line, c.line) << c.rule;
+    EXPECT_EQ(r.errors[0].column, c.column) << c.rule;
     EXPECT_EQ(r.errors[0].reason.rfind(c.reason, 0), 0u) << c.rule << ": " << r.errors[0].reason;
   }
   // Characters without a form: each of the first few, then how many in all.

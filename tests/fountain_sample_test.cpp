@@ -398,10 +398,10 @@ Imported ImportSample() {
   EXPECT_FALSE(text.empty()) << kScriptPath;
   imported.script = ReadScript(text);
   scrtool::ImportSummary summary;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   EXPECT_TRUE(scrtool::ImportFountainFile(text, "plays/salt_road.fountain", {}, imported.file,
                                           summary, errors))
-      << Joined(errors);
+      << (errors.empty() ? "" : scrtool::FormatDiagnostic(errors.front()));
   return imported;
 }
 

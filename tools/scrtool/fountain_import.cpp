@@ -11,7 +11,6 @@
 #include "format/play_reader.h"
 #include "format/topic_layout.h"
 #include "platform/file_system.h"
-#include "platform/shown_name.h"
 #include "tools/scrtool/fountain_page_layout.h"
 #include "tools/scrtool/fountain_script.h"
 #include "tools/scrtool/fountain_topic_names.h"
@@ -88,24 +87,24 @@ class Importer {
         g_(GeometryForWidth(options.windowWidth)),
         parts_(g_, byteLimit) {}
 
-  bool Run(PlayDefinition& play, ImportSummary& summary, std::vector<ImportError>& errors);
+  bool Run(PlayDefinition& play, ImportSummary& summary, std::vector<Diagnostic>& errors);
 
  private:
   void ReadTitlePage();
-  bool TextTopics(std::vector<ImportError>& errors);
-  bool ReadText(std::vector<ImportError>& errors);
+  bool TextTopics(std::vector<Diagnostic>& errors);
+  bool ReadText(std::vector<Diagnostic>& errors);
   bool IsCut(const ScriptElement& e) const;
-  bool Cut(const ScriptElement& e, std::vector<ImportError>& errors);
+  bool Cut(const ScriptElement& e, std::vector<Diagnostic>& errors);
   void Section(const ScriptElement& e);
   bool Printed(const ScriptElement& e, const ScriptElement* partner,
-               std::vector<ImportError>& errors);
-  bool Within(const ScriptElement& e, std::vector<ImportError>& errors);
-  bool RefuseText(int line, std::vector<ImportError>& errors) const;
+               std::vector<Diagnostic>& errors);
+  bool Within(const ScriptElement& e, std::vector<Diagnostic>& errors);
+  bool RefuseText(int line, std::vector<Diagnostic>& errors) const;
   Draft Unheaded(int line) const;
   void EndWithSections();
   void CloseDraft();
-  bool OpenDraft(Draft d, std::vector<ImportError>& errors);
-  bool MakeTextTopics(const Draft& d, std::vector<ImportError>& errors);
+  bool OpenDraft(Draft d, std::vector<Diagnostic>& errors);
+  bool MakeTextTopics(const Draft& d, std::vector<Diagnostic>& errors);
   std::string ListName(const MadeTopic& t) const;
   int Speaker(const ScriptElement& e);
   struct Character;
@@ -199,7 +198,7 @@ void Importer::ReadTitlePage() {
 
 // The topics of a draft after those made; false when the text then needs
 // more than it may have.
-bool Importer::MakeTextTopics(const Draft& d, std::vector<ImportError>& errors) {
+bool Importer::MakeTextTopics(const Draft& d, std::vector<Diagnostic>& errors) {
   std::vector<MadeTopic> parts =
       parts_.Assemble(d, parts_.Split(d),
                       static_cast<std::uint16_t>(std::min<std::size_t>(text_.size() + 1, 0xFFFF)));
@@ -222,7 +221,7 @@ bool Importer::MakeTextTopics(const Draft& d, std::vector<ImportError>& errors) 
 // once the next one begins, so that only one scene's lines are held at a
 // time; a text that cannot fit its topics is refused as soon as that is
 // certain.
-bool Importer::TextTopics(std::vector<ImportError>& errors) {
+bool Importer::TextTopics(std::vector<Diagnostic>& errors) {
   const ScriptOutline& outline = reader_.Outline();
   headings_ = outline.headings;
   cutLevel_ = headings_ ? 0 : outline.deepestTextLevel;
@@ -240,7 +239,7 @@ bool Importer::TextTopics(std::vector<ImportError>& errors) {
 }
 
 // The body's elements into drafts, each made into topics once the next begins.
-bool Importer::ReadText(std::vector<ImportError>& errors) {
+bool Importer::ReadText(std::vector<Diagnostic>& errors) {
   ScriptElement e, next;
   bool haveNext = reader_.NextElement(next);
   while (haveNext) {
@@ -268,7 +267,7 @@ bool Importer::IsCut(const ScriptElement& e) const {
          (cutLevel_ > 0 && e.kind == ElementKind::kSection && e.level == cutLevel_);
 }
 
-bool Importer::Cut(const ScriptElement& e, std::vector<ImportError>& errors) {
+bool Importer::Cut(const ScriptElement& e, std::vector<Diagnostic>& errors) {
   if (e.kind == ElementKind::kSection) ++section_;
   CloseDraft();
   ++sceneInAct_;
@@ -310,7 +309,7 @@ void Importer::Section(const ScriptElement& e) {
 // Printed text into the open topic (a new one when none is open); `partner`:
 // the speech spoken at once with `e`.
 bool Importer::Printed(const ScriptElement& e, const ScriptElement* partner,
-                       std::vector<ImportError>& errors) {
+                       std::vector<Diagnostic>& errors) {
   if (!current_) {
     if (e.kind == ElementKind::kPageBreak) return true;  // nothing to break yet
     if (!OpenDraft(Unheaded(e.line), errors)) return false;
@@ -329,22 +328,25 @@ bool Importer::Printed(const ScriptElement& e, const ScriptElement* partner,
 
 // Whether the play can still hold what is read: the text's topics, the
 // lines waiting for the next one, a topic for every character.
-bool Importer::Within(const ScriptElement& e, std::vector<ImportError>& errors) {
+bool Importer::Within(const ScriptElement& e, std::vector<Diagnostic>& errors) {
   if (current_ && text_.size() + parts_.LeastParts(writer_->Lines()) > kLastTextTopic)
     return RefuseText(current_->line, errors);
   if (pending_.size() > parts_.MostLines(kLastTextTopic)) return RefuseText(e.line, errors);
   // Every character has a topic, and their list one more.
   if (cast_.size() <= kMaxTopics - kFirstExtraTopic) return true;
-  errors.push_back({cast_.back().line,
-                    "the script has more than " + std::to_string(kMaxTopics - kFirstExtraTopic) +
-                        " speaking characters, a topic each: with its other "
-                        "topics the play would pass the " +
-                        std::to_string(kMaxTopics) + " topics a play file can have"});
+  errors.push_back({.line = cast_.back().line,
+                    .reason = "the script has more than " +
+                              std::to_string(kMaxTopics - kFirstExtraTopic) +
+                              " speaking characters, a topic each: with its other "
+                              "topics the play would pass the " +
+                              std::to_string(kMaxTopics) + " topics a play file can have"});
   return false;
 }
 
-bool Importer::RefuseText(int line, std::vector<ImportError>& errors) const {
-  errors.push_back({line, "the script's text needs more than " + std::to_string(kLastTextTopic) +
+bool Importer::RefuseText(int line, std::vector<Diagnostic>& errors) const {
+  errors.push_back({.line = line,
+                    .reason = "the script's text needs more than " +
+                              std::to_string(kLastTextTopic) +
                               " topics (its scenes, and the parts of those too long for one), "
                               "but a play file has 399 before its next-scene entry, topic 400"});
   return false;
@@ -388,7 +390,7 @@ void Importer::CloseDraft() {
   writer_.reset();
 }
 
-bool Importer::OpenDraft(Draft d, std::vector<ImportError>& errors) {
+bool Importer::OpenDraft(Draft d, std::vector<Diagnostic>& errors) {
   if (closed_ && !MakeTextTopics(*closed_, errors)) return false;
   closed_.reset();
   d.sectionLines = std::move(pending_);
@@ -410,12 +412,12 @@ std::string Importer::ListName(const MadeTopic& t) const {
   return name.empty() ? std::string("?") : name;
 }
 
-bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<ImportError>& errors) {
+bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Diagnostic>& errors) {
   reader_.Restart(parts_.MostLines(kLastTextTopic));
   ReadTitlePage();
   if (!TextTopics(errors)) return false;
   if (text_.empty()) {
-    errors.push_back({1, "the script has no text to read after its title page"});
+    errors.push_back({.line = 1, .reason = "the script has no text to read after its title page"});
     return false;
   }
 
@@ -490,12 +492,12 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
     const std::uint32_t total = kFirstExtraTopic + static_cast<std::uint32_t>(extras.size()) +
                                 static_cast<std::uint32_t>(ranges.size() + characterTopics) - 1;
     if (total > kMaxTopics) {
-      errors.push_back({cast_.back().line, "the script has " + std::to_string(cast_.size()) +
-                                               " speaking characters, a topic each: with its "
-                                               "other topics the play would have " +
-                                               std::to_string(total) + " topics, more than the " +
-                                               std::to_string(kMaxTopics) +
-                                               " a play file can hold"});
+      errors.push_back({.line = cast_.back().line,
+                        .reason = "the script has " + std::to_string(cast_.size()) +
+                                  " speaking characters, a topic each: with its "
+                                  "other topics the play would have " +
+                                  std::to_string(total) + " topics, more than the " +
+                                  std::to_string(kMaxTopics) + " a play file can hold"});
       return false;
     }
     std::vector<std::uint16_t> targets;
@@ -564,18 +566,15 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
 }  // namespace
 
 bool ImportFountain(std::string_view script, const ImportOptions& options, PlayDefinition& play,
-                    ImportSummary& summary, std::vector<ImportError>& errors) {
+                    ImportSummary& summary, std::vector<Diagnostic>& errors) {
   if (options.windowWidth < kMinImportWidth || options.windowWidth > kMaxImportWidth) {
-    errors.push_back({0, "the width must be from " + std::to_string(kMinImportWidth) + " to " +
-                             std::to_string(kMaxImportWidth)});
+    errors.push_back({.line = 0,
+                      .reason = "the width must be from " + std::to_string(kMinImportWidth) +
+                                " to " + std::to_string(kMaxImportWidth)});
     return false;
   }
   FountainReader reader(script, {options.keepNotes, options.replaceMissing});
-  std::vector<ScriptError> scriptErrors;
-  if (!reader.Check(scriptErrors)) {
-    for (ScriptError& e : scriptErrors) errors.push_back({e.line, std::move(e.reason)});
-    return false;
-  }
+  if (!reader.Check(errors)) return false;
   for (const std::size_t limit : kByteLimits) {
     play = {};  // the last try's play goes before the next is made
     if (!Importer(reader, options, limit).Run(play, summary, errors)) return false;
@@ -588,31 +587,26 @@ bool ImportFountain(std::string_view script, const ImportOptions& options, PlayD
     });
     if (fits) return true;
   }
-  errors.push_back({1, "a topic's text does not pack into the reader's buffer"});
+  errors.push_back({.line = 1, .reason = "a topic's text does not pack into the reader's buffer"});
   return false;
 }
 
 bool ImportFountainFile(std::string_view script, std::string_view scriptName,
                         const ImportOptions& options, std::vector<std::uint8_t>& out,
-                        ImportSummary& summary, std::vector<std::string>& errors) {
+                        ImportSummary& summary, std::vector<Diagnostic>& errors) {
   out.clear();
   try {
     PlayDefinition play;
-    std::vector<ImportError> importErrors;
-    if (!ImportFountain(script, options, play, summary, importErrors)) {
-      for (const ImportError& e : importErrors)
-        errors.push_back(platform::ShownName(scriptName) +
-                         (e.line > 0 ? ":" + std::to_string(e.line) : "") + ": " + e.reason);
+    const std::size_t before = errors.size();
+    if (!ImportFountain(script, options, play, summary, errors)) {
+      for (std::size_t k = before; k < errors.size(); ++k) errors[k].file = scriptName;
       return false;
     }
-    std::vector<Diagnostic> writerErrors;
-    const bool written = WritePlayFile(play, scriptName, out, writerErrors);
-    for (const Diagnostic& e : writerErrors) errors.push_back(FormatDiagnostic(e));
-    return written;
+    return WritePlayFile(play, scriptName, out, errors);
   } catch (const std::bad_alloc&) {
     // What the import held is gone by now: there is room for the message.
     std::vector<std::uint8_t>().swap(out);
-    errors.push_back(platform::ShownName(scriptName) + ": not enough memory to import it");
+    errors.push_back({.file = std::string(scriptName), .reason = "not enough memory to import it"});
     return false;
   }
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/scrtool/diagnostic.h"
 #include "tools/scrtool/play_definition.h"
 
 namespace scrtool {
@@ -37,20 +38,15 @@ struct ImportSummary {
   int replaced = 0;
 };
 
-struct ImportError {
-  int line;
-  std::string reason;
-};
-
 // The play of `script` (UTF-8). On failure `errors` says why, each with the
-// script's line.
+// script's line (and column), its file left empty.
 bool ImportFountain(std::string_view script, const ImportOptions& options, PlayDefinition& play,
-                    ImportSummary& summary, std::vector<ImportError>& errors);
+                    ImportSummary& summary, std::vector<Diagnostic>& errors);
 
-// The same written as a play file into `out`; errors as "scriptName:line: reason".
+// The same written as a play file into `out`; errors name `scriptName`.
 bool ImportFountainFile(std::string_view script, std::string_view scriptName,
                         const ImportOptions& options, std::vector<std::uint8_t>& out,
-                        ImportSummary& summary, std::vector<std::string>& errors);
+                        ImportSummary& summary, std::vector<Diagnostic>& errors);
 
 // The play file a script is imported to by default: its path with the
 // extension (or, without one, its end) made ".SCR".

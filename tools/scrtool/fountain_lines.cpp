@@ -266,19 +266,21 @@ bool ScriptLineReader::Next(ScriptLine& line) {
   return false;
 }
 
-bool ScriptLineReader::Finish(std::vector<ScriptError>& errors) const {
+bool ScriptLineReader::Finish(std::vector<Diagnostic>& errors) const {
   if (badUtf8Line_ > 0) {
-    errors.push_back({badUtf8Line_, "a byte sequence that is not UTF-8"});
+    errors.push_back({.line = badUtf8Line_, .reason = "a byte sequence that is not UTF-8"});
     return false;
   }
   if (missingCount_ == 0) return true;
   for (const Place& p : missing_)
-    errors.push_back({p.line, "column " + std::to_string(p.column) + ": " + Describe(p.c) +
-                                  " has no code page 437 form"});
-  errors.push_back({missing_.front().line,
-                    std::to_string(missingCount_) +
-                        (missingCount_ == 1 ? " character" : " characters") +
-                        " in all without a code page 437 form; --replace writes '?' for each"});
+    errors.push_back({.line = p.line,
+                      .column = p.column,
+                      .reason = Describe(p.c) + " has no code page 437 form"});
+  errors.push_back(
+      {.line = missing_.front().line,
+       .reason = std::to_string(missingCount_) +
+                 (missingCount_ == 1 ? " character" : " characters") +
+                 " in all without a code page 437 form; --replace writes '?' for each"});
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/scrtool/diagnostic.h"
 #include "tools/scrtool/fountain_script.h"
 
 namespace scrtool {
@@ -43,7 +44,7 @@ class ScriptLineReader {
   // (the first such line) and, without replaceMissing, for characters code
   // page 437 lacks outside left-out text (the first few with their line and
   // column, then how many in all).
-  bool Finish(std::vector<ScriptError>& errors) const;
+  bool Finish(std::vector<Diagnostic>& errors) const;
 
   int Replaced() const { return replaced_; }  // characters written as '?'
 

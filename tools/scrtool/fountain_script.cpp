@@ -434,7 +434,7 @@ FountainReader::FountainReader(std::string_view text, const ScriptOptions& optio
 
 FountainReader::~FountainReader() = default;
 
-bool FountainReader::Check(std::vector<ScriptError>& errors) {
+bool FountainReader::Check(std::vector<Diagnostic>& errors) {
   outline_ = {};
   titleLines_ = 0;
   // The title page: the lines of the first paragraph, if they make one.

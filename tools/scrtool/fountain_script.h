@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/scrtool/diagnostic.h"
+
 namespace scrtool {
 
 // The styles of a character; more than one may be on.
@@ -125,11 +127,6 @@ struct ScriptOptions {
   bool replaceMissing = false;  // '?' for a character code page 437 lacks, in place of failing
 };
 
-struct ScriptError {
-  int line;
-  std::string reason;
-};
-
 // What the body holds as a whole, which the cutting of its text into topics
 // needs before it begins.
 struct ScriptOutline {
@@ -162,7 +159,7 @@ class FountainReader {
   // Fails on bytes that are not UTF-8 (the first such line) and, without
   // replaceMissing, on characters code page 437 lacks that are not left out
   // (the first few, each with its line and column, and how many in all).
-  bool Check(std::vector<ScriptError>& errors);
+  bool Check(std::vector<Diagnostic>& errors);
   const ScriptOutline& Outline() const { return outline_; }
   int ReplacedCharacters() const { return replaced_; }
 

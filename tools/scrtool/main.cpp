@@ -412,10 +412,10 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
   if (!ReadWholeFile(files, input, kScriptLimit, script)) return kExitFailed;
   if (OutputIsInput(files, input, output)) return kExitFailed;
   std::vector<std::uint8_t> file;
-  std::vector<std::string> errors;
+  std::vector<scrtool::Diagnostic> errors;
   scrtool::ImportSummary summary;
   if (!scrtool::ImportFountainFile(script, input, options, file, summary, errors)) {
-    for (const std::string& e : errors) std::fprintf(stderr, "scrtool: %s\n", e.c_str());
+    PrintDiagnostics(stderr, "scrtool: ", errors);
     return kExitFailed;
   }
   // The import makes only files the reader reads whole; an error here is
