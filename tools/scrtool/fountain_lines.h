@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/scrtool/fountain_script.h"
+#include "tools/scrtool/fountain_options.h"
 
 namespace scrtool {
 

@@ -14,15 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace scrtool {
+#include "tools/scrtool/fountain_options.h"
 
-// The styles of a character; more than one may be on.
-enum TextStyle : std::uint8_t {
-  kStyleBold = 1,
-  kStyleItalic = 2,
-  kStyleUnderline = 4,
-  kStyleNote = 8,  // the text of a note kept with --notes, its brackets included
-};
+namespace scrtool {
 
 // Code page 437 characters, each with its styles: styles.size() == chars.size().
 struct StyledText {
@@ -120,16 +114,6 @@ struct TitleLine {
   StyledText value;
 };
 
-struct ScriptOptions {
-  bool keepNotes = false;       // notes as "[text]" in kStyleNote, in place of nothing
-  bool replaceMissing = false;  // '?' for a character code page 437 lacks, in place of failing
-};
-
-struct ScriptError {
-  int line;
-  std::string reason;
-};
-
 // What the body holds as a whole, which the cutting of its text into topics
 // needs before it begins.
 struct ScriptOutline {
@@ -140,8 +124,6 @@ struct ScriptOutline {
   // it that is neither a section nor a page break is a scene heading.
   std::vector<bool> beforeHeading;
 };
-
-inline constexpr int kTabWidth = 4;
 
 // A script read straight from its bytes: once whole by Check, to find its
 // errors and its outline, then, as often as asked, from its start, its
