@@ -108,6 +108,18 @@ bool At(std::string_view s, std::size_t i, char a, char b) {
   return i + 1 < s.size() && s[i] == a && s[i + 1] == b;
 }
 
+// The length of the run of printable ASCII at `from` without a '/' or a
+// '[', the characters that may open a part taken out.
+std::size_t PlainRun(std::string_view s, std::size_t from) {
+  std::size_t end = from;
+  while (end < s.size()) {
+    const char c = s[end];
+    if (c < 0x20 || c >= 0x7F || c == '/' || c == '[') break;
+    ++end;
+  }
+  return end - from;
+}
+
 constexpr std::size_t kMissingShown = 5;
 constexpr std::size_t kKeptCapacity = std::size_t{1} << 16;
 
@@ -188,6 +200,18 @@ void ScriptLineReader::ReadRaw(ScriptLine& line, bool& cut) {
   line.chars.reserve(line.chars.size() + s.size());
   std::size_t column = 0;
   for (std::size_t i = 0; i < s.size(); ++column) {
+    if (state_ == State::kText) {
+      // A run of printable ASCII that opens nothing is its own code page 437
+      // form: it goes in whole.
+      const std::size_t run = PlainRun(s, i);
+      if (run > 0) {
+        line.chars.append(s.substr(i, run));
+        if (!line.note.empty()) line.note.resize(line.chars.size(), 0);
+        i += run;
+        column += run - 1;
+        continue;
+      }
+    }
     char32_t c = static_cast<unsigned char>(s[i]);
     std::size_t length = 1;
     bool mark = false;  // two characters that open or close a part taken out
