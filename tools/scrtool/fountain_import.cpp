@@ -8,8 +8,6 @@
 
 #include "format/cp437_letters.h"
 #include "format/play_file_format.h"
-#include "format/play_reader.h"
-#include "format/topic_layout.h"
 #include "platform/file_system.h"
 #include "platform/shown_name.h"
 #include "tools/scrtool/fountain_page_layout.h"
@@ -553,18 +551,22 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Imp
   summary.scenes = scenes_;
   summary.characters = static_cast<int>(cast_.size());
   summary.replaced = reader_.ReplacedCharacters();
-  for (const TopicDefinition& t : play.topics) {
-    if (!t.hasText) continue;
-    ++summary.topics;
-    summary.pages += format::LayOutShown(t.text, play.windowWidth).pageCount;
-  }
+  for (const std::vector<MadeTopic>* topics : {&text, &extras})
+    for (const MadeTopic& t : *topics) {
+      ++summary.topics;
+      summary.pages += t.pages;
+    }
   return true;
 }
 
 }  // namespace
 
-bool ImportFountain(std::string_view script, const ImportOptions& options, PlayDefinition& play,
-                    ImportSummary& summary, std::vector<ImportError>& errors) {
+namespace {
+
+// The play of the script and its encoding, counted once for the fit of its
+// blocks and kept for the writer.
+bool ImportPlay(std::string_view script, const ImportOptions& options, PlayDefinition& play,
+                PlayEncoding& encoding, ImportSummary& summary, std::vector<ImportError>& errors) {
   if (options.windowWidth < kMinImportWidth || options.windowWidth > kMaxImportWidth) {
     errors.push_back({0, "the width must be from " + std::to_string(kMinImportWidth) + " to " +
                              std::to_string(kMaxImportWidth)});
@@ -580,16 +582,22 @@ bool ImportFountain(std::string_view script, const ImportOptions& options, PlayD
     play = {};  // the last try's play goes before the next is made
     if (!Importer(reader, options, limit).Run(play, summary, errors)) return false;
     // Every block must pack into the reader's buffer of 65,535 bytes.
-    const CharTable table = ChooseCharTable(play);
-    const bool fits = std::all_of(play.topics.begin(), play.topics.end(), [&](auto& t) {
-      if (!t.hasText) return true;
-      const EncodedSize e = SizeOfEncoding(t.text, table);
-      return std::max(e.block * 2, e.decodedLength) <= kMax16;
-    });
+    encoding = EncodePlay(play);
+    const bool fits = std::all_of(
+        encoding.sizes.begin(), encoding.sizes.end(),
+        [](const EncodedSize& e) { return std::max(e.block * 2, e.decodedLength) <= kMax16; });
     if (fits) return true;
   }
   errors.push_back({1, "a topic's text does not pack into the reader's buffer"});
   return false;
+}
+
+}  // namespace
+
+bool ImportFountain(std::string_view script, const ImportOptions& options, PlayDefinition& play,
+                    ImportSummary& summary, std::vector<ImportError>& errors) {
+  PlayEncoding encoding;
+  return ImportPlay(script, options, play, encoding, summary, errors);
 }
 
 bool ImportFountainFile(std::string_view script, std::string_view scriptName,
@@ -598,14 +606,15 @@ bool ImportFountainFile(std::string_view script, std::string_view scriptName,
   out.clear();
   try {
     PlayDefinition play;
+    PlayEncoding encoding;
     std::vector<ImportError> importErrors;
-    if (!ImportFountain(script, options, play, summary, importErrors)) {
+    if (!ImportPlay(script, options, play, encoding, summary, importErrors)) {
       for (const ImportError& e : importErrors)
         errors.push_back(platform::ShownName(scriptName) +
                          (e.line > 0 ? ":" + std::to_string(e.line) : "") + ": " + e.reason);
       return false;
     }
-    return WritePlayFile(play, scriptName, out, errors);
+    return WritePlayFile(play, encoding, scriptName, out, errors);
   } catch (const std::bad_alloc&) {
     // What the import held is gone by now: there is room for the message.
     std::vector<std::uint8_t>().swap(out);
