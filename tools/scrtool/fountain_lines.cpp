@@ -129,8 +129,12 @@ ScriptLineReader::ScriptLineReader(std::string_view text, const ScriptOptions& o
                                    bool collectMissing)
     : text_(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text),
       options_(options),
-      collectMissing_(collectMissing),
-      boneyardClose_(text_.rfind("*/")) {}
+      collectMissing_(collectMissing) {}
+
+std::size_t ScriptLineReader::BoneyardClose() {
+  if (!boneyardClose_) boneyardClose_ = text_.rfind("*/");
+  return *boneyardClose_;
+}
 
 // The next raw line: the bytes up to its line end. The empty rest after the
 // last line end is no line, unless the text is empty.
@@ -224,8 +228,8 @@ void ScriptLineReader::ReadRaw(ScriptLine& line, bool& cut) {
       }
     }
     if (state_ == State::kText) {
-      if (At(s, i, '/', '*') && boneyardClose_ != std::string_view::npos &&
-          rawBegin_ + i + 2 <= boneyardClose_) {
+      if (At(s, i, '/', '*') && BoneyardClose() != std::string_view::npos &&
+          rawBegin_ + i + 2 <= BoneyardClose()) {
         state_ = State::kBoneyard;
         cut = true;
         mark = true;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +63,10 @@ class ScriptLineReader {
   std::string_view text_;
   ScriptOptions options_;
   bool collectMissing_;
-  std::size_t boneyardClose_;  // where the script's last "*/" begins; npos without one
+  // Where the script's last "*/" begins (npos without one), looked for at
+  // the first "/*".
+  std::size_t BoneyardClose();
+  std::optional<std::size_t> boneyardClose_;
 
   // The raw line being read: the script's bytes [rawBegin_, rawEnd_).
   std::size_t rawBegin_ = 0, rawEnd_ = 0, next_ = 0;
