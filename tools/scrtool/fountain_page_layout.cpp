@@ -70,6 +70,15 @@ void PageLines::SetSpeakers(std::size_t k, std::array<int, 2> speakers) {
     speakers_.insert(at, {static_cast<std::uint32_t>(k), speakers});
 }
 
+void PageLines::SetCrossRefTopic(std::size_t k, std::uint16_t topic) {
+  const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
+  const auto line = std::span<std::uint8_t>(bytes_).subspan(begin, ends_[k] - begin);
+  const auto code = std::find(line.begin(), line.end(), format::kCrossRefStart);
+  if (line.end() - code < 3) return;  // no cross-reference whole on the line
+  code[1] = static_cast<std::uint8_t>(topic & 0xFF);
+  code[2] = static_cast<std::uint8_t>(topic >> 8);
+}
+
 PageGeometry GeometryForWidth(int windowWidth) {
   PageGeometry g{};
   const int t = std::max(1, windowWidth - 4);

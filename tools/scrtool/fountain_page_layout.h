@@ -57,6 +57,8 @@ class PageLines {
   void PopBack();
   void SetPageBreakAfter(std::size_t k, bool on);
   void SetSpeakers(std::size_t k, std::array<int, 2> speakers);
+  // The topic of the first cross-reference of line k.
+  void SetCrossRefTopic(std::size_t k, std::uint16_t topic);
 
  private:
   static constexpr std::uint8_t kPageBreakFlag = 0x80;
