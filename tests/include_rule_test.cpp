@@ -152,16 +152,10 @@ class LoopFinder {
   std::set<std::string> loops_;
 };
 
-// A loop known and not yet untied, passed over until its components are.
-const std::set<std::string> kKnownLoops = {
-    "tools/scrtool/fountain_lines -> tools/scrtool/fountain_script -> "
-    "tools/scrtool/fountain_lines",
-};
-
 TEST(IncludeRule, NoLoopOfIncludesInsideAFolder) {
   const IncludeScan scan = ScanIncludes();
   for (const std::string& loop : LoopFinder(scan.sameFolder).Loops())
-    if (!kKnownLoops.count(loop)) ADD_FAILURE() << "includes go round in a loop: " << loop;
+    ADD_FAILURE() << "includes go round in a loop: " << loop;
 }
 
 TEST(IncludeRule, TheLoopFinderNamesEachLoopOnce) {

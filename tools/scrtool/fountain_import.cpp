@@ -8,8 +8,6 @@
 
 #include "format/cp437_letters.h"
 #include "format/play_file_format.h"
-#include "format/play_reader.h"
-#include "format/topic_layout.h"
 #include "platform/file_system.h"
 #include "tools/scrtool/fountain_page_layout.h"
 #include "tools/scrtool/fountain_script.h"
@@ -60,12 +58,16 @@ struct ListEntry {
 // The entries a line each, "  words  count". Where a line of the list would
 // pass the text columns, every entry of it takes two: the words, and under
 // them, further in, the count. The words fit the columns with their indent.
-void WriteList(PageWriter& w, const std::vector<ListEntry>& entries, int columns) {
+// Returns the line of each entry's cross-reference.
+std::vector<std::size_t> WriteList(PageWriter& w, const std::vector<ListEntry>& entries,
+                                   int columns) {
+  std::vector<std::size_t> lines;
   const std::size_t room = static_cast<std::size_t>(columns);
   const bool stacked = std::any_of(entries.begin(), entries.end(), [&](const ListEntry& e) {
     return 2 + e.words.size() + 2 + e.count.size() > room;
   });
   for (const ListEntry& e : entries) {
+    lines.push_back(w.Lines().size());
     if (!stacked) {
       w.Raw(CrossRefLine("  ", e.topic, e.words, "  " + e.count).bytes, 1);
       continue;
@@ -77,6 +79,7 @@ void WriteList(PageWriter& w, const std::vector<ListEntry>& entries, int columns
     else
       w.Left(Plain(e.count));
   }
+  return lines;
 }
 
 class Importer {
@@ -106,8 +109,17 @@ class Importer {
   bool OpenDraft(Draft d, std::vector<Diagnostic>& errors);
   bool MakeTextTopics(const Draft& d, std::vector<Diagnostic>& errors);
   std::string ListName(const MadeTopic& t) const;
-  int Speaker(const ScriptElement& e);
+  void CountSpeeches();
+  std::string ListWords(std::string s) const;
   struct Character;
+  Draft CharacterDraft(const Character& c) const;
+  Draft CharactersDraft(std::vector<std::size_t>& entryLines) const;
+  bool CharacterTopics(std::vector<MadeTopic>& extras,
+                       std::optional<std::uint16_t>& charactersTopic,
+                       std::vector<Diagnostic>& errors) const;
+  void Define(std::vector<MadeTopic>& extras, std::optional<std::uint16_t> charactersTopic,
+              PlayDefinition& play);
+  int Speaker(const ScriptElement& e);
   // The scenes a character speaks in: the parts of one scene count once.
   int ScenesOf(const Character& c) const;
 
@@ -420,104 +432,132 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Dia
     errors.push_back({.line = 1, .reason = "the script has no text to read after its title page"});
     return false;
   }
+  CountSpeeches();
+  std::vector<MadeTopic> extras;
+  if (titlePage_ && !titleDraft_.body.empty())
+    extras = parts_.Assemble(titleDraft_, parts_.Split(titleDraft_), kFirstExtraTopic);
+  titleDraft_ = {};
+  std::optional<std::uint16_t> charactersTopic;
+  if (!cast_.empty() && !CharacterTopics(extras, charactersTopic, errors)) return false;
+  Define(extras, charactersTopic, play);
+  summary = {};
+  summary.scenes = scenes_;
+  summary.characters = static_cast<int>(cast_.size());
+  summary.replaced = reader_.ReplacedCharacters();
+  for (const std::vector<MadeTopic>* topics : {&text_, &extras})
+    for (const MadeTopic& t : *topics) {
+      ++summary.topics;
+      summary.pages += t.pages;
+    }
+  return true;
+}
 
-  // The speeches the text's topics hold.
-  std::vector<MadeTopic>& text = text_;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    for (int s : text[k].speakers) {
+// The speeches each character has in each text topic, and the topics'
+// words in the lists that lead to them.
+void Importer::CountSpeeches() {
+  for (std::size_t k = 0; k < text_.size(); ++k) {
+    for (int s : text_[k].speakers) {
       ++cast_[static_cast<std::size_t>(s)].speeches[static_cast<std::uint16_t>(k + 1)];
       ++cast_[static_cast<std::size_t>(s)].total;
     }
-    listNames_.push_back(ListName(text[k]));
+    listNames_.push_back(ListName(text_[k]));
   }
+}
 
-  // The title page.
-  std::vector<MadeTopic> extras;
-  if (titlePage_ && !titleDraft_.body.empty())
-    for (MadeTopic& t : parts_.Assemble(titleDraft_, parts_.Split(titleDraft_), kFirstExtraTopic))
-      extras.push_back(std::move(t));
-  titleDraft_ = {};
+std::string Importer::ListWords(std::string s) const {
+  const std::size_t room = static_cast<std::size_t>(std::max(8, g_.textColumns - 24));
+  if (s.size() > room) s.resize(room);
+  return s;
+}
 
-  // A topic for each character: the scenes where they speak.
-  const std::size_t wordsRoom = static_cast<std::size_t>(std::max(8, g_.textColumns - 24));
-  auto cut = [&](std::string s) {
-    if (s.size() > wordsRoom) s.resize(wordsRoom);
-    return s;
-  };
-  std::vector<Draft> characterDrafts;
-  for (const Character& c : cast_) {
-    Draft d;
-    d.words = cut(c.name);
-    d.headingLine = Plain(c.name);
-    d.line = c.line;
-    PageWriter w(g_);
-    w.Left(Plain(Count(c.total, "speech", "speeches") + " in " +
-                 Count(ScenesOf(c), "scene", "scenes") + ":"));
-    w.Gap();
-    std::vector<ListEntry> scenes;
-    for (const auto& [topic, n] : c.speeches)
-      scenes.push_back({topic, listNames_[topic - 1u], Count(n, "speech", "speeches")});
-    WriteList(w, scenes, g_.textColumns);
-    d.body = std::move(w.Lines());
-    characterDrafts.push_back(std::move(d));
-  }
-  // The list of characters, leading to their topics.
-  auto charactersDraft = [&](const std::vector<std::uint16_t>& targets) {
-    Draft d;
-    d.words = "Characters";
-    d.headingLine = Plain("Characters");
-    d.line = cast_.empty() ? 1 : cast_.front().line;
-    PageWriter w(g_);
-    w.Left(Plain("In the order they first speak:"));
-    w.Gap();
-    std::vector<ListEntry> characters;
-    for (std::size_t k = 0; k < cast_.size(); ++k)
-      characters.push_back(
-          {targets[k], cut(cast_[k].name), Count(cast_[k].total, "speech", "speeches")});
-    WriteList(w, characters, g_.textColumns);
-    d.body = std::move(w.Lines());
-    return d;
-  };
-  std::vector<std::vector<Range>> characterRanges;
+// A topic for each character: the scenes where they speak.
+Draft Importer::CharacterDraft(const Character& c) const {
+  Draft d;
+  d.words = ListWords(c.name);
+  d.headingLine = Plain(c.name);
+  d.line = c.line;
+  PageWriter w(g_);
+  w.Left(Plain(Count(c.total, "speech", "speeches") + " in " +
+               Count(ScenesOf(c), "scene", "scenes") + ":"));
+  w.Gap();
+  std::vector<ListEntry> scenes;
+  for (const auto& [topic, n] : c.speeches)
+    scenes.push_back({topic, listNames_[topic - 1u], Count(n, "speech", "speeches")});
+  WriteList(w, scenes, g_.textColumns);
+  d.body = std::move(w.Lines());
+  return d;
+}
+
+// The list of characters, leading to their topics; `entryLines` gets the
+// line of each one's cross-reference, whose topic is written once the
+// topics are numbered.
+Draft Importer::CharactersDraft(std::vector<std::size_t>& entryLines) const {
+  Draft d;
+  d.words = "Characters";
+  d.headingLine = Plain("Characters");
+  d.line = cast_.front().line;
+  PageWriter w(g_);
+  w.Left(Plain("In the order they first speak:"));
+  w.Gap();
+  std::vector<ListEntry> characters;
+  for (const Character& c : cast_)
+    characters.push_back({0, ListWords(c.name), Count(c.total, "speech", "speeches")});
+  entryLines = WriteList(w, characters, g_.textColumns);
+  d.body = std::move(w.Lines());
+  return d;
+}
+
+// The list of characters and each character's topic after `extras`: each
+// cut into its parts and numbered, then the list's cross-references
+// written to the numbers.
+bool Importer::CharacterTopics(std::vector<MadeTopic>& extras,
+                               std::optional<std::uint16_t>& charactersTopic,
+                               std::vector<Diagnostic>& errors) const {
+  std::vector<Draft> drafts;
+  std::vector<std::vector<Range>> ranges;
   std::size_t characterTopics = 0;
-  for (const Draft& d : characterDrafts) {
-    characterRanges.push_back(parts_.Split(d));
-    characterTopics += characterRanges.back().size();
+  for (const Character& c : cast_) {
+    drafts.push_back(CharacterDraft(c));
+    ranges.push_back(parts_.Split(drafts.back()));
+    characterTopics += ranges.back().size();
   }
-  std::uint16_t next = static_cast<std::uint16_t>(kFirstExtraTopic + extras.size());
-  std::optional<std::uint16_t> charactersTopic;
-  if (!cast_.empty()) {
-    const Draft sizing = charactersDraft(std::vector<std::uint16_t>(cast_.size(), 0xFFFF));
-    const std::vector<Range> ranges = parts_.Split(sizing);
-    const std::uint32_t total = kFirstExtraTopic + static_cast<std::uint32_t>(extras.size()) +
-                                static_cast<std::uint32_t>(ranges.size() + characterTopics) - 1;
-    if (total > kMaxTopics) {
-      errors.push_back({.line = cast_.back().line,
-                        .reason = "the script has " + std::to_string(cast_.size()) +
-                                  " speaking characters, a topic each: with its "
-                                  "other topics the play would have " +
-                                  std::to_string(total) + " topics, more than the " +
-                                  std::to_string(kMaxTopics) + " a play file can hold"});
-      return false;
-    }
-    std::vector<std::uint16_t> targets;
-    std::uint32_t at = next + static_cast<std::uint32_t>(ranges.size());
-    for (const auto& r : characterRanges) {
-      targets.push_back(static_cast<std::uint16_t>(at));
-      at += static_cast<std::uint32_t>(r.size());
-    }
-    charactersTopic = next;
-    for (MadeTopic& t : parts_.Assemble(charactersDraft(targets), ranges, next))
+  std::vector<std::size_t> entryLines;
+  Draft list = CharactersDraft(entryLines);
+  const std::vector<Range> listRanges = parts_.Split(list);
+  const std::uint32_t next = kFirstExtraTopic + static_cast<std::uint32_t>(extras.size());
+  const std::uint32_t total =
+      next + static_cast<std::uint32_t>(listRanges.size() + characterTopics) - 1;
+  if (total > kMaxTopics) {
+    errors.push_back({.line = cast_.back().line,
+                      .reason = "the script has " + std::to_string(cast_.size()) +
+                                " speaking characters, a topic each: with its "
+                                "other topics the play would have " +
+                                std::to_string(total) + " topics, more than the " +
+                                std::to_string(kMaxTopics) + " a play file can hold"});
+    return false;
+  }
+  std::vector<std::uint16_t> targets;
+  std::uint32_t at = next + static_cast<std::uint32_t>(listRanges.size());
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    targets.push_back(static_cast<std::uint16_t>(at));
+    list.body.SetCrossRefTopic(entryLines[k], targets.back());
+    at += static_cast<std::uint32_t>(ranges[k].size());
+  }
+  charactersTopic = static_cast<std::uint16_t>(next);
+  for (MadeTopic& t : parts_.Assemble(list, listRanges, *charactersTopic))
+    extras.push_back(std::move(t));
+  for (std::size_t k = 0; k < drafts.size(); ++k)
+    for (MadeTopic& t : parts_.Assemble(drafts[k], ranges[k], targets[k]))
       extras.push_back(std::move(t));
-    for (std::size_t k = 0; k < characterDrafts.size(); ++k)
-      for (MadeTopic& t : parts_.Assemble(characterDrafts[k], characterRanges[k], targets[k]))
-        extras.push_back(std::move(t));
-  }
+  return true;
+}
 
-  // The play's definition: the text, the next-scene entry, the rest. Every
-  // name, the next-scene entry's too, is cut to the one length that keeps n
-  // slots within the name table's 65,535 bytes: at most 10,923 topics leave
-  // slots of 5 bytes, names of 4 characters.
+// The play's definition: the text, the next-scene entry, the rest. Every
+// name, the next-scene entry's too, is cut to the one length that keeps n
+// slots within the name table's 65,535 bytes: at most 10,923 topics leave
+// slots of 5 bytes, names of 4 characters.
+void Importer::Define(std::vector<MadeTopic>& extras, std::optional<std::uint16_t> charactersTopic,
+                      PlayDefinition& play) {
   const std::size_t n =
       extras.empty() ? format::kNextScenePseudoTopic : kFirstExtraTopic + extras.size() - 1;
   const std::size_t nameLimit = std::min(kMaxShownTopicNameLength, kMax16 / n - 1);
@@ -531,11 +571,11 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Dia
     def.text = std::move(t.text);
     def.line = t.line;
   };
-  for (std::size_t k = 0; k < text.size(); ++k) define(k + 1, text[k]);
+  for (std::size_t k = 0; k < text_.size(); ++k) define(k + 1, text_[k]);
   for (std::size_t k = 0; k < extras.size(); ++k) define(kFirstExtraTopic + k, extras[k]);
   play.topics[format::kNextScenePseudoTopic - 1].name = CutName("Next Act/Scene", nameLimit);
 
-  for (std::size_t k = 1; k <= text.size(); ++k)
+  for (std::size_t k = 1; k <= text_.size(); ++k)
     play.topicList.push_back(static_cast<std::uint16_t>(k));
   if (titlePage_ && !extras.empty() && !charactersTopic.has_value())
     play.topicList.push_back(kFirstExtraTopic);
@@ -550,23 +590,16 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Dia
   play.nameSize = static_cast<std::uint8_t>(longest + 1);
   play.topicCountLine = 1;
   play.nameSizeLine = 1;
-
-  summary = {};
-  summary.scenes = scenes_;
-  summary.characters = static_cast<int>(cast_.size());
-  summary.replaced = reader_.ReplacedCharacters();
-  for (const TopicDefinition& t : play.topics) {
-    if (!t.hasText) continue;
-    ++summary.topics;
-    summary.pages += format::LayOutShown(t.text, play.windowWidth).pageCount;
-  }
-  return true;
 }
 
 }  // namespace
 
-bool ImportFountain(std::string_view script, const ImportOptions& options, PlayDefinition& play,
-                    ImportSummary& summary, std::vector<Diagnostic>& errors) {
+namespace {
+
+// The play of the script and its encoding, counted once for the fit of its
+// blocks and kept for the writer.
+bool ImportPlay(std::string_view script, const ImportOptions& options, PlayDefinition& play,
+                PlayEncoding& encoding, ImportSummary& summary, std::vector<Diagnostic>& errors) {
   if (options.windowWidth < kMinImportWidth || options.windowWidth > kMaxImportWidth) {
     errors.push_back({.line = 0,
                       .reason = "the width must be from " + std::to_string(kMinImportWidth) +
@@ -579,16 +612,22 @@ bool ImportFountain(std::string_view script, const ImportOptions& options, PlayD
     play = {};  // the last try's play goes before the next is made
     if (!Importer(reader, options, limit).Run(play, summary, errors)) return false;
     // Every block must pack into the reader's buffer of 65,535 bytes.
-    const CharTable table = ChooseCharTable(play);
-    const bool fits = std::all_of(play.topics.begin(), play.topics.end(), [&](auto& t) {
-      if (!t.hasText) return true;
-      const EncodedSize e = SizeOfEncoding(t.text, table);
-      return std::max(e.block * 2, e.decodedLength) <= kMax16;
-    });
+    encoding = EncodePlay(play);
+    const bool fits = std::all_of(
+        encoding.sizes.begin(), encoding.sizes.end(),
+        [](const EncodedSize& e) { return std::max(e.block * 2, e.decodedLength) <= kMax16; });
     if (fits) return true;
   }
   errors.push_back({.line = 1, .reason = "a topic's text does not pack into the reader's buffer"});
   return false;
+}
+
+}  // namespace
+
+bool ImportFountain(std::string_view script, const ImportOptions& options, PlayDefinition& play,
+                    ImportSummary& summary, std::vector<Diagnostic>& errors) {
+  PlayEncoding encoding;
+  return ImportPlay(script, options, play, encoding, summary, errors);
 }
 
 bool ImportFountainFile(std::string_view script, std::string_view scriptName,
@@ -597,12 +636,13 @@ bool ImportFountainFile(std::string_view script, std::string_view scriptName,
   out.clear();
   try {
     PlayDefinition play;
+    PlayEncoding encoding;
     const std::size_t before = errors.size();
-    if (!ImportFountain(script, options, play, summary, errors)) {
+    if (!ImportPlay(script, options, play, encoding, summary, errors)) {
       for (std::size_t k = before; k < errors.size(); ++k) errors[k].file = scriptName;
       return false;
     }
-    return WritePlayFile(play, scriptName, out, errors);
+    return WritePlayFile(play, encoding, scriptName, out, errors);
   } catch (const std::bad_alloc&) {
     // What the import held is gone by now: there is room for the message.
     std::vector<std::uint8_t>().swap(out);

@@ -108,6 +108,18 @@ bool At(std::string_view s, std::size_t i, char a, char b) {
   return i + 1 < s.size() && s[i] == a && s[i + 1] == b;
 }
 
+// The length of the run of printable ASCII at `from` without a '/' or a
+// '[', the characters that may open a part taken out.
+std::size_t PlainRun(std::string_view s, std::size_t from) {
+  std::size_t end = from;
+  while (end < s.size()) {
+    const char c = s[end];
+    if (c < 0x20 || c >= 0x7F || c == '/' || c == '[') break;
+    ++end;
+  }
+  return end - from;
+}
+
 constexpr std::size_t kMissingShown = 5;
 constexpr std::size_t kKeptCapacity = std::size_t{1} << 16;
 
@@ -117,8 +129,12 @@ ScriptLineReader::ScriptLineReader(std::string_view text, const ScriptOptions& o
                                    bool collectMissing)
     : text_(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text),
       options_(options),
-      collectMissing_(collectMissing),
-      boneyardClose_(text_.rfind("*/")) {}
+      collectMissing_(collectMissing) {}
+
+std::size_t ScriptLineReader::BoneyardClose() {
+  if (!boneyardClose_) boneyardClose_ = text_.rfind("*/");
+  return *boneyardClose_;
+}
 
 // The next raw line: the bytes up to its line end. The empty rest after the
 // last line end is no line, unless the text is empty.
@@ -188,6 +204,18 @@ void ScriptLineReader::ReadRaw(ScriptLine& line, bool& cut) {
   line.chars.reserve(line.chars.size() + s.size());
   std::size_t column = 0;
   for (std::size_t i = 0; i < s.size(); ++column) {
+    if (state_ == State::kText) {
+      // A run of printable ASCII that opens nothing is its own code page 437
+      // form: it goes in whole.
+      const std::size_t run = PlainRun(s, i);
+      if (run > 0) {
+        line.chars.append(s.substr(i, run));
+        if (!line.note.empty()) line.note.resize(line.chars.size(), 0);
+        i += run;
+        column += run - 1;
+        continue;
+      }
+    }
     char32_t c = static_cast<unsigned char>(s[i]);
     std::size_t length = 1;
     bool mark = false;  // two characters that open or close a part taken out
@@ -200,8 +228,8 @@ void ScriptLineReader::ReadRaw(ScriptLine& line, bool& cut) {
       }
     }
     if (state_ == State::kText) {
-      if (At(s, i, '/', '*') && boneyardClose_ != std::string_view::npos &&
-          rawBegin_ + i + 2 <= boneyardClose_) {
+      if (At(s, i, '/', '*') && BoneyardClose() != std::string_view::npos &&
+          rawBegin_ + i + 2 <= BoneyardClose()) {
         state_ = State::kBoneyard;
         cut = true;
         mark = true;

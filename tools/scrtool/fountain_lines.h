@@ -11,12 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/scrtool/diagnostic.h"
-#include "tools/scrtool/fountain_script.h"
+#include "tools/scrtool/fountain_options.h"
 
 namespace scrtool {
 
@@ -63,7 +64,10 @@ class ScriptLineReader {
   std::string_view text_;
   ScriptOptions options_;
   bool collectMissing_;
-  std::size_t boneyardClose_;  // where the script's last "*/" begins; npos without one
+  // Where the script's last "*/" begins (npos without one), looked for at
+  // the first "/*".
+  std::size_t BoneyardClose();
+  std::optional<std::size_t> boneyardClose_;
 
   // The raw line being read: the script's bytes [rawBegin_, rawEnd_).
   std::size_t rawBegin_ = 0, rawEnd_ = 0, next_ = 0;

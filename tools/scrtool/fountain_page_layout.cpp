@@ -23,8 +23,9 @@ PageLines::Line PageLines::operator[](std::size_t k) const {
   const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
   Line line{std::span<const std::uint8_t>(bytes_).subspan(begin, ends_[k] - begin),
             (flags_[k] & kPageBreakFlag) != 0,
-            flags_[k] & ~kPageBreakFlag,
+            flags_[k] & kCrossRefsMask,
             {-1, -1}};
+  if ((flags_[k] & kSpeakersFlag) == 0) return line;
   const auto at =
       std::lower_bound(speakers_.begin(), speakers_.end(), k,
                        [](const auto& s, std::size_t wanted) { return s.first < wanted; });
@@ -34,7 +35,7 @@ PageLines::Line PageLines::operator[](std::size_t k) const {
 
 void PageLines::Open(int crossRefs) {
   ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-  flags_.push_back(static_cast<std::uint8_t>(std::min(crossRefs, kPageBreakFlag - 1)));
+  flags_.push_back(static_cast<std::uint8_t>(std::min<int>(crossRefs, kCrossRefsMask)));
 }
 
 void PageLines::Append(const PageLine& line) {
@@ -59,6 +60,7 @@ void PageLines::SetPageBreakAfter(std::size_t k, bool on) {
 }
 
 void PageLines::SetSpeakers(std::size_t k, std::array<int, 2> speakers) {
+  flags_[k] |= kSpeakersFlag;
   const auto at =
       std::lower_bound(speakers_.begin(), speakers_.end(), k,
                        [](const auto& s, std::size_t wanted) { return s.first < wanted; });
@@ -66,6 +68,15 @@ void PageLines::SetSpeakers(std::size_t k, std::array<int, 2> speakers) {
     at->second = speakers;
   else
     speakers_.insert(at, {static_cast<std::uint32_t>(k), speakers});
+}
+
+void PageLines::SetCrossRefTopic(std::size_t k, std::uint16_t topic) {
+  const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
+  const auto line = std::span<std::uint8_t>(bytes_).subspan(begin, ends_[k] - begin);
+  const auto code = std::find(line.begin(), line.end(), format::kCrossRefStart);
+  if (line.end() - code < 3) return;  // no cross-reference whole on the line
+  code[1] = static_cast<std::uint8_t>(topic & 0xFF);
+  code[2] = static_cast<std::uint8_t>(topic >> 8);
 }
 
 PageGeometry GeometryForWidth(int windowWidth) {
@@ -125,6 +136,16 @@ void PageWriter::Put(std::span<const Segment> segments) {
   int column = 0;
   for (const Segment& s : segments) {
     for (; column < s.column; ++column) lines_.Put(' ');
+    column += static_cast<int>(s.text.chars.size());
+    if (s.text.styles.empty()) {
+      // One style for the whole text: its characters go in as they are.
+      const std::uint8_t code = SwitchForStyle(s.style);
+      if (s.text.chars.empty()) continue;
+      if (code) lines_.Put(code);
+      lines_.Put(s.text.chars);
+      if (code) lines_.Put(code);
+      continue;
+    }
     std::uint8_t open = 0;
     for (std::size_t i = 0; i < s.text.chars.size(); ++i) {
       const std::uint8_t code = SwitchForStyle(s.text.Style(i) | s.style);
@@ -136,7 +157,6 @@ void PageWriter::Put(std::span<const Segment> segments) {
       lines_.Put(static_cast<std::uint8_t>(s.text.chars[i]));
     }
     if (open) lines_.Put(open);
-    column += static_cast<int>(s.text.chars.size());
   }
   lines_.Close();
   breakPending_ = false;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "tools/scrtool/fountain_script.h"
@@ -46,6 +47,7 @@ class PageLines {
   // A new last line, empty; Put adds to it.
   void Open(int crossRefs = 0);
   void Put(std::uint8_t byte) { bytes_.push_back(byte); }
+  void Put(std::string_view chars) { bytes_.insert(bytes_.end(), chars.begin(), chars.end()); }
   void Close() { ends_.back() = static_cast<std::uint32_t>(bytes_.size()); }
   void Append(const PageLine& line);
   // Room for `more` bytes, when that is more than doubling the buffer gives.
@@ -55,9 +57,13 @@ class PageLines {
   void PopBack();
   void SetPageBreakAfter(std::size_t k, bool on);
   void SetSpeakers(std::size_t k, std::array<int, 2> speakers);
+  // The topic of the first cross-reference of line k.
+  void SetCrossRefTopic(std::size_t k, std::uint16_t topic);
 
  private:
-  static constexpr std::uint8_t kPageBreakFlag = 0x80;  // the rest: the cross-references
+  static constexpr std::uint8_t kPageBreakFlag = 0x80;
+  static constexpr std::uint8_t kSpeakersFlag = 0x40;   // the line is in speakers_
+  static constexpr std::uint8_t kCrossRefsMask = 0x3F;  // the cross-references, at most 63
   std::vector<std::uint8_t> bytes_;
   std::vector<std::uint32_t> ends_;  // where each line's bytes end
   std::vector<std::uint8_t> flags_;

@@ -15,16 +15,9 @@
 #include <vector>
 
 #include "tools/scrtool/diagnostic.h"
+#include "tools/scrtool/fountain_options.h"
 
 namespace scrtool {
-
-// The styles of a character; more than one may be on.
-enum TextStyle : std::uint8_t {
-  kStyleBold = 1,
-  kStyleItalic = 2,
-  kStyleUnderline = 4,
-  kStyleNote = 8,  // the text of a note kept with --notes, its brackets included
-};
 
 // Code page 437 characters, each with its styles: styles.size() == chars.size().
 struct StyledText {
@@ -122,11 +115,6 @@ struct TitleLine {
   StyledText value;
 };
 
-struct ScriptOptions {
-  bool keepNotes = false;       // notes as "[text]" in kStyleNote, in place of nothing
-  bool replaceMissing = false;  // '?' for a character code page 437 lacks, in place of failing
-};
-
 // What the body holds as a whole, which the cutting of its text into topics
 // needs before it begins.
 struct ScriptOutline {
@@ -137,8 +125,6 @@ struct ScriptOutline {
   // it that is neither a section nor a page break is a scene heading.
   std::vector<bool> beforeHeading;
 };
-
-inline constexpr int kTabWidth = 4;
 
 // A script read straight from its bytes: once whole by Check, to find its
 // errors and its outline, then, as often as asked, from its start, its

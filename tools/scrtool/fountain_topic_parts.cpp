@@ -81,6 +81,13 @@ std::string PartWords(int part, int parts) {
 
 constexpr std::string_view kContinuedIn = "Continued in";
 
+// The reader's pages of the text of the lines.
+int PagesOf(const std::vector<PageLines::Line>& lines) {
+  PageCounter pages;
+  for (const PageLines::Line& line : lines) pages.Add(line.pageBreakAfter);
+  return pages.Pages();
+}
+
 // The text of the lines: each with its line end, a page break where marked,
 // the end code last.
 std::vector<std::uint8_t> TextBytes(const std::vector<PageLines::Line>& lines) {
@@ -224,6 +231,7 @@ std::vector<MadeTopic> TopicParts::Assemble(const Draft& d, const std::vector<Ra
     }
     for (std::size_t k = 0; k < link.size(); ++k) lines.push_back(link[k]);
     t.text = TextBytes(lines);
+    t.pages = PagesOf(lines);
     std::string label = d.label;
     std::string suffix;
     if (parts > 1) {

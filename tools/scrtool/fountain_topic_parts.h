@@ -43,6 +43,7 @@ struct MadeTopic {
   std::vector<std::uint8_t> text;
   int line;
   std::vector<int> speakers;  // the character of each speech that begins in it
+  int pages;                  // the reader's pages of the text
 };
 
 // A line of `before`, a cross-reference to `topic` shown as `words`, `after`.

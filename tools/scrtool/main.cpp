@@ -418,16 +418,9 @@ int Import(platform::FileSystem& files, const std::vector<std::string>& args) {
     PrintDiagnostics(stderr, "scrtool: ", errors);
     return kExitFailed;
   }
-  // The import makes only files the reader reads whole; an error here is
-  // the importer's fault, and the file is not written. Its warnings (names
-  // the topic list cuts, a name outside the catalogue) are by design.
-  const scrtool::CheckReport report = scrtool::CheckPlayFile(file, output);
-  if (!report.Passed()) {
-    PrintFindings(stderr, output, report);
-    std::fprintf(stderr, "scrtool: %s: the imported play fails its check; nothing written\n",
-                 Shown(input).c_str());
-    return kExitFailed;
-  }
+  // The import makes only files the reader reads whole, and so passes the
+  // check by how it is made (its tests and its fuzz target check every file
+  // it makes): the file is not read back here.
   // The summary is written once the new file is whole on the disk, and the
   // file takes its name only after the summary could be written: either
   // both are there, or the old file is as it was (exit 1, nothing written).

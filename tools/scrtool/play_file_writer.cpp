@@ -89,9 +89,20 @@ void Pack(std::span<const std::uint8_t> text, const CharTable& table,
 
 }  // namespace
 
-EncodedSize SizeOfEncoding(std::span<const std::uint8_t> text, const CharTable& table) {
-  const std::size_t nibbles = CountNibbles(text, NibbleOf(table));
-  return {(nibbles + 1) / 2, text.size() + nibbles % 2};
+PlayEncoding EncodePlay(const PlayDefinition& play) {
+  PlayEncoding encoding;
+  encoding.table = ChooseCharTable(play);
+  const std::array<std::uint8_t, 256> nibble = NibbleOf(encoding.table);
+  encoding.sizes.reserve(play.topics.size());
+  for (const TopicDefinition& topic : play.topics) {
+    if (!topic.hasText) {
+      encoding.sizes.push_back({0, 0});
+      continue;
+    }
+    const std::size_t nibbles = CountNibbles(topic.text, nibble);
+    encoding.sizes.push_back({(nibbles + 1) / 2, topic.text.size() + nibbles % 2});
+  }
+  return encoding;
 }
 
 EncodedText EncodeTopicText(std::span<const std::uint8_t> text, const CharTable& table) {
@@ -149,19 +160,12 @@ void CheckPlayLimits(const PlayDefinition& play, WriterErrors& errors) {
   }
 }
 
-// The size of every topic's block, 0 for a topic without text, and the
-// buffer size that holds each of them; each name checked against its slot.
-// The blocks are packed only into the file.
-struct EncodedTopics {
-  std::vector<std::size_t> blocks;
+// The buffer size that holds every topic's block and its decoded output,
+// each name checked against its slot and each block against the buffer's
+// 65,535 bytes.
+std::uint32_t CheckTopics(const PlayDefinition& play, const PlayEncoding& encoding,
+                          WriterErrors& errors) {
   std::uint32_t bufferSize = 1;
-};
-
-EncodedTopics EncodeTopics(const PlayDefinition& play, const CharTable& table,
-                           WriterErrors& errors) {
-  EncodedTopics encoded;
-  encoded.blocks.resize(play.topics.size(), 0);
-  const std::array<std::uint8_t, 256> nibble = NibbleOf(table);
   for (std::size_t k = 0; k < play.topics.size(); ++k) {
     const TopicDefinition& topic = play.topics[k];
     if (topic.name.size() + 1 > play.nameSize) {
@@ -169,18 +173,17 @@ EncodedTopics EncodeTopics(const PlayDefinition& play, const CharTable& table,
                  "the name of topic " + std::to_string(k + 1) + " does not fit its slot");
     }
     if (!topic.hasText) continue;
-    const std::size_t nibbles = CountNibbles(topic.text, nibble);
-    const std::size_t block = encoded.blocks[k] = (nibbles + 1) / 2;
-    const std::size_t need = std::max(block * 2, topic.text.size() + nibbles % 2);
+    const EncodedSize size = encoding.sizes[k];
+    const std::size_t need = std::max(size.block * 2, size.decodedLength);
     if (need > kMax16) {
       errors.Add(topic.line, "the text of topic " + std::to_string(k + 1) + " packs into " +
-                                 std::to_string(block) + " bytes and needs a buffer of " +
+                                 std::to_string(size.block) + " bytes and needs a buffer of " +
                                  std::to_string(need) + " bytes, more than 65535");
       continue;
     }
-    encoded.bufferSize = std::max(encoded.bufferSize, static_cast<std::uint32_t>(need));
+    bufferSize = std::max(bufferSize, static_cast<std::uint32_t>(need));
   }
-  return encoded;
+  return bufferSize;
 }
 
 // The header: the magic, the counts and sizes, the character table.
@@ -196,10 +199,10 @@ void WriteHeader(const PlayDefinition& play, const CharTable& table, std::uint32
 }
 
 // Each topic's name slot, index entry and topic list entry, and its block
-// (of the size in `blocks`) packed after the tables, the blocks in topic
+// (of its size in `sizes`) packed after the tables, the blocks in topic
 // order from `blockOffset` on.
 void WriteTopics(const PlayDefinition& play, const format::PlayFileHeader& header,
-                 const CharTable& table, const std::vector<std::size_t>& blocks,
+                 const CharTable& table, const std::vector<EncodedSize>& sizes,
                  std::size_t blockOffset, std::vector<std::uint8_t>& file) {
   const std::array<std::uint8_t, 256> nibble = NibbleOf(table);
   for (std::size_t k = 0; k < play.topics.size(); ++k) {
@@ -213,9 +216,9 @@ void WriteTopics(const PlayDefinition& play, const format::PlayFileHeader& heade
     const std::size_t entry = format::IndexEntryOffset(header, topic1);
     if (topic.hasText) {
       PutU32(file, entry, static_cast<std::uint32_t>(blockOffset));
-      PutU16(file, entry + 4, static_cast<std::uint16_t>(blocks[k]));
+      PutU16(file, entry + 4, static_cast<std::uint16_t>(sizes[k].block));
       Pack(topic.text, table, nibble, file.data() + blockOffset);
-      blockOffset += blocks[k];
+      blockOffset += sizes[k].block;
     } else {
       PutU32(file, entry, kNoText);
       PutU16(file, entry + 4, 0);
@@ -228,11 +231,16 @@ void WriteTopics(const PlayDefinition& play, const format::PlayFileHeader& heade
 
 bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
                    std::vector<std::uint8_t>& out, std::vector<Diagnostic>& errors) {
+  return WritePlayFile(play, EncodePlay(play), sourceName, out, errors);
+}
+
+bool WritePlayFile(const PlayDefinition& play, const PlayEncoding& encoding,
+                   std::string_view sourceName, std::vector<std::uint8_t>& out,
+                   std::vector<Diagnostic>& errors) {
   out.clear();
   WriterErrors writerErrors(sourceName, errors);
   CheckPlayLimits(play, writerErrors);
-  const CharTable table = ChooseCharTable(play);
-  const EncodedTopics encoded = EncodeTopics(play, table, writerErrors);
+  const std::uint32_t bufferSize = CheckTopics(play, encoding, writerErrors);
   if (writerErrors.Any()) return false;
 
   format::PlayFileHeader header{};
@@ -240,15 +248,15 @@ bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
   header.nameSize = play.nameSize;
   const std::size_t tablesEnd = format::TablesEnd(header);
   std::size_t total = tablesEnd;
-  for (const std::size_t b : encoded.blocks) total += b;
+  for (const EncodedSize& size : encoding.sizes) total += size.block;
   if (total >= kNoText) {
     writerErrors.Add(play.topicCountLine, "the play file would pass 4 gigabytes");
     return false;
   }
 
   std::vector<std::uint8_t> file(total, 0);
-  WriteHeader(play, table, encoded.bufferSize, file);
-  WriteTopics(play, header, table, encoded.blocks, tablesEnd, file);
+  WriteHeader(play, encoding.table, bufferSize, file);
+  WriteTopics(play, header, encoding.table, encoding.sizes, tablesEnd, file);
   out = std::move(file);
   return true;
 }

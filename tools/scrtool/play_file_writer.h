@@ -41,7 +41,15 @@ struct EncodedSize {
   std::size_t block;
   std::size_t decodedLength;
 };
-EncodedSize SizeOfEncoding(std::span<const std::uint8_t> text, const CharTable& table);
+
+// The encoding of a whole play, counted once: the table chosen for its
+// texts and the size of each topic's block ({0, 0} for a topic without
+// text). The blocks themselves are packed only into the file.
+struct PlayEncoding {
+  CharTable table;
+  std::vector<EncodedSize> sizes;  // by topic number - 1
+};
+PlayEncoding EncodePlay(const PlayDefinition& play);
 
 // Writes the file into `out`, each block packed in its place (the file is
 // the only copy of the packed texts). Fails (errors naming `sourceName` and
@@ -53,6 +61,10 @@ EncodedSize SizeOfEncoding(std::span<const std::uint8_t> text, const CharTable& 
 // that holds every topic's decoded output and twice its block length, at least 1.
 bool WritePlayFile(const PlayDefinition& play, std::string_view sourceName,
                    std::vector<std::uint8_t>& out, std::vector<Diagnostic>& errors);
+// The same with the play's encoding already counted (EncodePlay of `play`).
+bool WritePlayFile(const PlayDefinition& play, const PlayEncoding& encoding,
+                   std::string_view sourceName, std::vector<std::uint8_t>& out,
+                   std::vector<Diagnostic>& errors);
 
 // Little-endian numbers into bytes already there: out[at] and the bytes after.
 void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value);
