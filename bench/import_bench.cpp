@@ -16,8 +16,8 @@
 
 #include "bench/bench_script.h"
 #include "format/play_file_format.h"
-#include "tools/scrtool/fountain_import.h"
-#include "tools/scrtool/play_definition.h"
+#include "tools/fountain/fountain_import.h"
+#include "tools/scr_file/play_definition.h"
 
 namespace {
 

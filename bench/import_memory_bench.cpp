@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench/bench_script.h"
-#include "tools/scrtool/fountain_import.h"
+#include "tools/fountain/fountain_import.h"
 
 namespace {
 

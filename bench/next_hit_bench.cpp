@@ -19,7 +19,7 @@
 #include "playfile/play_file.h"
 #include "playfile/play_search.h"
 #include "playfile/viewer_session.h"
-#include "tools/scrtool/play_file_writer.h"
+#include "tools/scr_file/play_file_writer.h"
 #include "tui/screen_service.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "playfile/page_drawing.h"
 #include "playfile/play_file.h"
 #include "playfile/viewer_session.h"
-#include "tools/scrtool/play_file_writer.h"
+#include "tools/scr_file/play_file_writer.h"
 #include "tui/screen_service.h"
 #include "tui/window_box.h"
 

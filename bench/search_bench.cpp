@@ -23,7 +23,7 @@
 #include "format/play_file_view.h"
 #include "format/text_search.h"
 #include "format/topic_text_decoder.h"
-#include "tools/scrtool/play_file_writer.h"
+#include "tools/scr_file/play_file_writer.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "format/play_file_view.h"
 #include "format/topic_layout.h"
 #include "format/topic_text_walker.h"
-#include "tools/scrtool/fountain_import.h"
-#include "tools/scrtool/play_file_checker.h"
+#include "tools/fountain/fountain_import.h"
+#include "tools/scr_file/play_file_checker.h"
 
 namespace {
 

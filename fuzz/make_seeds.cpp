@@ -11,7 +11,7 @@
 
 #include "format/byte_cursor.h"
 #include "format/play_file_format.h"
-#include "tools/scrtool/play_file_writer.h"
+#include "tools/scr_file/play_file_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/scrtool/fountain_import.h"
+#include "tools/fountain/fountain_import.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "format/topic_layout.h"
 #include "format/topic_text_walker.h"
 #include "platform/screen_buffer.h"
-#include "tools/scrtool/fountain_topic_names.h"
-#include "tools/scrtool/play_file_checker.h"
+#include "tools/fountain/fountain_topic_names.h"
+#include "tools/scr_file/play_file_checker.h"
 
 namespace {
 

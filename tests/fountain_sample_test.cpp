@@ -32,10 +32,10 @@
 #include "playfile/play_file.h"
 #include "playfile/play_search.h"
 #include "playfile/viewer_session.h"
-#include "tools/scrtool/fountain_import.h"
-#include "tools/scrtool/fountain_page_layout.h"
-#include "tools/scrtool/play_file_checker.h"
-#include "tools/scrtool/play_text.h"
+#include "tools/fountain/fountain_import.h"
+#include "tools/fountain/fountain_page_layout.h"
+#include "tools/scr_file/play_file_checker.h"
+#include "tools/scr_file/shown_text.h"
 
 namespace {
 

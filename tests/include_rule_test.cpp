@@ -1,7 +1,9 @@
 // The layers of the program include downwards only: app above playfile,
 // playfile above tui and format, tui and format above platform; format needs
-// only platform of ours; scrtool's library needs only format and platform, and only scrtool's
-// program (its main and the preview entry) reaches the reader. A wrong-way
+// only platform of ours. The tools' parts: the play file's writing and
+// checking needs only format and platform, the source format and the
+// Fountain import that and no more, and only scrtool's program (its
+// commands and the preview entry) reaches the reader. A wrong-way
 // include fails here with the file, the line and the header. Inside a
 // folder, the components (a header and its source, one name) include each
 // other without a loop: a loop fails here with the components along it.
@@ -29,19 +31,24 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"tui", {"tui", "platform"}},
     {"playfile", {"playfile", "tui", "platform", "format"}},
     {"app", {"app", "playfile", "tui", "platform", "format"}},
-    {"tools/scrtool", {"tools/scrtool", "format", "platform"}},
-    {"scrtool program", {"tools/scrtool", "format", "platform", "app"}},
+    {"tools/scr_file", {"tools/scr_file", "format", "platform"}},
+    {"tools/source", {"tools/source", "tools/scr_file", "format", "platform"}},
+    {"tools/fountain", {"tools/fountain", "tools/scr_file", "format", "platform"}},
+    {"tools/scrtool",
+     {"tools/scrtool", "tools/source", "tools/fountain", "tools/scr_file", "format", "platform",
+      "app"}},
 };
 
-// scrtool's program, linked by the scrtool executable and not by its library.
-const std::set<std::string> kScrtoolProgramFiles = {"main.cpp", "play_preview.cpp",
-                                                    "play_preview.h"};
+// The folders of the parts, in the order of the table.
+constexpr const char* kFolders[] = {
+    "platform",     "format",         "tui",          "playfile", "app", "tools/scr_file",
+    "tools/source", "tools/fountain", "tools/scrtool"};
 
-// The part a header belongs to: its folder, or "tools/scrtool"; empty for a
-// header outside the layers (the generated build_config.h).
+// The part a header belongs to: its folder (under tools/, the folder below
+// it); empty for a header outside the layers (the generated build_config.h).
 std::string PartOfHeader(const std::string& header) {
-  if (header.rfind("tools/scrtool/", 0) == 0) return "tools/scrtool";
-  const auto slash = header.find('/');
+  const std::size_t slash =
+      header.find('/', header.rfind("tools/", 0) == 0 ? std::string("tools/").size() : 0);
   return slash == std::string::npos ? std::string() : header.substr(0, slash);
 }
 
@@ -75,16 +82,13 @@ void NoteSameFolderInclude(IncludeScan& scan, const std::string& file, const std
 IncludeScan ScanIncludes() {
   IncludeScan scan;
   const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
-  for (const char* folder : {"platform", "format", "tui", "playfile", "app", "tools/scrtool"}) {
+  for (const char* folder : kFolders) {
     if (!fs::exists(kSource / folder)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
       const fs::path& path = entry.path();
       if (!entry.is_regular_file() || (path.extension() != ".h" && path.extension() != ".cpp"))
         continue;
-      std::string part = folder;
-      if (part == "tools/scrtool" && kScrtoolProgramFiles.count(path.filename().string()))
-        part = "scrtool program";
-      const std::set<std::string>& allowed = kAllowed.at(part);
+      const std::set<std::string>& allowed = kAllowed.at(folder);
       std::ifstream in(path);
       std::string text;
       for (int line = 1; std::getline(in, text); ++line) {
@@ -109,7 +113,7 @@ TEST(IncludeRule, EveryIncludeGoesDownTheLayers) {
     ADD_FAILURE() << w.file << ":" << w.line << ": includes \"" << w.header
                   << "\", which its layer may not use";
   // A folder moved or renamed would make the rule pass on nothing.
-  for (const char* folder : {"platform", "format", "tui", "playfile", "app", "tools/scrtool"})
+  for (const char* folder : kFolders)
     EXPECT_GT(scan.checked[folder], 0) << "no include of ours read in " << folder;
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "format/topic_layout.h"
-#include "tools/scrtool/play_definition.h"
-#include "tools/scrtool/play_file_writer.h"
+#include "tools/scr_file/play_definition.h"
+#include "tools/scr_file/play_file_writer.h"
 #include "viewer_test_support.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "playfile/topic_list_blocks.h"
 #include "playfile/viewer_keys.h"
 #include "test_support.h"
-#include "tools/scrtool/play_file_builder.h"
-#include "tools/scrtool/play_file_writer.h"
+#include "tools/scr_file/play_file_writer.h"
+#include "tools/source/play_file_builder.h"
 #include "tui/scoped_settings.h"
 
 namespace {

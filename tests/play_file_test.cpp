@@ -22,7 +22,7 @@
 #include "playfile/topic_list_blocks.h"
 #include "playfile/viewer_session.h"
 #include "test_support.h"
-#include "tools/scrtool/play_file_writer.h"
+#include "tools/scr_file/play_file_writer.h"
 
 namespace {
 

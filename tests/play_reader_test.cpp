@@ -12,8 +12,8 @@
 #include "format/block_source.h"
 #include "format/play_file_format.h"
 #include "format/read_status.h"
-#include "tools/scrtool/play_definition.h"
-#include "tools/scrtool/play_file_writer.h"
+#include "tools/scr_file/play_definition.h"
+#include "tools/scr_file/play_file_writer.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "playfile/topic_list_blocks.h"
 #include "playfile/viewer_keys.h"
 #include "test_support.h"
-#include "tools/scrtool/play_file_builder.h"
+#include "tools/source/play_file_builder.h"
 #include "tui/command_keys.h"
 #include "tui/scoped_settings.h"
 

@@ -20,7 +20,7 @@
 #include "playfile/topic_list_blocks.h"
 #include "playfile/viewer_keys.h"
 #include "test_support.h"
-#include "tools/scrtool/play_file_builder.h"
+#include "tools/source/play_file_builder.h"
 #include "tui/command_keys.h"
 #include "tui/menu.h"
 #include "tui/pick_list.h"

@@ -23,12 +23,12 @@
 #include "format/topic_text_decoder.h"
 #include "platform/posix_file_system.h"
 #include "test_support.h"
-#include "tools/scrtool/diagnostic.h"
-#include "tools/scrtool/play_file_builder.h"
-#include "tools/scrtool/play_file_checker.h"
-#include "tools/scrtool/play_file_dumper.h"
-#include "tools/scrtool/play_file_writer.h"
+#include "tools/scr_file/diagnostic.h"
+#include "tools/scr_file/play_file_checker.h"
+#include "tools/scr_file/play_file_writer.h"
 #include "tools/scrtool/play_preview.h"
+#include "tools/source/play_file_builder.h"
+#include "tools/source/play_file_dumper.h"
 
 namespace {
 

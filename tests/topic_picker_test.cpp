@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "format/play_file_view.h"
-#include "tools/scrtool/play_file_writer.h"
+#include "tools/scr_file/play_file_writer.h"
 #include "viewer_test_support.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "playfile/viewer_keys.h"
 #include "playfile/viewer_session.h"
 #include "test_support.h"
-#include "tools/scrtool/play_file_builder.h"
+#include "tools/source/play_file_builder.h"
 #include "tui/command_keys.h"
 #include "tui/pick_list.h"
 #include "tui/scoped_settings.h"

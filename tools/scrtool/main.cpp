@@ -30,14 +30,14 @@
 #include "platform/shown_name.h"
 #include "platform/terminal_console.h"
 #include "platform/whole_file.h"
-#include "tools/scrtool/diagnostic.h"
-#include "tools/scrtool/fountain_import.h"
-#include "tools/scrtool/play_file_builder.h"
-#include "tools/scrtool/play_file_checker.h"
-#include "tools/scrtool/play_file_dumper.h"
+#include "tools/fountain/fountain_import.h"
+#include "tools/scr_file/diagnostic.h"
+#include "tools/scr_file/play_file_checker.h"
+#include "tools/scr_file/shown_text.h"
 #include "tools/scrtool/play_preview.h"
-#include "tools/scrtool/play_source_format.h"
-#include "tools/scrtool/play_text.h"
+#include "tools/source/play_file_builder.h"
+#include "tools/source/play_file_dumper.h"
+#include "tools/source/play_source_format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/scrtool/play_source_format.h"
+#include "tools/source/play_source_format.h"
 
 namespace scrtool {
 

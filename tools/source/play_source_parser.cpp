@@ -1,4 +1,4 @@
-#include "tools/scrtool/play_source_parser.h"
+#include "tools/source/play_source_parser.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include "format/play_file_format.h"
 #include "platform/cp437.h"
 #include "platform/shown_name.h"
-#include "tools/scrtool/play_source_format.h"
-#include "tools/scrtool/play_text_markup.h"
+#include "tools/source/play_source_format.h"
+#include "tools/source/play_text_markup.h"
 
 namespace scrtool {
 namespace {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/scrtool/diagnostic.h"
-#include "tools/scrtool/fountain_options.h"
+#include "tools/fountain/fountain_options.h"
+#include "tools/scr_file/diagnostic.h"
 
 namespace scrtool {
 

@@ -1,4 +1,4 @@
-#include "tools/scrtool/topic_text_checker.h"
+#include "tools/scr_file/topic_text_checker.h"
 
 #include <algorithm>
 #include <optional>

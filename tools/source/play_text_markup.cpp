@@ -1,4 +1,4 @@
-#include "tools/scrtool/play_text_markup.h"
+#include "tools/source/play_text_markup.h"
 
 #include <cstdio>
 #include <optional>
@@ -9,7 +9,7 @@
 #include "format/topic_text_walker.h"
 #include "platform/cp437.h"
 #include "platform/shown_name.h"
-#include "tools/scrtool/play_source_format.h"
+#include "tools/source/play_source_format.h"
 
 namespace scrtool {
 

@@ -1,4 +1,4 @@
-#include "tools/scrtool/fountain_topic_names.h"
+#include "tools/fountain/fountain_topic_names.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tools/scrtool/fountain_import.h"
+#include "tools/fountain/fountain_import.h"
 
 #include <algorithm>
 #include <map>
@@ -9,12 +9,12 @@
 #include "format/cp437_letters.h"
 #include "format/play_file_format.h"
 #include "platform/file_system.h"
-#include "tools/scrtool/fountain_page_layout.h"
-#include "tools/scrtool/fountain_script.h"
-#include "tools/scrtool/fountain_topic_names.h"
-#include "tools/scrtool/fountain_topic_parts.h"
-#include "tools/scrtool/play_file_writer.h"
-#include "tools/scrtool/play_text.h"
+#include "tools/fountain/fountain_page_layout.h"
+#include "tools/fountain/fountain_script.h"
+#include "tools/fountain/fountain_topic_names.h"
+#include "tools/fountain/fountain_topic_parts.h"
+#include "tools/scr_file/play_file_writer.h"
+#include "tools/scr_file/shown_text.h"
 
 namespace scrtool {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/scrtool/fountain_script.h"
+#include "tools/fountain/fountain_script.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "format/cp437_letters.h"
-#include "tools/scrtool/fountain_lines.h"
+#include "tools/fountain/fountain_lines.h"
 
 namespace scrtool {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/scrtool/diagnostic.h"
+#include "tools/scr_file/diagnostic.h"
 
 #include "platform/shown_name.h"
 

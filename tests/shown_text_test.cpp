@@ -1,4 +1,4 @@
-#include "tools/scrtool/play_text.h"
+#include "tools/scr_file/shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
 #include "platform/cp437.h"
-#include "tools/scrtool/play_file_builder.h"
+#include "tools/source/play_file_builder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "tools/scrtool/check_finding.h"
+#include "tools/scr_file/check_finding.h"
 
 namespace scrtool {
 

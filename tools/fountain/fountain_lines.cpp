@@ -1,4 +1,4 @@
-#include "tools/scrtool/fountain_lines.h"
+#include "tools/fountain/fountain_lines.h"
 
 #include <algorithm>
 #include <cstdio>

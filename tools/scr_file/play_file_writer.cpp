@@ -1,4 +1,4 @@
-#include "tools/scrtool/play_file_writer.h"
+#include "tools/scr_file/play_file_writer.h"
 
 #include <algorithm>
 #include <array>

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "tools/scrtool/diagnostic.h"
-#include "tools/scrtool/play_definition.h"
-#include "tools/scrtool/play_file_checker.h"
+#include "tools/scr_file/diagnostic.h"
+#include "tools/scr_file/play_definition.h"
+#include "tools/scr_file/play_file_checker.h"
 
 namespace scrtool {
 

@@ -1,4 +1,4 @@
-#include "tools/scrtool/check_finding.h"
+#include "tools/scr_file/check_finding.h"
 
 #include <utility>
 

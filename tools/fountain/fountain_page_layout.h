@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/scrtool/fountain_script.h"
+#include "tools/fountain/fountain_script.h"
 
 namespace scrtool {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "format/play_file_format.h"
-#include "tools/scrtool/diagnostic.h"
-#include "tools/scrtool/play_definition.h"
+#include "tools/scr_file/diagnostic.h"
+#include "tools/scr_file/play_definition.h"
 
 namespace scrtool {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/scrtool/diagnostic.h"
-#include "tools/scrtool/play_definition.h"
+#include "tools/scr_file/diagnostic.h"
+#include "tools/scr_file/play_definition.h"
 
 namespace scrtool {
 

@@ -1,4 +1,4 @@
-#include "tools/scrtool/play_file_dumper.h"
+#include "tools/source/play_file_dumper.h"
 
 #include <algorithm>
 #include <string_view>
@@ -12,7 +12,7 @@
 #include "format/topic_text_walker.h"
 #include "platform/cp437.h"
 #include "platform/shown_name.h"
-#include "tools/scrtool/play_source_format.h"
+#include "tools/source/play_source_format.h"
 
 namespace scrtool {
 namespace {

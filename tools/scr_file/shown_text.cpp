@@ -1,4 +1,4 @@
-#include "tools/scrtool/play_text.h"
+#include "tools/scr_file/shown_text.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "tools/scrtool/play_file_builder.h"
+#include "tools/source/play_file_builder.h"
 
 #include "platform/shown_name.h"
-#include "tools/scrtool/play_file_writer.h"
-#include "tools/scrtool/play_source_parser.h"
+#include "tools/scr_file/play_file_writer.h"
+#include "tools/source/play_source_parser.h"
 
 namespace scrtool {
 

@@ -1,4 +1,4 @@
-#include "tools/scrtool/play_file_checker.h"
+#include "tools/scr_file/play_file_checker.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,7 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/screen_buffer.h"
 #include "platform/shown_name.h"
-#include "tools/scrtool/topic_text_checker.h"
+#include "tools/scr_file/topic_text_checker.h"
 
 namespace scrtool {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/scrtool/fountain_page_layout.h"
+#include "tools/fountain/fountain_page_layout.h"
 
 #include <algorithm>
 

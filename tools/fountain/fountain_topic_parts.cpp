@@ -1,10 +1,10 @@
-#include "tools/scrtool/fountain_topic_parts.h"
+#include "tools/fountain/fountain_topic_parts.h"
 
 #include "format/cross_ref_words.h"
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
-#include "tools/scrtool/fountain_topic_names.h"
-#include "tools/scrtool/play_text.h"
+#include "tools/fountain/fountain_topic_names.h"
+#include "tools/scr_file/shown_text.h"
 
 namespace scrtool {
 namespace {

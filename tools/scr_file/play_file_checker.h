@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/status.h"
-#include "tools/scrtool/check_finding.h"
+#include "tools/scr_file/check_finding.h"
 
 namespace scrtool {
 

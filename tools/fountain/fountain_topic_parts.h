@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/scrtool/fountain_page_layout.h"
-#include "tools/scrtool/fountain_script.h"
+#include "tools/fountain/fountain_page_layout.h"
+#include "tools/fountain/fountain_script.h"
 
 namespace scrtool {
 
