@@ -38,23 +38,20 @@ LayoutEnd LayOutPages(std::span<const std::uint8_t> text, LayoutGeometry geometr
 
   // A window of fewer than 3 rows wraps the count to 65,534 or 65,535 lines,
   // as the 16-bit count does; a window of 2 rows closes a page at every line.
-  const auto linesPerPage = static_cast<std::uint16_t>(geometry.windowHeight - 2);
-  std::size_t p = 0;  // the current page's first byte
-  std::uint32_t n = 0;
+  PageRule rule(static_cast<std::uint16_t>(geometry.windowHeight - 2));
   std::uint32_t k = layout.firstColumn;
   AttrStack current{0, {colours.textAttr, 0, 0, 0, 0, 0, 0}};
   AttrStack pageStack = current;
 
-  // Closes the page that runs from p up to, not including, `next`. False when
-  // the page table is full: the layout then ends.
+  // Closes the page that runs from its first byte up to, not including,
+  // `next`. False when the page table is full: the layout then ends.
   auto closePage = [&](std::size_t next) {
     if (layout.pageCount == kMaxPages) return false;
     ++layout.pageCount;
-    layout.pageStart[layout.pageCount] = static_cast<std::uint16_t>(p);
+    layout.pageStart[layout.pageCount] = static_cast<std::uint16_t>(rule.PageStart());
     layout.pageState[layout.pageCount] = pageStack;
-    p = next;
-    layout.pageStart[layout.pageCount + 1] = static_cast<std::uint16_t>(p);
-    n = 0;
+    rule.Close(next);
+    layout.pageStart[layout.pageCount + 1] = static_cast<std::uint16_t>(next);
     pageStack = current;
     return true;
   };
@@ -73,21 +70,19 @@ LayoutEnd LayOutPages(std::span<const std::uint8_t> text, LayoutGeometry geometr
           ++layout.crossRefCount;
           CrossRefEntry& entry = layout.crossRefs[layout.crossRefCount];
           entry.page = static_cast<std::uint8_t>(layout.pageCount + 1);
-          entry.line = static_cast<std::uint8_t>(std::min<std::uint32_t>(n + 1, 255));
+          entry.line =
+              static_cast<std::uint8_t>(std::min<std::uint32_t>(rule.LinesOnPage() + 1, 255));
           entry.column = static_cast<std::uint8_t>(std::min<std::uint32_t>(k, 255));
           entry.start = static_cast<std::uint16_t>(i + 3);
           entry.topic = e.target;
         }
         break;
       case TextEventKind::kNewLine:
-        ++n;
         k = layout.firstColumn;
-        if (n >= linesPerPage && !closePage(i + 1)) return {LayoutStop::kPagesFull, i + 1};
+        if (rule.LineEnd() && !closePage(i + 1)) return {LayoutStop::kPagesFull, i + 1};
         break;
       case TextEventKind::kNewPage:
-        if (i == p) {
-          p = i + 1;  // a page break on an empty page is dropped
-        } else {
+        if (rule.PageBreak(i)) {
           k = layout.firstColumn;
           if (!closePage(i + 1)) return {LayoutStop::kPagesFull, i + 1};
         }
@@ -103,15 +98,15 @@ LayoutEnd LayOutPages(std::span<const std::uint8_t> text, LayoutGeometry geometr
     case TextStop::kCrossRefCut:
       // The text ends before the cut code, so that no page takes it in. On a
       // page after the last one the table holds, the text went on unpaged.
-      if (at != p ? !closePage(at) : layout.pageCount == kMaxPages)
+      if (rule.OpenAt(at) ? !closePage(at) : layout.pageCount == kMaxPages)
         return {LayoutStop::kPagesFull, at};
       return {LayoutStop::kCrossRefCut, at};
     case TextStop::kEndOfSpan:
       // There is no byte at the end to step past, so the last page runs up to it.
-      if (at != p && !closePage(at)) return {LayoutStop::kPagesFull, at};
+      if (rule.OpenAt(at) && !closePage(at)) return {LayoutStop::kPagesFull, at};
       return {LayoutStop::kEndOfSpan, at};
     default:
-      if (at != p && !closePage(at + 1)) return {LayoutStop::kPagesFull, at};
+      if (rule.OpenAt(at) && !closePage(at + 1)) return {LayoutStop::kPagesFull, at};
       return {LayoutStop::kEndCode, at};
   }
 }

@@ -87,6 +87,46 @@ struct LayoutEnd {
   std::size_t offset;  // of the end code, the span's size, the cut code 4, or the unpaged rest
 };
 
+// The rule that divides a text into pages, fed its line ends and page
+// breaks in text order by their offsets: a page closes after its
+// linesPerPage-th line end, or at a page break that is not its first byte
+// (one that is is dropped, and the page begins after it); the text's end
+// closes a page that holds a byte. The layout pages a text it is given by
+// it, and a writer counts the pages of a text it is making.
+class PageRule {
+ public:
+  explicit PageRule(std::uint16_t linesPerPage) : linesPerPage_(linesPerPage) {}
+
+  // Whether the line end puts the page's last line in: the page then closes.
+  bool LineEnd() { return ++lines_ >= linesPerPage_; }
+  // Whether the page break at `offset` closes the page; else it is dropped.
+  bool PageBreak(std::size_t offset) {
+    if (offset != start_) return true;
+    start_ = offset + 1;
+    return false;
+  }
+  // Whether a text that ends at `offset` ends with a page that holds a byte.
+  bool OpenAt(std::size_t offset) const { return offset != start_; }
+  // Closes the page; the next one begins at `next`.
+  void Close(std::size_t next) {
+    ++closed_;
+    start_ = next;
+    lines_ = 0;
+  }
+
+  std::size_t PageStart() const { return start_; }
+  std::uint32_t LinesOnPage() const { return lines_; }  // the line ends on the page so far
+  int Closed() const { return closed_; }
+  // The pages of a text that ends at `offset`.
+  int PagesAt(std::size_t offset) const { return closed_ + (OpenAt(offset) ? 1 : 0); }
+
+ private:
+  std::uint16_t linesPerPage_;
+  std::uint32_t lines_ = 0;
+  std::size_t start_ = 0;
+  int closed_ = 0;
+};
+
 // Lays out `text` for the geometry and colours: firstColumn 2, lastColumn
 // windowWidth - 3, lines per page windowHeight - 2; codeAttr is set from the
 // colours, currentPage to 1, selectedCrossRef and drawnPage to 0, every

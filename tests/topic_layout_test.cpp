@@ -94,6 +94,15 @@ TEST(TopicLayout, PageCounts) {
   for (const auto& c : cases) {
     Laid l(c.text);
     EXPECT_EQ(l.layout.pageCount, c.pages) << c.what;
+    // The rule fed the text's line ends and page breaks, as a writer making
+    // the text feeds it, counts the same pages.
+    format::PageRule rule(23);
+    std::size_t at = 0;
+    for (; at < c.text.size() && c.text[at] != 0; ++at) {
+      if (c.text[at] == format::kLineEnd && rule.LineEnd()) rule.Close(at + 1);
+      if (c.text[at] == format::kPageBreak && rule.PageBreak(at)) rule.Close(at + 1);
+    }
+    EXPECT_EQ(rule.PagesAt(at), c.pages) << c.what;
   }
 }
 

@@ -14,54 +14,38 @@ constexpr int kLinesPerPage = format::kReaderWindowRows - 2;  // the viewer's fr
 constexpr std::size_t kLinkReserveBytes = 64;
 constexpr const char* kSizingSuffix = " (part 9999 of 9999)";
 
-// Counts the reader's pages as its layout does: a page closes after its
-// 23rd line end, or at a page break that is not its first byte.
-class PageCounter {
- public:
-  void Add(bool pageBreakAfter) {
-    open_ = true;
-    if (++lines_ == kLinesPerPage) Close();
-    if (pageBreakAfter && open_) Close();
-  }
-  int Pages() const { return pages_ + (open_ ? 1 : 0); }
-
- private:
-  void Close() {
-    ++pages_;
-    lines_ = 0;
-    open_ = false;
-  }
-  int pages_ = 0, lines_ = 0;
-  bool open_ = false;
-};
-
 std::size_t LineSize(const PageLines::Line& line) {
   return line.bytes.size() + 1 + (line.pageBreakAfter ? 1 : 0);
 }
 
-// A part's size as the reader counts it: its pages, its bytes (the end code
-// included) and its cross-references.
+// A part's size as the reader counts it: its pages (by the layout's own
+// rule, fed the offsets of the text's line ends and page breaks), its bytes
+// (the end code included) and its cross-references.
 struct PartSize {
-  PageCounter pages;
+  format::PageRule pages{kLinesPerPage};
   std::size_t bytes = 1;
   int refs = 0;
 
   // A line; `withBreak`: its page break counts (a line of the top's has
   // none that counts).
   void Add(const PageLines::Line& line, bool withBreak) {
-    pages.Add(withBreak && line.pageBreakAfter);
+    const std::size_t lineEnd = bytes - 1 + line.bytes.size();
+    if (pages.LineEnd()) pages.Close(lineEnd + 1);
+    if (withBreak && line.pageBreakAfter && pages.PageBreak(lineEnd + 1)) pages.Close(lineEnd + 2);
     bytes += LineSize(line);
     refs += line.crossRefs;
   }
-  // The link to the next part in `lines`, the blank line before it included.
+  // The link to the next part in `lines`, the blank line before it
+  // included: its bytes reserved, its line ends the last of them.
   void AddLink(int lines) {
-    for (int k = 0; k < lines; ++k) pages.Add(false);
     bytes += kLinkReserveBytes;
+    for (int k = lines; k > 0; --k)
+      if (pages.LineEnd()) pages.Close(bytes - k);
     ++refs;
   }
+  int Pages() const { return pages.PagesAt(bytes - 1); }
   bool Fits(std::size_t byteLimit) const {
-    return pages.Pages() <= format::kMaxPages && bytes <= byteLimit &&
-           refs <= format::kMaxCrossRefs;
+    return Pages() <= format::kMaxPages && bytes <= byteLimit && refs <= format::kMaxCrossRefs;
   }
 };
 
@@ -83,9 +67,9 @@ constexpr std::string_view kContinuedIn = "Continued in";
 
 // The reader's pages of the text of the lines.
 int PagesOf(const std::vector<PageLines::Line>& lines) {
-  PageCounter pages;
-  for (const PageLines::Line& line : lines) pages.Add(line.pageBreakAfter);
-  return pages.Pages();
+  PartSize size;
+  for (const PageLines::Line& line : lines) size.Add(line, true);
+  return size.Pages();
 }
 
 // The text of the lines: each with its line end, a page break where marked,
