@@ -523,6 +523,63 @@ TEST(FountainImport, APartIsCutAtSixtyCrossReferences) {
   }
 }
 
+// A line of 70 letters and digits in no order, which the character table
+// packs a few of into half a byte and the rest into a byte and a half.
+std::string ScrambledLine(std::uint32_t& seed) {
+  constexpr std::string_view kChars =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string line = "x";
+  while (line.size() < 70) {
+    seed = seed * 1103515245u + 12345u;
+    line += kChars[(seed >> 16) % kChars.size()];
+  }
+  return line + "\n";
+}
+
+// Scenes are cut at 40,000 bytes where every part's block then packs into
+// the reader's buffer, else every scene at 20,000; the numbers of the
+// topics after a scene cut smaller, and the cross-references to them, follow.
+TEST(FountainImport, APlayWhosePartWouldNotPackIsCutSmaller) {
+  struct Case {
+    bool scrambled;         // a second scene that packs into more bytes than it has
+    std::size_t hallParts;  // of the first scene
+    std::size_t topics;     // of the text
+    std::size_t largest;    // the most bytes of a part
+  };
+  const Case kCases[] = {{false, 2, 3, 40000}, {true, 3, 7, 20000}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.scrambled ? "scrambled" : "plain");
+    std::string script = "INT. HALL - DAY\n\nANNA\nFirst.\n\n";
+    for (int k = 0; k < 800; ++k)
+      script += "Line " + std::to_string(1000 + k) +
+                " of the hall, where the lamps are lit one by one.\n";
+    std::uint32_t seed = 7;
+    if (c.scrambled) {
+      script += "\nINT. CELLAR - NIGHT\n\n";
+      for (int k = 0; k < 700; ++k) script += ScrambledLine(seed);
+    }
+    script += "\nINT. YARD - DAY\n\nANNA\nLast.\n";
+    const Imported r = Import(script);
+    ASSERT_TRUE(r.ok);
+    const std::size_t topics = r.summary.topics - 2;  // the list and ANNA's topic after the text
+    EXPECT_EQ(topics, c.topics);
+    EXPECT_EQ(Name(r.play, 1),
+              "1/1 Hall, day \xFA INT. HALL - DAY (part 1 of " + std::to_string(c.hallParts) + ")");
+    EXPECT_EQ(Name(r.play, topics),
+              (c.scrambled ? "3" : "2") + std::string(" Yard, day \xFA INT. YARD - DAY"));
+    std::size_t largest = 0;
+    for (std::size_t t = 1; t <= topics; ++t) largest = std::max(largest, FileText(r, t).size());
+    EXPECT_LE(largest, c.largest);
+    EXPECT_GT(largest, c.largest / 2);
+    // The link to the hall's last part, and ANNA's list of scenes.
+    EXPECT_NE(Shown(r, c.hallParts - 1).find("|" + std::to_string(c.hallParts) + "]]"),
+              std::string::npos);
+    const std::string anna = Shown(r, 402);
+    EXPECT_NE(anna.find("|1]]"), std::string::npos) << anna;
+    EXPECT_NE(anna.find("|" + std::to_string(topics) + "]]"), std::string::npos) << anna;
+  }
+}
+
 // A title page in a script where no one speaks is offered after the text,
 // before the next-scene entry; a script of one topic is named after its title.
 TEST(FountainImport, ATitlePageWithoutCharacters) {
