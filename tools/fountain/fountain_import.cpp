@@ -22,10 +22,18 @@ namespace {
 constexpr std::uint16_t kFirstExtraTopic = format::kNextScenePseudoTopic + 1;
 constexpr std::uint32_t kMaxTopics = 65535 / format::kIndexEntrySize + 1;  // the writer's limit
 constexpr std::size_t kMax16 = 65535;
-// The decoded size a topic is cut at, tried in order: a text whose block
-// would pass the reader's 65,535-byte buffer is cut smaller. The last packs
-// into at most 1.5 bytes a character, so always fits.
-constexpr std::size_t kByteLimits[] = {40000, 20000};
+// The decoded size a topic is cut at; a play with a text whose block would
+// pass the reader's 65,535-byte buffer has its texts cut at the smaller,
+// which packs into at most 1.5 bytes a character, so always fits.
+constexpr std::size_t kByteLimit = 40000;
+constexpr std::size_t kSmallerByteLimit = 20000;
+
+// Whether every block packs into the reader's buffer of 65,535 bytes.
+bool Packs(const PlayEncoding& encoding) {
+  return std::all_of(encoding.sizes.begin(), encoding.sizes.end(), [](const EncodedSize& e) {
+    return std::max(e.block * 2, e.decodedLength) <= kMax16;
+  });
+}
 
 std::string PlainText(const StyledText& t) { return t.chars; }
 
@@ -84,13 +92,18 @@ std::vector<std::size_t> WriteList(PageWriter& w, const std::vector<ListEntry>& 
 
 class Importer {
  public:
-  Importer(FountainReader& reader, const ImportOptions& options, std::size_t byteLimit)
+  Importer(FountainReader& reader, const ImportOptions& options)
       : reader_(reader),
         options_(options),
         g_(GeometryForWidth(options.windowWidth)),
-        parts_(g_, byteLimit) {}
+        parts_(g_, kByteLimit),
+        smallerParts_(g_, kSmallerByteLimit) {}
 
+  // The play of the script, its texts cut at kByteLimit.
   bool Run(PlayDefinition& play, ImportSummary& summary, std::vector<Diagnostic>& errors);
+  // The play Run made, its texts cut at kSmallerByteLimit: the drafts that
+  // limit cuts otherwise are cut again, the other topics kept as they are.
+  bool CutSmaller(PlayDefinition& play, ImportSummary& summary, std::vector<Diagnostic>& errors);
 
  private:
   void ReadTitlePage();
@@ -107,14 +120,16 @@ class Importer {
   void EndWithSections();
   void CloseDraft();
   bool OpenDraft(Draft d, std::vector<Diagnostic>& errors);
-  bool MakeTextTopics(const Draft& d, std::vector<Diagnostic>& errors);
+  bool MakeTextTopics(Draft& d, std::vector<Diagnostic>& errors);
+  bool Finish(const TopicParts& parts, PlayDefinition& play, ImportSummary& summary,
+              std::vector<Diagnostic>& errors);
   std::string ListName(const MadeTopic& t) const;
   void CountSpeeches();
   std::string ListWords(std::string s) const;
   struct Character;
   Draft CharacterDraft(const Character& c) const;
   Draft CharactersDraft(std::vector<std::size_t>& entryLines) const;
-  bool CharacterTopics(std::vector<MadeTopic>& extras,
+  bool CharacterTopics(const TopicParts& parts, std::vector<MadeTopic>& extras,
                        std::optional<std::uint16_t>& charactersTopic,
                        std::vector<Diagnostic>& errors) const;
   void Define(std::vector<MadeTopic>& extras, std::optional<std::uint16_t> charactersTopic,
@@ -127,6 +142,7 @@ class Importer {
   const ImportOptions& options_;
   PageGeometry g_;
   TopicParts parts_;
+  TopicParts smallerParts_;
 
   bool titlePage_ = false;  // the script has one
   Draft titleDraft_;
@@ -148,8 +164,15 @@ class Importer {
   std::size_t section_ = 0;  // sections read
 
   std::vector<MadeTopic> text_;  // the text's topics, from 1
-  int drafts_ = 0;               // made into text topics
-  int scenes_ = 0;               // of them, scenes
+  // The topics of each draft, text_[first, first + count); the draft itself
+  // kept where the smaller limit cuts it otherwise.
+  struct DraftTopics {
+    std::size_t first, count;
+    std::optional<Draft> draft;
+  };
+  std::vector<DraftTopics> draftTopics_;
+  int drafts_ = 0;  // made into text topics
+  int scenes_ = 0;  // of them, scenes
 
   struct Character {
     std::string name;  // as first written
@@ -210,17 +233,23 @@ void Importer::ReadTitlePage() {
 
 // The topics of a draft after those made; false when the text then needs
 // more than it may have.
-bool Importer::MakeTextTopics(const Draft& d, std::vector<Diagnostic>& errors) {
-  std::vector<MadeTopic> parts =
-      parts_.Assemble(d, parts_.Split(d),
-                      static_cast<std::uint16_t>(std::min<std::size_t>(text_.size() + 1, 0xFFFF)));
+bool Importer::MakeTextTopics(Draft& d, std::vector<Diagnostic>& errors) {
+  std::size_t wholeBytes = 0;
+  const std::vector<Range> ranges = parts_.Split(d, &wholeBytes);
+  std::vector<MadeTopic> parts = parts_.Assemble(
+      d, ranges, static_cast<std::uint16_t>(std::min<std::size_t>(text_.size() + 1, 0xFFFF)));
   for (MadeTopic& t : parts) {
     text_.push_back(std::move(t));
     draftOfTopic_.push_back(drafts_);
   }
   ++drafts_;
   if (d.scene) ++scenes_;
-  return text_.size() <= kLastTextTopic || RefuseText(d.line, errors);
+  const int line = d.line;
+  DraftTopics made{text_.size() - parts.size(), parts.size(), std::nullopt};
+  // A draft of one part that fits the smaller limit whole is the same part there.
+  if (ranges.size() > 1 || wholeBytes > kSmallerByteLimit) made.draft = std::move(d);
+  draftTopics_.push_back(std::move(made));
+  return text_.size() <= kLastTextTopic || RefuseText(line, errors);
 }
 
 // The script's text cut into topics: at each scene heading, or without
@@ -432,13 +461,49 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Dia
     errors.push_back({.line = 1, .reason = "the script has no text to read after its title page"});
     return false;
   }
+  return Finish(parts_, play, summary, errors);
+}
+
+bool Importer::CutSmaller(PlayDefinition& play, ImportSummary& summary,
+                          std::vector<Diagnostic>& errors) {
+  std::vector<MadeTopic> made = std::move(text_);
+  text_.clear();
+  draftOfTopic_.clear();
+  for (std::size_t k = 0; k < draftTopics_.size(); ++k) {
+    DraftTopics& d = draftTopics_[k];
+    std::vector<MadeTopic> parts;
+    if (d.draft) {
+      parts = smallerParts_.Assemble(
+          *d.draft, smallerParts_.Split(*d.draft),
+          static_cast<std::uint16_t>(std::min<std::size_t>(text_.size() + 1, 0xFFFF)));
+    } else {
+      // Its texts as the play took them.
+      for (std::size_t t = d.first; t < d.first + d.count; ++t) {
+        made[t].text = std::move(play.topics[t].text);
+        parts.push_back(std::move(made[t]));
+      }
+    }
+    d.first = text_.size();
+    d.count = parts.size();
+    for (MadeTopic& t : parts) {
+      text_.push_back(std::move(t));
+      draftOfTopic_.push_back(static_cast<int>(k));
+    }
+    if (text_.size() > kLastTextTopic) return RefuseText(text_.back().line, errors);
+  }
+  return Finish(smallerParts_, play, summary, errors);
+}
+
+// The closing stage, after the text's topics: the speeches counted, the
+// title page, the characters, the play's definition, the summary.
+bool Importer::Finish(const TopicParts& parts, PlayDefinition& play, ImportSummary& summary,
+                      std::vector<Diagnostic>& errors) {
   CountSpeeches();
   std::vector<MadeTopic> extras;
   if (titlePage_ && !titleDraft_.body.empty())
-    extras = parts_.Assemble(titleDraft_, parts_.Split(titleDraft_), kFirstExtraTopic);
-  titleDraft_ = {};
+    extras = parts.Assemble(titleDraft_, parts.Split(titleDraft_), kFirstExtraTopic);
   std::optional<std::uint16_t> charactersTopic;
-  if (!cast_.empty() && !CharacterTopics(extras, charactersTopic, errors)) return false;
+  if (!cast_.empty() && !CharacterTopics(parts, extras, charactersTopic, errors)) return false;
   Define(extras, charactersTopic, play);
   summary = {};
   summary.scenes = scenes_;
@@ -455,6 +520,11 @@ bool Importer::Run(PlayDefinition& play, ImportSummary& summary, std::vector<Dia
 // The speeches each character has in each text topic, and the topics'
 // words in the lists that lead to them.
 void Importer::CountSpeeches() {
+  for (Character& c : cast_) {
+    c.speeches.clear();
+    c.total = 0;
+  }
+  listNames_.clear();
   for (std::size_t k = 0; k < text_.size(); ++k) {
     for (int s : text_[k].speakers) {
       ++cast_[static_cast<std::size_t>(s)].speeches[static_cast<std::uint16_t>(k + 1)];
@@ -510,7 +580,7 @@ Draft Importer::CharactersDraft(std::vector<std::size_t>& entryLines) const {
 // The list of characters and each character's topic after `extras`: each
 // cut into its parts and numbered, then the list's cross-references
 // written to the numbers.
-bool Importer::CharacterTopics(std::vector<MadeTopic>& extras,
+bool Importer::CharacterTopics(const TopicParts& parts, std::vector<MadeTopic>& extras,
                                std::optional<std::uint16_t>& charactersTopic,
                                std::vector<Diagnostic>& errors) const {
   std::vector<Draft> drafts;
@@ -518,12 +588,12 @@ bool Importer::CharacterTopics(std::vector<MadeTopic>& extras,
   std::size_t characterTopics = 0;
   for (const Character& c : cast_) {
     drafts.push_back(CharacterDraft(c));
-    ranges.push_back(parts_.Split(drafts.back()));
+    ranges.push_back(parts.Split(drafts.back()));
     characterTopics += ranges.back().size();
   }
   std::vector<std::size_t> entryLines;
   Draft list = CharactersDraft(entryLines);
-  const std::vector<Range> listRanges = parts_.Split(list);
+  const std::vector<Range> listRanges = parts.Split(list);
   const std::uint32_t next = kFirstExtraTopic + static_cast<std::uint32_t>(extras.size());
   const std::uint32_t total =
       next + static_cast<std::uint32_t>(listRanges.size() + characterTopics) - 1;
@@ -544,10 +614,10 @@ bool Importer::CharacterTopics(std::vector<MadeTopic>& extras,
     at += static_cast<std::uint32_t>(ranges[k].size());
   }
   charactersTopic = static_cast<std::uint16_t>(next);
-  for (MadeTopic& t : parts_.Assemble(list, listRanges, *charactersTopic))
+  for (MadeTopic& t : parts.Assemble(list, listRanges, *charactersTopic))
     extras.push_back(std::move(t));
   for (std::size_t k = 0; k < drafts.size(); ++k)
-    for (MadeTopic& t : parts_.Assemble(drafts[k], ranges[k], targets[k]))
+    for (MadeTopic& t : parts.Assemble(drafts[k], ranges[k], targets[k]))
       extras.push_back(std::move(t));
   return true;
 }
@@ -608,16 +678,13 @@ bool ImportPlay(std::string_view script, const ImportOptions& options, PlayDefin
   }
   FountainReader reader(script, {options.keepNotes, options.replaceMissing});
   if (!reader.Check(errors)) return false;
-  for (const std::size_t limit : kByteLimits) {
-    play = {};  // the last try's play goes before the next is made
-    if (!Importer(reader, options, limit).Run(play, summary, errors)) return false;
-    // Every block must pack into the reader's buffer of 65,535 bytes.
-    encoding = EncodePlay(play);
-    const bool fits = std::all_of(
-        encoding.sizes.begin(), encoding.sizes.end(),
-        [](const EncodedSize& e) { return std::max(e.block * 2, e.decodedLength) <= kMax16; });
-    if (fits) return true;
-  }
+  Importer importer(reader, options);
+  if (!importer.Run(play, summary, errors)) return false;
+  encoding = EncodePlay(play);
+  if (Packs(encoding)) return true;
+  if (!importer.CutSmaller(play, summary, errors)) return false;
+  encoding = EncodePlay(play);
+  if (Packs(encoding)) return true;
   errors.push_back({.line = 1, .reason = "a topic's text does not pack into the reader's buffer"});
   return false;
 }

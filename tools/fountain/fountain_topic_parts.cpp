@@ -131,10 +131,11 @@ int TopicParts::LinkLines(std::size_t parts) const {
   return static_cast<int>(words.size()) <= g_.textColumns ? 2 : 3;
 }
 
-std::vector<Range> TopicParts::Split(const Draft& d) const {
+std::vector<Range> TopicParts::Split(const Draft& d, std::size_t* wholeBytes) const {
   const PageLines& body = d.body;
   PartSize whole = TopSize(Top(d, 1, 1, nullptr));
   for (std::size_t k = 0; k < body.size(); ++k) whole.Add(body[k], true);
+  if (wholeBytes) *wholeBytes = whole.bytes;
   if (whole.Fits(byteLimit_)) return {{0, body.size()}};
   // The links of a topic have one shape: on one line where the last fits
   // the text columns. A link of more lines can make more parts, never fewer.

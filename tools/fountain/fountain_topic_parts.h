@@ -55,8 +55,9 @@ class TopicParts {
   TopicParts(const PageGeometry& geometry, std::size_t byteLimit)
       : g_(geometry), byteLimit_(byteLimit) {}
 
-  // Where the body is cut: one range when it fits whole.
-  std::vector<Range> Split(const Draft& d) const;
+  // Where the body is cut: one range when it fits whole. `wholeBytes`, when
+  // given, gets the bytes the draft takes whole.
+  std::vector<Range> Split(const Draft& d, std::size_t* wholeBytes = nullptr) const;
   // The parts, numbered from `first`: their names and texts.
   std::vector<MadeTopic> Assemble(const Draft& d, const std::vector<Range>& ranges,
                                   std::uint16_t first) const;
