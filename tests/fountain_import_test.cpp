@@ -580,6 +580,30 @@ TEST(FountainImport, APlayWhosePartWouldNotPackIsCutSmaller) {
   }
 }
 
+// The text's topics counted again once cut smaller: a script that fits the
+// 399 topics cut at 40,000 bytes but not at 20,000 is refused at the scene
+// that passes them.
+TEST(FountainImport, AScriptCutSmallerCanPassTheTopicsOfTheText) {
+  std::string script;
+  int line = 1;
+  for (int k = 0; k < 396; ++k, line += 4) script += ".SCENE " + std::to_string(k) + "\n\nHi.\n\n";
+  std::uint32_t seed = 3;
+  int lastHeading = 0;
+  for (int k = 0; k < 2; ++k) {
+    lastHeading = line;
+    script += ".CELLAR " + std::to_string(k) + "\n\n";
+    line += 2;
+    for (int n = 0; n < 540; ++n, ++line) script += ScrambledLine(seed);
+    script += "\n";
+    ++line;
+  }
+  const Imported r = Import(script);
+  ASSERT_FALSE(r.ok);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].line, lastHeading);
+  EXPECT_NE(r.errors[0].reason.find("more than 399 topics"), std::string::npos);
+}
+
 // A title page in a script where no one speaks is offered after the text,
 // before the next-scene entry; a script of one topic is named after its title.
 TEST(FountainImport, ATitlePageWithoutCharacters) {
