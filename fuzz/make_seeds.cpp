@@ -1,11 +1,22 @@
-// Writes a few small hand-made play files into the folder given, as seeds for
-// the play file fuzz target beside the sample plays: each one reaches a corner
-// of the format the sample plays do not (many pages and cross-references,
-// nested colour switches, narrow and too-wide windows, escapes and filler
-// nibbles, damaged tables), and a few that are no play file at all.
+// Writes the seeds of the play file fuzz target into the folder given: the
+// topics of the sample plays named after the folder, each cut out as a play
+// of its own, and a few small hand-made play files, each of which reaches a
+// corner of the format the sample plays do not (many pages and
+// cross-references, nested colour switches, narrow and too-wide windows,
+// escapes and filler nibbles, damaged tables), and a few that are no play
+// file at all.
+//
+// A whole sample play (50 to 70 KB, its tables alone 10 KB) takes the target
+// as long as all its topics one by one, and a mutation in one of its topics
+// pays for showing every other one again; a topic a seed keeps the sample's
+// real texts, header and name slot at a size the fuzzer tries thousands of a
+// second. The whole sample plays are still read, after the fuzzing.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +70,72 @@ Bytes WithoutNameTable(Bytes file) {
     if (offset != pf::kNoText) scrtool::PutU32(file, entry, offset - static_cast<std::uint32_t>(n));
   }
   return file;
+}
+
+struct CutTopic {
+  std::size_t topic;  // its number in the sample
+  Bytes file;
+};
+
+// Each topic with a text of a sample play, as a play of that one topic: the
+// sample's header (its buffer size, window width, name size and character
+// table), the topic's name slot and its block as they are. Nothing when the
+// file is no play file or has no text whose block lies in it.
+std::vector<CutTopic> CutTopics(const Bytes& sample) {
+  std::vector<CutTopic> cuts;
+  pf::ByteCursor at(sample);
+  if (sample.size() < pf::kHeaderSize || !std::equal(pf::kMagic, pf::kMagic + 4, sample.begin()))
+    return cuts;
+  at.Seek(pf::kTopicCountOffset);
+  const std::size_t n = *at.U16Le();
+  const std::size_t s = sample[pf::kNameSizeOffset];
+  const std::size_t index = pf::kNameTableOffset + n * s;
+  for (std::size_t t = 0; t < n; ++t) {
+    if (!at.Seek(pf::kNameTableOffset + t * s)) continue;
+    const std::optional<std::span<const std::uint8_t>> slot = at.Bytes(s);
+    if (!slot || !at.Seek(index + t * pf::kIndexEntrySize)) continue;
+    const std::optional<std::uint32_t> offset = at.U32Le();
+    const std::optional<std::uint16_t> length = at.U16Le();
+    if (!offset || !length || *offset == pf::kNoText || !at.Seek(*offset)) continue;
+    const std::optional<std::span<const std::uint8_t>> block = at.Bytes(*length);
+    if (!block) continue;
+    Bytes cut(sample.begin(), sample.begin() + pf::kHeaderSize);
+    scrtool::PutU16(cut, pf::kTopicCountOffset, 1);
+    scrtool::PutU16(cut, pf::kListCountOffset, 1);
+    cut.insert(cut.end(), slot->begin(), slot->end());
+    const std::size_t indexAt = cut.size();
+    const std::size_t listAt = indexAt + pf::kIndexEntrySize;
+    const std::size_t blockAt = listAt + pf::kListEntrySize;
+    cut.resize(blockAt);
+    scrtool::PutU32(cut, indexAt, static_cast<std::uint32_t>(blockAt));
+    scrtool::PutU16(cut, indexAt + 4, *length);
+    scrtool::PutU16(cut, listAt, 1);
+    cut.insert(cut.end(), block->begin(), block->end());
+    cuts.push_back({t + 1, std::move(cut)});
+  }
+  return cuts;
+}
+
+std::optional<Bytes> ReadFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return std::nullopt;
+  Bytes bytes;
+  std::uint8_t chunk[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  if (!ok) return std::nullopt;
+  return bytes;
+}
+
+// "plays/LANTERN.SCR" -> "LANTERN".
+std::string Stem(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 // Text helpers: control codes and cross-references as bytes.
@@ -178,15 +255,36 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
+// The topics of each sample play, cut out; false (after a message) for a
+// sample that cannot be read or gives none.
+bool AddSampleCuts(const std::string& path, std::vector<std::pair<std::string, Bytes>>& seeds) {
+  const std::optional<Bytes> sample = ReadFile(path);
+  if (!sample) {
+    std::perror(path.c_str());
+    return false;
+  }
+  const std::vector<CutTopic> cuts = CutTopics(*sample);
+  if (cuts.empty()) {
+    std::fprintf(stderr, "make_seeds: %s: no topic with a text to cut out\n", path.c_str());
+    return false;
+  }
+  for (const CutTopic& cut : cuts)
+    seeds.push_back({Stem(path) + "-topic-" + std::to_string(cut.topic) + ".SCR", cut.file});
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_seeds FOLDER\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: make_seeds FOLDER [SAMPLE.SCR...]\n");
     return 2;
   }
   const std::string folder = argv[1];
-  std::vector<std::pair<std::string, Bytes>> seeds = {
+  std::vector<std::pair<std::string, Bytes>> seeds;
+  for (int k = 2; k < argc; ++k)
+    if (!AddSampleCuts(argv[k], seeds)) return 1;
+  std::vector<std::pair<std::string, Bytes>> made = {
       {"small.SCR", Build(SmallPlay())},
       {"long.SCR", Build(LongPlay())},
       {"grid.SCR", Build(GridPlay())},
@@ -197,6 +295,7 @@ int main(int argc, char** argv) {
       {"empty.SCR", {}},
       {"magic-only.SCR", {'T', 'P', 'H', '2'}},
   };
+  seeds.insert(seeds.end(), made.begin(), made.end());
   // Damaged tables: a list entry past the topics, a name length past its
   // slot, a block longer than the buffer, a block past the file's end.
   Bytes damaged = Build(SmallPlay());
