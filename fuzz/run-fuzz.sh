@@ -7,8 +7,8 @@
 # succeeds.
 #
 # The play file and import targets fuzz small inputs: the sample plays cut
-# into one topic a seed, the sample scripts into pieces of a few scenes'
-# length, so that each target tries thousands of inputs a second, and their
+# into one topic (or part of one) a seed, the sample scripts into pieces at
+# blank lines, so that each target tries thousands of inputs a second, and their
 # heavy checks run on a sample of the inputs (fuzz/deep_check_sample.h).
 # After each of the two runs the whole corpus it found, and the whole sample
 # plays or scripts, are replayed with every check on every input.
@@ -99,7 +99,11 @@ if [ "$samples" -eq 0 ]; then
     "built (no scrtool in a build folder): build the repository first, e.g. with ./test" >&2
   exit 1
 fi
-if ! "$build/make_seeds" "$seeds" "$samples_dir"/*.SCR; then
+# Inputs up to 4 KB: each topic of a sample play cut out as a play of its
+# own, a longer one as plays of its parts (cut at line ends). The whole
+# sample plays are read in the replay after the run.
+play_max_len=4096
+if ! "$build/make_seeds" "$seeds" --longest "$play_max_len" "$samples_dir"/*.SCR; then
   echo "fuzz: the seeds could not be written from the sample plays in $samples_dir" >&2
   exit 1
 fi
@@ -161,14 +165,11 @@ replay_with_every_check() {
     "$log" "${replayed:-?}" "PLAYREADER_FUZZ_DEEP=1 "
 }
 
-# Inputs up to 8 KB: a topic of the sample plays cut out is at most that (a
-# longer one libFuzzer cuts short). The whole sample plays are read in the
-# replay after it.
-run_target play_file_fuzzer "play file" "$seconds" 8192 20 "$corpus" "$seeds"
+run_target play_file_fuzzer "play file" "$seconds" "$play_max_len" 20 "$corpus" "$seeds"
 replay_with_every_check play_file_fuzzer "play file" 20 "$corpus" "$samples_dir"
 seed_count=$(find "$seeds" -type f | wc -l)
 echo "fuzz: play file ${runs:-?} runs in ${seconds} s (${rate:-?} a second), no crash ($seed_count" \
-  "seeds of which $cut_topics topics of $samples sample plays, coverage ${coverage:-?} edges," \
+  "seeds of which $cut_topics cut from $samples sample plays, coverage ${coverage:-?} edges," \
   "corpus ${corpus_size:-?}; ${replayed:-?} inputs of the corpus and the whole sample plays" \
   "replayed with every check)"
 
