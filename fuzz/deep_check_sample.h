@@ -1,6 +1,6 @@
-// Which inputs of a fuzz target get its heavy checks (whole re-layouts,
-// checker runs, every selection move redrawn and compared, every match found
-// again three ways): one input in kDeepCheckEvery, picked by a hash of the
+// Which inputs of a fuzz target get its heavy checks (every text laid out
+// again, every selection move redrawn and compared, every match found again
+// three ways): one input in kDeepCheckEvery, picked by a hash of the
 // whole input, so that an input replayed from a file gets the checks it got
 // while fuzzing. The fast checks run on every input.
 //

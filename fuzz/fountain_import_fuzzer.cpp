@@ -5,11 +5,11 @@
 // script.
 //
 // Besides the sanitizers, the target checks what the importer promises: a
-// failure says why; a success is a play file whose text topics are 1 to K
-// with the next-scene entry at 400 and whose summary counts the topics it
-// holds. On a sample of the inputs (fuzz/deep_check_sample.h) it checks the
-// rest, which takes a whole second reading of the file: the checker passes
-// it, every text lays out within the viewer's 49 pages and holds no more
+// failure says why; a success is a play file the checker passes, whose text
+// topics are 1 to K with the next-scene entry at 400 and whose summary
+// counts the topics it holds. On a sample of the inputs
+// (fuzz/deep_check_sample.h) it checks the rest, which lays out every text
+// again: every text fits the viewer's 49 pages and holds no more
 // cross-references than the reader can select, and the summary's pages are
 // the pages the texts fill. A broken check prints what broke and aborts,
 // which libFuzzer reports as a crash.
@@ -148,9 +148,11 @@ void CheckImported(const std::vector<std::uint8_t>& file, const scrtool::ImportO
         "each character has a topic, and their list one, beside the text");
   Check(options.replaceMissing || summary.replaced == 0,
         "characters are replaced only when asked for");
+  // The import does not check what it writes: this is where every file it
+  // makes meets the checker.
+  CheckPassesChecker(file);
   if (!deep) return;
 
-  CheckPassesChecker(file);
   const int pages = CheckTexts(view);
   if (summary.pages != pages)
     Fail("the summary counts the pages the texts fill", std::to_string(summary.pages) +
