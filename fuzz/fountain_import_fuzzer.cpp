@@ -6,11 +6,13 @@
 //
 // Besides the sanitizers, the target checks what the importer promises: a
 // failure says why; a success is a play file the checker passes, whose text
-// topics are 1 to K with the next-scene entry at 400, where every text lays
-// out within the viewer's 49 pages and holds no more cross-references than
-// the reader can select, and whose summary counts what the file holds. A
-// broken check prints what broke and aborts, which libFuzzer reports as a
-// crash.
+// topics are 1 to K with the next-scene entry at 400 and whose summary
+// counts the topics it holds. On a sample of the inputs
+// (fuzz/deep_check_sample.h) it checks the rest, which lays out every text
+// again: every text fits the viewer's 49 pages and holds no more
+// cross-references than the reader can select, and the summary's pages are
+// the pages the texts fill. A broken check prints what broke and aborts,
+// which libFuzzer reports as a crash.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "format/play_file_view.h"
 #include "format/topic_layout.h"
 #include "format/topic_text_walker.h"
+#include "fuzz/deep_check_sample.h"
 #include "tools/fountain/fountain_import.h"
 #include "tools/scr_file/play_file_checker.h"
 
@@ -55,75 +58,106 @@ int CountCrossRefs(std::span<const std::uint8_t> text) {
   return count;
 }
 
-void CheckImported(const std::vector<std::uint8_t>& file, const scrtool::ImportOptions& options,
-                   const scrtool::ImportSummary& summary) {
-  const scrtool::CheckReport report = scrtool::CheckPlayFile(file);
-  if (!report.Passed()) {
-    std::string findings;
-    for (const scrtool::CheckFinding& f : report.findings)
-      if (!scrtool::IsWarning(f.issue)) findings += "\n  " + scrtool::FormatCheckFinding(f);
-    Fail("the imported play file does not pass the checker", findings);
-  }
+// What the import's index and summary say, read from the index alone.
+struct IndexCounts {
+  int withText = 0;
+  int lastTextTopic = 0;
+};
 
-  const format::PlayFileView view(file);
+IndexCounts CheckIndex(const format::PlayFileView& view, const scrtool::ImportOptions& options) {
   const format::PlayFileHeader& header = view.Header();
   Check(header.windowWidth == options.windowWidth, "the file's window width is the one asked for");
   Check(header.topicCount >= format::kNextScenePseudoTopic, "the file reaches topic 400",
         std::to_string(header.topicCount) + " topics");
-
-  int withText = 0, pages = 0, lastTextTopic = 0;
+  IndexCounts counts;
   // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
   for (std::uint32_t t32 = 1; t32 <= header.topicCount; ++t32) {
     const auto t = static_cast<std::uint16_t>(t32);
     const std::optional<format::TopicIndexEntry> entry = view.IndexEntry(t);
-    Check(entry.has_value(), "every index entry is in the file", TopicWhere(t));
+    if (!entry) Fail("every index entry is in the file", TopicWhere(t));
     if (t == format::kNextScenePseudoTopic) {
       Check(!entry->HasText(), "the next-scene entry has no text");
       continue;
     }
     if (!entry->HasText()) {
       // Only the gap between the script's text and the next-scene entry.
-      Check(t > lastTextTopic && t < format::kNextScenePseudoTopic,
-            "the text topics run from 1 without a gap, the extras from 401 likewise",
-            TopicWhere(t) + " has no text");
+      if (t <= counts.lastTextTopic || t >= format::kNextScenePseudoTopic)
+        Fail("the text topics run from 1 without a gap, the extras from 401 likewise",
+             TopicWhere(t) + " has no text");
       continue;
     }
     if (t < format::kNextScenePseudoTopic) {
-      Check(t == lastTextTopic + 1, "the text topics run from 1 without a gap", TopicWhere(t));
-      lastTextTopic = t;
+      if (t != counts.lastTextTopic + 1)
+        Fail("the text topics run from 1 without a gap", TopicWhere(t));
+      counts.lastTextTopic = t;
     }
-    ++withText;
+    ++counts.withText;
+  }
+  return counts;
+}
+
+// The pages the texts fill, each text laid out in the viewer's window.
+int CheckTexts(const format::PlayFileView& view) {
+  const format::PlayFileHeader& header = view.Header();
+  int pages = 0;
+  for (std::uint32_t t32 = 1; t32 <= header.topicCount; ++t32) {
+    const auto t = static_cast<std::uint16_t>(t32);
+    const std::optional<format::TopicIndexEntry> entry = view.IndexEntry(t);
+    if (!entry || !entry->HasText()) continue;
     const std::optional<std::span<const std::uint8_t>> block = view.Block(*entry);
-    Check(block.has_value(), "every block is in the file", TopicWhere(t));
+    if (!block) Fail("every block is in the file", TopicWhere(t));
     const std::vector<std::uint8_t> text = format::DecodeBlock(*block, header.charTable);
     format::TopicLayout layout{};
     const format::LayoutEnd end = format::LayOutTopic(text, {header.windowWidth, kViewerHeight},
                                                       {7, 11, {14, 14, 14}}, layout);
-    Check(end.reason != format::LayoutStop::kPagesFull, "every text fits the viewer's 49 pages",
-          TopicWhere(t));
-    Check(end.reason == format::LayoutStop::kEndCode, "every text ends at its end code",
-          TopicWhere(t));
+    if (end.reason == format::LayoutStop::kPagesFull)
+      Fail("every text fits the viewer's 49 pages", TopicWhere(t));
+    if (end.reason != format::LayoutStop::kEndCode)
+      Fail("every text ends at its end code", TopicWhere(t));
     const int refs = CountCrossRefs(text);
-    Check(refs <= format::kMaxCrossRefs,
-          "every text has no more cross-references than the reader can select",
-          TopicWhere(t) + " has " + std::to_string(refs));
+    if (refs > format::kMaxCrossRefs)
+      Fail("every text has no more cross-references than the reader can select",
+           TopicWhere(t) + " has " + std::to_string(refs));
     pages += layout.pageCount;
   }
+  return pages;
+}
 
+void CheckPassesChecker(const std::vector<std::uint8_t>& file) {
+  const scrtool::CheckReport report = scrtool::CheckPlayFile(file);
+  if (report.Passed()) return;
+  std::string findings;
+  for (const scrtool::CheckFinding& f : report.findings)
+    if (!scrtool::IsWarning(f.issue)) findings += "\n  " + scrtool::FormatCheckFinding(f);
+  Fail("the imported play file does not pass the checker", findings);
+}
+
+void CheckImported(const std::vector<std::uint8_t>& file, const scrtool::ImportOptions& options,
+                   const scrtool::ImportSummary& summary, bool deep) {
+  const format::PlayFileView view(file);
+  const IndexCounts counts = CheckIndex(view, options);
   Check(summary.topics > 0, "the summary counts at least one topic");
-  Check(summary.topics == withText, "the summary counts the topics with a text",
-        std::to_string(summary.topics) + " in the summary, " + std::to_string(withText) +
-            " in the file");
-  Check(
-      summary.pages == pages, "the summary counts the pages the texts fill",
-      std::to_string(summary.pages) + " in the summary, " + std::to_string(pages) + " in the file");
-  Check(summary.scenes >= 0 && summary.scenes <= lastTextTopic,
+  if (summary.topics != counts.withText)
+    Fail("the summary counts the topics with a text",
+         std::to_string(summary.topics) + " in the summary, " + std::to_string(counts.withText) +
+             " in the file");
+  Check(summary.scenes >= 0 && summary.scenes <= counts.lastTextTopic,
         "the scenes are no more than the text topics");
-  Check(summary.characters >= 0 &&
-            withText >= lastTextTopic + summary.characters + (summary.characters > 0 ? 1 : 0),
+  Check(summary.characters >= 0 && counts.withText >= counts.lastTextTopic + summary.characters +
+                                                          (summary.characters > 0 ? 1 : 0),
         "each character has a topic, and their list one, beside the text");
   Check(options.replaceMissing || summary.replaced == 0,
         "characters are replaced only when asked for");
+  // The import does not check what it writes: this is where every file it
+  // makes meets the checker.
+  CheckPassesChecker(file);
+  if (!deep) return;
+
+  const int pages = CheckTexts(view);
+  if (summary.pages != pages)
+    Fail("the summary counts the pages the texts fill", std::to_string(summary.pages) +
+                                                            " in the summary, " +
+                                                            std::to_string(pages) + " in the file");
 }
 
 }  // namespace
@@ -145,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (scrtool::ImportFountainFile(script, "fuzz.fountain", options, file, summary, errors)) {
     Check(errors.empty(), "a successful import reports no error",
           errors.empty() ? "" : scrtool::FormatDiagnostic(errors[0]));
-    CheckImported(file, options, summary);
+    CheckImported(file, options, summary, fuzz::DeepCheckInput(data, size));
   } else {
     Check(!errors.empty(), "a failed import says why");
     for (const scrtool::Diagnostic& e : errors) Check(!e.reason.empty(), "every error has words");

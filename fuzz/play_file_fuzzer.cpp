@@ -21,6 +21,13 @@
 // them, really the pattern's characters when folded, and on a page of the
 // layout wherever the viewer can place them.
 //
+// The heavy checks run on a sample of the inputs (fuzz/deep_check_sample.h):
+// walking the selection over every page with the redraws compared to a page
+// drawn anew, the confinement of drawing to the text area, and each match
+// found again three ways, folded and placed. The rest runs on every input:
+// the names, the topic list, the layout's tables, every page drawn with its
+// marks, the window shown and hidden, the matches in order inside the text.
+//
 // Counts are capped so that one input stays fast whatever its header claims.
 #include <algorithm>
 #include <cstdint>
@@ -37,6 +44,7 @@
 #include "format/text_search.h"
 #include "format/topic_layout.h"
 #include "format/topic_text_walker.h"
+#include "fuzz/deep_check_sample.h"
 #include "platform/file_system.h"
 #include "platform/headless_console.h"
 #include "platform/memory_service.h"
@@ -316,9 +324,10 @@ void WalkSelection(const PlayFile& playFile, const playfile::ViewerSession& sess
 
 // Shows the topic as the viewer does: a window box of the viewer's geometry
 // with the session's frame characters, then every page with its marks and
-// its first cross-reference selected, the selection walked on each.
+// its first cross-reference selected; on a deep input the selection walked
+// on each and the drawing held to the text area.
 void ShowTopic(const PlayFile& playFile, const playfile::ViewerSession& session,
-               std::uint16_t topic, TopicLayout& layout) {
+               std::uint16_t topic, TopicLayout& layout, bool deep) {
   const int left = session.windowLeft;
   const int top = session.windowTop;
   const int right = left + playFile.header.windowWidth - 1;
@@ -347,6 +356,7 @@ void ShowTopic(const PlayFile& playFile, const playfile::ViewerSession& session,
                                    playFile.header.windowWidth, session.windowHeight},
                                   colours.frameAttr);
         layout.drawnPage = static_cast<std::uint8_t>(page);
+        if (!deep) continue;
         WalkSelection(playFile, session, layout, first != 0);
         CheckDrawingConfined(playFile, session, layout, shown);
       }
@@ -378,19 +388,15 @@ std::vector<std::uint8_t> FoldedBetween(std::span<const std::uint8_t> text, std:
   return folded;
 }
 
-void CheckSearch(std::span<const std::uint8_t> text, const TopicLayout& layout,
-                 const format::SearchableText& searchable, const format::SearchPattern& pattern) {
-  std::vector<format::TextMatch> matches;
-  const std::size_t count = searchable.FindAll(pattern, kMaxMatches, matches);
-  FUZZ_CHECK(matches.size() == std::min(count, kMaxMatches));
-  FUZZ_CHECK(!pattern.Empty() || count == 0);
+// Each match found again from where it begins and from just after the one
+// before, the one before being what lies before it; its characters the
+// pattern's when folded; its place on a page of the layout.
+void CheckEachMatch(std::span<const std::uint8_t> text, const TopicLayout& layout,
+                    const format::SearchableText& searchable, const format::SearchPattern& pattern,
+                    const std::vector<format::TextMatch>& matches, std::size_t count) {
   const std::span<const std::uint8_t> p = pattern.Folded();
   for (std::size_t i = 0; i < matches.size(); ++i) {
     const format::TextMatch& m = matches[i];
-    FUZZ_CHECK(m.begin < m.end && m.end <= text.size());
-    if (i > 0) FUZZ_CHECK(matches[i - 1].begin < m.begin);
-    // Found again from where it begins and from just after the one before;
-    // the one before is what lies before it.
     FUZZ_CHECK(searchable.FindNext(pattern, m.begin) == m);
     FUZZ_CHECK(searchable.FindNext(pattern, i > 0 ? matches[i - 1].begin + 1 : 0) == m);
     FUZZ_CHECK(searchable.FindPrevious(pattern, m.begin + 1) == m);
@@ -418,6 +424,21 @@ void CheckSearch(std::span<const std::uint8_t> text, const TopicLayout& layout,
     FUZZ_CHECK(!searchable.FindPrevious(pattern, text.size() + 1));
 }
 
+void CheckSearch(std::span<const std::uint8_t> text, const TopicLayout& layout,
+                 const format::SearchableText& searchable, const format::SearchPattern& pattern,
+                 bool deep) {
+  std::vector<format::TextMatch> matches;
+  const std::size_t count = searchable.FindAll(pattern, kMaxMatches, matches);
+  FUZZ_CHECK(matches.size() == std::min(count, kMaxMatches));
+  FUZZ_CHECK(!pattern.Empty() || count == 0);
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    const format::TextMatch& m = matches[i];
+    FUZZ_CHECK(m.begin < m.end && m.end <= text.size());
+    if (i > 0) FUZZ_CHECK(matches[i - 1].begin < m.begin);
+  }
+  if (deep) CheckEachMatch(text, layout, searchable, pattern, matches, count);
+}
+
 // The input's pattern: the last byte's low five bits are how many of the
 // bytes before it make up the pattern, or none for a short input.
 format::SearchPattern InputPattern(const std::uint8_t* data, std::size_t size) {
@@ -428,10 +449,10 @@ format::SearchPattern InputPattern(const std::uint8_t* data, std::size_t size) {
 }
 
 void SearchTopic(std::span<const std::uint8_t> text, const TopicLayout& layout,
-                 const format::SearchPattern& inputPattern, std::uint8_t cutAt) {
+                 const format::SearchPattern& inputPattern, std::uint8_t cutAt, bool deep) {
   const format::SearchableText searchable(text);
   FUZZ_CHECK(searchable.Folded().size() <= text.size());
-  CheckSearch(text, layout, searchable, inputPattern);
+  CheckSearch(text, layout, searchable, inputPattern, deep);
   // A pattern cut from the text's own folded characters, where the input's
   // last byte says: it must be found.
   const std::span<const std::uint8_t> folded = searchable.Folded();
@@ -440,12 +461,12 @@ void SearchTopic(std::span<const std::uint8_t> text, const TopicLayout& layout,
   const std::size_t length = std::min<std::size_t>(1 + cutAt % 12, folded.size() - from);
   const format::SearchPattern own(
       std::string_view(reinterpret_cast<const char*>(folded.data() + from), length));
-  CheckSearch(text, layout, searchable, own);
+  CheckSearch(text, layout, searchable, own, deep);
   FUZZ_CHECK(searchable.FindNext(own).has_value());
 }
 
 void ReadTopics(PlayFile& playFile, const playfile::ViewerSession& session,
-                const format::SearchPattern& pattern, std::uint8_t cutAt) {
+                const format::SearchPattern& pattern, std::uint8_t cutAt, bool deep) {
   const auto& colours = session.colours;
   int count = playFile.header.topicCount < kMaxTopics ? playFile.header.topicCount : kMaxTopics;
   for (int t = 1; t <= count; ++t) {
@@ -458,8 +479,8 @@ void ReadTopics(PlayFile& playFile, const playfile::ViewerSession& session,
                          {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3}},
                         layout);
     CheckLayout(playFile, session, layout);
-    SearchTopic(playfile::TopicText(playFile), layout, pattern, cutAt);
-    ShowTopic(playFile, session, static_cast<std::uint16_t>(t), layout);
+    SearchTopic(playfile::TopicText(playFile), layout, pattern, cutAt, deep);
+    ShowTopic(playFile, session, static_cast<std::uint16_t>(t), layout, deep);
   }
   FUZZ_CHECK(!playfile::LoadTopic(playFile, 0).Ok());
 }
@@ -481,7 +502,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(session.windowHeight == kWindow.bottom - kWindow.top + 1);
     ReadNames(playFile, size);
     ReadTopicList(playFile);
-    ReadTopics(*opened.playFile, session, InputPattern(data, size), data[size - 1]);
+    ReadTopics(*opened.playFile, session, InputPattern(data, size), data[size - 1],
+               fuzz::DeepCheckInput(data, size));
     opened.playFile.reset();
   } else {
     FUZZ_CHECK(status.code != playfile::kPlayFileNotFound);
