@@ -312,11 +312,30 @@ std::vector<std::string> AllWords(const Topic& topic) {
   return words;
 }
 
+// The lines of a topic without those its pages add: "(MORE)" at the foot of
+// a page that cuts a speech, and the speech's cue again at the top of the next.
+std::vector<std::string> ScriptLines(const Topic& topic) {
+  std::vector<std::string> lines;
+  bool more = false;
+  for (const std::string& line : topic.lines) {
+    if (Trimmed(line) == "(MORE)") {
+      more = true;
+    } else if (more && !Trimmed(line).empty()) {
+      more = false;
+    } else if (!more) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
 // The words of a topic as they are read: a paragraph of two speeches side by
 // side (every line blank in the two columns before the right column, words
 // on both sides of them) column by column, the left one first.
-std::vector<std::string> ReadingWords(const Topic& topic, const scrtool::PageGeometry& g,
+std::vector<std::string> ReadingWords(const Topic& shown, const scrtool::PageGeometry& g,
                                       int& sideBySide) {
+  Topic topic = shown;
+  topic.lines = ScriptLines(shown);
   std::vector<std::string> words;
   const auto add = [&](std::string_view cp437) {
     for (std::string& w : Words(Utf8(cp437))) words.push_back(std::move(w));

@@ -17,6 +17,22 @@ StyledView Part(StyledView text, std::size_t from, std::size_t to) {
 }
 StyledView Part(StyledView text, TextRange r) { return Part(text, r.begin, r.end); }
 
+// The kind of the lines of an element other than a speech.
+LineKind KindOf(ElementKind kind) {
+  switch (kind) {
+    case ElementKind::kSceneHeading:
+      return LineKind::kHeading;
+    case ElementKind::kAction:
+      return LineKind::kAction;
+    case ElementKind::kTransition:
+      return LineKind::kTransition;
+    case ElementKind::kLyrics:
+      return LineKind::kLyrics;
+    default:
+      return LineKind::kOther;
+  }
+}
+
 }  // namespace
 
 PageLines::Line PageLines::operator[](std::size_t k) const {
@@ -24,7 +40,8 @@ PageLines::Line PageLines::operator[](std::size_t k) const {
   Line line{std::span<const std::uint8_t>(bytes_).subspan(begin, ends_[k] - begin),
             (flags_[k] & kPageBreakFlag) != 0,
             flags_[k] & kCrossRefsMask,
-            {-1, -1}};
+            {-1, -1},
+            {static_cast<LineKind>(roles_[k] & ~kRoleStarts), (roles_[k] & kRoleStarts) != 0}};
   if ((flags_[k] & kSpeakersFlag) == 0) return line;
   const auto at =
       std::lower_bound(speakers_.begin(), speakers_.end(), k,
@@ -33,13 +50,15 @@ PageLines::Line PageLines::operator[](std::size_t k) const {
   return line;
 }
 
-void PageLines::Open(int crossRefs) {
+void PageLines::Open(int crossRefs, LineRole role) {
   ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   flags_.push_back(static_cast<std::uint8_t>(std::min<int>(crossRefs, kCrossRefsMask)));
+  roles_.push_back(static_cast<std::uint8_t>(static_cast<std::uint8_t>(role.kind) |
+                                             (role.starts ? kRoleStarts : 0)));
 }
 
 void PageLines::Append(const PageLine& line) {
-  Open(line.crossRefs);
+  Open(line.crossRefs, line.role);
   bytes_.insert(bytes_.end(), line.bytes.begin(), line.bytes.end());
   Close();
   SetPageBreakAfter(size() - 1, line.pageBreakAfter);
@@ -51,6 +70,7 @@ void PageLines::PopBack() {
   bytes_.resize(k == 0 ? 0 : ends_[k - 1]);
   ends_.pop_back();
   flags_.pop_back();
+  roles_.pop_back();
   if (!speakers_.empty() && speakers_.back().first == k) speakers_.pop_back();
 }
 
@@ -132,7 +152,8 @@ std::vector<TextRange> WrapText(std::string_view c, int width) {
 }
 
 void PageWriter::Put(std::span<const Segment> segments) {
-  lines_.Open();
+  lines_.Open(0, role_);
+  role_.starts = false;
   int column = 0;
   for (const Segment& s : segments) {
     for (; column < s.column; ++column) lines_.Put(' ');
@@ -174,10 +195,14 @@ void PageWriter::Wrapped(StyledView text, int column, int width, std::uint8_t st
 
 void PageWriter::Gap() {
   if (lines_.empty() || breakPending_ || lines_.back().bytes.empty()) return;
+  const LineRole kept = role_;
+  role_ = {LineKind::kBlank, false};
   Put({});
+  role_ = kept;
 }
 
 void PageWriter::Centred(StyledView text, std::uint8_t style) {
+  role_ = {LineKind::kOther, true};
   for (const TextRange& r : WrapText(text.chars, g_.textColumns)) {
     const Segment s{(g_.textColumns - static_cast<int>(r.end - r.begin)) / 2, Part(text, r), style};
     Put({&s, 1});
@@ -185,11 +210,12 @@ void PageWriter::Centred(StyledView text, std::uint8_t style) {
 }
 
 void PageWriter::Left(StyledView text, std::uint8_t style) {
+  role_ = {LineKind::kOther, true};
   Wrapped(text, 0, g_.textColumns, style);
 }
 
 void PageWriter::Raw(std::vector<std::uint8_t> bytes, int crossRefs) {
-  lines_.Append({std::move(bytes), false, crossRefs, {-1, -1}});
+  lines_.Append({std::move(bytes), false, crossRefs, {-1, -1}, {LineKind::kOther, true}});
   breakPending_ = false;
 }
 
@@ -205,6 +231,7 @@ void PageWriter::Element(const ScriptElement& e, int speaker) {
   }
   if (e.kind == ElementKind::kSection) return;
   if (!e.joined) Gap();
+  role_ = {KindOf(e.kind), true};
   const int t = g_.textColumns;
   switch (e.kind) {
     case ElementKind::kSceneHeading:
@@ -247,10 +274,14 @@ void PageWriter::Element(const ScriptElement& e, int speaker) {
 
 void PageWriter::Speech(const ScriptElement& e, int speaker) {
   const std::size_t first = lines_.size();
+  role_ = {LineKind::kCue, true};
   Wrapped(e.text, g_.cueColumn, g_.textColumns - g_.cueColumn, 0);
   if (lines_.size() > first) lines_.SetSpeakers(first, {speaker, -1});
   for (std::size_t k = 0; k < e.lines.size(); ++k) {
     const StyledView text = e.lines[k];
+    role_.kind = e.lines.Tag(k) == SpeechLine::kParenthetical ? LineKind::kParenthetical
+                 : e.lines.Tag(k) == SpeechLine::kLyric       ? LineKind::kSpeechLyric
+                                                              : LineKind::kDialogue;
     switch (e.lines.Tag(k)) {
       case SpeechLine::kDialogue:
       default:
@@ -303,6 +334,7 @@ void PageWriter::SpeechPair(const ScriptElement& a, int speakerA, const ScriptEl
   const auto left = SpeechColumn(a, width);
   const auto other = SpeechColumn(b, width);
   const std::size_t first = lines_.size();
+  role_ = {LineKind::kDual, true};
   for (std::size_t k = 0; k < std::max(left.size(), other.size()); ++k) {
     Segment s[2];
     std::size_t n = 0;

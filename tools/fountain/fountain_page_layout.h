@@ -17,16 +17,37 @@
 
 namespace scrtool {
 
+// What a line of a topic text is part of, for the ending of its pages: the
+// kind of its element and whether it is the element's first line.
+enum class LineKind : std::uint8_t {
+  kOther,  // centred text, sections, lists, the title page
+  kBlank,  // the blank line between two elements
+  kHeading,
+  kAction,
+  kCue,
+  kParenthetical,
+  kDialogue,     // a speech's words, and its blank lines
+  kSpeechLyric,  // a lyric within a speech
+  kLyrics,
+  kDual,  // two speeches side by side
+  kTransition,
+};
+struct LineRole {
+  LineKind kind = LineKind::kOther;
+  bool starts = false;  // the first line of its element
+};
+
 // One line of a topic text: its bytes without the line end that follows.
 struct PageLine {
   std::vector<std::uint8_t> bytes;
   bool pageBreakAfter = false;
   int crossRefs = 0;
   std::array<int, 2> speakers = {-1, -1};  // characters whose speeches begin on the line
+  LineRole role = {};
 };
 
 // The lines of a topic text one after another in one buffer: a line costs
-// its bytes and five more, the characters whose speeches begin on it only
+// its bytes and six more, the characters whose speeches begin on it only
 // where some do.
 class PageLines {
  public:
@@ -36,6 +57,7 @@ class PageLines {
     bool pageBreakAfter;
     int crossRefs;
     std::array<int, 2> speakers;
+    LineRole role;
   };
 
   std::size_t size() const { return ends_.size(); }
@@ -45,9 +67,12 @@ class PageLines {
   std::size_t Bytes() const { return bytes_.size(); }  // of all lines, their line ends left out
 
   // A new last line, empty; Put adds to it.
-  void Open(int crossRefs = 0);
+  void Open(int crossRefs = 0, LineRole role = {});
   void Put(std::uint8_t byte) { bytes_.push_back(byte); }
   void Put(std::string_view chars) { bytes_.insert(bytes_.end(), chars.begin(), chars.end()); }
+  void Put(std::span<const std::uint8_t> bytes) {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  }
   void Close() { ends_.back() = static_cast<std::uint32_t>(bytes_.size()); }
   void Append(const PageLine& line);
   // Room for `more` bytes, when that is more than doubling the buffer gives.
@@ -64,9 +89,11 @@ class PageLines {
   static constexpr std::uint8_t kPageBreakFlag = 0x80;
   static constexpr std::uint8_t kSpeakersFlag = 0x40;   // the line is in speakers_
   static constexpr std::uint8_t kCrossRefsMask = 0x3F;  // the cross-references, at most 63
+  static constexpr std::uint8_t kRoleStarts = 0x80;
   std::vector<std::uint8_t> bytes_;
   std::vector<std::uint32_t> ends_;  // where each line's bytes end
   std::vector<std::uint8_t> flags_;
+  std::vector<std::uint8_t> roles_;  // each line's kind, kRoleStarts where it starts its element
   std::vector<std::pair<std::uint32_t, std::array<int, 2>>> speakers_;  // by line, ascending
 };
 
@@ -133,6 +160,7 @@ class PageWriter {
 
   PageGeometry g_;
   PageLines lines_;
+  LineRole role_;              // of the lines Put writes; starts only on the first
   bool breakPending_ = false;  // a page break came last: no blank line before what follows
 };
 

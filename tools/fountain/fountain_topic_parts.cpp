@@ -88,6 +88,75 @@ std::vector<std::uint8_t> TextBytes(const std::vector<PageLines::Line>& lines) {
   return text;
 }
 
+// `size` with the page's lines after it; `closed`: another page of the part
+// follows, its page break counted (more bytes than the part may take, never
+// fewer).
+PartSize WithPage(PartSize size, const Paginator& pager, const Page& page, bool closed) {
+  PageLines lines;
+  pager.Emit(page, lines);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    PageLines::Line line = lines[k];
+    line.pageBreakAfter = closed && k + 1 == lines.size();
+    size.Add(line, true);
+  }
+  return size;
+}
+
+PartSize WithLink(PartSize size, int linkLines) {
+  size.AddLink(linkLines);
+  return size;
+}
+
+// The part from body line `begin` cut at the end of a page, as many pages
+// as fit with the link to the next part: where the last would not, as much
+// of it as does (its end chosen by the same rules as any page's).
+Range CutPart(Paginator& pager, std::size_t n, const PartSize& top, int firstRows,
+              std::size_t begin, int linkLines, std::size_t byteLimit) {
+  PartSize size = top;
+  std::size_t at = begin, before = begin;  // where the page begins, and the one before
+  int rows = firstRows, beforeRows = firstRows;
+  for (;;) {
+    const Page page = pager.Next(at, rows);
+    const PartSize with = WithPage(size, pager, page, false);
+    if (page.next >= n && with.Fits(byteLimit)) return {begin, n, at, rows};
+    if (page.next < n && WithLink(with, linkLines).Fits(byteLimit)) {
+      size = WithPage(size, pager, page, true);
+      before = at;
+      beforeRows = rows;
+      at = page.next;
+      rows = kLinesPerPage;
+      continue;
+    }
+    for (int r = rows - 1; r > 0; --r) {
+      const Page shorter = pager.Next(at, r);
+      if (shorter.next > at && shorter.next < n &&
+          WithLink(WithPage(size, pager, shorter, false), linkLines).Fits(byteLimit))
+        return {begin, shorter.next, at, r};
+    }
+    if (at > begin) return {begin, at, before, beforeRows};
+    return {begin, page.next, at, rows};  // a page always goes somewhere
+  }
+}
+
+bool BlankFrom(const PageLines& lines, std::size_t k) {
+  for (; k < lines.size(); ++k)
+    if (!lines[k].bytes.empty()) return false;
+  return true;
+}
+
+// The lines of a part: its top, its pages (the blank lines at their end and
+// the page break of the last left out), the link to a next part.
+std::vector<PageLines::Line> JoinPart(const PageLines& top, const PageLines& pages,
+                                      const PageLines& link) {
+  std::vector<PageLines::Line> lines;
+  for (std::size_t k = 0; k < top.size(); ++k) lines.push_back(top[k]);
+  for (std::size_t k = 0; k < pages.size(); ++k) lines.push_back(pages[k]);
+  while (!lines.empty() && lines.back().bytes.empty()) lines.pop_back();
+  if (!lines.empty()) lines.back().pageBreakAfter = false;
+  for (std::size_t k = 0; k < link.size(); ++k) lines.push_back(link[k]);
+  return lines;
+}
+
 }  // namespace
 
 PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_view words,
@@ -131,12 +200,46 @@ int TopicParts::LinkLines(std::size_t parts) const {
   return static_cast<int>(words.size()) <= g_.textColumns ? 2 : 3;
 }
 
+PageFrame TopicParts::Frame() const { return {kLinesPerPage, g_.textColumns, g_.cueColumn}; }
+
+PageLines TopicParts::SizingTop(const Draft& d) const {
+  PageLines top = Top(d, 1, 2, kSizingSuffix);
+  PageLines other = Top(d, 2, 2, kSizingSuffix);
+  return other.size() > top.size() ? other : top;
+}
+
+// A page ends with a page break where the layout would end it elsewhere:
+// where it has fewer rows than the layout's page, or the text has one there.
+PageLines TopicParts::PartPages(const PageLines& body, const Range& r, int firstRows,
+                                int topRows) const {
+  Paginator pager(body, Frame());
+  PageLines out;
+  std::size_t at = r.begin;
+  int rows = firstRows, used = topRows;
+  while (at < r.end) {
+    const bool last = r.lastRows > 0 && at == r.lastPage;
+    const Page page = pager.Next(at, last ? r.lastRows : rows);
+    pager.Emit(page, out);
+    if (last || page.next >= r.end) break;
+    if (!out.empty() && (page.endsAtBreak || used + page.Rows() < kLinesPerPage))
+      out.SetPageBreakAfter(out.size() - 1, true);
+    at = page.next;
+    rows = kLinesPerPage;
+    used = 0;
+  }
+  return out;
+}
+
 std::vector<Range> TopicParts::Split(const Draft& d, std::size_t* wholeBytes) const {
-  const PageLines& body = d.body;
-  PartSize whole = TopSize(Top(d, 1, 1, nullptr));
-  for (std::size_t k = 0; k < body.size(); ++k) whole.Add(body[k], true);
+  const PageLines top = Top(d, 1, 1, nullptr);
+  const int topRows = static_cast<int>(TopSize(top).pages.LinesOnPage());
+  const Range all{0, d.body.size()};
+  PartSize whole;
+  for (const PageLines::Line& line :
+       JoinPart(top, PartPages(d.body, all, kLinesPerPage - topRows, topRows), {}))
+    whole.Add(line, true);
   if (wholeBytes) *wholeBytes = whole.bytes;
-  if (whole.Fits(byteLimit_)) return {{0, body.size()}};
+  if (whole.Fits(byteLimit_)) return {all};
   // The links of a topic have one shape: on one line where the last fits
   // the text columns. A link of more lines can make more parts, never fewer.
   std::vector<Range> ranges = SplitWithLinks(d, 2);
@@ -146,38 +249,15 @@ std::vector<Range> TopicParts::Split(const Draft& d, std::size_t* wholeBytes) co
 
 std::vector<Range> TopicParts::SplitWithLinks(const Draft& d, int linkLines) const {
   const PageLines& body = d.body;
-  // `size` with the lines body[begin, end) after it.
-  auto withBody = [&](PartSize size, std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) size.Add(body[k], true);
-    return size;
-  };
-  // Every part's top sized as the largest one.
-  PageLines top = Top(d, 1, 2, kSizingSuffix);
-  PageLines other = Top(d, 2, 2, kSizingSuffix);
-  if (other.size() > top.size()) top = std::move(other);
-  const PartSize topSize = TopSize(top);
+  const PartSize topSize = TopSize(SizingTop(d));
+  const int firstRows = kLinesPerPage - static_cast<int>(topSize.pages.LinesOnPage());
+  Paginator pager(body, Frame());
   std::vector<Range> ranges;
   std::size_t begin = 0;
   while (begin < body.size()) {
-    // A line at a time, while the part with the link to the next still fits.
-    PartSize size = topSize;
-    std::size_t end = begin;
-    while (end < body.size()) {
-      PartSize next = size;
-      next.Add(body[end], true);
-      PartSize withLink = next;
-      withLink.AddLink(linkLines);
-      if (!withLink.Fits(byteLimit_)) break;
-      size = next;
-      ++end;
-    }
-    if (end == begin) ++end;  // a line always goes somewhere
-    // The last lines fit without the link to a next part.
-    if (end < body.size() && body.size() - end <= 2 &&
-        withBody(topSize, begin, body.size()).Fits(byteLimit_))
-      end = body.size();
-    ranges.push_back({begin, end});
-    begin = end;
+    ranges.push_back(CutPart(pager, body.size(), topSize, firstRows, begin, linkLines, byteLimit_));
+    if (BlankFrom(body, ranges.back().end)) ranges.back().end = body.size();
+    begin = ranges.back().end;
   }
   return ranges;
 }
@@ -186,18 +266,16 @@ std::vector<MadeTopic> TopicParts::Assemble(const Draft& d, const std::vector<Ra
                                             std::uint16_t first) const {
   std::vector<MadeTopic> made;
   const int parts = static_cast<int>(ranges.size());
+  // The pages of parts are laid out under the top Split sized them with.
+  const int sizedRows = parts > 1 ? static_cast<int>(TopSize(SizingTop(d)).pages.LinesOnPage()) : 0;
   for (int p = 1; p <= parts; ++p) {
     MadeTopic t;
     t.line = d.line;
     const PageLines top = Top(d, p, parts, nullptr);
-    std::vector<PageLines::Line> lines;
-    for (std::size_t k = 0; k < top.size(); ++k) lines.push_back(top[k]);
-    std::size_t begin = ranges[p - 1].begin, end = ranges[p - 1].end;
-    while (begin < end && d.body[begin].bytes.empty() && !d.body[begin].pageBreakAfter) ++begin;
-    while (end > begin && d.body[end - 1].bytes.empty()) --end;
-    for (std::size_t k = begin; k < end; ++k) lines.push_back(d.body[k]);
-    while (!lines.empty() && lines.back().bytes.empty()) lines.pop_back();
-    if (!lines.empty()) lines.back().pageBreakAfter = false;
+    const int topRows = static_cast<int>(TopSize(top).pages.LinesOnPage());
+    const PageLines pages = PartPages(d.body, ranges[p - 1],
+                                      kLinesPerPage - (parts > 1 ? sizedRows : topRows), topRows);
+    std::vector<PageLines::Line> lines = JoinPart(top, pages, {});
     for (const PageLines::Line& line : lines)
       for (int s : line.speakers)
         if (s >= 0) t.speakers.push_back(s);

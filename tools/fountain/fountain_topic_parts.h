@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/fountain/fountain_page_layout.h"
+#include "tools/fountain/fountain_pagination.h"
 #include "tools/fountain/fountain_script.h"
 
 namespace scrtool {
@@ -31,9 +32,12 @@ struct Draft {
   bool scene = false;
 };
 
-// Lines [begin, end) of a draft's body.
+// Lines [begin, end) of a draft's body, and where a part's last page
+// begins and the rows it has (lastRows 0: the pages run to the end).
 struct Range {
   std::size_t begin, end;
+  std::size_t lastPage = 0;
+  int lastRows = 0;
 };
 
 struct MadeTopic {
@@ -69,6 +73,12 @@ class TopicParts {
 
  private:
   PageLines Top(const Draft& d, int part, int parts, const char* suffix) const;
+  // The top every part of a draft cut into parts is sized as: the largest.
+  PageLines SizingTop(const Draft& d) const;
+  // The body's lines of a part paginated, the first page with `firstRows`
+  // rows, `topRows` rows of its top above them.
+  PageLines PartPages(const PageLines& body, const Range& r, int firstRows, int topRows) const;
+  PageFrame Frame() const;
   // The lines the link to a next part takes in a topic of `parts`, the blank
   // line before it included: 2 where "Continued in part n of n" fits the text
   // columns, else 3 ("Continued in" a line above the link's words "part n of
