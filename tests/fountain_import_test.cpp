@@ -450,6 +450,7 @@ TEST(FountainImport, PartsAndPagesAreTheLayoutsOwn) {
     const char* what;
     int lines, breakAfter;
     std::vector<int> pages;  // of each part
+    int lastOfFirst = 0;     // the last line in the first part; 0: not looked at
   };
   const Case kCases[] = {
       {"a part exactly full", 1125, 0, {49}},
@@ -458,6 +459,7 @@ TEST(FountainImport, PartsAndPagesAreTheLayoutsOwn) {
       {"a page break a line before a page's edge", 1125, 20, {49, 1}},
       {"a page break at the end of a full part", 1125, 1125, {49}},
       {"a page break a line after the edge of a part", 1300, 1124, {49, 9}},
+      {"a page break at the edge of a part, the link on its page", 1300, 1123, {49, 8}, 1123},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -471,6 +473,11 @@ TEST(FountainImport, PartsAndPagesAreTheLayoutsOwn) {
       text += Shown(r, t);
     }
     EXPECT_EQ(partPages, c.pages);
+    if (c.lastOfFirst > 0) {
+      EXPECT_TRUE(Shown(r, 1).ends_with("Line " + std::to_string(c.lastOfFirst) +
+                                        " of the pier.\n\n[[Continued in part 2 of 2|2]]\n"))
+          << Shown(r, 1).substr(Shown(r, 1).size() - 80);
+    }
     EXPECT_EQ(r.summary.topics, static_cast<int>(c.pages.size()));
     int total = 0;
     for (int p : pages) total += p;
@@ -521,6 +528,179 @@ TEST(FountainImport, APartIsCutAtSixtyCrossReferences) {
     EXPECT_NE(Shown(r, 401).find("[[CAST AAAA|" + std::to_string(401 + parts) + "]]"),
               std::string::npos);
   }
+}
+
+// The lines of each page of topic `topic`, the pages as the format's layout
+// divides its text: each line without its switches and cross-reference
+// codes, trimmed, its runs of blanks as one.
+std::vector<std::vector<std::string>> PagesOf(const Imported& r, std::size_t topic) {
+  const std::vector<std::uint8_t> text = FileText(r, topic);
+  const format::TopicLayout layout = LaidOut(r, topic);
+  std::vector<std::vector<std::string>> pages;
+  for (int p = 1; p <= layout.pageCount; ++p) {
+    std::vector<std::string>& lines = pages.emplace_back();
+    std::string line;
+    const auto close = [&] {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    };
+    for (std::size_t i = layout.pageStart[p]; i < layout.pageStart[p + 1] && i < text.size(); ++i) {
+      const std::uint8_t c = text[i];
+      if (c == format::kCrossRefStart) {
+        i += 2;
+      } else if (c == format::kLineEnd) {
+        close();
+      } else if (c == format::kEndOfText) {
+        if (!line.empty()) close();
+        break;
+      } else if (c == ' ') {
+        if (!line.empty() && line.back() != ' ') line += ' ';
+      } else if (c >= ' ') {
+        line += static_cast<char>(c);
+      }
+    }
+  }
+  return pages;
+}
+
+// A paragraph of action of `lines` lines ("Line 1." on), and the blank line after it.
+std::string Filler(int lines) {
+  std::string script;
+  for (int k = 1; k <= lines; ++k) script += "Line " + std::to_string(k) + ".\n";
+  return script + "\n";
+}
+
+// A speech of `lines` lines ("Word 1." on) after the cue.
+std::string Speech(const std::string& cue, int lines) {
+  std::string script = cue + "\n";
+  for (int k = 1; k <= lines; ++k) script += "Word " + std::to_string(k) + ".\n";
+  return script + "\n";
+}
+
+// A script without headings is one topic with nothing above its text: 23
+// lines make its page. Each case shows the foot of page 1 and the top of
+// page 2 (the last two lines and the first two), as the layout divides them.
+TEST(FountainImport, PagesEndWhereAPrintedScriptEndsThem) {
+  struct Case {
+    const char* rule;
+    std::string script;
+    std::vector<std::string> foot, top;
+    ImportOptions options = {40, false, false};
+  };
+  const Case kCases[] = {
+      {"a cue never ends a page: it goes with its speech",
+       Filler(21) + Speech("BRAM", 2),
+       {"Line 20.", "Line 21."},
+       {"BRAM", "Word 1."}},
+      {"a speech cut: (MORE) under it, the cue again with (CONT'D)",
+       Filler(15) + Speech("BRAM (V.O.)", 9),
+       {"Word 5.", "(MORE)"},
+       {"BRAM (V.O.) (CONT'D)", "Word 6."}},
+      {"where the width is too narrow for (CONT'D), the cue alone",
+       Filler(15) + Speech("BRAM", 9),
+       {"Word 5.", "(MORE)"},
+       {"BRAM", "Word 6."},
+       {20, false, false}},
+      {"a parenthetical never ends a page",
+       Filler(18) + "BRAM\nWord 1.\nWord 2.\n(beat)\nWord 3.\n",
+       {"Word 2.", "(MORE)"},
+       {"BRAM (CONT'D)", "(beat)"}},
+      {"a speech with one line left for the first page moves whole",
+       Filler(19) + Speech("BRAM", 4),
+       {"Line 18.", "Line 19."},
+       {"BRAM", "Word 1."}},
+      {"action cut with two lines or more on each side",
+       Filler(19) + Filler(5),
+       {"Line 2.", "Line 3."},
+       {"Line 4.", "Line 5."}},
+      {"action that would leave one line after the break moves whole",
+       Filler(19) + Filler(4),
+       {"Line 18.", "Line 19."},
+       {"Line 1.", "Line 2."}},
+      {"action that would leave one line before the break moves whole",
+       Filler(21) + Filler(3),
+       {"Line 20.", "Line 21."},
+       {"Line 1.", "Line 2."}},
+      {"a verse of lyrics stays on one page",
+       Filler(18) + "~La 1\n~La 2\n~La 3\n~La 4\n~La 5\n",
+       {"Line 17.", "Line 18."},
+       {"La 1", "La 2"}},
+      {"lyrics in a speech stay together, the speech going on under its cue",
+       Filler(15) + "BRAM\nWord 1.\nWord 2.\n~La 1\n~La 2\n~La 3\n~La 4\n~La 5\n",
+       {"Word 2.", "(MORE)"},
+       {"BRAM (CONT'D)", "La 1"}},
+      {"side-by-side speeches stay on one page",
+       Filler(18) + "ANNA\nOne.\nTwo.\n\nBRAM ^\nThree.\nFour.\nFive.\nSix.\n",
+       {"Line 17.", "Line 18."},
+       {"ANNA BRAM", "One. Three."},
+       {80, false, false}},
+      {"no page begins with the blank line between elements",
+       Filler(23) + "Next.\n",
+       {"Line 22.", "Line 23."},
+       {"Next."}},
+      {"nor with a blank line of a speech",
+       Filler(15) + "BRAM\nWord 1.\nWord 2.\nWord 3.\n"
+                    "Word 4.\nWord 5.\n  \nWord 6.\n",
+       {"Word 5.", "(MORE)"},
+       {"BRAM (CONT'D)", "Word 6."}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.rule);
+    const Imported r = Import(c.script, c.options);
+    ASSERT_TRUE(r.ok);
+    const std::vector<std::vector<std::string>> pages = PagesOf(r, 1);
+    EXPECT_EQ(pages.size(), 2u) << Shown(r, 1);
+    if (pages.size() < 2) continue;
+    const std::vector<std::string>& one = pages[0];
+    const std::vector<std::string>& two = pages[1];
+    const std::vector<std::string> foot(one.end() - std::min<long>(2, std::ssize(one)), one.end());
+    const std::vector<std::string> top(
+        two.begin(), two.begin() + std::min<long>(std::ssize(c.top), std::ssize(two)));
+    EXPECT_EQ(foot, c.foot) << Shown(r, 1);
+    EXPECT_EQ(top, c.top) << Shown(r, 1);
+    EXPECT_EQ(r.summary.pages, 2 + (r.summary.characters > 0 ? 1 + r.summary.characters : 0));
+    // The cue shown again is the same speech: each character speaks once.
+    EXPECT_EQ(Shown(r, 401).find("speeches"), std::string::npos) << Shown(r, 401);
+  }
+}
+
+// The parts of a long scene end their pages by the same rules, and each
+// part holds the pages the layout counts for it: a speech cut at the end of
+// a part goes on under its cue again at the top of the next.
+TEST(FountainImport, APartEndsItsPagesByTheSameRules) {
+  std::string script = "INT. LONG HALL - DAY\n\n";
+  for (int k = 0; k < 60; ++k) script += Speech(k % 2 == 0 ? "ANNA" : "BRAM", 30);
+  const Imported r = Import(script);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(Name(r.play, 2), "1/2 Long hall, day \xFA INT. LONG HALL - DAY (part 2 of 2)");
+  int total = 0;
+  for (std::size_t t = 1; t <= 2; ++t) {
+    SCOPED_TRACE("part " + std::to_string(t));
+    const std::vector<std::vector<std::string>> pages = PagesOf(r, t);
+    EXPECT_LE(pages.size(), 49u);
+    total += static_cast<int>(pages.size());
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      ASSERT_FALSE(pages[p].empty());
+      EXPECT_NE(pages[p].front(), "") << "page " << p + 1;
+      EXPECT_NE(pages[p].back(), "ANNA") << "page " << p + 1;
+      EXPECT_NE(pages[p].back(), "BRAM") << "page " << p + 1;
+      if (p > 0 && pages[p - 1].back() == "(MORE)") {
+        EXPECT_TRUE(pages[p].front().ends_with(" (CONT'D)")) << "page " << p + 1;
+      }
+    }
+  }
+  const std::vector<std::string> last = PagesOf(r, 1).back();
+  EXPECT_EQ(std::vector<std::string>(last.end() - 3, last.end()),
+            (std::vector<std::string>{"(MORE)", "", "Continued in part 2 of 2"}));
+  const std::vector<std::string> first = PagesOf(r, 2).front();
+  EXPECT_TRUE(first[2].ends_with(" (CONT'D)")) << first[2];
+  const std::vector<int> pages = LaidOutPages(r);
+  for (std::size_t t = 3; t <= pages.size(); ++t) total += pages[t - 1];
+  EXPECT_EQ(r.summary.pages, total);
+  // The cue again at the top of a part is no speech of its own.
+  EXPECT_NE(Shown(r, 401).find("[[ANNA|402]]  30 speeches\n"), std::string::npos) << Shown(r, 401);
+  EXPECT_NE(Shown(r, 401).find("[[BRAM|403]]  30 speeches\n"), std::string::npos) << Shown(r, 401);
 }
 
 // A line of 70 letters and digits in no order, which the character table
