@@ -41,7 +41,7 @@ PageLines::Line PageLines::operator[](std::size_t k) const {
             (flags_[k] & kPageBreakFlag) != 0,
             flags_[k] & kCrossRefsMask,
             {-1, -1},
-            {static_cast<LineKind>(roles_[k] & ~kRoleStarts), (roles_[k] & kRoleStarts) != 0}};
+            Role(k)};
   if ((flags_[k] & kSpeakersFlag) == 0) return line;
   const auto at =
       std::lower_bound(speakers_.begin(), speakers_.end(), k,

@@ -64,6 +64,11 @@ class PageLines {
   bool empty() const { return ends_.empty(); }
   Line operator[](std::size_t k) const;
   Line back() const { return (*this)[size() - 1]; }
+  // Of line k, without the rest of it.
+  bool Blank(std::size_t k) const { return ends_[k] == (k == 0 ? 0 : ends_[k - 1]); }
+  LineRole Role(std::size_t k) const {
+    return {static_cast<LineKind>(roles_[k] & ~kRoleStarts), (roles_[k] & kRoleStarts) != 0};
+  }
   std::size_t Bytes() const { return bytes_.size(); }  // of all lines, their line ends left out
 
   // A new last line, empty; Put adds to it.

@@ -46,8 +46,8 @@ class Paginator {
   void Emit(const Page& page, PageLines& out) const;
 
  private:
-  bool Blank(std::size_t k) const { return lines_[k].bytes.empty(); }
-  LineRole Role(std::size_t k) const { return lines_[k].role; }
+  bool Blank(std::size_t k) const { return lines_.Blank(k); }
+  LineRole Role(std::size_t k) const { return lines_.Role(k); }
   bool SameElement(std::size_t a, std::size_t b) const;
   bool SpeechCut(std::size_t last, std::size_t next) const;
   std::size_t ElementStart(std::size_t k, std::size_t floor) const;

@@ -1,5 +1,7 @@
 #include "tools/fountain/fountain_topic_parts.h"
 
+#include <utility>
+
 #include "format/cross_ref_words.h"
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
@@ -88,18 +90,21 @@ std::vector<std::uint8_t> TextBytes(const std::vector<PageLines::Line>& lines) {
   return text;
 }
 
-// `size` with the page's lines after it; `closed`: another page of the part
-// follows, its page break counted (more bytes than the part may take, never
-// fewer).
-PartSize WithPage(PartSize size, const Paginator& pager, const Page& page, bool closed) {
+// `size` with the page's lines after it: as the part's last page, and as a
+// page another follows (its page break counted: more bytes than the part
+// may take, never fewer).
+std::pair<PartSize, PartSize> WithPage(const PartSize& size, const Paginator& pager,
+                                       const Page& page) {
   PageLines lines;
   pager.Emit(page, lines);
+  std::pair<PartSize, PartSize> with{size, size};
   for (std::size_t k = 0; k < lines.size(); ++k) {
     PageLines::Line line = lines[k];
-    line.pageBreakAfter = closed && k + 1 == lines.size();
-    size.Add(line, true);
+    with.first.Add(line, true);
+    line.pageBreakAfter = k + 1 == lines.size();
+    with.second.Add(line, true);
   }
-  return size;
+  return with;
 }
 
 PartSize WithLink(PartSize size, int linkLines) {
@@ -117,10 +122,10 @@ Range CutPart(Paginator& pager, std::size_t n, const PartSize& top, int firstRow
   int rows = firstRows, beforeRows = firstRows;
   for (;;) {
     const Page page = pager.Next(at, rows);
-    const PartSize with = WithPage(size, pager, page, false);
-    if (page.next >= n && with.Fits(byteLimit)) return {begin, n, at, rows};
-    if (page.next < n && WithLink(with, linkLines).Fits(byteLimit)) {
-      size = WithPage(size, pager, page, true);
+    const auto [last, closed] = WithPage(size, pager, page);
+    if (page.next >= n && last.Fits(byteLimit)) return {begin, n, at, rows};
+    if (page.next < n && WithLink(last, linkLines).Fits(byteLimit)) {
+      size = closed;
       before = at;
       beforeRows = rows;
       at = page.next;
@@ -130,7 +135,7 @@ Range CutPart(Paginator& pager, std::size_t n, const PartSize& top, int firstRow
     for (int r = rows - 1; r > 0; --r) {
       const Page shorter = pager.Next(at, r);
       if (shorter.next > at && shorter.next < n &&
-          WithLink(WithPage(size, pager, shorter, false), linkLines).Fits(byteLimit))
+          WithLink(WithPage(size, pager, shorter).first, linkLines).Fits(byteLimit))
         return {begin, shorter.next, at, r};
     }
     if (at > begin) return {begin, at, before, beforeRows};
@@ -210,9 +215,8 @@ PageLines TopicParts::SizingTop(const Draft& d) const {
 
 // A page ends with a page break where the layout would end it elsewhere:
 // where it has fewer rows than the layout's page, or the text has one there.
-PageLines TopicParts::PartPages(const PageLines& body, const Range& r, int firstRows,
+PageLines TopicParts::PartPages(Paginator& pager, const Range& r, int firstRows,
                                 int topRows) const {
-  Paginator pager(body, Frame());
   PageLines out;
   std::size_t at = r.begin;
   int rows = firstRows, used = topRows;
@@ -235,9 +239,16 @@ std::vector<Range> TopicParts::Split(const Draft& d, std::size_t* wholeBytes) co
   const int topRows = static_cast<int>(TopSize(top).pages.LinesOnPage());
   const Range all{0, d.body.size()};
   PartSize whole;
-  for (const PageLines::Line& line :
-       JoinPart(top, PartPages(d.body, all, kLinesPerPage - topRows, topRows), {}))
-    whole.Add(line, true);
+  if (LeastParts(d.body) > 1) {
+    // Too long for one part however its pages end: its bytes as written.
+    whole = TopSize(top);
+    for (std::size_t k = 0; k < d.body.size(); ++k) whole.Add(d.body[k], true);
+  } else {
+    Paginator pager(d.body, Frame());
+    for (const PageLines::Line& line :
+         JoinPart(top, PartPages(pager, all, kLinesPerPage - topRows, topRows), {}))
+      whole.Add(line, true);
+  }
   if (wholeBytes) *wholeBytes = whole.bytes;
   if (whole.Fits(byteLimit_)) return {all};
   // The links of a topic have one shape: on one line where the last fits
@@ -268,13 +279,14 @@ std::vector<MadeTopic> TopicParts::Assemble(const Draft& d, const std::vector<Ra
   const int parts = static_cast<int>(ranges.size());
   // The pages of parts are laid out under the top Split sized them with.
   const int sizedRows = parts > 1 ? static_cast<int>(TopSize(SizingTop(d)).pages.LinesOnPage()) : 0;
+  Paginator pager(d.body, Frame());
   for (int p = 1; p <= parts; ++p) {
     MadeTopic t;
     t.line = d.line;
     const PageLines top = Top(d, p, parts, nullptr);
     const int topRows = static_cast<int>(TopSize(top).pages.LinesOnPage());
-    const PageLines pages = PartPages(d.body, ranges[p - 1],
-                                      kLinesPerPage - (parts > 1 ? sizedRows : topRows), topRows);
+    const PageLines pages =
+        PartPages(pager, ranges[p - 1], kLinesPerPage - (parts > 1 ? sizedRows : topRows), topRows);
     std::vector<PageLines::Line> lines = JoinPart(top, pages, {});
     for (const PageLines::Line& line : lines)
       for (int s : line.speakers)

@@ -77,7 +77,7 @@ class TopicParts {
   PageLines SizingTop(const Draft& d) const;
   // The body's lines of a part paginated, the first page with `firstRows`
   // rows, `topRows` rows of its top above them.
-  PageLines PartPages(const PageLines& body, const Range& r, int firstRows, int topRows) const;
+  PageLines PartPages(Paginator& pager, const Range& r, int firstRows, int topRows) const;
   PageFrame Frame() const;
   // The lines the link to a next part takes in a topic of `parts`, the blank
   // line before it included: 2 where "Continued in part n of n" fits the text
