@@ -66,6 +66,7 @@ class PageLines {
   Line back() const { return (*this)[size() - 1]; }
   // Of line k, without the rest of it.
   bool Blank(std::size_t k) const { return ends_[k] == (k == 0 ? 0 : ends_[k - 1]); }
+  bool PageBreakAfter(std::size_t k) const { return (flags_[k] & kPageBreakFlag) != 0; }
   LineRole Role(std::size_t k) const {
     return {static_cast<LineKind>(roles_[k] & ~kRoleStarts), (roles_[k] & kRoleStarts) != 0};
   }

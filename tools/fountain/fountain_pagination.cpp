@@ -27,6 +27,11 @@ int ShownWidth(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+Paginator::Paginator(const PageLines& lines, const PageFrame& frame)
+    : lines_(lines), f_(frame), more_(static_cast<std::size_t>(frame.cueColumn), ' ') {
+  more_.insert(more_.end(), kMore.begin(), kMore.end());
+}
+
 bool Paginator::SameElement(std::size_t a, std::size_t b) const {
   for (std::size_t k = a + 1; k <= b; ++k)
     if (Role(k).starts || Role(k).kind == LineKind::kBlank) return false;
@@ -141,7 +146,7 @@ Page Paginator::Next(std::size_t begin, int room) {
   std::size_t k = s;
   while (k < n && (rows < room || k == s)) {
     ++rows;
-    if (lines_[k++].pageBreakAfter) {
+    if (lines_.PageBreakAfter(k++)) {
       p.endsAtBreak = true;
       break;
     }
@@ -165,30 +170,24 @@ Page Paginator::Next(std::size_t begin, int room) {
   return p;
 }
 
+std::vector<std::uint8_t> Paginator::CueAgain(const Page& page, int r) const {
+  const std::span<const std::uint8_t> cue = lines_[page.cue + static_cast<std::size_t>(r)].bytes;
+  std::vector<std::uint8_t> bytes(cue.begin(), cue.end());
+  // The same speech goes on: its speaker is not counted again.
+  if (r + 1 == page.cueRows &&
+      ShownWidth(cue) + static_cast<int>(kContinued.size()) <= f_.textColumns)
+    bytes.insert(bytes.end(), kContinued.begin(), kContinued.end());
+  return bytes;
+}
+
 void Paginator::Emit(const Page& page, PageLines& out) const {
-  for (int r = 0; r < page.cueRows; ++r) {
-    const PageLines::Line cue = lines_[page.cue + static_cast<std::size_t>(r)];
-    out.Open(0, {LineKind::kCue, r == 0});
-    out.Put(cue.bytes);
-    // The same speech goes on: its speaker is not counted again.
-    if (r + 1 == page.cueRows &&
-        ShownWidth(cue.bytes) + static_cast<int>(kContinued.size()) <= f_.textColumns)
-      out.Put(kContinued);
-    out.Close();
-  }
-  for (std::size_t k = page.first; k < page.last; ++k) {
-    const PageLines::Line line = lines_[k];
+  ForEachLine(page, [&](const PageLines::Line& line) {
     out.Open(line.crossRefs, line.role);
     out.Put(line.bytes);
     out.Close();
     if (line.speakers[0] >= 0 || line.speakers[1] >= 0)
       out.SetSpeakers(out.size() - 1, line.speakers);
-  }
-  if (!page.more) return;
-  out.Open(0, {LineKind::kDialogue, false});
-  for (int c = 0; c < f_.cueColumn; ++c) out.Put(' ');
-  out.Put(kMore);
-  out.Close();
+  });
 }
 
 }  // namespace scrtool

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "tools/fountain/fountain_page_layout.h"
@@ -37,15 +38,32 @@ inline constexpr std::size_t kNoCue = static_cast<std::size_t>(-1);
 
 class Paginator {
  public:
-  Paginator(const PageLines& lines, const PageFrame& frame) : lines_(lines), f_(frame) {}
+  Paginator(const PageLines& lines, const PageFrame& frame);
 
   // The page that begins at line `begin` with `rows` rows for it.
   Page Next(std::size_t begin, int rows);
-  // The page's lines after those of `out`: the cue again, its lines, "(MORE)";
-  // none with a page break after it.
+  // Each line of the page in turn, as f(const PageLines::Line&): the cue
+  // again, its lines, "(MORE)"; none with a page break after it.
+  template <typename F>
+  void ForEachLine(const Page& page, F&& f) const {
+    for (int r = 0; r < page.cueRows; ++r) {
+      const std::vector<std::uint8_t> cue = CueAgain(page, r);
+      f(PageLines::Line{cue, false, 0, {-1, -1}, {LineKind::kCue, r == 0}});
+    }
+    for (std::size_t k = page.first; k < page.last; ++k) {
+      PageLines::Line line = lines_[k];
+      line.pageBreakAfter = false;
+      f(line);
+    }
+    if (page.more) f(PageLines::Line{more_, false, 0, {-1, -1}, {LineKind::kDialogue, false}});
+  }
+  // The page's lines after those of `out`.
   void Emit(const Page& page, PageLines& out) const;
 
  private:
+  // Row r of the cue shown again at the top of the page, " (CONT'D)" after
+  // its last where that fits.
+  std::vector<std::uint8_t> CueAgain(const Page& page, int r) const;
   bool Blank(std::size_t k) const { return lines_.Blank(k); }
   LineRole Role(std::size_t k) const { return lines_.Role(k); }
   bool SameElement(std::size_t a, std::size_t b) const;
@@ -58,6 +76,7 @@ class Paginator {
 
   const PageLines& lines_;
   PageFrame f_;
+  std::vector<std::uint8_t> more_;  // the line "(MORE)"
   // The speech found last by CueOf: its cue's line, and a line of it as far on.
   std::size_t knownCue_ = kNoCue, knownTo_ = 0;
 };

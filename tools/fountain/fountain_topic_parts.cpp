@@ -95,16 +95,37 @@ std::vector<std::uint8_t> TextBytes(const std::vector<PageLines::Line>& lines) {
 // may take, never fewer).
 std::pair<PartSize, PartSize> WithPage(const PartSize& size, const Paginator& pager,
                                        const Page& page) {
-  PageLines lines;
-  pager.Emit(page, lines);
   std::pair<PartSize, PartSize> with{size, size};
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    PageLines::Line line = lines[k];
+  int left = page.Rows();
+  pager.ForEachLine(page, [&](PageLines::Line line) {
     with.first.Add(line, true);
-    line.pageBreakAfter = k + 1 == lines.size();
+    line.pageBreakAfter = --left == 0;
     with.second.Add(line, true);
-  }
+  });
   return with;
+}
+
+// The pages of body lines [r.begin, r.end) in turn, as f(page, breakAfter):
+// the first with `firstRows` rows, `topRows` rows of the part's top above
+// them; the last as the range has it. A page ends with a page break where
+// the layout would end it elsewhere: where it has fewer rows than the
+// layout's page, or the text has one there.
+template <typename F>
+void ForEachPage(Paginator& pager, const Range& r, int firstRows, int topRows, F&& f) {
+  std::size_t at = r.begin;
+  int rows = firstRows, used = topRows;
+  while (at < r.end) {
+    const bool last = r.lastRows > 0 && at == r.lastPage;
+    const Page page = pager.Next(at, last ? r.lastRows : rows);
+    if (last || page.next >= r.end) {
+      f(page, false);
+      return;
+    }
+    f(page, page.Rows() > 0 && (page.endsAtBreak || used + page.Rows() < kLinesPerPage));
+    at = page.next;
+    rows = kLinesPerPage;
+    used = 0;
+  }
 }
 
 PartSize WithLink(PartSize size, int linkLines) {
@@ -213,24 +234,13 @@ PageLines TopicParts::SizingTop(const Draft& d) const {
   return other.size() > top.size() ? other : top;
 }
 
-// A page ends with a page break where the layout would end it elsewhere:
-// where it has fewer rows than the layout's page, or the text has one there.
 PageLines TopicParts::PartPages(Paginator& pager, const Range& r, int firstRows,
                                 int topRows) const {
   PageLines out;
-  std::size_t at = r.begin;
-  int rows = firstRows, used = topRows;
-  while (at < r.end) {
-    const bool last = r.lastRows > 0 && at == r.lastPage;
-    const Page page = pager.Next(at, last ? r.lastRows : rows);
+  ForEachPage(pager, r, firstRows, topRows, [&](const Page& page, bool breakAfter) {
     pager.Emit(page, out);
-    if (last || page.next >= r.end) break;
-    if (!out.empty() && (page.endsAtBreak || used + page.Rows() < kLinesPerPage))
-      out.SetPageBreakAfter(out.size() - 1, true);
-    at = page.next;
-    rows = kLinesPerPage;
-    used = 0;
-  }
+    if (breakAfter) out.SetPageBreakAfter(out.size() - 1, true);
+  });
   return out;
 }
 
@@ -244,10 +254,23 @@ std::vector<Range> TopicParts::Split(const Draft& d, std::size_t* wholeBytes) co
     whole = TopSize(top);
     for (std::size_t k = 0; k < d.body.size(); ++k) whole.Add(d.body[k], true);
   } else {
+    // Measured as Assemble lays it out, without making its lines.
     Paginator pager(d.body, Frame());
-    for (const PageLines::Line& line :
-         JoinPart(top, PartPages(pager, all, kLinesPerPage - topRows, topRows), {}))
-      whole.Add(line, true);
+    whole = TopSize(top);
+    bool shown = false;
+    ForEachPage(pager, all, kLinesPerPage - topRows, topRows,
+                [&](const Page& page, bool breakAfter) {
+                  int left = page.Rows();
+                  shown = shown || left > 0;
+                  pager.ForEachLine(page, [&](PageLines::Line line) {
+                    line.pageBreakAfter = breakAfter && --left == 0;
+                    whole.Add(line, true);
+                  });
+                });
+    if (!shown) {
+      whole = {};
+      for (const PageLines::Line& line : JoinPart(top, {}, {})) whole.Add(line, true);
+    }
   }
   if (wholeBytes) *wholeBytes = whole.bytes;
   if (whole.Fits(byteLimit_)) return {all};
