@@ -1,6 +1,7 @@
 #include "tools/fountain/fountain_draft_source.h"
 
 #include "format/cp437_letters.h"
+#include "format/cross_ref_words.h"
 #include "tools/fountain/fountain_topic_names.h"
 #include "tools/fountain/fountain_topic_numbers.h"
 
@@ -15,7 +16,66 @@ std::string UpperKey(std::string_view name) {
   return key;
 }
 
+std::string PartWords(int part, int parts) {
+  return "part " + std::to_string(part) + " of " + std::to_string(parts);
+}
+
+constexpr std::string_view kContinuedIn = "Continued in";
+
 }  // namespace
+
+PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_view words,
+                      std::string_view after) {
+  PageLine line;
+  line.bytes.assign(before.begin(), before.end());
+  format::AppendCrossRef(line.bytes, topic,
+                         {reinterpret_cast<const std::uint8_t*>(words.data()), words.size()});
+  line.bytes.insert(line.bytes.end(), after.begin(), after.end());
+  line.crossRefs = 1;
+  return line;
+}
+
+PageLines PartLines::Top(const Draft& d, bool first, std::string_view partText) const {
+  PageWriter w(g_);
+  if (first) {
+    for (const StyledText& s : d.sectionLines) w.Centred(s, kStyleBold);
+  }
+  StyledText heading = d.headingLine;
+  if (!heading.Empty() || !partText.empty()) {
+    w.Gap();
+    if (heading.Empty()) {
+      heading = Plain(d.label.empty() ? d.words : d.label + " " + d.words);
+    }
+    heading.Append(Plain(partText));
+    w.Left(heading, kStyleBold);
+  }
+  PageLines lines = std::move(w.Lines());
+  if (!lines.empty()) {
+    lines.Open();
+    lines.Close();
+  }
+  return lines;
+}
+
+int PartLines::LinkLines(std::size_t parts) const {
+  const int last = static_cast<int>(parts);
+  const std::string words = std::string(kContinuedIn) + " " + PartWords(last, last);
+  return static_cast<int>(words.size()) <= g_.textColumns ? 2 : 3;
+}
+
+PageLines PartLines::Link(std::uint16_t next, int part, int parts, int lines) const {
+  PageLines link;
+  link.Open();
+  link.Close();
+  if (lines == 2) {
+    link.Append(
+        CrossRefLine("", next, std::string(kContinuedIn) + " " + PartWords(part, parts), ""));
+  } else {
+    link.Append({{kContinuedIn.begin(), kContinuedIn.end()}});
+    link.Append(CrossRefLine("", next, PartWords(part, parts), ""));
+  }
+  return link;
+}
 
 DraftSource::DraftSource(FountainReader& reader, const PageGeometry& geometry,
                          const TopicParts& bound)

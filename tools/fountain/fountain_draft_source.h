@@ -3,13 +3,16 @@
 // scene (or a section's text), each handed on once the next begins so that
 // only one scene's lines are held at a time. It reads the title page into
 // a draft of its own first, and records every speaking character in the
-// order of their first cue.
+// order of their first cue. The lines the cutting adds to each part (its
+// top, the link to the next) are written here too (PartLines).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/fountain/fountain_page_layout.h"
@@ -18,6 +21,26 @@
 #include "tools/scr_file/diagnostic.h"
 
 namespace scrtool {
+
+// A line of `before`, a cross-reference to `topic` shown as `words`, `after`.
+PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_view words,
+                      std::string_view after);
+
+// The lines of a part beside its body: its top and the link to the next.
+class PartLines final : public PartLineWriter {
+ public:
+  explicit PartLines(const PageGeometry& geometry) : g_(geometry) {}
+
+  PageLines Top(const Draft& d, bool first, std::string_view partText) const override;
+  // 2 where "Continued in part n of n" fits the text columns, else 3
+  // ("Continued in" a line above the link's words "part n of n", which fit
+  // the narrowest width's 16 columns up to 999 parts).
+  int LinkLines(std::size_t parts) const override;
+  PageLines Link(std::uint16_t next, int part, int parts, int lines) const override;
+
+ private:
+  PageGeometry g_;
+};
 
 // A speaking character: the cue's name as first written, and its line.
 struct CastMember {

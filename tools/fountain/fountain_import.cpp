@@ -50,8 +50,9 @@ class Importer {
   Importer(FountainReader& reader, const ImportOptions& options)
       : options_(options),
         g_(GeometryForWidth(options.windowWidth)),
-        parts_(g_, kByteLimit),
-        smallerParts_(g_, kSmallerByteLimit),
+        partLines_(g_),
+        parts_(g_, partLines_, kByteLimit),
+        smallerParts_(g_, partLines_, kSmallerByteLimit),
         source_(reader, g_, parts_),
         text_(parts_, kSmallerByteLimit) {}
 
@@ -69,6 +70,7 @@ class Importer {
 
   const ImportOptions& options_;
   PageGeometry g_;
+  PartLines partLines_;
   TopicParts parts_;
   TopicParts smallerParts_;
   DraftSource source_;
