@@ -51,8 +51,8 @@ class Importer {
       : options_(options),
         g_(GeometryForWidth(options.windowWidth)),
         partLines_(g_),
-        parts_(g_, partLines_, kByteLimit),
-        smallerParts_(g_, partLines_, kSmallerByteLimit),
+        parts_(partLines_, kByteLimit),
+        smallerParts_(partLines_, kSmallerByteLimit),
         source_(reader, g_, parts_),
         text_(parts_, kSmallerByteLimit) {}
 

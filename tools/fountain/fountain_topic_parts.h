@@ -66,8 +66,8 @@ class PartLineWriter {
 
 class TopicParts {
  public:
-  TopicParts(const PageGeometry& geometry, const PartLineWriter& lines, std::size_t byteLimit)
-      : g_(geometry), lines_(lines), byteLimit_(byteLimit) {}
+  TopicParts(const PartLineWriter& lines, std::size_t byteLimit)
+      : lines_(lines), byteLimit_(byteLimit) {}
 
   // Where the body is cut: one range when it fits whole. `wholeBytes`, when
   // given, gets the bytes the draft takes whole.
@@ -86,7 +86,6 @@ class TopicParts {
   int LinkLines(std::size_t parts) const { return lines_.LinkLines(parts); }
   std::vector<Range> SplitWithLinks(const Draft& d, int linkLines) const;
 
-  PageGeometry g_;
   const PartLineWriter& lines_;
   std::size_t byteLimit_;
 };
