@@ -2,6 +2,8 @@
 
 #include "format/cp437_letters.h"
 #include "format/cross_ref_words.h"
+#include "platform/base_letters.h"
+#include "platform/cp437.h"
 #include "tools/fountain/fountain_topic_names.h"
 #include "tools/fountain/fountain_topic_numbers.h"
 
@@ -10,9 +12,19 @@ namespace {
 
 std::string PlainText(const StyledText& t) { return t.chars; }
 
+// A name in capitals, as the code page writes them: a small letter without a
+// capital of its own is its base letters in capitals, so that "@Zoë" and
+// "ZOE" (a cue ZOË) are one character.
 std::string UpperKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = static_cast<char>(format::Cp437ToUpper(static_cast<std::uint8_t>(c)));
+  std::string key;
+  key.reserve(name.size());
+  for (const char c : name) {
+    const std::uint8_t b = format::Cp437ToUpper(static_cast<std::uint8_t>(c));
+    const std::string_view base =
+        format::IsCp437Lower(b) ? platform::BaseLetters(platform::Cp437ToUnicode(b)) : "";
+    if (base.empty()) key += static_cast<char>(b);
+    for (const char l : base) key += static_cast<char>(l - 'a' + 'A');
+  }
   return key;
 }
 

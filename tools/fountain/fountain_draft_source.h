@@ -69,6 +69,7 @@ class DraftSource {
 
   const std::vector<CastMember>& Cast() const { return cast_; }
   int ReplacedCharacters() const { return reader_.ReplacedCharacters(); }
+  int UnaccentedLetters() const { return reader_.UnaccentedLetters(); }
 
  private:
   void ReadTitlePage();

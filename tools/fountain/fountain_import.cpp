@@ -114,6 +114,7 @@ bool Importer::Finish(const TopicParts& parts, PlayDefinition& play, ImportSumma
   summary.scenes = text_.Scenes();
   summary.characters = static_cast<int>(source_.Cast().size());
   summary.replaced = source_.ReplacedCharacters();
+  summary.unaccented = source_.UnaccentedLetters();
   for (const std::vector<MadeTopic>* topics : {&text_.Topics(), &extras})
     for (const MadeTopic& t : *topics) {
       ++summary.topics;
@@ -231,7 +232,11 @@ std::string FormatImportSummary(const ImportSummary& s) {
   return Count(s.scenes, "scene", "scenes") + ", " +
          Count(s.characters, "character", "characters") + ", " +
          Count(s.topics, "topic", "topics") + ", " + Count(s.pages, "page", "pages") + ", " +
-         Count(s.replaced, "character", "characters") + " replaced";
+         Count(s.replaced, "character", "characters") + " replaced" +
+         (s.unaccented == 0
+              ? ""
+              : ", " + Count(s.unaccented, "letter", "letters") + " written without " +
+                    (s.unaccented == 1 ? "its accent" : "their accents"));
 }
 
 }  // namespace scrtool
