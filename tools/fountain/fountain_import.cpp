@@ -63,7 +63,8 @@ struct ListEntry {
   std::string count;
 };
 
-// The entries a line each, "  words  count". Where a line of the list would
+// The entries a line each, "  words · count" (the middle dot keeps a count
+// apart from words that end in a number). Where a line of the list would
 // pass the text columns, every entry of it takes two: the words, and under
 // them, further in, the count. The words fit the columns with their indent.
 // Returns the line of each entry's cross-reference.
@@ -72,12 +73,12 @@ std::vector<std::size_t> WriteList(PageWriter& w, const std::vector<ListEntry>& 
   std::vector<std::size_t> lines;
   const std::size_t room = static_cast<std::size_t>(columns);
   const bool stacked = std::any_of(entries.begin(), entries.end(), [&](const ListEntry& e) {
-    return 2 + e.words.size() + 2 + e.count.size() > room;
+    return 2 + e.words.size() + 3 + e.count.size() > room;
   });
   for (const ListEntry& e : entries) {
     lines.push_back(w.Lines().size());
     if (!stacked) {
-      w.Raw(CrossRefLine("  ", e.topic, e.words, "  " + e.count).bytes, 1);
+      w.Raw(CrossRefLine("  ", e.topic, e.words, " \xFA " + e.count).bytes, 1);
       continue;
     }
     w.Raw(CrossRefLine("  ", e.topic, std::string_view(e.words).substr(0, room - 2), "").bytes, 1);
@@ -123,6 +124,7 @@ class Importer {
   bool MakeTextTopics(Draft& d, std::vector<Diagnostic>& errors);
   bool Finish(const TopicParts& parts, PlayDefinition& play, ImportSummary& summary,
               std::vector<Diagnostic>& errors);
+  void NameTextTopics();
   std::string ListName(const MadeTopic& t) const;
   void CountSpeeches();
   std::string ListWords(std::string s) const;
@@ -316,11 +318,13 @@ bool Importer::Cut(const ScriptElement& e, std::vector<Diagnostic>& errors) {
   d.scene = true;
   d.line = e.line;
   d.heading = PlainText(e.text);
-  // The scene's own number where the script gives one, else its place in its act.
-  std::string number = e.sceneNumber;
-  if (number.empty()) number = StatedSceneNumber(d.heading);
+  // The scene's own number (#3#) as it stands where the script gives one,
+  // else the act's numeral and the number the heading states or its place
+  // in its act.
+  std::string number = StatedSceneNumber(d.heading);
   if (number.empty()) number = std::to_string(sceneInAct_);
-  d.label = (act_ > 0 ? RomanNumeral(act_) + "." : std::string()) + number;
+  d.label = !e.sceneNumber.empty() ? e.sceneNumber
+                                   : (act_ > 0 ? RomanNumeral(act_) + "." : std::string()) + number;
   d.words = DistinguishingWords(d.heading);
   d.headingLine = e.sceneNumber.empty() ? e.text : Plain(e.sceneNumber + "  ");
   if (!e.sceneNumber.empty()) d.headingLine.Append(e.text);
@@ -442,14 +446,10 @@ bool Importer::OpenDraft(Draft d, std::vector<Diagnostic>& errors) {
   return true;
 }
 
-// The words of a topic in the topic list: its name up to the whole heading.
+// The words of a text topic in the lists that lead to it: its name, as the
+// topic list shows it.
 std::string Importer::ListName(const MadeTopic& t) const {
-  std::string name = t.name;
-  const std::size_t dot = name.find(" \xFA ");
-  if (dot != std::string::npos) name.resize(dot);
-  const std::size_t most = static_cast<std::size_t>(std::max(8, g_.textColumns - 24));
-  if (name.size() > most) name.resize(most);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const std::string name = ListWords(t.name);
   return name.empty() ? std::string("?") : name;
 }
 
@@ -498,6 +498,7 @@ bool Importer::CutSmaller(PlayDefinition& play, ImportSummary& summary,
 // title page, the characters, the play's definition, the summary.
 bool Importer::Finish(const TopicParts& parts, PlayDefinition& play, ImportSummary& summary,
                       std::vector<Diagnostic>& errors) {
+  NameTextTopics();
   CountSpeeches();
   std::vector<MadeTopic> extras;
   if (titlePage_ && !titleDraft_.body.empty())
@@ -517,6 +518,15 @@ bool Importer::Finish(const TopicParts& parts, PlayDefinition& play, ImportSumma
   return true;
 }
 
+// The text's topics named as a whole, each within the topic list's cell,
+// by the words that tell its scene from the others.
+void Importer::NameTextTopics() {
+  std::vector<NamePieces> pieces;
+  for (const MadeTopic& t : text_) pieces.push_back(t.naming);
+  std::vector<std::string> names = TextTopicNames(pieces, kTopicListCell);
+  for (std::size_t k = 0; k < text_.size(); ++k) text_[k].name = std::move(names[k]);
+}
+
 // The speeches each character has in each text topic, and the topics'
 // words in the lists that lead to them.
 void Importer::CountSpeeches() {
@@ -534,16 +544,21 @@ void Importer::CountSpeeches() {
   }
 }
 
+// Words within a list's line, after its indent: cut at the last word edge
+// that fits (mid word where none does).
 std::string Importer::ListWords(std::string s) const {
-  const std::size_t room = static_cast<std::size_t>(std::max(8, g_.textColumns - 24));
-  if (s.size() > room) s.resize(room);
+  const std::size_t room = static_cast<std::size_t>(g_.textColumns - 2);
+  if (s.size() <= room) return s;
+  const std::size_t edge = s.rfind(' ', room);
+  s.resize(edge == std::string::npos || edge == 0 ? room : edge);
+  while (!s.empty() && (s.back() == ' ' || s.back() == ',')) s.pop_back();
   return s;
 }
 
 // A topic for each character: the scenes where they speak.
 Draft Importer::CharacterDraft(const Character& c) const {
   Draft d;
-  d.words = ListWords(c.name);
+  d.words = c.name;  // fitted to the topic list's cell with the name
   d.headingLine = Plain(c.name);
   d.line = c.line;
   PageWriter w(g_);
