@@ -123,13 +123,15 @@ int CheckTexts(const format::PlayFileView& view) {
   return pages;
 }
 
+// A fresh import has no finding, not even a warning (the file name, which
+// would be outside the catalogue, is not given).
 void CheckPassesChecker(const std::vector<std::uint8_t>& file) {
   const scrtool::CheckReport report = scrtool::CheckPlayFile(file);
-  if (report.Passed()) return;
+  if (report.findings.empty()) return;
   std::string findings;
   for (const scrtool::CheckFinding& f : report.findings)
-    if (!scrtool::IsWarning(f.issue)) findings += "\n  " + scrtool::FormatCheckFinding(f);
-  Fail("the imported play file does not pass the checker", findings);
+    findings += "\n  " + scrtool::FormatCheckFinding(f);
+  Fail("the imported play file passes the checker without a finding", findings);
 }
 
 void CheckImported(const std::vector<std::uint8_t>& file, const scrtool::ImportOptions& options,
