@@ -390,6 +390,13 @@ TEST(FountainImport, SceneNamesFitTheCellAndTellTheScenesApart) {
     EXPECT_EQ(names, std::vector<std::string>(c.names.begin(), c.names.end())) << c.rule;
     for (const std::string& n : names) EXPECT_LE(n.size(), kListCellCharacters) << n;
   }
+  // The script's own number stands without the act's numeral; ours take it.
+  const Imported r = Import(
+      "# ACT ONE\n\n.HALL\n\nA.\n\n# ACT TWO\n\n.THE ROOM\n\nB.\n\nINT. YARD - DAY #3#\n\nC.\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(Name(r.play, 1), "I.1 Hall");
+  EXPECT_EQ(Name(r.play, 2), "II.1 The room");
+  EXPECT_EQ(Name(r.play, 3), "3 Yard, day");
   // Parts keep the number with their part; a topic without one puts it last.
   EXPECT_EQ(scrtool::FitName({"II.13", "Lighthouse office, night", 12, 14, true}, 18),
             "II.13/12 Ligh.");
