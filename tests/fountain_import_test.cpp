@@ -13,6 +13,7 @@
 #include "format/play_file_view.h"
 #include "format/topic_layout.h"
 #include "format/topic_text_walker.h"
+#include "platform/cp437.h"
 #include "platform/screen_buffer.h"
 #include "tools/fountain/fountain_topic_names.h"
 #include "tools/scr_file/play_file_checker.h"
@@ -177,7 +178,7 @@ TEST(FountainImport, EachElementIsLaidOutAsAPrintedPage) {
        "\xE2\x80\x98x\xE2\x80\x99 caf\xC3\xA9\xC2\xA0!\n",
        "\"Quote\" - a -- b... 'x' caf\x82 !\n"},
       {"--replace writes ? for a character code page 437 lacks",
-       "Ma\xC5\x82y\n",
+       "Ma\xD0\x96y\n",
        "Ma?y\n",
        {40, false, true}},
       {"lines ending in a CR alone, as old Mac files have them, or mixed",
@@ -811,10 +812,10 @@ TEST(FountainImport, FailuresNameTheLine) {
        4,
        "a byte sequence that is not UTF-8"},
       {"a character code page 437 lacks",
-       "One.\nMa\xC5\x82y and \xD0\x96.\n",
+       "One.\nMa\xD0\x96y and \xC5\x82.\n",
        {},
        2,
-       "'\xC5\x82' (U+0142) has no code page 437 form",
+       "'\xD0\x96' (U+0416) has no code page 437 form",
        3},
       {"a control character", "One.\x1B[2J\n", {}, 1, "U+001B has no code page 437 form", 5},
       {"nothing to read", "Title: Only a title\n", {}, 1, "the script has no text to read"},
@@ -837,16 +838,121 @@ TEST(FountainImport, FailuresNameTheLine) {
     EXPECT_EQ(r.errors[0].column, c.column) << c.rule;
     EXPECT_EQ(r.errors[0].reason.rfind(c.reason, 0), 0u) << c.rule << ": " << r.errors[0].reason;
   }
-  // Characters without a form: each of the first few, then how many in all.
-  const Imported r = Import("\xC5\x82\xC5\x82\xC5\x82\xC5\x82\xC5\x82\xC5\x82\xC5\x82\n");
-  ASSERT_EQ(r.errors.size(), 6u);
-  EXPECT_EQ(r.errors[5].reason,
-            "7 characters in all without a code page 437 form; --replace writes '?' for each");
-  // Left-out text may hold them.
-  EXPECT_TRUE(Import("Text [[\xC5\x82]] /* \xD0\x96 */.\n").ok);
-  const Imported replaced = Import("\xC5\x82 and \xD0\x96\n", {80, false, true});
+  // Left-out text may hold characters without a form.
+  EXPECT_TRUE(Import("Text [[\xD0\x96]] /* \xE2\x82\xAC */.\n").ok);
+}
+
+// A Latin letter the code page lacks is written as its base letters in its
+// case, the code page's own letters staying; each is counted. At width 80:
+// a cue at column 27, a speech at 12.
+TEST(FountainImport, LettersTheCodePageLacksAreWrittenAsTheirBaseLetters) {
+  struct Case {
+    const char* rule;
+    const char* script;
+    std::string text;  // of topic 1
+    int unaccented;
+  };
+  const Case kCases[] = {
+      {"a cue's capital the code page lacks, the speech's small letter it has",
+       "ZO\xC3\x8B\nZo\xC3\xAB is here.\n", Blanks(27) + "ZOE\n" + Blanks(12) + "Zo\x89 is here.\n",
+       1},
+      {"Polish",
+       "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84.\n",
+       "Zaz\xA2lc gesla jazn.\n", 8},
+      {"Czech, Hungarian, Romanian, Turkish, Vietnamese",
+       "\xC5\x98"
+       "eka, \xC5\x91r, \xC8\x9B"
+       "ar\xC4\x83, \xC4\xB0stanbul \xC4\x9F"
+       "ece, "
+       "Vi\xE1\xBB\x87t.\n",
+       "Reka, or, tara, Istanbul gece, Viet.\n", 7},
+      {"Nordic letters and ligatures, a capital spelt as a word begins before a small letter",
+       "\xC3\x98rsted, \xC4\x90or\xC4\x91"
+       "e, \xC5\x92uvre, \xC5\x92UVRE, \xC3\x9E\xC3\xB3"
+       "ra.\n",
+       "Orsted, Dorde, Oeuvre, OEUVRE, Th\xA2"
+       "ra.\n",
+       6},
+      {"a letter written with combining marks counts once, the marks left out",
+       "Zoe\xCC\x88 and e\xCC\x82\xCC\x81.\n", "Zoe and e.\n", 2},
+  };
+  for (const Case& c : kCases) {
+    const Imported r = Import(c.script);
+    ASSERT_TRUE(r.ok) << c.rule;
+    EXPECT_EQ(Shown(r, 1), c.text) << c.rule;
+    EXPECT_EQ(r.summary.unaccented, c.unaccented) << c.rule;
+    EXPECT_EQ(r.summary.replaced, 0) << c.rule;
+  }
+}
+
+// A cue in capitals and a forced cue in small letters name one character,
+// however the code page writes each: ZOË (ZOE) and @Zoë (Zoë).
+TEST(FountainImport, ACueWrittenWithoutItsAccentIsTheSameCharacter) {
+  const Imported r = Import(
+      "INT. HALL - NIGHT\n\nZO\xC3\x8B\nHello.\n\n@Zo\xC3\xAB\nAgain.\n\n"
+      "ZO\xC3\x8B (CONT'D)\nStill me.\n\nBRAM\nZo\xC3\xAB?\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.summary.characters, 2);
+  EXPECT_EQ(r.summary.unaccented, 2);
+  EXPECT_NE(Shown(r, 1).find(Blanks(27) + "Zo\x89\n"), std::string::npos) << Shown(r, 1);
+}
+
+// Each different character without a form is named once, at its first use,
+// with how often it is used; then how many in all, with no line.
+TEST(FountainImport, CharactersWithoutAFormAreNamedOnceEach) {
+  std::string manyKinds;  // 25 different characters, each twice
+  for (int round = 0; round < 2; ++round)
+    for (char32_t c = 0x4E00; c < 0x4E19; ++c) platform::AppendUtf8(manyKinds, c);
+  struct Case {
+    const char* rule;
+    std::string script;
+    std::vector<std::string> messages;  // "line:column: reason"
+  };
+  const std::string total = " in all without a code page 437 form";
+  const std::string replace = "; --replace writes '?' for each";
+  const Case kCases[] = {
+      {"Cyrillic in a cue and its speech",
+       "\xD0\x97\xD0\x9E\xD0\xAF\n\xD0\x97\xD0\xBE\xD1\x8F, \xD0\xB4\xD0\xB0.\n",
+       {"1:1: '\xD0\x97' (U+0417) has no code page 437 form (2 times, the first here)",
+        "1:2: '\xD0\x9E' (U+041E) has no code page 437 form (once)",
+        "1:3: '\xD0\xAF' (U+042F) has no code page 437 form (once)",
+        "2:2: '\xD0\xBE' (U+043E) has no code page 437 form (once)",
+        "2:3: '\xD1\x8F' (U+044F) has no code page 437 form (once)",
+        "2:6: '\xD0\xB4' (U+0434) has no code page 437 form (once)",
+        "2:7: '\xD0\xB0' (U+0430) has no code page 437 form (once)",
+        "0:0: 8 characters" + total + replace}},
+      {"a symbol and an emoji among letters the code page lacks",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA \xE2\x82\xAC"
+       "5.\n\xF0\x9F\x99\x82 \xE2\x82\xAC\n",
+       {"1:6: '\xE2\x82\xAC' (U+20AC) has no code page 437 form (2 times, the first here)",
+        "2:1: '\xF0\x9F\x99\x82' (U+1F642) has no code page 437 form (once)",
+        "0:0: 3 characters" + total + replace}},
+      {"more different ones than are named", manyKinds + "\n", {}},
+  };
+  for (const Case& c : kCases) {
+    const Imported r = Import(c.script);
+    ASSERT_FALSE(r.ok) << c.rule;
+    std::vector<std::string> messages;
+    for (const scrtool::Diagnostic& d : r.errors)
+      messages.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.reason);
+    if (!c.messages.empty()) {
+      EXPECT_EQ(messages, c.messages) << c.rule;
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 21u) << c.rule;
+    EXPECT_EQ(messages[19],
+              "1:20: '\xE4\xB8\x93' (U+4E13) has no code page 437 form (2 times, "
+              "the first here)");
+    EXPECT_EQ(messages[20],
+              "0:0: 50 characters" + total + ", 25 different (the first 20 named)" + replace);
+  }
+  // --replace writes '?' for each, the letters as their base letters still.
+  const Imported replaced = Import("\xC5\x81\xD0\x96 \xE2\x82\xAC\n", {80, false, true});
   ASSERT_TRUE(replaced.ok);
+  EXPECT_EQ(Shown(replaced, 1), "L? ?\n");
   EXPECT_EQ(replaced.summary.replaced, 2);
+  EXPECT_EQ(replaced.summary.unaccented, 1);
 }
 
 TEST(FountainImport, OutputNameAndSummary) {
@@ -855,6 +961,12 @@ TEST(FountainImport, OutputNameAndSummary) {
   EXPECT_EQ(scrtool::DefaultImportOutput(".fountain"), ".fountain.SCR");
   EXPECT_EQ(scrtool::FormatImportSummary({3, 1, 7, 12, 0}),
             "3 scenes, 1 character, 7 topics, 12 pages, 0 characters replaced");
+  EXPECT_EQ(scrtool::FormatImportSummary({3, 1, 7, 12, 2, 1}),
+            "3 scenes, 1 character, 7 topics, 12 pages, 2 characters replaced, 1 letter "
+            "written without its accent");
+  EXPECT_EQ(scrtool::FormatImportSummary({3, 1, 7, 12, 0, 12}),
+            "3 scenes, 1 character, 7 topics, 12 pages, 0 characters replaced, 12 letters "
+            "written without their accents");
 }
 
 }  // namespace

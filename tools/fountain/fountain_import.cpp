@@ -8,6 +8,8 @@
 
 #include "format/cp437_letters.h"
 #include "format/play_file_format.h"
+#include "platform/base_letters.h"
+#include "platform/cp437.h"
 #include "platform/file_system.h"
 #include "tools/fountain/fountain_page_layout.h"
 #include "tools/fountain/fountain_script.h"
@@ -37,9 +39,19 @@ bool Packs(const PlayEncoding& encoding) {
 
 std::string PlainText(const StyledText& t) { return t.chars; }
 
+// A name in capitals, as the code page writes them: a small letter without a
+// capital of its own is its base letters in capitals, so that "@Zoë" and
+// "ZOE" (a cue ZOË) are one character.
 std::string UpperKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = static_cast<char>(format::Cp437ToUpper(static_cast<std::uint8_t>(c)));
+  std::string key;
+  key.reserve(name.size());
+  for (const char c : name) {
+    const std::uint8_t b = format::Cp437ToUpper(static_cast<std::uint8_t>(c));
+    const std::string_view base =
+        format::IsCp437Lower(b) ? platform::BaseLetters(platform::Cp437ToUnicode(b)) : "";
+    if (base.empty()) key += static_cast<char>(b);
+    for (const char l : base) key += static_cast<char>(l - 'a' + 'A');
+  }
   return key;
 }
 
@@ -510,6 +522,7 @@ bool Importer::Finish(const TopicParts& parts, PlayDefinition& play, ImportSumma
   summary.scenes = scenes_;
   summary.characters = static_cast<int>(cast_.size());
   summary.replaced = reader_.ReplacedCharacters();
+  summary.unaccented = reader_.UnaccentedLetters();
   for (const std::vector<MadeTopic>* topics : {&text_, &extras})
     for (const MadeTopic& t : *topics) {
       ++summary.topics;
@@ -745,7 +758,11 @@ std::string FormatImportSummary(const ImportSummary& s) {
   return Count(s.scenes, "scene", "scenes") + ", " +
          Count(s.characters, "character", "characters") + ", " +
          Count(s.topics, "topic", "topics") + ", " + Count(s.pages, "page", "pages") + ", " +
-         Count(s.replaced, "character", "characters") + " replaced";
+         Count(s.replaced, "character", "characters") + " replaced" +
+         (s.unaccented == 0
+              ? ""
+              : ", " + Count(s.unaccented, "letter", "letters") + " written without " +
+                    (s.unaccented == 1 ? "its accent" : "their accents"));
 }
 
 }  // namespace scrtool

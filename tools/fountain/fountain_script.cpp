@@ -476,6 +476,7 @@ bool FountainReader::Check(std::vector<Diagnostic>& errors) {
     openSections = 0;
   }
   replaced_ = body.Lines().Replaced();
+  unaccented_ = body.Lines().Unaccented();
   return body.Lines().Finish(errors);
 }
 
