@@ -43,22 +43,12 @@ Imported Import(std::string_view script, ImportOptions options = {}) {
     std::vector<std::uint8_t> file;
     EXPECT_TRUE(
         scrtool::ImportFountainFile(script, "t.fountain", options, file, r.summary, errors));
-    // Scenes are named to be told apart, at any length: the check finds the
-    // offered names longer than the topic list's widest cell, and nothing else.
-    std::vector<std::uint16_t> cut, expected;
-    for (std::size_t k = 0; k < r.play.listCount; ++k) {
-      const std::uint16_t t = r.play.topicList[k];
-      if (r.play.topics[t - 1u].name.size() > kListCellCharacters &&
-          std::find(expected.begin(), expected.end(), t) == expected.end())
-        expected.push_back(t);
-    }
-    for (const scrtool::CheckFinding& f : scrtool::CheckPlayFile(file).findings) {
-      if (f.issue == scrtool::CheckIssue::kNameCutInTopicList)
-        cut.push_back(f.topic);
-      else
-        ADD_FAILURE() << scrtool::FormatCheckFinding(f) << "\nscript:\n" << script;
-    }
-    EXPECT_EQ(cut, expected) << "script:\n" << script;
+    // A fresh import passes the check without a finding (its file name, not
+    // given here, aside), and every name fits the topic list's cell.
+    for (const scrtool::CheckFinding& f : scrtool::CheckPlayFile(file).findings)
+      ADD_FAILURE() << scrtool::FormatCheckFinding(f) << "\nscript:\n" << script;
+    for (const scrtool::TopicDefinition& t : r.play.topics)
+      EXPECT_LE(t.name.size(), kListCellCharacters) << t.name << "\nscript:\n" << script;
     r.file = std::move(file);
   }
   return r;
@@ -212,8 +202,10 @@ TEST(FountainImport, TwoSpeechesAtOnceStandSideBySideWhereTheyFit) {
   EXPECT_EQ(Shown(r, 1), Blanks(9) + "ANN" + Blanks(36) + "BEN\n" + "Yes, now." + Blanks(33) +
                              "(firmly)\n" + Blanks(39) + "No.\n");
   // Both are counted as speeches of their characters.
-  EXPECT_EQ(Shown(r, 402), "{1}ANN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]]  1 speech\n");
-  EXPECT_EQ(Shown(r, 403), "{1}BEN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]]  1 speech\n");
+  EXPECT_EQ(Shown(r, 402),
+            "{1}ANN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]] \xFA 1 speech\n");
+  EXPECT_EQ(Shown(r, 403),
+            "{1}BEN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]] \xFA 1 speech\n");
 }
 
 TEST(FountainImport, ScenesAreCutAtHeadingsAndNamedToBeToldApart) {
@@ -229,12 +221,13 @@ TEST(FountainImport, ScenesAreCutAtHeadingsAndNamedToBeToldApart) {
   const Imported r = Import(script);
   ASSERT_TRUE(r.ok);
   // The text before the first cut, then the scenes; acts number them, a
-  // scene's own number stands, a forced heading's stated number too.
+  // scene's own number stands as it is, a forced heading's stated number
+  // after its act's numeral.
   EXPECT_EQ(Name(r.play, 1), "Opening");
-  EXPECT_EQ(Name(r.play, 2), "I.1 Kitchen, night \xFA INT. KITCHEN - NIGHT");
-  EXPECT_EQ(Name(r.play, 3), "I.7B Yard, day \xFA EXT. YARD - DAY");
+  EXPECT_EQ(Name(r.play, 2), "I.1 Kitchen, night");
+  EXPECT_EQ(Name(r.play, 3), "7B Yard, day");
   EXPECT_EQ(Name(r.play, 4), "II Act Two");
-  EXPECT_EQ(Name(r.play, 5), "II.3 The quay \xFA SCENE 3. THE QUAY");
+  EXPECT_EQ(Name(r.play, 5), "II.3 The quay");
   EXPECT_TRUE(Name(r.play, 6).empty());  // no text: the next-scene walk ends at 5
   EXPECT_EQ(Name(r.play, 400), "Next Act/Scene");
   EXPECT_FALSE(r.play.topics[399].hasText);
@@ -260,10 +253,10 @@ TEST(FountainImport, ScenesAreCutAtHeadingsAndNamedToBeToldApart) {
   // The characters in order of their first cue, each leading to their scenes.
   EXPECT_EQ(Shown(r, 402),
             "{1}Characters{1}\n\nIn the order they first speak:\n\n"
-            "  [[MARY|403]]  2 speeches\n  [[JOHN|404]]  2 speeches\n");
+            "  [[MARY|403]] \xFA 2 speeches\n  [[JOHN|404]] \xFA 2 speeches\n");
   EXPECT_EQ(Shown(r, 404),
             "{1}JOHN{1}\n\n2 speeches in 2 scenes:\n\n"
-            "  [[I.7B Yard, day|3]]  1 speech\n  [[II.3 The quay|5]]  1 speech\n");
+            "  [[7B Yard, day|3]] \xFA 1 speech\n  [[II.3 The quay|5]] \xFA 1 speech\n");
   EXPECT_EQ(r.summary.scenes, 3);
   EXPECT_EQ(r.summary.characters, 2);
   EXPECT_EQ(r.summary.topics, 9);
@@ -274,9 +267,9 @@ TEST(FountainImport, WithoutHeadingsTheDeepestSectionsThatHoldTextCut) {
       "# Act One\n## Scene 1: The Garden\nText.\n### a beat with no text\n## SCENE TWO\nMore.\n"
       "# Act Two\n## Scene 1\nLast.\n");
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(Name(r.play, 1), "I.1 The Garden \xFA Scene 1: The Garden");
-  EXPECT_EQ(Name(r.play, 2), "I.2 \xFA SCENE TWO");
-  EXPECT_EQ(Name(r.play, 3), "II.1 \xFA Scene 1");
+  EXPECT_EQ(Name(r.play, 1), "I.1 The Garden");
+  EXPECT_EQ(Name(r.play, 2), "I.2");
+  EXPECT_EQ(Name(r.play, 3), "II.1");
   // The section of no text is shown where it stands.
   EXPECT_NE(Shown(r, 1).find("Text.\n\n" + Blanks(28) + "{1}a beat with no text{1}"),
             std::string::npos);
@@ -308,19 +301,17 @@ TEST(FountainImport, SectionWordsAfterTheLastTextStandAtItsEnd) {
   };
   const Case kCases[] = {
       {"an act's section after the last scene", "INT. A - DAY\n\nHello.\n\n# Epilogue words\n",
-       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(31) + "{1}Epilogue words{1}\n",
-       "1 A, day \xFA INT. A - DAY"},
+       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(31) + "{1}Epilogue words{1}\n", "1 A, day"},
       {"a section with a page break after it", "Hello.\n\n## Closing words\n\n===\n",
        "Hello.\n\n" + Blanks(31) + "{1}Closing words{1}\n", "The script"},
       {"the script's last line, without a line end", "INT. A - DAY\n\nHello.\n\n# Last words",
-       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(33) + "{1}Last words{1}\n",
-       "1 A, day \xFA INT. A - DAY"},
+       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(33) + "{1}Last words{1}\n", "1 A, day"},
       {"after a page break: on the next page", "Hello.\n\n===\n\n# After the break\n",
        "Hello.\n<page>" + Blanks(30) + "{1}After the break{1}\n", "The script"},
       {"two levels, one after the other", "INT. A - DAY\n\nHello.\n\n# Part two\n\n## The end\n",
        "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(34) + "{1}Part two{1}\n" + Blanks(34) +
            "{1}The end{1}\n",
-       "1 A, day \xFA INT. A - DAY"},
+       "1 A, day"},
       {"nothing but a section", "# Only words\n", Blanks(33) + "{1}Only words{1}\n",
        "I Only words"},
   };
@@ -360,9 +351,59 @@ TEST(FountainImport, TopicNames) {
   EXPECT_EQ(scrtool::StatedSceneNumber("SCENE IIII"), "");  // not a numeral
   EXPECT_EQ(scrtool::StatedSceneNumber("INT. HOUSE"), "");
   EXPECT_EQ(scrtool::RomanNumeral(1994), "MCMXCIV");
-  EXPECT_EQ(scrtool::TopicName("I.2", "The quay", "the   QUAY", 76), "I.2 The quay");
-  EXPECT_EQ(scrtool::TopicName("I.2", "", "Scene 2", 76), "I.2 \xFA Scene 2");
-  EXPECT_EQ(scrtool::TopicName("1", "Yard", "EXT. YARD", 8), "1 Yard");
+}
+
+// The names of a script's scenes from their headings: each within the
+// topic list's cell, the words that tell it from the others kept.
+TEST(FountainImport, SceneNamesFitTheCellAndTellTheScenesApart) {
+  struct Case {
+    const char* rule;
+    std::vector<const char*> headings;  // act one's
+    std::vector<const char*> names;
+  };
+  const Case kCases[] = {
+      {"words every heading shares left out; the time's last word and the place's kept",
+       {"SCENE 1. THE QUAY, BEFORE DAWN", "SCENE 2. THE BOILING HOUSE, LATER THE SAME MORNING",
+        "SCENE 3. THE SALT ROAD, AT THE SEVENTH POST, DUSK",
+        "SCENE 4. THE BOILING HOUSE, THAT NIGHT", "SCENE 5. THE QUAY, THE NEXT MORNING"},
+       {"I.1 Quay, dawn", "I.2 House, morning", "I.3 Post, dusk", "I.4 House, night",
+        "I.5 Quay, morning"}},
+      {"a place two headings share kept where the time alone would not tell them apart",
+       {"EXT. LIGHTHOUSE OFFICE - NIGHT", "INT. HALL - NIGHT", "EXT. LIGHTHOUSE OFFICE - DUSK",
+        "INT. HALL - DUSK"},
+       {"I.1 Office, night", "I.2 Hall, night", "I.3 Office, dusk", "I.4 Hall, dusk"}},
+      {"names that fit are kept whole",
+       {"INT. KITCHEN - NIGHT", "EXT. THE YARD - DAY"},
+       {"I.1 Kitchen, night", "I.2 The yard, day"}},
+      {"one long word cut with a dot; the parts then joined by a blank",
+       {"INT. CONSERVATORIES - AFTERNOON", "INT. HALL - DAY"},
+       {"I.1 Cons., aftern.", "I.2 Hall, day"}},
+      {"the same heading twice: both keep their words",
+       {"INT. HALL - DAY", "INT. HALL - DAY"},
+       {"I.1 Hall, day", "I.2 Hall, day"}},
+  };
+  for (const Case& c : kCases) {
+    std::vector<scrtool::NamePieces> pieces;
+    for (std::size_t k = 0; k < c.headings.size(); ++k)
+      pieces.push_back(
+          {"I." + std::to_string(k + 1), scrtool::DistinguishingWords(c.headings[k]), 1, 1, true});
+    const std::vector<std::string> names = scrtool::TextTopicNames(pieces, scrtool::kTopicListCell);
+    EXPECT_EQ(names, std::vector<std::string>(c.names.begin(), c.names.end())) << c.rule;
+    for (const std::string& n : names) EXPECT_LE(n.size(), kListCellCharacters) << n;
+  }
+  // The script's own number stands without the act's numeral; ours take it.
+  const Imported r = Import(
+      "# ACT ONE\n\n.HALL\n\nA.\n\n# ACT TWO\n\n.THE ROOM\n\nB.\n\nINT. YARD - DAY #3#\n\nC.\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(Name(r.play, 1), "I.1 Hall");
+  EXPECT_EQ(Name(r.play, 2), "II.1 The room");
+  EXPECT_EQ(Name(r.play, 3), "3 Yard, day");
+  // Parts keep the number with their part; a topic without one puts it last.
+  EXPECT_EQ(scrtool::FitName({"II.13", "Lighthouse office, night", 12, 14, true}, 18),
+            "II.13/12 Ligh.");
+  EXPECT_EQ(scrtool::FitName({"", "Characters", 2, 3, false}, 18), "Characters/2");
+  EXPECT_EQ(scrtool::FitName({"", "BARNABY FITZWILLIAM-HORNCASTLE", 1, 1, false}, 18),
+            "BARNABY FITZWILLI.");
 }
 
 TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
@@ -371,10 +412,11 @@ TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
   script += "\nINT. NEXT ROOM - DAY\n\nShort.\n";
   const Imported r = Import(script);
   ASSERT_TRUE(r.ok);
-  // 1300 lines and a heading make 57 pages: two parts, then the next scene.
-  EXPECT_EQ(Name(r.play, 1), "1/1 Long hall, day \xFA INT. LONG HALL - DAY (part 1 of 2)");
-  EXPECT_EQ(Name(r.play, 2), "1/2 Long hall, day \xFA INT. LONG HALL - DAY (part 2 of 2)");
-  EXPECT_EQ(Name(r.play, 3), "2 Next room, day \xFA INT. NEXT ROOM - DAY");
+  // 1300 lines and a heading make 57 pages: two parts, then the next scene;
+  // the day both scenes share is left out of their names.
+  EXPECT_EQ(Name(r.play, 1), "1/1 Long hall");
+  EXPECT_EQ(Name(r.play, 2), "1/2 Long hall");
+  EXPECT_EQ(Name(r.play, 3), "2 Next room");
   const std::string first = Shown(r, 1), second = Shown(r, 2);
   EXPECT_EQ(first.substr(0, 43), "{1}INT. LONG HALL - DAY (part 1 of 2){1}\n\nL");
   EXPECT_EQ(second.substr(0, 43), "{1}INT. LONG HALL - DAY (part 2 of 2){1}\n\nL");
@@ -402,7 +444,7 @@ TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
   for (int k = 0; k < 400; ++k) speeches += "ANNA\nA line.\n\n";
   const Imported split = Import(speeches);
   ASSERT_TRUE(split.ok);
-  EXPECT_EQ(Name(split.play, 2), "1/2 \xFA SCENE 1 (part 2 of 2)");
+  EXPECT_EQ(Name(split.play, 2), "1/2");
   EXPECT_TRUE(Shown(split, 402).starts_with("{1}ANNA{1}\n\n400 speeches in 1 scene:\n"))
       << Shown(split, 402);
 }
@@ -516,7 +558,7 @@ TEST(FountainImport, APartIsCutAtSixtyCrossReferences) {
       EXPECT_LT(layout.pageCount, format::kMaxPages);  // the references cut it, not the pages
     }
     EXPECT_EQ(crossRefs, c.crossRefs);
-    EXPECT_EQ(Name(r.play, 401), parts == 1 ? "Characters" : "Characters (part 1 of 2)");
+    EXPECT_EQ(Name(r.play, 401), parts == 1 ? "Characters" : "Characters/1");
     // The first character's topic follows the list's last part.
     EXPECT_EQ(Name(r.play, 401 + parts), "CAST AAAA");
     EXPECT_NE(Shown(r, 401).find("[[CAST AAAA|" + std::to_string(401 + parts) + "]]"),
@@ -564,10 +606,8 @@ TEST(FountainImport, APlayWhosePartWouldNotPackIsCutSmaller) {
     ASSERT_TRUE(r.ok);
     const std::size_t topics = r.summary.topics - 2;  // the list and ANNA's topic after the text
     EXPECT_EQ(topics, c.topics);
-    EXPECT_EQ(Name(r.play, 1),
-              "1/1 Hall, day \xFA INT. HALL - DAY (part 1 of " + std::to_string(c.hallParts) + ")");
-    EXPECT_EQ(Name(r.play, topics),
-              (c.scrambled ? "3" : "2") + std::string(" Yard, day \xFA INT. YARD - DAY"));
+    EXPECT_EQ(Name(r.play, 1), c.scrambled ? "1/1 Hall, day" : "1/1 Hall");
+    EXPECT_EQ(Name(r.play, topics), c.scrambled ? "3 Yard, day" : "2 Yard");
     std::size_t largest = 0;
     for (std::size_t t = 1; t <= topics; ++t) largest = std::max(largest, FileText(r, t).size());
     EXPECT_LE(largest, c.largest);
@@ -695,7 +735,7 @@ TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
     }
     // The long scene and the list of characters are each in two parts.
     EXPECT_NE(Shown(r, 1).find("|2]]\n"), std::string::npos);
-    EXPECT_NE(Name(r.play, 403).find("(part 2 of 2)"), std::string::npos) << Name(r.play, 403);
+    EXPECT_EQ(Name(r.play, 403), "Characters/2");
   }
 
   // At width 20 each entry that would not fit takes two lines: the words,
@@ -707,7 +747,7 @@ TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
             "{1}Characters{1}\n\nIn the order\nthey first\nspeak:\n\n"
             "  [[ANN|402]]\n    2 speeches\n  [[BARNABY|403]]\n    1 speech\n");
   EXPECT_EQ(Shown(r, 402),
-            "{1}ANN{1}\n\n2 speeches in 1\nscene:\n\n  [[1 Hall,|1]]\n    2 speeches\n");
+            "{1}ANN{1}\n\n2 speeches in 1\nscene:\n\n  [[1 Hall, day|1]]\n    2 speeches\n");
   const Imported narrow = Import(script, {20, false, false});
   ASSERT_TRUE(narrow.ok);
   EXPECT_TRUE(Shown(narrow, 1).ends_with("\n\nContinued in\n[[part 2 of 2|2]]\n"))
@@ -716,7 +756,7 @@ TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
   const Imported wide = Import(script, {80, false, false});
   ASSERT_TRUE(wide.ok);
   EXPECT_TRUE(Shown(wide, 1).ends_with("\n\n[[Continued in part 2 of 2|2]]\n"));
-  EXPECT_NE(Shown(wide, 402).find("\n  [[ANNABELLE-MARGUERITE|404]]  36 speeches\n"),
+  EXPECT_NE(Shown(wide, 402).find("\n  [[ANNABELLE-MARGUERITE|404]] \xFA 36 speeches\n"),
             std::string::npos);
 }
 

@@ -327,25 +327,17 @@ TEST_F(ScrtoolBuildCheck, ImportWritesThePlayBesideTheScriptOrSaysWhyNot) {
   const std::string out = (root_ / "Two Rooms.SCR").string();
   EXPECT_EQ(r.out, out + ": 2 scenes, 1 character, 4 topics, 4 pages, 0 characters replaced\n");
   EXPECT_EQ(r.err, "");
-  // Its scene names tell the scenes apart at any length, and its name is its
-  // script's: the check warns of the names the topic list cuts and of the
-  // name outside the catalogue, and of nothing else.
+  // Its names fit the topic list's cells, and its name is its script's: the
+  // check warns of the name outside the catalogue, and of nothing else.
   r = RunTool({kScrtool, "check", out});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out,
-            out +
-                ": warning: topic list entry 1: the name of topic 1 has 29 characters; the "
-                "topic list's cells show 18, so the list cuts it to \"1 Hall, day \u00B7 INT.\"\n" +
-                out +
-                ": warning: topic list entry 2: the name of topic 2 has 29 characters; the "
-                "topic list's cells show 18, so the list cuts it to \"2 Yard, day \u00B7 INT.\"\n" +
-                out +
-                ": warning: file name: 'Two Rooms.SCR' is none of the catalogue's names "
-                "(LANTERN.SCR, HARBOUR.SCR, ORCHARD.SCR, BELLTOWR.SCR, FERRY.SCR, "
-                "MILLRACE.SCR, GLASSHSE.SCR, TIDEMARK.SCR, FOX&HARE.SCR, WEAVERS.SCR, "
-                "KESTREL.SCR, FROST.SCR, in any letter case), so the main menu does not "
-                "list it; playreader " +
-                out + " reads it\n" + out + ": 0 errors, 3 warnings\n");
+  EXPECT_EQ(r.out, out +
+                       ": warning: file name: 'Two Rooms.SCR' is none of the catalogue's names "
+                       "(LANTERN.SCR, HARBOUR.SCR, ORCHARD.SCR, BELLTOWR.SCR, FERRY.SCR, "
+                       "MILLRACE.SCR, GLASSHSE.SCR, TIDEMARK.SCR, FOX&HARE.SCR, WEAVERS.SCR, "
+                       "KESTREL.SCR, FROST.SCR, in any letter case), so the main menu does not "
+                       "list it; playreader " +
+                       out + " reads it\n" + out + ": 0 errors, 1 warning\n");
 
   // A failure writes nothing and leaves the file there as it was. A letter
   // the code page lacks fails nothing; each different character without a

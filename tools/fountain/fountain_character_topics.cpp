@@ -15,7 +15,8 @@ struct ListEntry {
   std::string count;
 };
 
-// The entries a line each, "  words  count". Where a line of the list would
+// The entries a line each, "  words · count" (the middle dot keeps a count
+// apart from words that end in a number). Where a line of the list would
 // pass the text columns, every entry of it takes two: the words, and under
 // them, further in, the count. The words fit the columns with their indent.
 // Returns the line of each entry's cross-reference.
@@ -24,12 +25,12 @@ std::vector<std::size_t> WriteList(PageWriter& w, const std::vector<ListEntry>& 
   std::vector<std::size_t> lines;
   const std::size_t room = static_cast<std::size_t>(columns);
   const bool stacked = std::any_of(entries.begin(), entries.end(), [&](const ListEntry& e) {
-    return 2 + e.words.size() + 2 + e.count.size() > room;
+    return 2 + e.words.size() + 3 + e.count.size() > room;
   });
   for (const ListEntry& e : entries) {
     lines.push_back(w.Lines().size());
     if (!stacked) {
-      w.Raw(CrossRefLine("  ", e.topic, e.words, "  " + e.count).bytes, 1);
+      w.Raw(CrossRefLine("  ", e.topic, e.words, " \xFA " + e.count).bytes, 1);
       continue;
     }
     w.Raw(CrossRefLine("  ", e.topic, std::string_view(e.words).substr(0, room - 2), "").bytes, 1);
@@ -59,14 +60,10 @@ int CharacterTopics::ScenesOf(const Character& c) const {
   return static_cast<int>(std::unique(scenes.begin(), scenes.end()) - scenes.begin());
 }
 
-// The words of a topic in the topic list: its name up to the whole heading.
+// The words of a text topic in the lists that lead to it: its name, as the
+// topic list shows it.
 std::string CharacterTopics::ListName(const MadeTopic& t) const {
-  std::string name = t.name;
-  const std::size_t dot = name.find(" \xFA ");
-  if (dot != std::string::npos) name.resize(dot);
-  const std::size_t most = static_cast<std::size_t>(std::max(8, g_.textColumns - 24));
-  if (name.size() > most) name.resize(most);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const std::string name = ListWords(t.name);
   return name.empty() ? std::string("?") : name;
 }
 
@@ -89,16 +86,21 @@ void CharacterTopics::CountSpeeches(const std::vector<MadeTopic>& text,
   }
 }
 
+// Words within a list's line, after its indent: cut at the last word edge
+// that fits (mid word where none does).
 std::string CharacterTopics::ListWords(std::string s) const {
-  const std::size_t room = static_cast<std::size_t>(std::max(8, g_.textColumns - 24));
-  if (s.size() > room) s.resize(room);
+  const std::size_t room = static_cast<std::size_t>(g_.textColumns - 2);
+  if (s.size() <= room) return s;
+  const std::size_t edge = s.rfind(' ', room);
+  s.resize(edge == std::string::npos || edge == 0 ? room : edge);
+  while (!s.empty() && (s.back() == ' ' || s.back() == ',')) s.pop_back();
   return s;
 }
 
 // A topic for each character: the scenes where they speak.
 Draft CharacterTopics::CharacterDraft(const Character& c) const {
   Draft d;
-  d.words = ListWords(c.name);
+  d.words = c.name;  // fitted to the topic list's cell with the name
   d.headingLine = Plain(c.name);
   d.line = c.line;
   PageWriter w(g_);

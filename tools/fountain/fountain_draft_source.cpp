@@ -218,11 +218,13 @@ void DraftSource::Cut(const ScriptElement& e) {
   d.scene = true;
   d.line = e.line;
   d.heading = PlainText(e.text);
-  // The scene's own number where the script gives one, else its place in its act.
-  std::string number = e.sceneNumber;
-  if (number.empty()) number = StatedSceneNumber(d.heading);
+  // The scene's own number (#3#) as it stands where the script gives one,
+  // else the act's numeral and the number the heading states or its place
+  // in its act.
+  std::string number = StatedSceneNumber(d.heading);
   if (number.empty()) number = std::to_string(sceneInAct_);
-  d.label = (act_ > 0 ? RomanNumeral(act_) + "." : std::string()) + number;
+  d.label = !e.sceneNumber.empty() ? e.sceneNumber
+                                   : (act_ > 0 ? RomanNumeral(act_) + "." : std::string()) + number;
   d.words = DistinguishingWords(d.heading);
   d.headingLine = e.sceneNumber.empty() ? e.text : Plain(e.sceneNumber + "  ");
   if (!e.sceneNumber.empty()) d.headingLine.Append(e.text);

@@ -11,6 +11,7 @@
 #include "tools/fountain/fountain_page_layout.h"
 #include "tools/fountain/fountain_script.h"
 #include "tools/fountain/fountain_text_topics.h"
+#include "tools/fountain/fountain_topic_names.h"
 #include "tools/fountain/fountain_topic_numbers.h"
 #include "tools/fountain/fountain_topic_parts.h"
 #include "tools/scr_file/play_file_writer.h"
@@ -65,6 +66,7 @@ class Importer {
  private:
   bool Finish(const TopicParts& parts, PlayDefinition& play, ImportSummary& summary,
               std::vector<Diagnostic>& errors);
+  void NameTextTopics();
   void Define(std::vector<MadeTopic>& extras, std::optional<std::uint16_t> charactersTopic,
               PlayDefinition& play);
 
@@ -101,6 +103,7 @@ bool Importer::CutSmaller(PlayDefinition& play, ImportSummary& summary,
 // title page, the characters, the play's definition, the summary.
 bool Importer::Finish(const TopicParts& parts, PlayDefinition& play, ImportSummary& summary,
                       std::vector<Diagnostic>& errors) {
+  NameTextTopics();
   CharacterTopics characters(g_, source_.Cast());
   characters.CountSpeeches(text_.Topics(), text_.DraftOfTopic());
   std::vector<MadeTopic> extras;
@@ -121,6 +124,15 @@ bool Importer::Finish(const TopicParts& parts, PlayDefinition& play, ImportSumma
       summary.pages += t.pages;
     }
   return true;
+}
+
+// The text's topics named as a whole, each within the topic list's cell,
+// by the words that tell its scene from the others.
+void Importer::NameTextTopics() {
+  std::vector<NamePieces> pieces;
+  for (const MadeTopic& t : text_.Topics()) pieces.push_back(t.naming);
+  std::vector<std::string> names = TextTopicNames(pieces, kTopicListCell);
+  for (std::size_t k = 0; k < names.size(); ++k) text_.Topics()[k].name = std::move(names[k]);
 }
 
 // The play's definition: the text, the next-scene entry, the rest. Every

@@ -2,7 +2,6 @@
 
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
-#include "tools/fountain/fountain_topic_names.h"
 #include "tools/scr_file/shown_text.h"
 
 namespace scrtool {
@@ -166,16 +165,8 @@ std::vector<MadeTopic> TopicParts::Assemble(const Draft& d, const std::vector<Ra
     for (std::size_t k = 0; k < link.size(); ++k) lines.push_back(link[k]);
     t.text = TextBytes(lines);
     t.pages = PagesOf(lines);
-    std::string label = d.label;
-    std::string suffix;
-    if (parts > 1) {
-      if (!label.empty()) label += "/" + std::to_string(p);
-      suffix = PartSuffix(p, parts);
-    }
-    const std::size_t room =
-        kMaxShownTopicNameLength > suffix.size() ? kMaxShownTopicNameLength - suffix.size() : 0;
-    t.name = TopicName(label, d.words, d.heading, room) + suffix;
-    if (t.name.size() > kMaxShownTopicNameLength) t.name.resize(kMaxShownTopicNameLength);
+    t.naming = {d.label, d.words, p, parts, d.scene};
+    t.name = FitName(t.naming, kTopicListCell);
     made.push_back(std::move(t));
   }
   return made;

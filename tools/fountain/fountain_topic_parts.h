@@ -12,6 +12,7 @@
 
 #include "tools/fountain/fountain_page_layout.h"
 #include "tools/fountain/fountain_script.h"
+#include "tools/fountain/fountain_topic_names.h"
 
 namespace scrtool {
 
@@ -23,7 +24,7 @@ inline constexpr std::size_t kMaxShownTopicNameLength = 76;
 struct Draft {
   std::string label;                     // "I.2"; parts add "/2"
   std::string words;                     // "Kitchen, night"
-  std::string heading;                   // the whole heading, for the name
+  std::string heading;                   // the whole heading
   std::vector<StyledText> sectionLines;  // the acts and sections above it: part 1 only
   StyledText headingLine;                // the first line of the text (empty: none)
   PageLines body;
@@ -38,6 +39,7 @@ struct Range {
 
 struct MadeTopic {
   std::string name;
+  NamePieces naming;  // what the name is made of
   // The text: each line with its line end, a page break where marked, the
   // end code last.
   std::vector<std::uint8_t> text;
