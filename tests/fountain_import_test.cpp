@@ -13,6 +13,7 @@
 #include "format/play_file_view.h"
 #include "format/topic_layout.h"
 #include "format/topic_text_walker.h"
+#include "platform/cp437.h"
 #include "platform/screen_buffer.h"
 #include "tools/fountain/fountain_topic_names.h"
 #include "tools/scr_file/play_file_checker.h"
@@ -42,22 +43,12 @@ Imported Import(std::string_view script, ImportOptions options = {}) {
     std::vector<std::uint8_t> file;
     EXPECT_TRUE(
         scrtool::ImportFountainFile(script, "t.fountain", options, file, r.summary, errors));
-    // Scenes are named to be told apart, at any length: the check finds the
-    // offered names longer than the topic list's widest cell, and nothing else.
-    std::vector<std::uint16_t> cut, expected;
-    for (std::size_t k = 0; k < r.play.listCount; ++k) {
-      const std::uint16_t t = r.play.topicList[k];
-      if (r.play.topics[t - 1u].name.size() > kListCellCharacters &&
-          std::find(expected.begin(), expected.end(), t) == expected.end())
-        expected.push_back(t);
-    }
-    for (const scrtool::CheckFinding& f : scrtool::CheckPlayFile(file).findings) {
-      if (f.issue == scrtool::CheckIssue::kNameCutInTopicList)
-        cut.push_back(f.topic);
-      else
-        ADD_FAILURE() << scrtool::FormatCheckFinding(f) << "\nscript:\n" << script;
-    }
-    EXPECT_EQ(cut, expected) << "script:\n" << script;
+    // A fresh import passes the check without a finding (its file name, not
+    // given here, aside), and every name fits the topic list's cell.
+    for (const scrtool::CheckFinding& f : scrtool::CheckPlayFile(file).findings)
+      ADD_FAILURE() << scrtool::FormatCheckFinding(f) << "\nscript:\n" << script;
+    for (const scrtool::TopicDefinition& t : r.play.topics)
+      EXPECT_LE(t.name.size(), kListCellCharacters) << t.name << "\nscript:\n" << script;
     r.file = std::move(file);
   }
   return r;
@@ -187,7 +178,7 @@ TEST(FountainImport, EachElementIsLaidOutAsAPrintedPage) {
        "\xE2\x80\x98x\xE2\x80\x99 caf\xC3\xA9\xC2\xA0!\n",
        "\"Quote\" - a -- b... 'x' caf\x82 !\n"},
       {"--replace writes ? for a character code page 437 lacks",
-       "Ma\xC5\x82y\n",
+       "Ma\xD0\x96y\n",
        "Ma?y\n",
        {40, false, true}},
       {"lines ending in a CR alone, as old Mac files have them, or mixed",
@@ -211,8 +202,10 @@ TEST(FountainImport, TwoSpeechesAtOnceStandSideBySideWhereTheyFit) {
   EXPECT_EQ(Shown(r, 1), Blanks(9) + "ANN" + Blanks(36) + "BEN\n" + "Yes, now." + Blanks(33) +
                              "(firmly)\n" + Blanks(39) + "No.\n");
   // Both are counted as speeches of their characters.
-  EXPECT_EQ(Shown(r, 402), "{1}ANN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]]  1 speech\n");
-  EXPECT_EQ(Shown(r, 403), "{1}BEN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]]  1 speech\n");
+  EXPECT_EQ(Shown(r, 402),
+            "{1}ANN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]] \xFA 1 speech\n");
+  EXPECT_EQ(Shown(r, 403),
+            "{1}BEN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]] \xFA 1 speech\n");
 }
 
 TEST(FountainImport, ScenesAreCutAtHeadingsAndNamedToBeToldApart) {
@@ -228,12 +221,13 @@ TEST(FountainImport, ScenesAreCutAtHeadingsAndNamedToBeToldApart) {
   const Imported r = Import(script);
   ASSERT_TRUE(r.ok);
   // The text before the first cut, then the scenes; acts number them, a
-  // scene's own number stands, a forced heading's stated number too.
+  // scene's own number stands as it is, a forced heading's stated number
+  // after its act's numeral.
   EXPECT_EQ(Name(r.play, 1), "Opening");
-  EXPECT_EQ(Name(r.play, 2), "I.1 Kitchen, night \xFA INT. KITCHEN - NIGHT");
-  EXPECT_EQ(Name(r.play, 3), "I.7B Yard, day \xFA EXT. YARD - DAY");
+  EXPECT_EQ(Name(r.play, 2), "I.1 Kitchen, night");
+  EXPECT_EQ(Name(r.play, 3), "7B Yard, day");
   EXPECT_EQ(Name(r.play, 4), "II Act Two");
-  EXPECT_EQ(Name(r.play, 5), "II.3 The quay \xFA SCENE 3. THE QUAY");
+  EXPECT_EQ(Name(r.play, 5), "II.3 The quay");
   EXPECT_TRUE(Name(r.play, 6).empty());  // no text: the next-scene walk ends at 5
   EXPECT_EQ(Name(r.play, 400), "Next Act/Scene");
   EXPECT_FALSE(r.play.topics[399].hasText);
@@ -259,10 +253,10 @@ TEST(FountainImport, ScenesAreCutAtHeadingsAndNamedToBeToldApart) {
   // The characters in order of their first cue, each leading to their scenes.
   EXPECT_EQ(Shown(r, 402),
             "{1}Characters{1}\n\nIn the order they first speak:\n\n"
-            "  [[MARY|403]]  2 speeches\n  [[JOHN|404]]  2 speeches\n");
+            "  [[MARY|403]] \xFA 2 speeches\n  [[JOHN|404]] \xFA 2 speeches\n");
   EXPECT_EQ(Shown(r, 404),
             "{1}JOHN{1}\n\n2 speeches in 2 scenes:\n\n"
-            "  [[I.7B Yard, day|3]]  1 speech\n  [[II.3 The quay|5]]  1 speech\n");
+            "  [[7B Yard, day|3]] \xFA 1 speech\n  [[II.3 The quay|5]] \xFA 1 speech\n");
   EXPECT_EQ(r.summary.scenes, 3);
   EXPECT_EQ(r.summary.characters, 2);
   EXPECT_EQ(r.summary.topics, 9);
@@ -273,9 +267,9 @@ TEST(FountainImport, WithoutHeadingsTheDeepestSectionsThatHoldTextCut) {
       "# Act One\n## Scene 1: The Garden\nText.\n### a beat with no text\n## SCENE TWO\nMore.\n"
       "# Act Two\n## Scene 1\nLast.\n");
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(Name(r.play, 1), "I.1 The Garden \xFA Scene 1: The Garden");
-  EXPECT_EQ(Name(r.play, 2), "I.2 \xFA SCENE TWO");
-  EXPECT_EQ(Name(r.play, 3), "II.1 \xFA Scene 1");
+  EXPECT_EQ(Name(r.play, 1), "I.1 The Garden");
+  EXPECT_EQ(Name(r.play, 2), "I.2");
+  EXPECT_EQ(Name(r.play, 3), "II.1");
   // The section of no text is shown where it stands.
   EXPECT_NE(Shown(r, 1).find("Text.\n\n" + Blanks(28) + "{1}a beat with no text{1}"),
             std::string::npos);
@@ -307,19 +301,17 @@ TEST(FountainImport, SectionWordsAfterTheLastTextStandAtItsEnd) {
   };
   const Case kCases[] = {
       {"an act's section after the last scene", "INT. A - DAY\n\nHello.\n\n# Epilogue words\n",
-       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(31) + "{1}Epilogue words{1}\n",
-       "1 A, day \xFA INT. A - DAY"},
+       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(31) + "{1}Epilogue words{1}\n", "1 A, day"},
       {"a section with a page break after it", "Hello.\n\n## Closing words\n\n===\n",
        "Hello.\n\n" + Blanks(31) + "{1}Closing words{1}\n", "The script"},
       {"the script's last line, without a line end", "INT. A - DAY\n\nHello.\n\n# Last words",
-       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(33) + "{1}Last words{1}\n",
-       "1 A, day \xFA INT. A - DAY"},
+       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(33) + "{1}Last words{1}\n", "1 A, day"},
       {"after a page break: on the next page", "Hello.\n\n===\n\n# After the break\n",
        "Hello.\n<page>" + Blanks(30) + "{1}After the break{1}\n", "The script"},
       {"two levels, one after the other", "INT. A - DAY\n\nHello.\n\n# Part two\n\n## The end\n",
        "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(34) + "{1}Part two{1}\n" + Blanks(34) +
            "{1}The end{1}\n",
-       "1 A, day \xFA INT. A - DAY"},
+       "1 A, day"},
       {"nothing but a section", "# Only words\n", Blanks(33) + "{1}Only words{1}\n",
        "I Only words"},
   };
@@ -359,9 +351,59 @@ TEST(FountainImport, TopicNames) {
   EXPECT_EQ(scrtool::StatedSceneNumber("SCENE IIII"), "");  // not a numeral
   EXPECT_EQ(scrtool::StatedSceneNumber("INT. HOUSE"), "");
   EXPECT_EQ(scrtool::RomanNumeral(1994), "MCMXCIV");
-  EXPECT_EQ(scrtool::TopicName("I.2", "The quay", "the   QUAY", 76), "I.2 The quay");
-  EXPECT_EQ(scrtool::TopicName("I.2", "", "Scene 2", 76), "I.2 \xFA Scene 2");
-  EXPECT_EQ(scrtool::TopicName("1", "Yard", "EXT. YARD", 8), "1 Yard");
+}
+
+// The names of a script's scenes from their headings: each within the
+// topic list's cell, the words that tell it from the others kept.
+TEST(FountainImport, SceneNamesFitTheCellAndTellTheScenesApart) {
+  struct Case {
+    const char* rule;
+    std::vector<const char*> headings;  // act one's
+    std::vector<const char*> names;
+  };
+  const Case kCases[] = {
+      {"words every heading shares left out; the time's last word and the place's kept",
+       {"SCENE 1. THE QUAY, BEFORE DAWN", "SCENE 2. THE BOILING HOUSE, LATER THE SAME MORNING",
+        "SCENE 3. THE SALT ROAD, AT THE SEVENTH POST, DUSK",
+        "SCENE 4. THE BOILING HOUSE, THAT NIGHT", "SCENE 5. THE QUAY, THE NEXT MORNING"},
+       {"I.1 Quay, dawn", "I.2 House, morning", "I.3 Post, dusk", "I.4 House, night",
+        "I.5 Quay, morning"}},
+      {"a place two headings share kept where the time alone would not tell them apart",
+       {"EXT. LIGHTHOUSE OFFICE - NIGHT", "INT. HALL - NIGHT", "EXT. LIGHTHOUSE OFFICE - DUSK",
+        "INT. HALL - DUSK"},
+       {"I.1 Office, night", "I.2 Hall, night", "I.3 Office, dusk", "I.4 Hall, dusk"}},
+      {"names that fit are kept whole",
+       {"INT. KITCHEN - NIGHT", "EXT. THE YARD - DAY"},
+       {"I.1 Kitchen, night", "I.2 The yard, day"}},
+      {"one long word cut with a dot; the parts then joined by a blank",
+       {"INT. CONSERVATORIES - AFTERNOON", "INT. HALL - DAY"},
+       {"I.1 Cons., aftern.", "I.2 Hall, day"}},
+      {"the same heading twice: both keep their words",
+       {"INT. HALL - DAY", "INT. HALL - DAY"},
+       {"I.1 Hall, day", "I.2 Hall, day"}},
+  };
+  for (const Case& c : kCases) {
+    std::vector<scrtool::NamePieces> pieces;
+    for (std::size_t k = 0; k < c.headings.size(); ++k)
+      pieces.push_back(
+          {"I." + std::to_string(k + 1), scrtool::DistinguishingWords(c.headings[k]), 1, 1, true});
+    const std::vector<std::string> names = scrtool::TextTopicNames(pieces, scrtool::kTopicListCell);
+    EXPECT_EQ(names, std::vector<std::string>(c.names.begin(), c.names.end())) << c.rule;
+    for (const std::string& n : names) EXPECT_LE(n.size(), kListCellCharacters) << n;
+  }
+  // The script's own number stands without the act's numeral; ours take it.
+  const Imported r = Import(
+      "# ACT ONE\n\n.HALL\n\nA.\n\n# ACT TWO\n\n.THE ROOM\n\nB.\n\nINT. YARD - DAY #3#\n\nC.\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(Name(r.play, 1), "I.1 Hall");
+  EXPECT_EQ(Name(r.play, 2), "II.1 The room");
+  EXPECT_EQ(Name(r.play, 3), "3 Yard, day");
+  // Parts keep the number with their part; a topic without one puts it last.
+  EXPECT_EQ(scrtool::FitName({"II.13", "Lighthouse office, night", 12, 14, true}, 18),
+            "II.13/12 Ligh.");
+  EXPECT_EQ(scrtool::FitName({"", "Characters", 2, 3, false}, 18), "Characters/2");
+  EXPECT_EQ(scrtool::FitName({"", "BARNABY FITZWILLIAM-HORNCASTLE", 1, 1, false}, 18),
+            "BARNABY FITZWILLI.");
 }
 
 TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
@@ -370,10 +412,11 @@ TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
   script += "\nINT. NEXT ROOM - DAY\n\nShort.\n";
   const Imported r = Import(script);
   ASSERT_TRUE(r.ok);
-  // 1300 lines and a heading make 57 pages: two parts, then the next scene.
-  EXPECT_EQ(Name(r.play, 1), "1/1 Long hall, day \xFA INT. LONG HALL - DAY (part 1 of 2)");
-  EXPECT_EQ(Name(r.play, 2), "1/2 Long hall, day \xFA INT. LONG HALL - DAY (part 2 of 2)");
-  EXPECT_EQ(Name(r.play, 3), "2 Next room, day \xFA INT. NEXT ROOM - DAY");
+  // 1300 lines and a heading make 57 pages: two parts, then the next scene;
+  // the day both scenes share is left out of their names.
+  EXPECT_EQ(Name(r.play, 1), "1/1 Long hall");
+  EXPECT_EQ(Name(r.play, 2), "1/2 Long hall");
+  EXPECT_EQ(Name(r.play, 3), "2 Next room");
   const std::string first = Shown(r, 1), second = Shown(r, 2);
   EXPECT_EQ(first.substr(0, 43), "{1}INT. LONG HALL - DAY (part 1 of 2){1}\n\nL");
   EXPECT_EQ(second.substr(0, 43), "{1}INT. LONG HALL - DAY (part 2 of 2){1}\n\nL");
@@ -401,7 +444,7 @@ TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
   for (int k = 0; k < 400; ++k) speeches += "ANNA\nA line.\n\n";
   const Imported split = Import(speeches);
   ASSERT_TRUE(split.ok);
-  EXPECT_EQ(Name(split.play, 2), "1/2 \xFA SCENE 1 (part 2 of 2)");
+  EXPECT_EQ(Name(split.play, 2), "1/2");
   EXPECT_TRUE(Shown(split, 402).starts_with("{1}ANNA{1}\n\n400 speeches in 1 scene:\n"))
       << Shown(split, 402);
 }
@@ -522,7 +565,7 @@ TEST(FountainImport, APartIsCutAtSixtyCrossReferences) {
       EXPECT_LT(layout.pageCount, format::kMaxPages);  // the references cut it, not the pages
     }
     EXPECT_EQ(crossRefs, c.crossRefs);
-    EXPECT_EQ(Name(r.play, 401), parts == 1 ? "Characters" : "Characters (part 1 of 2)");
+    EXPECT_EQ(Name(r.play, 401), parts == 1 ? "Characters" : "Characters/1");
     // The first character's topic follows the list's last part.
     EXPECT_EQ(Name(r.play, 401 + parts), "CAST AAAA");
     EXPECT_NE(Shown(r, 401).find("[[CAST AAAA|" + std::to_string(401 + parts) + "]]"),
@@ -673,7 +716,7 @@ TEST(FountainImport, APartEndsItsPagesByTheSameRules) {
   for (int k = 0; k < 60; ++k) script += Speech(k % 2 == 0 ? "ANNA" : "BRAM", 30);
   const Imported r = Import(script);
   ASSERT_TRUE(r.ok);
-  ASSERT_EQ(Name(r.play, 2), "1/2 Long hall, day \xFA INT. LONG HALL - DAY (part 2 of 2)");
+  ASSERT_EQ(Name(r.play, 2), "1/2 Long hall, day");
   int total = 0;
   for (std::size_t t = 1; t <= 2; ++t) {
     SCOPED_TRACE("part " + std::to_string(t));
@@ -699,8 +742,10 @@ TEST(FountainImport, APartEndsItsPagesByTheSameRules) {
   for (std::size_t t = 3; t <= pages.size(); ++t) total += pages[t - 1];
   EXPECT_EQ(r.summary.pages, total);
   // The cue again at the top of a part is no speech of its own.
-  EXPECT_NE(Shown(r, 401).find("[[ANNA|402]]  30 speeches\n"), std::string::npos) << Shown(r, 401);
-  EXPECT_NE(Shown(r, 401).find("[[BRAM|403]]  30 speeches\n"), std::string::npos) << Shown(r, 401);
+  EXPECT_NE(Shown(r, 401).find("[[ANNA|402]] \xFA 30 speeches\n"), std::string::npos)
+      << Shown(r, 401);
+  EXPECT_NE(Shown(r, 401).find("[[BRAM|403]] \xFA 30 speeches\n"), std::string::npos)
+      << Shown(r, 401);
 }
 
 // A line of 70 letters and digits in no order, which the character table
@@ -743,10 +788,8 @@ TEST(FountainImport, APlayWhosePartWouldNotPackIsCutSmaller) {
     ASSERT_TRUE(r.ok);
     const std::size_t topics = r.summary.topics - 2;  // the list and ANNA's topic after the text
     EXPECT_EQ(topics, c.topics);
-    EXPECT_EQ(Name(r.play, 1),
-              "1/1 Hall, day \xFA INT. HALL - DAY (part 1 of " + std::to_string(c.hallParts) + ")");
-    EXPECT_EQ(Name(r.play, topics),
-              (c.scrambled ? "3" : "2") + std::string(" Yard, day \xFA INT. YARD - DAY"));
+    EXPECT_EQ(Name(r.play, 1), c.scrambled ? "1/1 Hall, day" : "1/1 Hall");
+    EXPECT_EQ(Name(r.play, topics), c.scrambled ? "3 Yard, day" : "2 Yard");
     std::size_t largest = 0;
     for (std::size_t t = 1; t <= topics; ++t) largest = std::max(largest, FileText(r, t).size());
     EXPECT_LE(largest, c.largest);
@@ -874,7 +917,7 @@ TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
     }
     // The long scene and the list of characters are each in two parts.
     EXPECT_NE(Shown(r, 1).find("|2]]\n"), std::string::npos);
-    EXPECT_NE(Name(r.play, 403).find("(part 2 of 2)"), std::string::npos) << Name(r.play, 403);
+    EXPECT_EQ(Name(r.play, 403), "Characters/2");
   }
 
   // At width 20 each entry that would not fit takes two lines: the words,
@@ -886,7 +929,7 @@ TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
             "{1}Characters{1}\n\nIn the order\nthey first\nspeak:\n\n"
             "  [[ANN|402]]\n    2 speeches\n  [[BARNABY|403]]\n    1 speech\n");
   EXPECT_EQ(Shown(r, 402),
-            "{1}ANN{1}\n\n2 speeches in 1\nscene:\n\n  [[1 Hall,|1]]\n    2 speeches\n");
+            "{1}ANN{1}\n\n2 speeches in 1\nscene:\n\n  [[1 Hall, day|1]]\n    2 speeches\n");
   const Imported narrow = Import(script, {20, false, false});
   ASSERT_TRUE(narrow.ok);
   EXPECT_TRUE(Shown(narrow, 1).ends_with("\n\nContinued in\n[[part 2 of 2|2]]\n"))
@@ -895,7 +938,7 @@ TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
   const Imported wide = Import(script, {80, false, false});
   ASSERT_TRUE(wide.ok);
   EXPECT_TRUE(Shown(wide, 1).ends_with("\n\n[[Continued in part 2 of 2|2]]\n"));
-  EXPECT_NE(Shown(wide, 402).find("\n  [[ANNABELLE-MARGUERITE|404]]  36 speeches\n"),
+  EXPECT_NE(Shown(wide, 402).find("\n  [[ANNABELLE-MARGUERITE|404]] \xFA 36 speeches\n"),
             std::string::npos);
 }
 
@@ -951,10 +994,10 @@ TEST(FountainImport, FailuresNameTheLine) {
        4,
        "a byte sequence that is not UTF-8"},
       {"a character code page 437 lacks",
-       "One.\nMa\xC5\x82y and \xD0\x96.\n",
+       "One.\nMa\xD0\x96y and \xC5\x82.\n",
        {},
        2,
-       "'\xC5\x82' (U+0142) has no code page 437 form",
+       "'\xD0\x96' (U+0416) has no code page 437 form",
        3},
       {"a control character", "One.\x1B[2J\n", {}, 1, "U+001B has no code page 437 form", 5},
       {"nothing to read", "Title: Only a title\n", {}, 1, "the script has no text to read"},
@@ -977,16 +1020,121 @@ TEST(FountainImport, FailuresNameTheLine) {
     EXPECT_EQ(r.errors[0].column, c.column) << c.rule;
     EXPECT_EQ(r.errors[0].reason.rfind(c.reason, 0), 0u) << c.rule << ": " << r.errors[0].reason;
   }
-  // Characters without a form: each of the first few, then how many in all.
-  const Imported r = Import("\xC5\x82\xC5\x82\xC5\x82\xC5\x82\xC5\x82\xC5\x82\xC5\x82\n");
-  ASSERT_EQ(r.errors.size(), 6u);
-  EXPECT_EQ(r.errors[5].reason,
-            "7 characters in all without a code page 437 form; --replace writes '?' for each");
-  // Left-out text may hold them.
-  EXPECT_TRUE(Import("Text [[\xC5\x82]] /* \xD0\x96 */.\n").ok);
-  const Imported replaced = Import("\xC5\x82 and \xD0\x96\n", {80, false, true});
+  // Left-out text may hold characters without a form.
+  EXPECT_TRUE(Import("Text [[\xD0\x96]] /* \xE2\x82\xAC */.\n").ok);
+}
+
+// A Latin letter the code page lacks is written as its base letters in its
+// case, the code page's own letters staying; each is counted. At width 80:
+// a cue at column 27, a speech at 12.
+TEST(FountainImport, LettersTheCodePageLacksAreWrittenAsTheirBaseLetters) {
+  struct Case {
+    const char* rule;
+    const char* script;
+    std::string text;  // of topic 1
+    int unaccented;
+  };
+  const Case kCases[] = {
+      {"a cue's capital the code page lacks, the speech's small letter it has",
+       "ZO\xC3\x8B\nZo\xC3\xAB is here.\n", Blanks(27) + "ZOE\n" + Blanks(12) + "Zo\x89 is here.\n",
+       1},
+      {"Polish",
+       "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84.\n",
+       "Zaz\xA2lc gesla jazn.\n", 8},
+      {"Czech, Hungarian, Romanian, Turkish, Vietnamese",
+       "\xC5\x98"
+       "eka, \xC5\x91r, \xC8\x9B"
+       "ar\xC4\x83, \xC4\xB0stanbul \xC4\x9F"
+       "ece, "
+       "Vi\xE1\xBB\x87t.\n",
+       "Reka, or, tara, Istanbul gece, Viet.\n", 7},
+      {"Nordic letters and ligatures, a capital spelt as a word begins before a small letter",
+       "\xC3\x98rsted, \xC4\x90or\xC4\x91"
+       "e, \xC5\x92uvre, \xC5\x92UVRE, \xC3\x9E\xC3\xB3"
+       "ra.\n",
+       "Orsted, Dorde, Oeuvre, OEUVRE, Th\xA2"
+       "ra.\n",
+       6},
+      {"a letter written with combining marks counts once, the marks left out",
+       "Zoe\xCC\x88 and e\xCC\x82\xCC\x81.\n", "Zoe and e.\n", 2},
+  };
+  for (const Case& c : kCases) {
+    const Imported r = Import(c.script);
+    ASSERT_TRUE(r.ok) << c.rule;
+    EXPECT_EQ(Shown(r, 1), c.text) << c.rule;
+    EXPECT_EQ(r.summary.unaccented, c.unaccented) << c.rule;
+    EXPECT_EQ(r.summary.replaced, 0) << c.rule;
+  }
+}
+
+// A cue in capitals and a forced cue in small letters name one character,
+// however the code page writes each: ZOË (ZOE) and @Zoë (Zoë).
+TEST(FountainImport, ACueWrittenWithoutItsAccentIsTheSameCharacter) {
+  const Imported r = Import(
+      "INT. HALL - NIGHT\n\nZO\xC3\x8B\nHello.\n\n@Zo\xC3\xAB\nAgain.\n\n"
+      "ZO\xC3\x8B (CONT'D)\nStill me.\n\nBRAM\nZo\xC3\xAB?\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.summary.characters, 2);
+  EXPECT_EQ(r.summary.unaccented, 2);
+  EXPECT_NE(Shown(r, 1).find(Blanks(27) + "Zo\x89\n"), std::string::npos) << Shown(r, 1);
+}
+
+// Each different character without a form is named once, at its first use,
+// with how often it is used; then how many in all, with no line.
+TEST(FountainImport, CharactersWithoutAFormAreNamedOnceEach) {
+  std::string manyKinds;  // 25 different characters, each twice
+  for (int round = 0; round < 2; ++round)
+    for (char32_t c = 0x4E00; c < 0x4E19; ++c) platform::AppendUtf8(manyKinds, c);
+  struct Case {
+    const char* rule;
+    std::string script;
+    std::vector<std::string> messages;  // "line:column: reason"
+  };
+  const std::string total = " in all without a code page 437 form";
+  const std::string replace = "; --replace writes '?' for each";
+  const Case kCases[] = {
+      {"Cyrillic in a cue and its speech",
+       "\xD0\x97\xD0\x9E\xD0\xAF\n\xD0\x97\xD0\xBE\xD1\x8F, \xD0\xB4\xD0\xB0.\n",
+       {"1:1: '\xD0\x97' (U+0417) has no code page 437 form (2 times, the first here)",
+        "1:2: '\xD0\x9E' (U+041E) has no code page 437 form (once)",
+        "1:3: '\xD0\xAF' (U+042F) has no code page 437 form (once)",
+        "2:2: '\xD0\xBE' (U+043E) has no code page 437 form (once)",
+        "2:3: '\xD1\x8F' (U+044F) has no code page 437 form (once)",
+        "2:6: '\xD0\xB4' (U+0434) has no code page 437 form (once)",
+        "2:7: '\xD0\xB0' (U+0430) has no code page 437 form (once)",
+        "0:0: 8 characters" + total + replace}},
+      {"a symbol and an emoji among letters the code page lacks",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA \xE2\x82\xAC"
+       "5.\n\xF0\x9F\x99\x82 \xE2\x82\xAC\n",
+       {"1:6: '\xE2\x82\xAC' (U+20AC) has no code page 437 form (2 times, the first here)",
+        "2:1: '\xF0\x9F\x99\x82' (U+1F642) has no code page 437 form (once)",
+        "0:0: 3 characters" + total + replace}},
+      {"more different ones than are named", manyKinds + "\n", {}},
+  };
+  for (const Case& c : kCases) {
+    const Imported r = Import(c.script);
+    ASSERT_FALSE(r.ok) << c.rule;
+    std::vector<std::string> messages;
+    for (const scrtool::Diagnostic& d : r.errors)
+      messages.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.reason);
+    if (!c.messages.empty()) {
+      EXPECT_EQ(messages, c.messages) << c.rule;
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 21u) << c.rule;
+    EXPECT_EQ(messages[19],
+              "1:20: '\xE4\xB8\x93' (U+4E13) has no code page 437 form (2 times, "
+              "the first here)");
+    EXPECT_EQ(messages[20],
+              "0:0: 50 characters" + total + ", 25 different (the first 20 named)" + replace);
+  }
+  // --replace writes '?' for each, the letters as their base letters still.
+  const Imported replaced = Import("\xC5\x81\xD0\x96 \xE2\x82\xAC\n", {80, false, true});
   ASSERT_TRUE(replaced.ok);
+  EXPECT_EQ(Shown(replaced, 1), "L? ?\n");
   EXPECT_EQ(replaced.summary.replaced, 2);
+  EXPECT_EQ(replaced.summary.unaccented, 1);
 }
 
 TEST(FountainImport, OutputNameAndSummary) {
@@ -995,6 +1143,12 @@ TEST(FountainImport, OutputNameAndSummary) {
   EXPECT_EQ(scrtool::DefaultImportOutput(".fountain"), ".fountain.SCR");
   EXPECT_EQ(scrtool::FormatImportSummary({3, 1, 7, 12, 0}),
             "3 scenes, 1 character, 7 topics, 12 pages, 0 characters replaced");
+  EXPECT_EQ(scrtool::FormatImportSummary({3, 1, 7, 12, 2, 1}),
+            "3 scenes, 1 character, 7 topics, 12 pages, 2 characters replaced, 1 letter "
+            "written without its accent");
+  EXPECT_EQ(scrtool::FormatImportSummary({3, 1, 7, 12, 0, 12}),
+            "3 scenes, 1 character, 7 topics, 12 pages, 0 characters replaced, 12 letters "
+            "written without their accents");
 }
 
 }  // namespace

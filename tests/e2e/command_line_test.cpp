@@ -327,41 +327,44 @@ TEST_F(ScrtoolBuildCheck, ImportWritesThePlayBesideTheScriptOrSaysWhyNot) {
   const std::string out = (root_ / "Two Rooms.SCR").string();
   EXPECT_EQ(r.out, out + ": 2 scenes, 1 character, 4 topics, 4 pages, 0 characters replaced\n");
   EXPECT_EQ(r.err, "");
-  // Its scene names tell the scenes apart at any length, and its name is its
-  // script's: the check warns of the names the topic list cuts and of the
-  // name outside the catalogue, and of nothing else.
+  // Its names fit the topic list's cells, and its name is its script's: the
+  // check warns of the name outside the catalogue, and of nothing else.
   r = RunTool({kScrtool, "check", out});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out,
-            out +
-                ": warning: topic list entry 1: the name of topic 1 has 29 characters; the "
-                "topic list's cells show 18, so the list cuts it to \"1 Hall, day \u00B7 INT.\"\n" +
-                out +
-                ": warning: topic list entry 2: the name of topic 2 has 29 characters; the "
-                "topic list's cells show 18, so the list cuts it to \"2 Yard, day \u00B7 INT.\"\n" +
-                out +
-                ": warning: file name: 'Two Rooms.SCR' is none of the catalogue's names "
-                "(LANTERN.SCR, HARBOUR.SCR, ORCHARD.SCR, BELLTOWR.SCR, FERRY.SCR, "
-                "MILLRACE.SCR, GLASSHSE.SCR, TIDEMARK.SCR, FOX&HARE.SCR, WEAVERS.SCR, "
-                "KESTREL.SCR, FROST.SCR, in any letter case), so the main menu does not "
-                "list it; playreader " +
-                out + " reads it\n" + out + ": 0 errors, 3 warnings\n");
+  EXPECT_EQ(r.out, out +
+                       ": warning: file name: 'Two Rooms.SCR' is none of the catalogue's names "
+                       "(LANTERN.SCR, HARBOUR.SCR, ORCHARD.SCR, BELLTOWR.SCR, FERRY.SCR, "
+                       "MILLRACE.SCR, GLASSHSE.SCR, TIDEMARK.SCR, FOX&HARE.SCR, WEAVERS.SCR, "
+                       "KESTREL.SCR, FROST.SCR, in any letter case), so the main menu does not "
+                       "list it; playreader " +
+                       out + " reads it\n" + out + ": 0 errors, 1 warning\n");
 
-  // A failure writes nothing and leaves the file there as it was.
-  const std::string bad = Source("bad.fountain", "One.\nMa\xC5\x82y.\n");
+  // A failure writes nothing and leaves the file there as it was. A letter
+  // the code page lacks fails nothing; each different character without a
+  // form is named once, at its first use, then how many in all, with no line.
+  const std::string bad = Source(
+      "bad.fountain", "INT. HALL - DAY\n\n\xC5\x81UKASZ\nMa\xD0\x96y \xD0\x96 \xE2\x82\xAC.\n");
   const std::string kept = (root_ / "KEPT.SCR").string();
   std::ofstream(kept) << "old";
   r = RunTool({kScrtool, "import", bad, "-o", kept});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(StartsWith(
-      r.err, "scrtool: " + bad + ":2: column 3: '\xC5\x82' (U+0142) has no code page 437 form\n"))
-      << r.err;
+  EXPECT_EQ(r.err, "scrtool: " + bad +
+                       ":4: column 3: '\xD0\x96' (U+0416) has no code page 437 form (2 times, the "
+                       "first here)\nscrtool: " +
+                       bad +
+                       ":4: column 8: '\xE2\x82\xAC' (U+20AC) has no code page 437 form "
+                       "(once)\nscrtool: " +
+                       bad +
+                       ": 3 characters in all without a code page 437 form; --replace writes '?' "
+                       "for each\n");
   std::ifstream in(kept);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
   r = RunTool({kScrtool, "import", "--replace", bad, "-o", kept});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find(", 1 character replaced\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, kept +
+                       ": 1 scene, 1 character, 3 topics, 3 pages, 3 characters replaced, 1 letter "
+                       "written without its accent\n");
 }
 
 TEST_F(ScrtoolBuildCheck, ANarrowImportChecksCleanButForItsFileName) {
@@ -796,7 +799,7 @@ TEST_F(ScrtoolBuildCheck, NamesInMessagesAreWrittenAsText) {
     Source(h.name + "-frob.play", "@list 1\n@frob\n@topic 1 One\nA line.\n");
     Source(h.name + "-unoffered.play", "@list 1 2\n@topic 1 One\nA line.\n@name 2 Two\n");
     Source(h.name + ".fountain", "INT. HALL - DAY\n\nANN\nHello.\n");
-    Source(h.name + "-bad.fountain", "One.\nMa\xC5\x82y.\n");
+    Source(h.name + "-bad.fountain", "One.\nMa\xD0\x96y.\n");
     Source(h.name + "-short.SCR", "TPH2");
     // The check's warning of a file name outside the catalogue, after `prefix`.
     auto notInCatalogue = [&](const std::string& prefix, const std::string& suffix) {
@@ -853,10 +856,10 @@ TEST_F(ScrtoolBuildCheck, NamesInMessagesAreWrittenAsText) {
          1,
          "",
          "scrtool: " + shown("-bad.fountain") +
-             ":2: column 3: '\xC5\x82' (U+0142) has no code "
-             "page 437 form\nscrtool: " +
+             ":2: column 3: '\xD0\x96' (U+0416) has no code "
+             "page 437 form (once)\nscrtool: " +
              shown("-bad.fountain") +
-             ":2: 1 character in all without a "
+             ": 1 character in all without a "
              "code page 437 form; --replace writes '?' for each\n"},
         {{"text", path("-short.SCR")},
          1,

@@ -833,24 +833,22 @@ TEST_F(ReaderE2eTest, AnImportedScriptReadsFromItsCharactersToTheirScenes) {
   const auto showsList = [&] {
     ASSERT_TRUE(ShowsAttr(*s, " SALT ROAD ", 0, kHeadingColour));
     EXPECT_TRUE(ShowsRow(
-        *s, 1, "│ Opening            I.3 The salt road, Title Page                             │"));
+        *s, 1, "│ Opening            I.3 Post, dusk     Title Page                             │"));
     EXPECT_TRUE(ShowsRow(
-        *s, 2, "│ I.1 The quay, befo II.4 The boiling h Characters                             │"));
+        *s, 2, "│ I.1 Quay, dawn     II.4 House, night  Characters                             │"));
     EXPECT_TRUE(ShowsRow(
-        *s, 3, "│ I.2 The boiling ho II.5 The quay, the Next Act/Scene                         │"));
+        *s, 3, "│ I.2 House, morning II.5 Quay, morning Next Act/Scene                         │"));
     EXPECT_TRUE(ShowsAttr(*s, " Opening ", 1, kSelectedColour));
   };
   ASSERT_NO_FATAL_FAILURE(showsList());
 
   // A scene: its name on the top frame line, its heading the page's first line.
   ASSERT_TRUE(s->SendKeys({"Down", "Down"}));
-  ASSERT_TRUE(ShowsAttr(*s, "I.2 The boiling ho", 3, kSelectedColour));
+  ASSERT_TRUE(ShowsAttr(*s, "I.2 House, morning", 3, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Enter"}));
   ASSERT_TRUE(ShowsRow(
       *s, 1, "│ SCENE 2. THE BOILING HOUSE, LATER THE SAME MORNING                           │"));
-  EXPECT_TRUE(
-      ShowsAttr(*s, " I.2 The boiling house, later the same morning · SCENE 2. THE BOILING HOUSE, ",
-                0, kHeadingColour));
+  EXPECT_TRUE(ShowsAttr(*s, " I.2 House, morning ", 0, kHeadingColour));
   PressEscape(*s);
   ASSERT_NO_FATAL_FAILURE(showsList());
 
@@ -872,14 +870,14 @@ TEST_F(ReaderE2eTest, AnImportedScriptReadsFromItsCharactersToTheirScenes) {
 
   // KIT's scenes, the first selected; Right twice selects the third, and
   // Enter shows that scene.
-  const std::string dusk = "I.3 The salt road, at the seventh post, dusk";
-  ASSERT_TRUE(ShowsAttr(*s, "I.1 The quay, before dawn", 5, kSelectedColour));
+  const std::string dusk = "I.3 Post, dusk";
+  ASSERT_TRUE(ShowsAttr(*s, "I.1 Quay, dawn", 5, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Right", "Right"}));
   ASSERT_TRUE(ShowsAttr(*s, dusk, 7, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Enter"}));
   ASSERT_TRUE(ShowsRow(
       *s, 1, "│ SCENE 3. THE SALT ROAD, AT THE SEVENTH POST, DUSK                            │"));
-  EXPECT_TRUE(ShowsAttr(*s, " " + dusk + " · SCENE 3. ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsAttr(*s, " " + dusk + " ", 0, kHeadingColour));
 
   // Esc: the topic list; Esc there ends the program with 0.
   PressEscape(*s);

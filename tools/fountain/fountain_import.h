@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/fountain/fountain_topic_numbers.h"
 #include "tools/scr_file/diagnostic.h"
 #include "tools/scr_file/play_definition.h"
 
@@ -22,7 +23,6 @@ namespace scrtool {
 
 inline constexpr int kMinImportWidth = 20;
 inline constexpr int kMaxImportWidth = 80;  // the reader's screen
-inline constexpr std::uint16_t kLastTextTopic = 399;
 
 struct ImportOptions {
   int windowWidth = 80;
@@ -36,6 +36,7 @@ struct ImportSummary {
   int topics = 0;  // with a text
   int pages = 0;   // the reader's pages over all of them
   int replaced = 0;
+  int unaccented = 0;  // letters written without their accents
 };
 
 // The play of `script` (UTF-8). On failure `errors` says why, each with the
@@ -52,7 +53,8 @@ bool ImportFountainFile(std::string_view script, std::string_view scriptName,
 // extension (or, without one, its end) made ".SCR".
 std::string DefaultImportOutput(std::string_view scriptPath);
 
-// "12 scenes, 7 characters, 25 topics, 61 pages, 0 characters replaced".
+// "12 scenes, 7 characters, 25 topics, 61 pages, 0 characters replaced",
+// then, where there are any, ", 12 letters written without their accents".
 std::string FormatImportSummary(const ImportSummary& summary);
 
 }  // namespace scrtool

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "format/cp437_letters.h"
+#include "platform/base_letters.h"
 #include "platform/cp437.h"
 
 namespace scrtool {
@@ -12,6 +14,10 @@ namespace {
 // Characters
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// The marks that a script written with letters apart from their accents
+// (decomposed) puts after a letter: the letter stands without them.
+bool IsCombiningMark(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
 
 // The code page 437 form of `c` appended to `out`; false when it has none.
 // Bytes that are control codes of a topic text (their glyphs ☺ ☻ ♥ ♦ ♣ ♀ ♪)
@@ -120,7 +126,10 @@ std::size_t PlainRun(std::string_view s, std::size_t from) {
   return end - from;
 }
 
-constexpr std::size_t kMissingShown = 5;
+// The different characters without a form a failed import names, each with
+// its first place and how often it is used.
+constexpr std::size_t kMissingNamed = 20;
+constexpr char32_t kCodePoints = 0x110000;
 constexpr std::size_t kKeptCapacity = std::size_t{1} << 16;
 
 }  // namespace
@@ -171,7 +180,8 @@ bool ScriptLineReader::NoteCloses(std::size_t at) {
 }
 
 // `c` at the end of the line, in code page 437; a tab as blanks to the next
-// tab stop. `column`: its place in the raw line, for a message.
+// tab stop; a letter the code page lacks as its base letters. `column`: its
+// place in the raw line, for a message.
 void ScriptLineReader::Put(ScriptLine& line, char32_t c, std::uint8_t note, std::size_t column) {
   const std::size_t before = line.chars.size();
   if (c == U'\t') {
@@ -180,19 +190,67 @@ void ScriptLineReader::Put(ScriptLine& line, char32_t c, std::uint8_t note, std:
   } else if (c >= 0x20 && c < 0x7F) {
     line.chars += static_cast<char>(c);  // printable ASCII is its own code page 437 form
   } else if (!AppendNearestForm(c, line.chars)) {
-    if (!options_.replaceMissing && collectMissing_) {
-      if (missing_.size() < kMissingShown)
-        missing_.push_back({rawNumber_, static_cast<int>(column) + 1, c});
-      ++missingCount_;
-    }
-    ++replaced_;
-    line.chars += '?';
+    PutLetterForm(line, c, column);
   }
+  SpellBeforeSmallLetter(line.chars);
   // Note styles only once a line has a kept note.
   if (note != 0 || !line.note.empty()) {
     line.note.resize(before, 0);
     line.note.resize(line.chars.size(), note);
   }
+}
+
+// A character the code page has no form for: a Latin letter as its base
+// letters, a combining mark left out, anything else '?' (noted, unless
+// replaceMissing asks for the '?').
+void ScriptLineReader::PutLetterForm(ScriptLine& line, char32_t c, std::size_t column) {
+  if (const std::string_view base = platform::BaseLetters(c); !base.empty()) {
+    const std::size_t begin = line.chars.size();
+    line.chars += base;
+    SpellBeforeSmallLetter(line.chars);
+    if (base.size() > 1 && base[1] >= 'A' && base[1] <= 'Z') spelt_ = {begin, line.chars.size()};
+    ++unaccented_;
+  } else if (IsCombiningMark(c)) {
+    // The letter before the marks is counted with the first of them.
+    const int at = static_cast<int>(column);
+    if (rawNumber_ != markLine_ || at != markColumn_ + 1) ++unaccented_;
+    markLine_ = rawNumber_;
+    markColumn_ = at;
+  } else {
+    if (!options_.replaceMissing && collectMissing_) NoteMissing(c, column);
+    ++replaced_;
+    line.chars += '?';
+  }
+}
+
+// A capital spelt with several letters before a small letter is spelt as
+// a word begins: "Thóra" and "Oeuvre" for Þóra and Œuvre, "THÓRA" in a cue.
+// Looked at once the character after it is in the line.
+void ScriptLineReader::SpellBeforeSmallLetter(std::string& chars) {
+  if (spelt_.end == 0 || chars.size() <= spelt_.end) return;
+  if (format::IsCp437Lower(static_cast<std::uint8_t>(chars[spelt_.end])))
+    for (std::size_t k = spelt_.begin + 1; k < spelt_.end; ++k)
+      chars[k] = static_cast<char>(chars[k] - 'A' + 'a');
+  spelt_ = {};
+}
+
+// The first few different characters are kept with their first place and
+// counted; past them only whether a character is a new one.
+void ScriptLineReader::NoteMissing(char32_t c, std::size_t column) {
+  ++missingCount_;
+  for (Missing& m : missing_)
+    if (m.c == c) {
+      ++m.uses;
+      return;
+    }
+  if (missing_.size() < kMissingNamed) {
+    missing_.push_back({rawNumber_, static_cast<int>(column) + 1, c, 1});
+    ++missingKinds_;
+    return;
+  }
+  if (seenPastNamed_.empty()) seenPastNamed_.resize(kCodePoints);
+  if (!seenPastNamed_[c]) ++missingKinds_;
+  seenPastNamed_[c] = true;
 }
 
 // The raw line's characters, notes and the boneyard taken out (kept notes as
@@ -210,6 +268,7 @@ void ScriptLineReader::ReadRaw(ScriptLine& line, bool& cut) {
       const std::size_t run = PlainRun(s, i);
       if (run > 0) {
         line.chars.append(s.substr(i, run));
+        SpellBeforeSmallLetter(line.chars);
         if (!line.note.empty()) line.note.resize(line.chars.size(), 0);
         i += run;
         column += run - 1;
@@ -274,6 +333,7 @@ bool ScriptLineReader::Next(ScriptLine& line) {
       if (line.note.capacity() > kKeptCapacity) std::vector<std::uint8_t>().swap(line.note);
       line.chars.clear();
       line.note.clear();
+      spelt_ = {};
       line.number = rawNumber_;
       line.twoBlanks = text_.substr(rawBegin_, rawEnd_ - rawBegin_) == "  ";
       cut = false;
@@ -300,15 +360,21 @@ bool ScriptLineReader::Finish(std::vector<Diagnostic>& errors) const {
     return false;
   }
   if (missingCount_ == 0) return true;
-  for (const Place& p : missing_)
-    errors.push_back({.line = p.line,
-                      .column = p.column,
-                      .reason = Describe(p.c) + " has no code page 437 form"});
-  errors.push_back(
-      {.line = missing_.front().line,
-       .reason = std::to_string(missingCount_) +
-                 (missingCount_ == 1 ? " character" : " characters") +
-                 " in all without a code page 437 form; --replace writes '?' for each"});
+  for (const Missing& m : missing_)
+    errors.push_back({.line = m.line,
+                      .column = m.column,
+                      .reason = Describe(m.c) + " has no code page 437 form (" +
+                                (m.uses == 1 ? std::string("once")
+                                             : std::to_string(m.uses) + " times, the first here") +
+                                ")"});
+  std::string different;
+  if (missingKinds_ > static_cast<int>(missing_.size()))
+    different = ", " + std::to_string(missingKinds_) + " different (the first " +
+                std::to_string(missing_.size()) + " named)";
+  errors.push_back({.reason = std::to_string(missingCount_) +
+                              (missingCount_ == 1 ? " character" : " characters") +
+                              " in all without a code page 437 form" + different +
+                              "; --replace writes '?' for each"});
   return false;
 }
 

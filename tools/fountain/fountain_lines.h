@@ -1,9 +1,8 @@
 // The lines of a Fountain script as the reading of its elements takes them,
 // one at a time, straight from the script's bytes: UTF-8 decoded and turned
 // into code page 437 (the nearest form of a character the code page lacks,
-// '?' with replaceMissing), tabs expanded, notes and the boneyard taken out
-// (kept notes marked), trailing blanks dropped. A line ends at LF, CR LF or
-// a CR alone.
+// a Latin letter's base letters, '?' with replaceMissing), tabs expanded, notes and the boneyard
+// taken out (kept notes marked), trailing blanks dropped. A line ends at LF, CR LF or a CR alone.
 //
 // Nothing of the script is kept but the line being read: a reading costs the
 // memory of its longest line, whatever the script's size.
@@ -43,16 +42,21 @@ class ScriptLineReader {
 
   // After the reading: false, with the reasons, for bytes that are not UTF-8
   // (the first such line) and, without replaceMissing, for characters code
-  // page 437 lacks outside left-out text (the first few with their line and
-  // column, then how many in all).
+  // page 437 lacks outside left-out text, with no letter form either: each
+  // different one (the first few) with the line and column of its first use
+  // and how often it is used, then how many in all, with no line.
   bool Finish(std::vector<Diagnostic>& errors) const;
 
   int Replaced() const { return replaced_; }  // characters written as '?'
+  // Letters written as their base letters (a letter and its combining marks
+  // count once).
+  int Unaccented() const { return unaccented_; }
 
  private:
-  struct Place {
-    int line, column;
+  struct Missing {
+    int line, column;  // of its first use
     char32_t c;
+    int uses;
   };
   enum class State : std::uint8_t { kText, kBoneyard, kNote };
 
@@ -60,6 +64,9 @@ class ScriptLineReader {
   void ReadRaw(ScriptLine& line, bool& cut);
   void Put(ScriptLine& line, char32_t c, std::uint8_t note, std::size_t column);
   bool NoteCloses(std::size_t at);
+  void PutLetterForm(ScriptLine& line, char32_t c, std::size_t column);
+  void NoteMissing(char32_t c, std::size_t column);
+  void SpellBeforeSmallLetter(std::string& chars);
 
   std::string_view text_;
   ScriptOptions options_;
@@ -81,9 +88,17 @@ class ScriptLineReader {
   std::size_t paragraphEnd_ = 0, paragraphClose_ = 0;
 
   int badUtf8Line_ = 0;
-  std::vector<Place> missing_;  // the first few
-  int missingCount_ = 0;
-  int replaced_ = 0;
+  std::vector<Missing> missing_;     // the first few different ones
+  std::vector<bool> seenPastNamed_;  // by code point, the others; empty till there are others
+  int missingCount_ = 0, missingKinds_ = 0;
+  int replaced_ = 0, unaccented_ = 0;
+  int markLine_ = 0, markColumn_ = 0;  // where the last combining mark was
+  // The last capital of the line spelt with several capitals (Œ as "OE"),
+  // till the character after it is read; end 0: none.
+  struct Spelt {
+    std::size_t begin = 0, end = 0;
+  };
+  Spelt spelt_;
 };
 
 }  // namespace scrtool

@@ -136,18 +136,22 @@ struct ScriptOutline {
 // Characters with a near form become it: curly quotes straight, dashes as
 // '-' and "--", the ellipsis as "...", other blanks as ' '; tabs go to the
 // next column that is a multiple of kTabWidth; invisible characters (zero
-// width space, soft hyphen, a byte-order mark) are dropped.
+// width space, soft hyphen, a byte-order mark) are dropped; a Latin letter
+// with a diacritic the code page lacks is written as its base letters
+// (platform::BaseLetters), a combining mark after a letter left out.
 class FountainReader {
  public:
   FountainReader(std::string_view text, const ScriptOptions& options);
   ~FountainReader();
 
   // Fails on bytes that are not UTF-8 (the first such line) and, without
-  // replaceMissing, on characters code page 437 lacks that are not left out
-  // (the first few, each with its line and column, and how many in all).
+  // replaceMissing, on characters code page 437 lacks, with no letter form
+  // either, that are not left out (each different one, the first few, with
+  // its first line and column and its uses, and how many in all).
   bool Check(std::vector<Diagnostic>& errors);
   const ScriptOutline& Outline() const { return outline_; }
   int ReplacedCharacters() const { return replaced_; }
+  int UnaccentedLetters() const { return unaccented_; }
 
   // After a Check that passed: reads again from the start. An element of
   // more than `mostLines` lines is cut short there, and nothing after it is
@@ -165,6 +169,7 @@ class FountainReader {
   ScriptOptions options_;
   ScriptOutline outline_;
   int replaced_ = 0;
+  int unaccented_ = 0;
   std::size_t titleLines_ = 0;  // the lines of the title page
   std::size_t titleRead_ = 0;   // of them, read since the last Restart
   std::unique_ptr<Body> body_;

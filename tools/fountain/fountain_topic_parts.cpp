@@ -2,10 +2,8 @@
 
 #include <utility>
 
-#include "format/cross_ref_words.h"
 #include "format/play_file_format.h"
 #include "format/topic_layout.h"
-#include "tools/fountain/fountain_topic_names.h"
 #include "tools/scr_file/shown_text.h"
 
 namespace scrtool {
@@ -60,12 +58,6 @@ PartSize TopSize(const PageLines& top) {
 std::string PartSuffix(int part, int parts) {
   return " (part " + std::to_string(part) + " of " + std::to_string(parts) + ")";
 }
-
-std::string PartWords(int part, int parts) {
-  return "part " + std::to_string(part) + " of " + std::to_string(parts);
-}
-
-constexpr std::string_view kContinuedIn = "Continued in";
 
 // The reader's pages of the text of the lines.
 int PagesOf(const std::vector<PageLines::Line>& lines) {
@@ -185,48 +177,16 @@ std::vector<PageLines::Line> JoinPart(const PageLines& top, const PageLines& pag
 
 }  // namespace
 
-PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_view words,
-                      std::string_view after) {
-  PageLine line;
-  line.bytes.assign(before.begin(), before.end());
-  format::AppendCrossRef(line.bytes, topic,
-                         {reinterpret_cast<const std::uint8_t*>(words.data()), words.size()});
-  line.bytes.insert(line.bytes.end(), after.begin(), after.end());
-  line.crossRefs = 1;
-  return line;
-}
-
 PageLines TopicParts::Top(const Draft& d, int part, int parts, const char* suffix) const {
-  PageWriter w(g_);
-  if (part == 1) {
-    for (const StyledText& s : d.sectionLines) w.Centred(s, kStyleBold);
-  }
-  StyledText heading = d.headingLine;
   std::string partText;
   if (parts > 1) partText = suffix ? suffix : PartSuffix(part, parts);
-  if (!heading.Empty() || !partText.empty()) {
-    w.Gap();
-    if (heading.Empty()) {
-      heading = Plain(d.label.empty() ? d.words : d.label + " " + d.words);
-    }
-    heading.Append(Plain(partText));
-    w.Left(heading, kStyleBold);
-  }
-  PageLines lines = std::move(w.Lines());
-  if (!lines.empty()) {
-    lines.Open();
-    lines.Close();
-  }
-  return lines;
+  return lines_.Top(d, part == 1, partText);
 }
 
-int TopicParts::LinkLines(std::size_t parts) const {
-  const int last = static_cast<int>(parts);
-  const std::string words = std::string(kContinuedIn) + " " + PartWords(last, last);
-  return static_cast<int>(words.size()) <= g_.textColumns ? 2 : 3;
+PageFrame TopicParts::Frame() const {
+  const PageGeometry& g = lines_.Geometry();
+  return {kLinesPerPage, g.textColumns, g.cueColumn};
 }
-
-PageFrame TopicParts::Frame() const { return {kLinesPerPage, g_.textColumns, g_.cueColumn}; }
 
 PageLines TopicParts::SizingTop(const Draft& d) const {
   PageLines top = Top(d, 1, 2, kSizingSuffix);
@@ -315,31 +275,14 @@ std::vector<MadeTopic> TopicParts::Assemble(const Draft& d, const std::vector<Ra
       for (int s : line.speakers)
         if (s >= 0) t.speakers.push_back(s);
     PageLines link;  // the blank line, then the link to the next part
-    if (p < parts) {
-      link.Open();
-      link.Close();
-      const auto next = static_cast<std::uint16_t>(first + p);
-      if (LinkLines(ranges.size()) == 2) {
-        link.Append(
-            CrossRefLine("", next, std::string(kContinuedIn) + " " + PartWords(p + 1, parts), ""));
-      } else {
-        link.Append({{kContinuedIn.begin(), kContinuedIn.end()}});
-        link.Append(CrossRefLine("", next, PartWords(p + 1, parts), ""));
-      }
-    }
+    if (p < parts)
+      link = lines_.Link(static_cast<std::uint16_t>(first + p), p + 1, parts,
+                         LinkLines(ranges.size()));
     for (std::size_t k = 0; k < link.size(); ++k) lines.push_back(link[k]);
     t.text = TextBytes(lines);
     t.pages = PagesOf(lines);
-    std::string label = d.label;
-    std::string suffix;
-    if (parts > 1) {
-      if (!label.empty()) label += "/" + std::to_string(p);
-      suffix = PartSuffix(p, parts);
-    }
-    const std::size_t room =
-        kMaxShownTopicNameLength > suffix.size() ? kMaxShownTopicNameLength - suffix.size() : 0;
-    t.name = TopicName(label, d.words, d.heading, room) + suffix;
-    if (t.name.size() > kMaxShownTopicNameLength) t.name.resize(kMaxShownTopicNameLength);
+    t.naming = {d.label, d.words, p, parts, d.scene};
+    t.name = FitName(t.naming, kTopicListCell);
     made.push_back(std::move(t));
   }
   return made;

@@ -106,11 +106,12 @@ constexpr Command kCommands[] = {
      "parts of a scene too long for one), its title page, its characters and a topic\n"
      "for each, and the next-scene entry (docs/fountain-import.md). FILE.SCR defaults\n"
      "to SCRIPT with the extension .SCR. Prints one line: scenes, characters, topics,\n"
-     "pages, characters replaced.\n"
+     "pages, characters replaced, and any letters written without their accents (a\n"
+     "letter with an accent code page 437 lacks is written as its base letter).\n"
      "--width: the viewer window's width, frame included (20 to 80; default 80).\n"
      "--notes: keeps the script's notes, in brackets and in an emphasis colour.\n"
-     "--replace: writes '?' for each character code page 437 lacks, in place of\n"
-     "failing.\n",
+     "--replace: writes '?' for each character without a code page 437 form, in\n"
+     "place of failing.\n",
      Import},
     {"text", "scrtool text FILE.SCR [TOPIC...]",
      "Writes the text of the topics as the reader shows it, each after a line with\n"
