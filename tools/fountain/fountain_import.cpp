@@ -159,6 +159,7 @@ class Importer {
   bool titlePage_ = false;  // the script has one
   Draft titleDraft_;
   std::optional<std::string> title_;  // the value of its first Title with one, its lines joined
+  std::string playTitle_;             // that value's first line: the title the file records
 
   // The cutting of the text (TextTopics).
   bool headings_ = false;
@@ -236,6 +237,7 @@ void Importer::ReadTitlePage() {
     if (key == "TITLE" && (titleEntry == 0 || titleEntry == entry)) {
       titleEntry = entry;
       std::string& title = title_ ? *title_ : title_.emplace();
+      if (title.empty()) playTitle_ = PlainText(line.value);
       title += (title.empty() ? "" : " ") + PlainText(line.value);
     }
   }
@@ -646,6 +648,7 @@ void Importer::Define(std::vector<MadeTopic>& extras, std::optional<std::uint16_
   const std::size_t nameLimit = std::min(kMaxShownTopicNameLength, kMax16 / n - 1);
   play = {};
   play.windowWidth = static_cast<std::uint8_t>(options_.windowWidth);
+  play.facts.title = playTitle_;
   play.topics.resize(n);
   auto define = [&](std::size_t number, MadeTopic& t) {
     TopicDefinition& def = play.topics[number - 1];
