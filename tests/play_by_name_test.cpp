@@ -35,13 +35,7 @@ using platform::kKeyEsc;
 using platform::ProgramEnded;
 using platform::RowText;
 
-std::vector<std::uint8_t> MustBuild(const std::string& source) {
-  std::vector<std::uint8_t> bytes;
-  std::vector<scrtool::Diagnostic> errors;
-  EXPECT_TRUE(scrtool::BuildPlayFile(source, "fixture", bytes, errors))
-      << scrtool::FormatDiagnostic(errors.front());
-  return bytes;
-}
+using testsupport::MustBuild;
 
 TEST(PlayByNameCommandLine, EachFormGivesItsActionOrNamesItsFault) {
   struct Case {
@@ -152,16 +146,11 @@ TEST(PlayByNameDefaults, TheTitleComesFromTheFileName) {
 }
 
 TEST(PlayByNameDefaults, ARecordedTitleIsShownAsAFileNameIs) {
-  const struct {
-    std::string recorded;
-    std::string title;
-  } kTitles[] = {
-      {"The Ledger of Gulls", "THE LEDGER OF GULLS"},
-      {"Caf\x82 \x84 \x94 \x89", "CAF\x90 \x8E \x99 \x89"},  // é ä ö capitals, ë has none
-      {"tab\there\x7F", "TAB?HERE\x7F"},
-      {std::string(41, 'x'), std::string(40, 'X')},
-  };
-  for (const auto& c : kTitles) EXPECT_EQ(app::TitleFromPlayFile(c.recorded), c.title) << c.title;
+  EXPECT_EQ(app::TitleFromPlayFile("The Ledger of Gulls"), "THE LEDGER OF GULLS");
+  // é ä ö in capitals; ë has none in the code page.
+  EXPECT_EQ(app::TitleFromPlayFile("Caf\x82 \x84 \x94 \x89"), "CAF\x90 \x8E \x99 \x89");
+  EXPECT_EQ(app::TitleFromPlayFile("tab\there\x7F"), "TAB?HERE\x7F");
+  EXPECT_EQ(app::TitleFromPlayFile(std::string(41, 'x')), std::string(40, 'X'));
 }
 
 TEST(PlayByNameDefaults, TheLastSceneIsTheHighestOfferedTopicWithATextBelowTheBound) {

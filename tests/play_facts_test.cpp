@@ -9,9 +9,9 @@
 
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
+#include "test_support.h"
 #include "tools/scr_file/play_file_checker.h"
 #include "tools/scr_file/play_file_writer.h"
-#include "tools/source/play_file_builder.h"
 
 namespace {
 
@@ -19,13 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr char kPlay[] = "@list 1 2\n@topic 1 Scene 1\nThe first.\n@topic 2 Scene 2\nThe second.\n";
 
-Bytes MustBuild(const std::string& source) {
-  Bytes bytes;
-  std::vector<scrtool::Diagnostic> errors;
-  EXPECT_TRUE(scrtool::BuildPlayFile(source, "fixture", bytes, errors))
-      << scrtool::FormatDiagnostic(errors.front());
-  return bytes;
-}
+using testsupport::MustBuild;
 
 format::FactsReading Facts(const Bytes& file) {
   return format::PlayFileView(file).Reader().Facts();
