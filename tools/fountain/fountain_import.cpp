@@ -237,7 +237,7 @@ void Importer::ReadTitlePage() {
     if (key == "TITLE" && (titleEntry == 0 || titleEntry == entry)) {
       titleEntry = entry;
       std::string& title = title_ ? *title_ : title_.emplace();
-      if (title.empty()) playTitle_ = PlainText(line.value);
+      if (title.empty()) playTitle_ = PlainText(line.value).substr(0, kMax16);
       title += (title.empty() ? "" : " ") + PlainText(line.value);
     }
   }
