@@ -9,21 +9,14 @@
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
 #include "platform/cp437.h"
+#include "test_support.h"
 #include "tools/source/play_file_builder.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes MustBuild(const std::string& source) {
-  Bytes file;
-  std::vector<scrtool::Diagnostic> errors;
-  std::string all;
-  const bool built = scrtool::BuildPlayFile(source, "t.play", file, errors);
-  for (const scrtool::Diagnostic& e : errors) all += scrtool::FormatDiagnostic(e) + "\n";
-  EXPECT_TRUE(built) << all;
-  return file;
-}
+using testsupport::MustBuild;
 
 // A window 20 wide: text columns 2 to 17, sixteen characters a line.
 const std::string kPlay =
