@@ -189,6 +189,30 @@ TEST(DataFoldersTest, ACopyFindsItsFoldersFromItsOwnPlace) {
   EXPECT_EQ(app::FindDataFolders(files, "").plays, "");
 }
 
+TEST(DataFoldersTest, APlayNamedWithoutAFolderIsLookedForAmongTheSamples) {
+  platform::MemoryFileSystem files;
+  files.WriteFile("/samples/SALT_ROAD.SCR", "TPH2");
+  files.WriteFile("/samples/KESTREL.SCR", "TPH2");
+  files.WriteFile("Kestrel.scr", "TPH2");
+  files.WriteFile("plays/SALT_ROAD.SCR", "TPH2");
+  struct Case {
+    const char* name;
+    const char* plays;
+    const char* opened;
+  };
+  const Case kCases[] = {
+      {"SALT_ROAD.SCR", "/samples", "/samples/SALT_ROAD.SCR"},
+      {"salt_road.scr", "/samples", "/samples/SALT_ROAD.SCR"},  // letter case aside
+      {"kestrel.SCR", "/samples", "kestrel.SCR"},  // the current folder's, found as ever
+      {"plays/SALT_ROAD.SCR", "/samples", "plays/SALT_ROAD.SCR"},
+      {"other/SALT_ROAD.SCR", "/samples", "other/SALT_ROAD.SCR"},  // a folder: not a sample
+      {"NONE.SCR", "/samples", "NONE.SCR"},
+      {"SALT_ROAD.SCR", "", "SALT_ROAD.SCR"},  // a copy without samples
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(app::PlayFileToOpen(files, c.name, c.plays), c.opened) << c.name << " " << c.plays;
+}
+
 TEST_F(MainMenuTest, MenuComesBackAfterTheOtherScreensInTheCurrentColours) {
   AddPlay("FROST.SCR");
   // Change Colour: F1 then Alt+F2 leaves the colours; then How To Use; then the play.

@@ -27,6 +27,7 @@
 #include "platform/option_parser.h"
 #include "platform/pending_replacement.h"
 #include "platform/posix_file_system.h"
+#include "platform/program_location.h"
 #include "platform/shown_name.h"
 #include "platform/terminal_console.h"
 #include "platform/whole_file.h"
@@ -592,6 +593,7 @@ int RunScrtool(int argc, char** argv) {
 // here (memory short inside the library's containers, say) still ends the
 // program with its message and status 1, not with an abort.
 int main(int argc, char** argv) {
+  if (argc > 0) platform::RememberProgramName(argv[0]);
   try {
     return RunScrtool(argc, argv);
   } catch (const std::bad_alloc&) {
