@@ -762,6 +762,21 @@ TEST_F(ReaderE2eTest, APlayFileOpensByName) {
     ExpectOpenFailureExit(*s, "!!!! ERROR - drafts/none.scr file not found",
                           "playreader: drafts/none.scr: file not found (error 2)");
   }
+  {
+    // Not in the folder (which holds no play), named without a folder: the
+    // build's sample plays have it, in any letter case.
+    SCOPED_TRACE("a sample play by its name alone");
+    auto s = StartReader({}, {kReader, "kestrel.scr"});
+    ASSERT_TRUE(ShowsAttr(*s, " KESTREL ", 0, kHeadingColour));
+    PressEscape(*s);
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  }
+  {
+    SCOPED_TRACE("a name the samples lack either");
+    auto s = StartReader({}, {kReader, "none.scr"});
+    ExpectOpenFailureExit(*s, "!!!! ERROR - none.scr file not found",
+                          "playreader: none.scr: file not found (error 2)");
+  }
 }
 
 // In a locale whose character set is not UTF-8 the reader runs and ends
