@@ -143,6 +143,10 @@ TEST(FountainImport, EachElementIsLaidOutAsAPrintedPage) {
            "the road is open for\n" + Blanks(6) + "an hour.\n"},
       {"parenthetical further in; cue extension kept", "MARY (V.O.)\n(softly)\nHi.\n",
        Blanks(13) + "MARY (V.O.)\n" + Blanks(9) + "(softly)\n" + Blanks(6) + "Hi.\n"},
+      {"a parenthetical that wraps hangs under its bracket, as wide to the right",
+       "MARY\n(softly, to the sea, gulls and all)\nHi.\n",
+       Blanks(13) + "MARY\n" + Blanks(9) + "(softly, to\n" + Blanks(10) + "the sea,\n" +
+           Blanks(10) + "gulls and\n" + Blanks(10) + "all)\n" + Blanks(6) + "Hi.\n"},
       {"a speech goes on across a line of two blanks", "MARY\nOne.\n  \nTwo.\n",
        Blanks(13) + "MARY\n" + Blanks(6) + "One.\n\n" + Blanks(6) + "Two.\n"},
       {"a line with lower case is no cue", "Mary\nHi.\n", "Mary\nHi.\n"},
@@ -196,11 +200,16 @@ TEST(FountainImport, EachElementIsLaidOutAsAPrintedPage) {
 }
 
 TEST(FountainImport, TwoSpeechesAtOnceStandSideBySideWhereTheyFit) {
-  // At width 80: 76 columns, two of 37 with the right one from column 39.
-  const Imported r = Import("ANN\nYes, now.\n\nBEN ^\n(firmly)\nNo.\n");
+  // At width 80: 76 columns, two of 36, the left one from column 2 and the
+  // right one from column 40, each set off by two blank columns; a
+  // parenthetical at 3 in its column, its wrapped lines under the character
+  // after its bracket.
+  const Imported r =
+      Import("ANN\nYes, now.\n\nBEN ^\n(firmly, and without looking up from the nets)\nNo.\n");
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(Shown(r, 1), Blanks(9) + "ANN" + Blanks(36) + "BEN\n" + "Yes, now." + Blanks(33) +
-                             "(firmly)\n" + Blanks(39) + "No.\n");
+  EXPECT_EQ(Shown(r, 1), Blanks(11) + "ANN" + Blanks(35) + "BEN\n" + Blanks(2) + "Yes, now." +
+                             Blanks(32) + "(firmly, and without looking up\n" + Blanks(44) +
+                             "from the nets)\n" + Blanks(40) + "No.\n");
   // Both are counted as speeches of their characters.
   EXPECT_EQ(Shown(r, 402),
             "{1}ANN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]] \xFA 1 speech\n");

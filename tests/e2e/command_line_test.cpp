@@ -394,7 +394,7 @@ TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
   const std::string source = Source("quay.play",
                                     "@list 1 2\n@topic 1 The Quay\nNELL  The tide is in.\n"
                                     "@page\nJOSS  Salt\n      road.\n@topic 2 Caf\xC3\xA9\n"
-                                    "The salt cellar.\n");
+                                    "The salt cellar.\n@name 3 The Gate\n");
   const std::string play = (root_ / "QUAY.SCR").string();
   ASSERT_EQ(RunTool({kScrtool, "build", source, "-o", play}).exitCode, 0);
   // The output follows the locale's character set; these cases are in UTF-8.
@@ -411,7 +411,13 @@ TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
        0,
        "2 Caf\xC3\xA9\nThe salt cellar.\n\f\n1 The",
        ""},
-      {{kScrtool, "text", play, "Quay"}, 1, "", "scrtool: " + play + ": no topic 'Quay'\n"},
+      {{kScrtool, "text", play, "Quay"}, 2, "", "scrtool: " + play + ": no topic 'Quay'\n"},
+      // The first words of a name name the topic; those of several list them.
+      {{kScrtool, "text", play, "the quay"}, 0, "1 The Quay\nNELL", ""},
+      {{kScrtool, "text", play, "The", "2"},
+       2,
+       "2 Caf\xC3\xA9\n",
+       "scrtool: " + play + ": 'The' begins the names of 2 topics:\n1 The Quay\n3 The Gate\n"},
       {{kScrtool, "search", "SALT road", play}, 0, play + ":1 The Quay:2:1: JOSS  Salt\n", ""},
       {{kScrtool, "search", "salt", play, play},
        0,
@@ -865,7 +871,7 @@ TEST_F(ScrtoolBuildCheck, NamesInMessagesAreWrittenAsText) {
          1,
          "",
          "scrtool: " + shown("-short.SCR") + ": not a play file (shorter than a header)\n"},
-        {{"text", play, h.name}, 1, "", "scrtool: " + playShown + ": no topic '" + h.shown + "'\n"},
+        {{"text", play, h.name}, 2, "", "scrtool: " + playShown + ": no topic '" + h.shown + "'\n"},
         {{"search", "TIDE", play}, 0, playShown + ":1 The Quay:1:1: The tide is in.\n", ""},
         {{"search", "-c", "tide", play, play}, 0, playShown + ":1\n" + playShown + ":1\n", ""},
         {{h.name}, 2, "", "scrtool: unknown command '" + h.shown + "'\n" + tryTool},

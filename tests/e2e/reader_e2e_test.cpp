@@ -762,6 +762,21 @@ TEST_F(ReaderE2eTest, APlayFileOpensByName) {
     ExpectOpenFailureExit(*s, "!!!! ERROR - drafts/none.scr file not found",
                           "playreader: drafts/none.scr: file not found (error 2)");
   }
+  {
+    // Not in the folder (which holds no play), named without a folder: the
+    // build's sample plays have it, in any letter case.
+    SCOPED_TRACE("a sample play by its name alone");
+    auto s = StartReader({}, {kReader, "kestrel.scr"});
+    ASSERT_TRUE(ShowsAttr(*s, " KESTREL ", 0, kHeadingColour));
+    PressEscape(*s);
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  }
+  {
+    SCOPED_TRACE("a name the samples lack either");
+    auto s = StartReader({}, {kReader, "none.scr"});
+    ExpectOpenFailureExit(*s, "!!!! ERROR - none.scr file not found",
+                          "playreader: none.scr: file not found (error 2)");
+  }
 }
 
 // In a locale whose character set is not UTF-8 the reader runs and ends
@@ -831,7 +846,7 @@ TEST_F(ReaderE2eTest, AnImportedScriptReadsFromItsCharactersToTheirScenes) {
   fs::copy_file(kSamplePlays / "SALT_ROAD.SCR", folder_ / "SALT_ROAD.SCR");
   auto s = StartReader({}, {kReader, "SALT_ROAD.SCR"});
   const auto showsList = [&] {
-    ASSERT_TRUE(ShowsAttr(*s, " SALT ROAD ", 0, kHeadingColour));
+    ASSERT_TRUE(ShowsAttr(*s, " THE SALT ROAD ", 0, kHeadingColour));
     EXPECT_TRUE(ShowsRow(
         *s, 1, "│ Opening            I.3 Post, dusk     Title Page                             │"));
     EXPECT_TRUE(ShowsRow(
@@ -882,6 +897,25 @@ TEST_F(ReaderE2eTest, AnImportedScriptReadsFromItsCharactersToTheirScenes) {
   // Esc: the topic list; Esc there ends the program with 0.
   PressEscape(*s);
   ASSERT_NO_FATAL_FAILURE(showsList());
+  PressEscape(*s);
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+}
+
+// A script imported with scrtool opens under its title page's Title, not
+// its file's name.
+TEST_F(ReaderE2eTest, AnImportedScriptIsHeadedByItsTitle) {
+  const fs::path script = root_ / "ledger.fountain";
+  std::ofstream(script) << "Title: The Ledger of Gulls\nAuthor: The company\n\n"
+                           "INT. HALL - NIGHT\n\nBRAM\nThe gulls are counted.\n";
+  std::string out, err;
+  ASSERT_EQ(
+      RunCommand({kScrtool, "import", script.string(), "-o", (folder_ / "ledger.SCR").string()},
+                 out, err),
+      0)
+      << err;
+  auto s = StartReader({}, {kReader, "ledger.SCR"});
+  ASSERT_TRUE(ShowsAttr(*s, " THE LEDGER OF GULLS ", 0, kHeadingColour));
   PressEscape(*s);
   EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
   EXPECT_EQ(s->Display(kModes), kRestored);

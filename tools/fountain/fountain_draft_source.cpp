@@ -33,6 +33,7 @@ std::string PartWords(int part, int parts) {
 }
 
 constexpr std::string_view kContinuedIn = "Continued in";
+constexpr std::size_t kMostFactBytes = 0xFFFF;  // a fact of the play file has a 16-bit length
 
 }  // namespace
 
@@ -136,6 +137,7 @@ void DraftSource::ReadTitlePage() {
     if (key == "TITLE" && (titleEntry == 0 || titleEntry == entry)) {
       titleEntry = entry;
       std::string& title = title_ ? *title_ : title_.emplace();
+      if (title.empty()) playTitle_ = PlainText(line.value).substr(0, kMostFactBytes);
       title += (title.empty() ? "" : " ") + PlainText(line.value);
     }
   }

@@ -61,6 +61,8 @@ class DraftSource {
   const Draft& TitleDraft() const { return titleDraft_; }
   // The value of the title page's first Title with one, its lines joined.
   const std::optional<std::string>& Title() const { return title_; }
+  // The first line of that title: the title the play file records.
+  const std::string& PlayTitle() const { return playTitle_; }
 
   enum class Step { kDraft, kEnd, kFailed };
   // The next finished draft of the text into `d`; `textTopics`: the topics
@@ -97,6 +99,7 @@ class DraftSource {
   bool titlePage_ = false;  // the script has one
   Draft titleDraft_;
   std::optional<std::string> title_;
+  std::string playTitle_;
 
   bool headings_ = false;
   int cutLevel_ = 0, actLevel_ = 0;

@@ -145,6 +145,7 @@ void Importer::Define(std::vector<MadeTopic>& extras, std::optional<std::uint16_
       extras.empty() ? format::kNextScenePseudoTopic : kFirstExtraTopic + extras.size() - 1;
   const std::size_t nameLimit = std::min(kMaxShownTopicNameLength, kMax16 / n - 1);
   play = {};
+  play.facts.title = source_.PlayTitle();
   play.windowWidth = static_cast<std::uint8_t>(options_.windowWidth);
   play.topics.resize(n);
   auto define = [&](std::size_t number, MadeTopic& t) {

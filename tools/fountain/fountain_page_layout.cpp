@@ -9,6 +9,9 @@ namespace {
 
 // Two speeches side by side need this many text columns.
 constexpr int kDualMinColumns = 50;
+// The blank columns before the left one of two speeches side by side, and
+// at least as many between it and the right one: both set off alike.
+constexpr int kDualGap = 2;
 
 // The characters [from, to) of a text.
 StyledView Part(StyledView text, std::size_t from, std::size_t to) {
@@ -110,7 +113,7 @@ PageGeometry GeometryForWidth(int windowWidth) {
   g.dialogueWidth = std::max(1, std::min(t * 7 / 12, t - g.dialogueColumn));
   g.parentheticalColumn = t * 4 / 15;
   g.parentheticalWidth = std::max(1, std::min(t * 2 / 5, t - g.parentheticalColumn));
-  g.dualColumnWidth = t >= kDualMinColumns ? (t - 2) / 2 : 0;
+  g.dualColumnWidth = t >= kDualMinColumns ? (t - 2 * kDualGap) / 2 : 0;
   return g;
 }
 
@@ -151,6 +154,17 @@ std::vector<TextRange> WrapText(std::string_view c, int width) {
   return lines;
 }
 
+std::vector<TextRange> WrapHanging(std::string_view text, int width, int hang) {
+  std::vector<TextRange> lines = WrapText(text, width);
+  if (lines.size() < 2 || hang <= 0 || width <= hang) return lines;
+  // The first line stays as it is; the rest is wrapped again, narrower.
+  const std::size_t rest = lines[1].begin;
+  lines.resize(1);
+  for (const TextRange& r : WrapText(text.substr(rest), width - hang))
+    lines.push_back({rest + r.begin, rest + r.end});
+  return lines;
+}
+
 void PageWriter::Put(std::span<const Segment> segments) {
   lines_.Open(0, role_);
   role_.starts = false;
@@ -183,12 +197,12 @@ void PageWriter::Put(std::span<const Segment> segments) {
   breakPending_ = false;
 }
 
-void PageWriter::Wrapped(StyledView text, int column, int width, std::uint8_t style) {
-  const std::vector<TextRange> pieces = WrapText(text.chars, width);
+void PageWriter::Wrapped(StyledView text, int column, int width, std::uint8_t style, int hang) {
+  const std::vector<TextRange> pieces = WrapHanging(text.chars, width, hang);
   // A long text's lines in one step, not by doubling the buffer.
-  lines_.Reserve(text.chars.size() + pieces.size() * static_cast<std::size_t>(column));
-  for (const TextRange& r : pieces) {
-    const Segment s{column, Part(text, r), style};
+  lines_.Reserve(text.chars.size() + pieces.size() * static_cast<std::size_t>(column + hang));
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const Segment s{k == 0 ? column : column + hang, Part(text, pieces[k]), style};
     Put({&s, 1});
   }
 }
@@ -291,7 +305,8 @@ void PageWriter::Speech(const ScriptElement& e, int speaker) {
           Wrapped(text, g_.dialogueColumn, g_.dialogueWidth, 0);
         break;
       case SpeechLine::kParenthetical:
-        Wrapped(text, g_.parentheticalColumn, g_.parentheticalWidth, 0);
+        // Its lines after the first under the character after its bracket.
+        Wrapped(text, g_.parentheticalColumn, g_.parentheticalWidth, 0, 1);
         break;
       case SpeechLine::kLyric:
         Wrapped(text, g_.dialogueColumn, g_.dialogueWidth, kStyleItalic);
@@ -307,14 +322,16 @@ std::vector<PageWriter::Segment> PageWriter::SpeechColumn(const ScriptElement& e
     out.push_back({cue, Part(e.text, r), 0});
   for (std::size_t k = 0; k < e.lines.size(); ++k) {
     const StyledView text = e.lines[k];
-    const int column = e.lines.Tag(k) == SpeechLine::kParenthetical ? parenthetical : 0;
+    const bool inBrackets = e.lines.Tag(k) == SpeechLine::kParenthetical;
+    const int column = inBrackets ? parenthetical : 0, hang = inBrackets ? 1 : 0;
     const std::uint8_t style = e.lines.Tag(k) == SpeechLine::kLyric ? kStyleItalic : 0;
     if (text.Empty()) {
       out.push_back({0, {}, 0});
       continue;
     }
-    for (const TextRange& r : WrapText(text.chars, width - column))
-      out.push_back({column, Part(text, r), style});
+    const std::vector<TextRange> pieces = WrapHanging(text.chars, width - column, hang);
+    for (std::size_t p = 0; p < pieces.size(); ++p)
+      out.push_back({p == 0 ? column : column + hang, Part(text, pieces[p]), style});
   }
   return out;
 }
@@ -338,7 +355,10 @@ void PageWriter::SpeechPair(const ScriptElement& a, int speakerA, const ScriptEl
   for (std::size_t k = 0; k < std::max(left.size(), other.size()); ++k) {
     Segment s[2];
     std::size_t n = 0;
-    if (k < left.size()) s[n++] = left[k];
+    if (k < left.size() && !left[k].text.chars.empty()) {
+      s[n] = left[k];
+      s[n++].column += kDualGap;
+    }
     if (k < other.size()) {
       s[n] = other[k];
       s[n++].column += right;

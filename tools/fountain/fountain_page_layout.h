@@ -128,6 +128,10 @@ struct TextRange {
 // the blanks at a break go, blanks between words stay as written. Text of
 // blanks only is one empty line.
 std::vector<TextRange> WrapText(std::string_view text, int width);
+// WrapText with the lines after the first `hang` characters narrower, to
+// stand that much further in: a parenthetical's lines under the character
+// after its opening bracket.
+std::vector<TextRange> WrapHanging(std::string_view text, int width, int hang);
 
 class PageWriter {
  public:
@@ -159,7 +163,8 @@ class PageWriter {
     std::uint8_t style;  // added to the text's own
   };
   void Put(std::span<const Segment> segments);
-  void Wrapped(StyledView text, int column, int width, std::uint8_t style);
+  // `hang`: WrapHanging's, its lines after the first that much further in.
+  void Wrapped(StyledView text, int column, int width, std::uint8_t style, int hang = 0);
   void Speech(const ScriptElement& speech, int speaker);
   // The lines of a speech within a column of `width`, each at its column.
   std::vector<Segment> SpeechColumn(const ScriptElement& speech, int width);

@@ -185,6 +185,26 @@ void CheckPlayLimits(const PlayDefinition& play, WriterErrors& errors) {
   if (play.topicList.size() != n) {
     errors.Add(play.topicCountLine, "the topic list must have one entry for each topic");
   }
+  if (play.facts.title.size() > kMax16) {
+    errors.Add(play.titleLine, "the title has " + std::to_string(play.facts.title.size()) +
+                                   " characters, more than the 65535 a fact holds");
+  }
+}
+
+// The record of the play's facts (format/play_facts.h); empty for a play
+// without any, whose file then has no record and no flag.
+std::vector<std::uint8_t> FactsRecord(const format::PlayFacts& facts) {
+  if (facts.title.empty()) return {};
+  std::vector<std::uint8_t> record(format::kFactsHeadSize + format::kFactHeadSize +
+                                   facts.title.size());
+  std::memcpy(record.data(), format::kFactsMagic, sizeof format::kFactsMagic);
+  PutU32(record, sizeof format::kFactsMagic,
+         static_cast<std::uint32_t>(record.size() - format::kFactsHeadSize));
+  record[format::kFactsHeadSize] = format::kFactTitle;
+  PutU16(record, format::kFactsHeadSize + 1, static_cast<std::uint16_t>(facts.title.size()));
+  std::copy(facts.title.begin(), facts.title.end(),
+            record.begin() + format::kFactsHeadSize + format::kFactHeadSize);
+  return record;
 }
 
 // The buffer size that holds every topic's block and its decoded output,
@@ -274,7 +294,8 @@ bool WritePlayFile(const PlayDefinition& play, const PlayEncoding& encoding,
   header.topicCount = static_cast<std::uint16_t>(play.topics.size());
   header.nameSize = play.nameSize;
   const std::size_t tablesEnd = format::TablesEnd(header);
-  std::size_t total = tablesEnd;
+  const std::vector<std::uint8_t> facts = FactsRecord(play.facts);
+  std::size_t total = tablesEnd + facts.size();
   for (const EncodedSize& size : encoding.sizes) total += size.block;
   if (total >= kNoText) {
     writerErrors.Add(play.topicCountLine, "the play file would pass 4 gigabytes");
@@ -283,7 +304,9 @@ bool WritePlayFile(const PlayDefinition& play, const PlayEncoding& encoding,
 
   std::vector<std::uint8_t> file(total, 0);
   WriteHeader(play, encoding.table, bufferSize, file);
-  WriteTopics(play, header, encoding.table, encoding.sizes, tablesEnd, file);
+  if (!facts.empty()) file[format::kFlagsOffset] = format::kFlagPlayFacts;
+  std::copy(facts.begin(), facts.end(), file.begin() + static_cast<std::ptrdiff_t>(tablesEnd));
+  WriteTopics(play, header, encoding.table, encoding.sizes, tablesEnd + facts.size(), file);
   out = std::move(file);
   return true;
 }
