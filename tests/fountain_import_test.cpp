@@ -836,6 +836,26 @@ TEST(FountainImport, AScriptCutSmallerCanPassTheTopicsOfTheText) {
   EXPECT_NE(r.errors[0].reason.find("more than 399 topics"), std::string::npos);
 }
 
+// A page drops the blank line at its edge, so a scene of one-line
+// paragraphs fits one part though its lines pass a part's rows: the bound
+// that refuses a text early must not count it as two.
+TEST(FountainImport, BlankLinesDroppedAtPageEdgesLeaveALongSceneOnePart) {
+  std::string script;
+  for (int k = 0; k < 398; ++k) script += ".SCENE " + std::to_string(k) + "\n\nHi.\n\n";
+  script += ".LONG HALL\n\n";
+  for (int n = 0; n < 570; ++n) script += "Step " + std::to_string(n) + ".\n\n";
+  const Imported r = Import(script);
+  ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0].reason);
+  const std::vector<std::uint8_t> last = FileText(r, 399);
+  EXPECT_NE(
+      std::search(last.begin(), last.end(), std::begin("Step 569."), std::end("Step 569.") - 1),
+      last.end());
+  EXPECT_EQ(r.summary.topics, 399);
+  // Its 1,141 lines, the heading's and the blank ones counted, pass the
+  // 1,127 rows of a part; as written, 47 are dropped.
+  EXPECT_EQ(std::count(last.begin(), last.end(), format::kLineEnd), 1094);
+}
+
 // A title page in a script where no one speaks is offered after the text,
 // before the next-scene entry; a script of one topic is named after its title.
 TEST(FountainImport, ATitlePageWithoutCharacters) {
@@ -1010,6 +1030,7 @@ TEST(FountainImport, FailuresNameTheLine) {
        3},
       {"a control character", "One.\x1B[2J\n", {}, 1, "U+001B has no code page 437 form", 5},
       {"nothing to read", "Title: Only a title\n", {}, 1, "the script has no text to read"},
+      {"forced action of no words", "!\n\n!  \n", {}, 1, "the script has no text to read"},
       {"more scenes than topics before the next-scene entry",
        manyScenes,
        {},

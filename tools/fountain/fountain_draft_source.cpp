@@ -330,7 +330,11 @@ void DraftSource::EndWithSections() {
 void DraftSource::CloseDraft() {
   if (!current_) return;
   current_->body = std::move(writer_->Lines());
-  closed_ = std::move(*current_);
+  // Text that no cut heads and that prints nothing (a forced action of no
+  // words, say) is no topic: it would be an empty page.
+  const bool prints =
+      current_->scene || !current_->sectionLines.empty() || current_->body.FilledLines() > 0;
+  if (prints) closed_ = std::move(*current_);
   current_.reset();
   writer_.reset();
 }

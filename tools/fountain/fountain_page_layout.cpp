@@ -70,6 +70,7 @@ void PageLines::Append(const PageLine& line) {
 
 void PageLines::PopBack() {
   const std::size_t k = size() - 1;
+  if (!Blank(k)) --filled_;
   bytes_.resize(k == 0 ? 0 : ends_[k - 1]);
   ends_.pop_back();
   flags_.pop_back();

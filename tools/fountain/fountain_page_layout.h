@@ -66,6 +66,9 @@ class PageLines {
   Line back() const { return (*this)[size() - 1]; }
   // Of line k, without the rest of it.
   bool Blank(std::size_t k) const { return ends_[k] == (k == 0 ? 0 : ends_[k - 1]); }
+  // The lines that are not blank: each takes a row on whatever page it
+  // falls, where a blank line at a page's edge takes none.
+  std::size_t FilledLines() const { return filled_; }
   bool PageBreakAfter(std::size_t k) const { return (flags_[k] & kPageBreakFlag) != 0; }
   LineRole Role(std::size_t k) const {
     return {static_cast<LineKind>(roles_[k] & ~kRoleStarts), (roles_[k] & kRoleStarts) != 0};
@@ -79,7 +82,11 @@ class PageLines {
   void Put(std::span<const std::uint8_t> bytes) {
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   }
-  void Close() { ends_.back() = static_cast<std::uint32_t>(bytes_.size()); }
+  void Close() {
+    // Until it is closed, the line ends where it began.
+    if (bytes_.size() > ends_.back()) ++filled_;
+    ends_.back() = static_cast<std::uint32_t>(bytes_.size());
+  }
   void Append(const PageLine& line);
   // Room for `more` bytes, when that is more than doubling the buffer gives.
   void Reserve(std::size_t more) {
@@ -98,6 +105,7 @@ class PageLines {
   static constexpr std::uint8_t kRoleStarts = 0x80;
   std::vector<std::uint8_t> bytes_;
   std::vector<std::uint32_t> ends_;  // where each line's bytes end
+  std::size_t filled_ = 0;           // lines closed with bytes in them
   std::vector<std::uint8_t> flags_;
   std::vector<std::uint8_t> roles_;  // each line's kind, kRoleStarts where it starts its element
   std::vector<std::pair<std::uint32_t, std::array<int, 2>>> speakers_;  // by line, ascending

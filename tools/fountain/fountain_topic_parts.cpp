@@ -295,7 +295,10 @@ std::size_t TopicParts::MostLines(std::size_t parts) {
 std::size_t TopicParts::LeastParts(const PageLines& lines) const {
   const std::size_t inPart = MostLines(1);
   const std::size_t bytes = lines.Bytes() + lines.size();  // with their line ends
-  return std::max((lines.size() + inPart - 1) / inPart, (bytes + byteLimit_ - 1) / byteLimit_);
+  // Only the lines that are not blank are sure to take a row: the pages
+  // drop the blank lines at their edges.
+  return std::max((lines.FilledLines() + inPart - 1) / inPart,
+                  (bytes + byteLimit_ - 1) / byteLimit_);
 }
 
 }  // namespace scrtool
