@@ -52,15 +52,24 @@ std::vector<KeyWord> Typed(const std::string& text) { return {text.begin(), text
 
 class ViewerSearchTest : public PlayTest {
  protected:
+  virtual const char* PlaySource() const { return kPlay; }
   void SetUp() override {
     PlayTest::SetUp();
-    play = Open(kPlay, 1, kBottom);
+    play = Open(PlaySource(), 1, kBottom);
     ASSERT_NE(play->file, nullptr);
     RebindAsReadingAPlay();
   }
   bool View(std::uint16_t topic, const std::vector<KeyWord>& keys) {
     QueueKeys(keys);
     return playfile::ViewTopic(screen, *play->file, play->session, topic, history);
+  }
+  // Topic 1 on a monochrome console after a search for `text`.
+  const ScreenBuffer& SearchedInMonochrome(const std::string& text) {
+    console.monochrome = true;
+    tui::Screen mono(console);
+    QueueKeys(Search(text) + std::vector<KeyWord>{kKeyEsc});
+    EXPECT_TRUE(playfile::ViewTopic(mono, *play->file, play->session, 1, history));
+    return After(static_cast<int>(text.size()) + 2);
   }
 
   OpenPlay* play = nullptr;
@@ -108,11 +117,7 @@ TEST_F(ViewerSearchTest, AHitIsDrawnInReverseVideoOnThePageThatHoldsIt) {
 }
 
 TEST_F(ViewerSearchTest, UnderMonochromeTheHitIsReverseBesideNormalText) {
-  console.monochrome = true;
-  tui::Screen mono(console);
-  QueueKeys(Search("lamp") + std::vector<KeyWord>{kKeyEsc});
-  EXPECT_TRUE(playfile::ViewTopic(mono, *play->file, play->session, 1, history));
-  const ScreenBuffer& shown = After(6);
+  const ScreenBuffer& shown = SearchedInMonochrome("lamp");
   for (int column = 3; column <= 12; ++column)
     EXPECT_EQ(shown.At(column, 2).attr, column >= 7 && column <= 10 ? 0x70 : 0x07) << column;
 }
@@ -295,24 +300,12 @@ std::string HitMarks(const ScreenBuffer& s, int row, int column, int length) {
   return marks;
 }
 
-class ViewerMarksTest : public PlayTest {
+class ViewerMarksTest : public ViewerSearchTest {
  protected:
-  void SetUp() override {
-    PlayTest::SetUp();
-    play = Open(kMarksPlay, 1, kBottom);
-    ASSERT_NE(play->file, nullptr);
-    RebindAsReadingAPlay();
-  }
-  bool View(std::uint16_t topic, const std::vector<KeyWord>& keys) {
-    QueueKeys(keys);
-    return playfile::ViewTopic(screen, *play->file, play->session, topic, history);
-  }
+  const char* PlaySource() const override { return kMarksPlay; }
   // The count on the bottom frame line, two columns left of the page marks.
   static std::string Count(const ScreenBuffer& s) { return RowText(s, kBottom, 38, 45); }
   static std::string PageMarks(const ScreenBuffer& s) { return RowText(s, kBottom, 47, 57); }
-
-  OpenPlay* play = nullptr;
-  tui::SearchHistory history;
 };
 
 TEST_F(ViewerMarksTest, EveryHitOfThePageIsMarkedTheCurrentOneReversedAndTheCountSaysWhichItIs) {
@@ -333,28 +326,31 @@ TEST_F(ViewerMarksTest, EveryHitOfThePageIsMarkedTheCurrentOneReversedAndTheCoun
 TEST_F(ViewerMarksTest, AHitMarksItsCharactersOnlyAcrossALineEndAndOnBothPagesOfAPageBreak) {
   EXPECT_TRUE(View(1, Search("said four") + Search("gull wings") +
                           std::vector<KeyWord>{kKeyPgDn, kKeyPgUp, kKeyEsc}));
-  const ScreenBuffer& lineEnd = After(11);
-  EXPECT_EQ(RowText(lineEnd, 3, 3, 23), "NOBODY    Nobody said");
-  EXPECT_EQ(RowText(lineEnd, 4, 3, 30), "          four words at sea.");
-  EXPECT_EQ(HitMarks(lineEnd, 3, 19, 5), "tRRRR");
-  EXPECT_EQ(HitMarks(lineEnd, 4, 3, 15), "ttttttttttRRRRt");
-  // Over the page break: the end of page 1, the start of page 2, both
-  // current while the hit is on the page shown, and PgUp shows it again.
-  const ScreenBuffer& pageEnd = After(23);
-  EXPECT_EQ(RowText(pageEnd, 5, 3, 38), "The last line of the page ends: gull");
-  EXPECT_EQ(HitMarks(pageEnd, 5, 34, 5), "tRRRR");
-  const ScreenBuffer& pageStart = After(24);
-  EXPECT_EQ(RowText(pageStart, 2, 3, 24), "wings go by, and salt.");
-  EXPECT_EQ(HitMarks(pageStart, 2, 3, 6), "RRRRRt");
-  EXPECT_EQ(HitMarks(After(25), 5, 34, 5), "tRRRR");
+  // Over the line end: not the indent. Over the page break: the end of page
+  // 1 and the start of page 2, both current while the hit is on the page
+  // shown, and PgUp shows it again.
+  const struct {
+    int after, row;
+    std::string text;  // the row's text from column 3
+    int column;
+    std::string marks;  // from the column
+  } kRows[] = {
+      {11, 3, "NOBODY    Nobody said", 19, "tRRRR"},
+      {11, 4, "          four words at sea.", 3, "ttttttttttRRRRt"},
+      {23, 5, "The last line of the page ends: gull", 34, "tRRRR"},
+      {24, 2, "wings go by, and salt.", 3, "RRRRRt"},
+      {25, 5, "The last line of the page ends: gull", 34, "tRRRR"},
+  };
+  for (const auto& r : kRows) {
+    const ScreenBuffer& shown = After(r.after);
+    EXPECT_EQ(RowText(shown, r.row, 3, 2 + static_cast<int>(r.text.size())), r.text) << r.after;
+    EXPECT_EQ(HitMarks(shown, r.row, r.column, static_cast<int>(r.marks.size())), r.marks)
+        << r.after << " row " << r.row;
+  }
 }
 
 TEST_F(ViewerMarksTest, UnderMonochromeTheOtherHitsAreUnderlinedInReverseBesideTheCurrentOne) {
-  console.monochrome = true;
-  tui::Screen mono(console);
-  QueueKeys(Search("salt") + std::vector<KeyWord>{kKeyEsc});
-  EXPECT_TRUE(playfile::ViewTopic(mono, *play->file, play->session, 1, history));
-  const ScreenBuffer& shown = After(6);
+  const ScreenBuffer& shown = SearchedInMonochrome("salt");
   using platform::kLookReverse;
   using platform::kLookUnderline;
   const struct {

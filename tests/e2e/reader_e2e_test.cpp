@@ -443,6 +443,16 @@ class ReaderE2eTest : public testing::Test {
     EXPECT_EQ(s.Display(kModes), kRestored);
   }
 
+  // From the main menu to the first page of "Act I, Scene 1" of the lantern.
+  void ReadActOneSceneOne(TmuxSession& s) {
+    ASSERT_TRUE(ShowsMainMenu(s));
+    ASSERT_NO_FATAL_FAILURE(ChooseLantern(s));
+    ASSERT_TRUE(s.SendKeys({"Down"}));
+    ASSERT_TRUE(ShowsAttr(s, " Act I, Scene 1   ", 2, kSelectedColour));
+    ASSERT_TRUE(s.SendKeys({"Enter"}));
+    ASSERT_TRUE(ShowsAttr(s, " Act I, Scene 1 ", 0, kHeadingColour));
+  }
+
   void PressEscape(TmuxSession& s) {
     const auto count = [&] {
       const std::string trace = ReadBytes(Trace());
@@ -1241,12 +1251,7 @@ TEST_F(ReaderE2eTest, ATooSmallWindowShowsWhatFitsWithTheSizeNeededAndKeysActVis
 TEST_F(ReaderE2eTest, SearchInASceneShowsTheHitAndGoesRoundThePlay) {
   CopySamplePlays();
   auto s = StartReader();
-  ASSERT_TRUE(ShowsMainMenu(*s));
-  ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s));
-  ASSERT_TRUE(s->SendKeys({"Down"}));
-  ASSERT_TRUE(ShowsAttr(*s, " Act I, Scene 1   ", 2, kSelectedColour));
-  ASSERT_TRUE(s->SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsAttr(*s, " Act I, Scene 1 ", 0, kHeadingColour));
+  ASSERT_NO_FATAL_FAILURE(ReadActOneSceneOne(*s));
 
   ASSERT_TRUE(s->SendText("/turnips"));
   ASSERT_TRUE(ShowsRowStart(*s, 24, "╘═/turnips "));
@@ -1322,12 +1327,7 @@ TEST_F(ReaderE2eTest, SearchInTheTopicListListsEveryHitAndOpensTheChosenOne) {
 TEST_F(ReaderE2eTest, QuestionMarkSearchesBackwardMarksEveryHitAndCountsThem) {
   CopySamplePlays();
   auto s = StartReader();
-  ASSERT_TRUE(ShowsMainMenu(*s));
-  ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s));
-  ASSERT_TRUE(s->SendKeys({"Down"}));
-  ASSERT_TRUE(ShowsAttr(*s, " Act I, Scene 1   ", 2, kSelectedColour));
-  ASSERT_TRUE(s->SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsAttr(*s, " Act I, Scene 1 ", 0, kHeadingColour));
+  ASSERT_NO_FATAL_FAILURE(ReadActOneSceneOne(*s));
   ASSERT_TRUE(s->SendKeys({"NPage"}));
   ASSERT_TRUE(ShowsRowStart(*s, 18, "│ MERRIN    Nine crowns is a great many lamps"));
 
