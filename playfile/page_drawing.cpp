@@ -96,6 +96,9 @@ void ForEachPageCell(std::span<const std::uint8_t> text, const TopicLayout& layo
         if (e.byte != format::kCrossRefSwitch) {
           format::SwitchAttribute(stack, layout.codeAttr[e.byte - format::kEmphasis1]);
           current = stack.attr[stack.depth];
+          // Only the selected words themselves look selected: a switch among
+          // them (a text out of form) leaves the colours of the page.
+          rendition = inCrossRef();
         } else if (stack.depth > 0 && stack.attr[stack.depth] == colours.crossRefAttr) {
           --stack.depth;
           current = stack.attr[stack.depth];

@@ -62,12 +62,13 @@ bool ReadPlaySearch(tui::Screen& screen, const tui::PromptPlace& line, tui::Sear
                     PlaySearchState& search, char lead) {
   const std::optional<std::string> typed = tui::ReadSearchText(screen, line, history, lead);
   if (!typed) return false;
-  search.backward = lead == '?';
   if (!typed->empty()) {
     history.Add(*typed);
     search.Begin(*typed);
   }
-  return !search.text.empty();
+  if (search.text.empty()) return false;
+  search.backward = lead == '?';
+  return true;
 }
 
 std::string NotFoundMessage(const std::string& text) { return "Not found: " + text; }

@@ -82,8 +82,8 @@ std::vector<format::TextMatch> TopicMatches(const PlayFile& playFile, const View
 // '?', recalling the searches of `history`): a text typed becomes the
 // play's search and goes on the history, Enter on an empty line keeps the
 // last one; either way the search's direction becomes backward for '?',
-// forward for '/'. True when there is a search to run; false for Esc (the
-// direction then stays), and for an empty line before any search.
+// forward for '/'. True when there is a search to run; false for Esc, and
+// for an empty line before any search (the direction then stays).
 bool ReadPlaySearch(tui::Screen& screen, const tui::PromptPlace& line, tui::SearchHistory& history,
                     PlaySearchState& search, char lead = '/');
 
