@@ -2,9 +2,11 @@
 // format's most topics (10,923, each a short speech; generated, the same
 // every run), opened from memory as the reader opens a file:
 //   BM_NextWithoutHit  a word the play does not hold;
-//   BM_NextWithOneHit  a word only one topic, in the middle, holds.
+//   BM_NextWithOneHit  a word only one topic, in the middle, holds;
+//   BM_CountOfOneHit   the count the bottom line shows after such a press
+//                      ("1 of 1", playfile::HitRankOf), every topic known.
 // Each iteration is one press of `n` (playfile::SearchPlay from the last
-// hit), the first search made before the timing starts.
+// hit), the first search (and count) made before the timing starts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -83,5 +85,26 @@ BENCHMARK(BM_NextWithoutHit)->Unit(benchmark::kMicrosecond);
 
 void BM_NextWithOneHit(benchmark::State& state) { PressNext(state, kOnlyWord, true); }
 BENCHMARK(BM_NextWithOneHit)->Unit(benchmark::kMicrosecond);
+
+void BM_CountOfOneHit(benchmark::State& state) {
+  const std::vector<std::uint8_t>& file = ManyTopicsFile();
+  playfile::OpenedPlayFile opened =
+      playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(file));
+  if (file.empty() || !opened.playFile) return state.SkipWithError("the play could not be made");
+  const playfile::PlayFile& play = *opened.playFile;
+  playfile::ViewerSession session(play.header, playfile::kReaderPlayWindow, {},
+                                  tui::kDefaultFrameChars);
+  session.search.Begin(std::string(kOnlyWord));
+  const auto step =
+      playfile::SearchPlay(play, session, {1, 0}, playfile::SearchDirection::kForward);
+  if (!step.hit) return state.SkipWithError("the first search found nothing");
+  const playfile::HitRank first =
+      playfile::HitRankOf(play, session, session.search.hits, *step.hit);
+  if (first.position != 1 || first.total != 1) return state.SkipWithError("not 1 of 1");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(playfile::HitRankOf(play, session, session.search.hits, *step.hit));
+  state.counters["topics"] = kTopics;
+}
+BENCHMARK(BM_CountOfOneHit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
