@@ -63,7 +63,9 @@ const std::vector<std::uint8_t>& ManyTopicsFile() {
   return file;
 }
 
-void PressNext(benchmark::State& state, std::string_view word, bool hit) {
+// The play opened and a first search for `word` made; then each iteration
+// presses n, or (`count`) counts the hit the first search found.
+void PressNext(benchmark::State& state, std::string_view word, bool hit, bool count = false) {
   const std::vector<std::uint8_t>& file = ManyTopicsFile();
   playfile::OpenedPlayFile opened =
       playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(file));
@@ -74,9 +76,18 @@ void PressNext(benchmark::State& state, std::string_view word, bool hit) {
   session.search.Begin(std::string(word));
   const playfile::SearchStart top{1, 0};
   const auto forward = playfile::SearchDirection::kForward;
-  if (playfile::SearchPlay(play, session, top, forward).hit.has_value() != hit)
+  const playfile::SearchStep first = playfile::SearchPlay(play, session, top, forward);
+  if (first.hit.has_value() != hit)
     return state.SkipWithError("the first search found what it should not");
-  for (auto _ : state) benchmark::DoNotOptimize(playfile::SearchPlay(play, session, top, forward));
+  if (count) {
+    const playfile::HitRank rank = HitRankOf(play, session, session.search.hits, *first.hit);
+    if (rank.position != 1 || rank.total != 1) return state.SkipWithError("not 1 of 1");
+    for (auto _ : state)
+      benchmark::DoNotOptimize(HitRankOf(play, session, session.search.hits, *first.hit));
+  } else {
+    for (auto _ : state)
+      benchmark::DoNotOptimize(playfile::SearchPlay(play, session, top, forward));
+  }
   state.counters["topics"] = kTopics;
 }
 
@@ -86,25 +97,7 @@ BENCHMARK(BM_NextWithoutHit)->Unit(benchmark::kMicrosecond);
 void BM_NextWithOneHit(benchmark::State& state) { PressNext(state, kOnlyWord, true); }
 BENCHMARK(BM_NextWithOneHit)->Unit(benchmark::kMicrosecond);
 
-void BM_CountOfOneHit(benchmark::State& state) {
-  const std::vector<std::uint8_t>& file = ManyTopicsFile();
-  playfile::OpenedPlayFile opened =
-      playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(file));
-  if (file.empty() || !opened.playFile) return state.SkipWithError("the play could not be made");
-  const playfile::PlayFile& play = *opened.playFile;
-  playfile::ViewerSession session(play.header, playfile::kReaderPlayWindow, {},
-                                  tui::kDefaultFrameChars);
-  session.search.Begin(std::string(kOnlyWord));
-  const auto step =
-      playfile::SearchPlay(play, session, {1, 0}, playfile::SearchDirection::kForward);
-  if (!step.hit) return state.SkipWithError("the first search found nothing");
-  const playfile::HitRank first =
-      playfile::HitRankOf(play, session, session.search.hits, *step.hit);
-  if (first.position != 1 || first.total != 1) return state.SkipWithError("not 1 of 1");
-  for (auto _ : state)
-    benchmark::DoNotOptimize(playfile::HitRankOf(play, session, session.search.hits, *step.hit));
-  state.counters["topics"] = kTopics;
-}
+void BM_CountOfOneHit(benchmark::State& state) { PressNext(state, kOnlyWord, true, true); }
 BENCHMARK(BM_CountOfOneHit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
