@@ -220,7 +220,7 @@ struct Columns {
 // compare the stretches between the spans as bytes.
 bool SameRowOutside(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b, int row,
                     Columns one, Columns two) {
-  static_assert(sizeof(platform::Cell) == 2, "a cell is its two bytes");
+  static_assert(sizeof(platform::Cell) == 3, "a cell is its three bytes");
   const platform::Cell* x = a.cells[static_cast<std::size_t>(row - 1)].data();
   const platform::Cell* y = b.cells[static_cast<std::size_t>(row - 1)].data();
   auto same = [&](int first, int last) {  // columns first..last, from 1

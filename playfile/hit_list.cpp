@@ -134,9 +134,9 @@ void RunHitList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
 
 void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                          tui::SearchHistory& history, tui::PickList& topicList,
-                         const tui::PromptPlace& line) {
+                         const tui::PromptPlace& line, char key) {
   PlaySearchState& search = session.search;
-  if (!ReadPlaySearch(screen, line, history, search)) return;
+  if (!ReadPlaySearch(screen, line, history, search, key)) return;
   const ListedHits listed = FindListedHits(playFile, session, search.hits);
   if (listed.hits.total == 0) {
     topicList.ShowMessageUntilKey(line, NotFoundMessage(search.text));
@@ -147,10 +147,10 @@ void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession&
 
 TopicListSearch TopicListSearchOf(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                                   tui::SearchHistory& history) {
-  return
-      [&screen, &playFile, &session, &history](tui::PickList& list, const tui::PromptPlace& line) {
-        SearchFromTopicList(screen, playFile, session, history, list, line);
-      };
+  return [&screen, &playFile, &session, &history](tui::PickList& list, const tui::PromptPlace& line,
+                                                  char key) {
+    SearchFromTopicList(screen, playFile, session, history, list, line, key);
+  };
 }
 
 }  // namespace playfile

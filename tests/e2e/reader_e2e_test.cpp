@@ -59,6 +59,7 @@ struct Cell {
   std::string glyph;    // one UTF-8 character
   int foreground = -1;  // PC colour 0-15; -1 for the terminal's default
   int background = -1;  // PC colour 0-7; -1 for the terminal's default
+  bool underline = false;
 };
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) and
@@ -86,6 +87,9 @@ class SgrState {
       const int v = p[i];
       if (v == 0) {
         cell_.foreground = cell_.background = -1;
+        cell_.underline = false;
+      } else if (v == 4 || v == 24) {
+        cell_.underline = v == 4;
       } else if (v >= 30 && v <= 37) {
         cell_.foreground = kSwapPcAnsi[v - 30];
       } else if (v >= 90 && v <= 97) {
@@ -231,6 +235,18 @@ class ScreenCells {
     return attr;
   }
 
+  // Whether every character of the first `text` on the row is underlined.
+  bool Underlined(std::string_view text, int row) const {
+    const int column = ColumnOf(text, row);
+    if (column < 0) return false;
+    for (int c = column, at = 0; at < static_cast<int>(text.size()); ++c) {
+      const Cell& cell = rows_[row][c];
+      if (cell.glyph != " " && !cell.underline) return false;
+      at += static_cast<int>(cell.glyph.size());
+    }
+    return true;
+  }
+
  private:
   std::vector<std::vector<Cell>> rows_;
 };
@@ -260,6 +276,21 @@ testing::AssertionResult ShowsRow(TmuxSession& s, int row, std::string_view text
     return testing::AssertionSuccess();
   return testing::AssertionFailure() << "row " << row << " reads \"" << seen << "\"\n"
                                      << s.ScreenText();
+}
+
+std::string Repeat(std::string_view glyph, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += glyph;
+  return text;
+}
+
+// Waits until the characters of `text` on the row are underlined.
+testing::AssertionResult ShowsUnderlined(TmuxSession& s, std::string_view text, int row) {
+  if (s.WaitUntil([&] { return Grab(s).Underlined(text, row); }, kWaitMs))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "\"" << text << "\" on row " << row << " is not underlined\n"
+         << s.ScreenText();
 }
 
 // Waits until the row begins with `text`.
@@ -410,6 +441,16 @@ class ReaderE2eTest : public testing::Test {
     ASSERT_TRUE(s.SendKeys({"Escape"}));
     EXPECT_EQ(s.WaitForExit(kWaitMs), 0);
     EXPECT_EQ(s.Display(kModes), kRestored);
+  }
+
+  // From the main menu to the first page of "Act I, Scene 1" of the lantern.
+  void ReadActOneSceneOne(TmuxSession& s) {
+    ASSERT_TRUE(ShowsMainMenu(s));
+    ASSERT_NO_FATAL_FAILURE(ChooseLantern(s));
+    ASSERT_TRUE(s.SendKeys({"Down"}));
+    ASSERT_TRUE(ShowsAttr(s, " Act I, Scene 1   ", 2, kSelectedColour));
+    ASSERT_TRUE(s.SendKeys({"Enter"}));
+    ASSERT_TRUE(ShowsAttr(s, " Act I, Scene 1 ", 0, kHeadingColour));
   }
 
   void PressEscape(TmuxSession& s) {
@@ -1242,12 +1283,7 @@ TEST_F(ReaderE2eTest, ATooSmallWindowShowsWhatFitsWithTheSizeNeededAndKeysActVis
 TEST_F(ReaderE2eTest, SearchInASceneShowsTheHitAndGoesRoundThePlay) {
   CopySamplePlays();
   auto s = StartReader();
-  ASSERT_TRUE(ShowsMainMenu(*s));
-  ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s));
-  ASSERT_TRUE(s->SendKeys({"Down"}));
-  ASSERT_TRUE(ShowsAttr(*s, " Act I, Scene 1   ", 2, kSelectedColour));
-  ASSERT_TRUE(s->SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsAttr(*s, " Act I, Scene 1 ", 0, kHeadingColour));
+  ASSERT_NO_FATAL_FAILURE(ReadActOneSceneOne(*s));
 
   ASSERT_TRUE(s->SendText("/turnips"));
   ASSERT_TRUE(ShowsRowStart(*s, 24, "╘═/turnips "));
@@ -1315,6 +1351,37 @@ TEST_F(ReaderE2eTest, SearchInTheTopicListListsEveryHitAndOpensTheChosenOne) {
   ASSERT_TRUE(s->SendKeys({"Escape"}));
   EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
   EXPECT_EQ(s->Display(kModes), kRestored);
+}
+
+// A backward search in a scene: the '?' prompt, the hit shown in reverse
+// video and the other hit of the page underlined, the count beside the page
+// marks until the next key, and n going on backward.
+TEST_F(ReaderE2eTest, QuestionMarkSearchesBackwardMarksEveryHitAndCountsThem) {
+  CopySamplePlays();
+  auto s = StartReader();
+  ASSERT_NO_FATAL_FAILURE(ReadActOneSceneOne(*s));
+  ASSERT_TRUE(s->SendKeys({"NPage"}));
+  ASSERT_TRUE(ShowsRowStart(*s, 18, "│ MERRIN    Nine crowns is a great many lamps"));
+
+  ASSERT_TRUE(s->SendText("?many lamps"));
+  ASSERT_TRUE(ShowsRowStart(*s, 24, "╘═?many lamps "));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  // Back from the top of page 2, round the start of the play to its last hit.
+  ASSERT_TRUE(ShowsRowStart(*s, 24, "╘═Went round the start of the play "));
+  EXPECT_NE(Grab(*s).Text(24).find(" 2 of 2 "), std::string::npos) << s->ScreenText();
+  EXPECT_TRUE(ShowsAttr(*s, "many lamps", 19, kTextHitColour));
+  EXPECT_TRUE(ShowsUnderlined(*s, "many lamps", 18));
+  EXPECT_TRUE(ShowsAttr(*s, "many lamps", 18, kTextColour));
+
+  const std::string marks = " PgUp/PgDn ══╛";
+  ASSERT_TRUE(s->SendKeys({"n"}));
+  EXPECT_TRUE(ShowsRow(*s, 24, "╘" + Repeat("═", 56) + " 1 of 2 ═" + marks));
+  EXPECT_TRUE(ShowsAttr(*s, "many lamps", 18, kTextHitColour));
+  EXPECT_TRUE(ShowsUnderlined(*s, "many lamps", 19));
+  ASSERT_TRUE(s->SendKeys({"Right"}));
+  EXPECT_TRUE(ShowsRow(*s, 24, "╘" + Repeat("═", 65) + marks));
+  EXPECT_TRUE(ShowsAttr(*s, "many lamps", 18, kTextHitColour));
+  ASSERT_NO_FATAL_FAILURE(LeaveToTheShell(*s));
 }
 
 }  // namespace
