@@ -305,7 +305,9 @@ void LeaveOutShared(std::vector<std::vector<NameWord>>& words,
 
 // The scene's words with words dropped, in DropOrder, while they pass `room`
 // and what is left still tells the scene from every other whose words
-// differ (`keys`: each topic's words).
+// differ (`keys`: each topic's words). A small word tells nothing ("at"
+// alone would keep "Beach at night" from "Beach, later that night"), so it
+// goes whatever is left, but for the last word.
 void DropWords(std::vector<NameWord>& words, std::size_t k, const std::vector<KeySet>& keys,
                const std::vector<NamePieces>& topics, bool capital, std::size_t room) {
   auto tellsApart = [&](const KeySet& kept) {
@@ -321,7 +323,8 @@ void DropWords(std::vector<NameWord>& words, std::size_t k, const std::vector<Ke
     for (std::size_t d : DropOrder(words)) {
       std::vector<NameWord> fewer = words;
       fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(d));
-      if (!tellsApart(KeysOf(fewer))) continue;
+      if (fewer.empty()) continue;
+      if (!IsSmallWord(WordKey(words[d].text)) && !tellsApart(KeysOf(fewer))) continue;
       words = std::move(fewer);
       dropped = true;
       break;
