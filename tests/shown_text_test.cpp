@@ -69,7 +69,8 @@ TEST(PlayText, NamesATopicByNumberOrByNameInEitherCase) {
 TEST(PlayText, NamesATopicByTheFirstWholeWordsOfItsName) {
   const Bytes file = MustBuild(
       "@topic 1 I.1 Quay\nx\n@topic 2 I.10 Dock\nx\n@topic 3 II.1 Caf\xC3\xA9\nx\n"
-      "@topic 4 II.2 Road\nx\n@topic 5 II.2 Road, dusk\nx\n@topic 6 12 Bay\nx\n");
+      "@topic 4 II.2 Road\nx\n@topic 5 II.2 Road, dusk\nx\n@topic 6 12 Bay\nx\n"
+      "@topic 7 II.3/1 Beach\nx\n@topic 8 II.3/2 Beach\nx\n@topic 9 A/B Street\nx\n");
   const format::PlayFileView view(file);
   using Topics = std::vector<std::uint16_t>;
   struct Case {
@@ -92,6 +93,9 @@ TEST(PlayText, NamesATopicByTheFirstWholeWordsOfItsName) {
       {"I.1 ", {}, {}},
       {" I.1", {}, {}},
       {"II.2  Road", {}, {}},
+      {"II.3", {}, {7, 8}},  // a scene cut into parts: its parts begin with its number
+      {"II.3/2", {8}, {}},
+      {"A", {}, {}},  // a slash before no part number is within the word
   };
   for (const Case& c : kCases) {
     const scrtool::NamedTopics named = scrtool::TopicsNamed(view, c.name);

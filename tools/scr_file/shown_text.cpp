@@ -110,6 +110,16 @@ std::vector<ShownPage> ShownPages(std::span<const std::uint8_t> text, std::uint8
   return pages;
 }
 
+namespace {
+
+// Whether `name` has a part's number at `at` ("II.3/2 Beach" at 4): the
+// parts of a scene too long for one topic begin with the scene's number.
+bool IsPartMark(std::string_view name, std::size_t at) {
+  return at + 1 < name.size() && name[at] == '/' && name[at + 1] >= '0' && name[at + 1] <= '9';
+}
+
+}  // namespace
+
 NamedTopics TopicsNamed(const format::PlayFileView& file, std::string_view name) {
   const std::uint16_t count = file.Status().Ok() ? file.Header().topicCount : 0;
   if (AllDigits(name)) {
@@ -130,7 +140,7 @@ NamedTopics TopicsNamed(const format::PlayFileView& file, std::string_view name)
       continue;
     if (topicName.size() == wanted.size())
       found.topics.push_back(static_cast<std::uint16_t>(t));
-    else if (topicName[wanted.size()] == ' ')
+    else if (topicName[wanted.size()] == ' ' || IsPartMark(topicName, wanted.size()))
       found.candidates.push_back(static_cast<std::uint16_t>(t));
   }
   // A whole name wins over the names it begins; one name begun is named.

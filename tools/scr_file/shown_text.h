@@ -51,9 +51,9 @@ std::vector<ShownPage> ShownPages(std::span<const std::uint8_t> text, std::uint8
 // play's search ignores it (format/cp437_letters.h): the number of a topic
 // (1 to topicCount, digits only); else every topic of that whole name; else
 // the topic whose name begins with it as whole words (the name goes on with a
-// blank after it: "I.1" begins "I.1 Quay", not "I.10 Quay"). Several names
-// that begin with it are candidates, none of them named. Empty when there is
-// none.
+// blank, or a part's "/2", after it: "I.1" begins "I.1 Quay" and "I.1/2
+// Quay", not "I.10 Quay"). Several names that begin with it are candidates,
+// none of them named. Empty when there is none.
 struct NamedTopics {
   std::vector<std::uint16_t> topics;      // the topics named
   std::vector<std::uint16_t> candidates;  // an ambiguous start: the names it begins
