@@ -249,7 +249,8 @@ void DraftSource::Section(const ScriptElement& e) {
     lastSectionLine_ = e.line;
   } else {
     writer_->Gap();
-    writer_->Centred(e.text, kStyleBold);
+    // Within a topic it heads what follows, and goes to the next page with it.
+    writer_->Centred(e.text, kStyleBold, LineKind::kHeading);
   }
 }
 

@@ -216,8 +216,8 @@ void PageWriter::Gap() {
   role_ = kept;
 }
 
-void PageWriter::Centred(StyledView text, std::uint8_t style) {
-  role_ = {LineKind::kOther, true};
+void PageWriter::Centred(StyledView text, std::uint8_t style, LineKind kind) {
+  role_ = {kind, true};
   for (const TextRange& r : WrapText(text.chars, g_.textColumns)) {
     const Segment s{(g_.textColumns - static_cast<int>(r.end - r.begin)) / 2, Part(text, r), style};
     Put({&s, 1});

@@ -146,8 +146,9 @@ class PageWriter {
   explicit PageWriter(const PageGeometry& geometry) : g_(geometry) {}
 
   // A line of `text` in `style` (added to its own), wrapped and centred:
-  // the headings of a topic, the title page.
-  void Centred(StyledView text, std::uint8_t style = 0);
+  // the headings of a topic, the title page; its lines of `kind` (a
+  // section's line within a topic heads what follows as a heading does).
+  void Centred(StyledView text, std::uint8_t style = 0, LineKind kind = LineKind::kOther);
   // Wrapped from the left edge.
   void Left(StyledView text, std::uint8_t style = 0);
   // A blank line before what follows, unless the text is empty, ends in a

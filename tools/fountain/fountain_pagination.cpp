@@ -120,16 +120,21 @@ std::size_t Paginator::Rule(std::size_t s, std::size_t b, int room, int cueRows)
 }
 
 // The line the next page begins at, the page from `s` being full before
-// line `k`: the rules applied until none moves it, the full page where they
-// would leave it empty.
+// line `k`: the rules applied until none moves it; where they would leave
+// the page empty, the same from the line before k (a paragraph that fills
+// the page then leaves two of its lines for the next), else the full page.
 std::size_t Paginator::BreakBefore(std::size_t s, std::size_t k, int room, int cueRows) const {
-  std::size_t b = k;
-  for (;;) {
-    const std::size_t moved = Rule(s, b, room, cueRows);
-    if (moved == b) return b;
-    if (moved <= s) return k;
-    b = moved;
+  for (const std::size_t from : {k, k - 1}) {
+    if (from <= s) break;
+    std::size_t b = from;
+    for (;;) {
+      const std::size_t moved = Rule(s, b, room, cueRows);
+      if (moved == b) return b;
+      if (moved <= s) break;
+      b = moved;
+    }
   }
+  return k;
 }
 
 Page Paginator::Next(std::size_t begin, int room) {
