@@ -769,6 +769,27 @@ TEST(FountainImport, APartEndsItsPagesByTheSameRules) {
       << Shown(r, 401);
 }
 
+// A part whose last page would be full to its foot with a cut speech: that
+// page ends earlier, so that the link to the next part stands on it, not on
+// a page of its own.
+TEST(FountainImport, ThePartsLinkStandsOnItsLastPageOfText) {
+  std::string script = "INT. LONG HALL - DAY\n\n";
+  for (int k = 0; k < 150; ++k) {
+    script += k % 2 == 0 ? "ANNA\n" : "BRAM\n";
+    for (int w = 1; w <= 12; ++w) script += "Word " + std::to_string(w) + " xxxxxxxxxxxxxxxxxxxx\n";
+    script += "\n";
+  }
+  const Imported r = Import(script);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(Name(r.play, 3), "1/3 Long hall, day");
+  for (std::size_t t = 1; t <= 2; ++t) {
+    const std::vector<std::string> last = PagesOf(r, t).back();
+    ASSERT_GE(last.size(), 3u) << "part " << t;
+    EXPECT_EQ(last.back(), "Continued in part " + std::to_string(t + 1) + " of 3");
+    EXPECT_EQ(last[last.size() - 3], "(MORE)") << "part " << t;
+  }
+}
+
 // A line of 70 letters and digits in no order, which the character table
 // packs a few of into half a byte and the rest into a byte and a half.
 std::string ScrambledLine(std::uint32_t& seed) {

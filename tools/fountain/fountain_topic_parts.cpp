@@ -1,5 +1,6 @@
 #include "tools/fountain/fountain_topic_parts.h"
 
+#include <optional>
 #include <utility>
 
 #include "format/play_file_format.h"
@@ -127,10 +128,22 @@ PartSize WithLink(PartSize size, int linkLines) {
 
 // The part from body line `begin` cut at the end of a page, as many pages
 // as fit with the link to the next part: where the last would not, as much
-// of it as does (its end chosen by the same rules as any page's).
+// of it as does (its end chosen by the same rules as any page's), the link
+// on that last page rather than on a page of its own.
 Range CutPart(Paginator& pager, std::size_t n, const PartSize& top, int firstRows,
               std::size_t begin, int linkLines, std::size_t byteLimit) {
-  PartSize size = top;
+  // The part ending with a page from `from` (`size` before it), shorter than
+  // its `room` by the rows of the link: none where no such page fits.
+  auto endingAt = [&](std::size_t from, int room, const PartSize& size) -> std::optional<Range> {
+    for (int r = room - linkLines; r > 0; --r) {
+      const Page shorter = pager.Next(from, r);
+      if (shorter.next > from && shorter.next < n && shorter.Rows() + linkLines <= room &&
+          WithLink(WithPage(size, pager, shorter).first, linkLines).Fits(byteLimit))
+        return Range{begin, shorter.next, from, r};
+    }
+    return std::nullopt;
+  };
+  PartSize size = top, sizeBefore = top;
   std::size_t at = begin, before = begin;  // where the page begins, and the one before
   int rows = firstRows, beforeRows = firstRows;
   for (;;) {
@@ -138,6 +151,7 @@ Range CutPart(Paginator& pager, std::size_t n, const PartSize& top, int firstRow
     const auto [last, closed] = WithPage(size, pager, page);
     if (page.next >= n && last.Fits(byteLimit)) return {begin, n, at, rows};
     if (page.next < n && WithLink(last, linkLines).Fits(byteLimit)) {
+      sizeBefore = size;
       size = closed;
       before = at;
       beforeRows = rows;
@@ -145,13 +159,11 @@ Range CutPart(Paginator& pager, std::size_t n, const PartSize& top, int firstRow
       rows = kLinesPerPage;
       continue;
     }
-    for (int r = rows - 1; r > 0; --r) {
-      const Page shorter = pager.Next(at, r);
-      if (shorter.next > at && shorter.next < n &&
-          WithLink(WithPage(size, pager, shorter).first, linkLines).Fits(byteLimit))
-        return {begin, shorter.next, at, r};
+    if (const std::optional<Range> part = endingAt(at, rows, size)) return *part;
+    if (at > begin) {
+      if (const std::optional<Range> part = endingAt(before, beforeRows, sizeBefore)) return *part;
+      return {begin, at, before, beforeRows};
     }
-    if (at > begin) return {begin, at, before, beforeRows};
     return {begin, page.next, at, rows};  // a page always goes somewhere
   }
 }
