@@ -769,6 +769,20 @@ TEST(FountainImport, APartEndsItsPagesByTheSameRules) {
       << Shown(r, 401);
 }
 
+// A cue that takes a page or more of rows is not shown again over each page
+// of its speech, which would then show a line a page.
+TEST(FountainImport, ACueLongerThanAPageIsNotShownAgain) {
+  std::string script = "@";
+  for (int k = 0; k < 60; ++k) script += "NAME ";
+  script += "\n";
+  for (int k = 1; k <= 60; ++k) script += "Word " + std::to_string(k) + ".\n";
+  const Imported r = Import(script, {20, false, false});
+  ASSERT_TRUE(r.ok);
+  const std::vector<std::vector<std::string>> pages = PagesOf(r, 1);
+  EXPECT_LE(pages.size(), 6u) << Shown(r, 1);
+  EXPECT_EQ(LaidOutPages(r)[0], static_cast<int>(pages.size()));
+}
+
 // A part whose last page would be full to its foot with a cut speech: that
 // page ends earlier, so that the link to the next part stands on it, not on
 // a page of its own.

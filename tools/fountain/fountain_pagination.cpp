@@ -146,6 +146,9 @@ Page Paginator::Next(std::size_t begin, int room) {
   if (s < n && SpeechBody(Role(s).kind)) {
     p.cue = CueOf(s);
     for (std::size_t k = p.cue; k < s && Role(k).kind == LineKind::kCue; ++k) ++p.cueRows;
+    // A cue that would leave the page no room for two of its speech's lines
+    // is not shown again: the page goes on with the speech alone.
+    if (p.cueRows + 2 > room) p.cue = kNoCue, p.cueRows = 0;
   }
   int rows = p.cueRows;
   std::size_t k = s;
