@@ -60,8 +60,11 @@ SearchStep SearchPlay(const PlayFile& playFile, ViewerSession& session, SearchSt
 // of `history`): a text typed becomes the play's search and goes on the
 // history, Enter on an empty line keeps the last one. True when there is a
 // search to run; false for Esc, and for an empty line before any search.
+// False too for a typed character with no form in the play's alphabet:
+// `message` (when not null) then says so ("Not in the play's alphabet:
+// U+0436"); it is left as it is otherwise.
 bool ReadPlaySearch(tui::Screen& screen, const tui::PromptPlace& line, tui::SearchHistory& history,
-                    PlaySearchState& search);
+                    PlaySearchState& search, std::string* message = nullptr);
 
 // The message of a search that found nothing.
 std::string NotFoundMessage(const std::string& text);

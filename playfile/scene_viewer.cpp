@@ -242,7 +242,8 @@ bool CarryOutSearchKey(ViewerState& v, std::uint8_t key) {
   PlaySearchState& search = v.session.search;
   // Esc at the prompt leaves the page as it was; 'n' and 'N' before the
   // first search do nothing.
-  if (key == '/' && !ReadPlaySearch(v.screen, SearchLine(v), v.history, search)) return true;
+  if (key == '/' && !ReadPlaySearch(v.screen, SearchLine(v), v.history, search, &v.message))
+    return true;
   if (search.text.empty()) return true;
   const int page = v.layout.currentPage;
   const std::size_t pageTop =
