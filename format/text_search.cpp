@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "format/cp437_letters.h"
@@ -224,6 +225,87 @@ std::size_t MatchEndFrom(std::span<const std::uint8_t> text, std::span<const std
   return last + 1;
 }
 
+// Eight bytes as one word, each byte's test in the high bit of its own
+// byte of a mask: exact for every byte, no carry from one into the next.
+using Word = std::uint64_t;
+constexpr Word kLows = 0x7F7F7F7F7F7F7F7Full;
+constexpr Word kHighs = 0x8080808080808080ull;
+constexpr Word Each(std::uint8_t b) { return 0x0101010101010101ull * b; }
+
+Word Load(const std::uint8_t* at) {
+  Word w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+Word ZeroBytes(Word v) { return ~(((v & kLows) + kLows) | v | kLows); }
+Word BytesBelow(Word v, std::uint8_t n) { return ~(((v & kLows) + Each(0x80 - n)) | v) & kHighs; }
+Word BytesEqual(Word v, std::uint8_t b) { return ZeroBytes(v ^ Each(b)); }
+
+// The place (0 to 7) in the word of the first byte of `mask` that is set,
+// which it then clears.
+std::size_t TakeFirstByte(Word& mask) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const int bit = std::countr_zero(mask);
+    mask &= mask - 1;
+    return static_cast<std::size_t>(bit / 8);
+  } else {
+    const int bit = std::countl_zero(mask);
+    mask &= ~(Word{1} << (63 - bit));
+    return static_cast<std::size_t>(bit / 8);
+  }
+}
+
+// Whether eight bytes of a text may hold one FindPagedMatches stops at: a
+// code, a line end or page break (all below 14), or the pattern's first
+// character where the byte after it may be its second (that pair's folded
+// forms, any byte above 127 for the accented ones, a code or blank between).
+class WordFilter {
+ public:
+  explicit WordFilter(std::span<const std::uint8_t> p)
+      : first_(Forms(p[0])),
+        second_(p.size() > 1 ? Forms(p[1]) : Forms(0)),
+        pair_(p.size() > 1),
+        secondBlank_(pair_ && p[1] == kBlank) {}
+
+  // Of the eight bytes at `at`, those that may (the byte after them must be
+  // in the text).
+  Word Stops(const std::uint8_t* at) const {
+    const Word w = Load(at);
+    Word candidates = first_.Matching(w);
+    if (pair_) {
+      const Word next = Load(at + 1);
+      Word seconds = second_.Matching(next) | BytesBelow(next, 14);
+      if (secondBlank_) seconds |= BytesEqual(next, kBlank) | BytesEqual(next, kNoBreakBlank);
+      candidates &= seconds;
+    }
+    return candidates | BytesBelow(w, 14);
+  }
+
+ private:
+  // The bytes a folded character may stand for: an ASCII letter in either
+  // case (one test: a letter's cases differ only in the bit 0x20), any
+  // other byte as itself, and any byte above 127 where the character has
+  // accented forms.
+  struct Forms {
+    explicit Forms(std::uint8_t c) {
+      const bool letter = c >= 'A' && c <= 'Z';
+      caseBit = letter ? Each(0x20) : 0;
+      target = Each(letter ? static_cast<std::uint8_t>(c | 0x20) : c);
+      for (int b = 0x80; b < 0x100 && !accented; ++b)
+        accented = Cp437ToBase(static_cast<std::uint8_t>(b)) == c ||
+                   Cp437ToUpper(static_cast<std::uint8_t>(b)) == c;
+    }
+    Word Matching(Word w) const {
+      return ZeroBytes((w | caseBit) ^ target) | (accented ? w & kHighs : 0);
+    }
+    Word caseBit = 0, target = 0;
+    bool accented = false;
+  };
+
+  Forms first_, second_;
+  bool pair_, secondBlank_;
+};
+
 // FindPagedMatches the long way, for a pattern that begins with a blank
 // (where a match begins depends on the bytes before it): the searchable
 // text, and the layout's pages.
@@ -251,30 +333,38 @@ void FindPagedMatches(std::span<const std::uint8_t> text, const SearchPattern& p
   // nothing is shown.
   PageRule rule(static_cast<std::uint16_t>(windowRows - 2));
   const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size && rule.Closed() < kMaxPages; ++i) {
-    switch (kind[text[i]]) {
-      case kPlain:
-        break;
-      case kStop:
-        return;
-      case kCrossRef:
-        if (size - i < 3) return;
-        i += 2;
-        break;
-      case kSwitch:
-        break;
-      case kLine:
-        if (rule.LineEnd()) rule.Close(i + 1);
-        break;
-      case kPage:
-        if (rule.PageBreak(i)) rule.Close(i + 1);
-        break;
-      default:
-        if (const std::size_t end = MatchEndFrom(text, p, i); end != 0)
-          matches.push_back({{i, end}, static_cast<std::uint8_t>(rule.Closed() + 1)});
-        break;
+  const WordFilter filter(p);
+  // False where the scan ends: the text stops, or the pages are full.
+  const auto step = [&](std::size_t& i) {
+    const std::uint8_t k = kind[text[i]];
+    if (k == kFirst) {
+      if (const std::size_t end = MatchEndFrom(text, p, i); end != 0)
+        matches.push_back({{i, end}, static_cast<std::uint8_t>(rule.Closed() + 1)});
+    } else if (k == kLine) {
+      if (rule.LineEnd()) rule.Close(i + 1);
+    } else if (k == kPage) {
+      if (rule.PageBreak(i)) rule.Close(i + 1);
+    } else if (k == kStop) {
+      return false;
+    } else if (k == kCrossRef) {
+      if (size - i < 3) return false;
+      i += 2;
     }
+    ++i;
+    return rule.Closed() < kMaxPages;
+  };
+  std::size_t i = 0;
+  // Eight bytes at a time, only those that may stop the scan read.
+  while (size - i > 8) {
+    const std::size_t word = i;
+    for (Word stops = filter.Stops(text.data() + word); stops != 0;) {
+      const std::size_t at = word + TakeFirstByte(stops);
+      if (at >= i && !step(i = at)) return;
+    }
+    i = std::max(i, word + 8);
   }
+  while (i < size)
+    if (!step(i)) return;
 }
 
 int PageOfOffset(const TopicLayout& layout, std::size_t offset) {
@@ -305,7 +395,7 @@ std::optional<TextPlace> PlaceOfOffset(std::span<const std::uint8_t> text,
 
 ShownCharacters::ShownCharacters(std::span<const std::uint8_t> text) : text_(text) { Advance(); }
 
-void ShownCharacters::Advance() {
+void ShownCharacters::AdvanceOverCodesAndBlanks() {
   std::size_t j = next_;
   more_ = SkipCodes(text_, j);
   if (!more_) return;

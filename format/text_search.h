@@ -99,9 +99,23 @@ class ShownCharacters {
   bool More() const { return more_; }
   std::uint8_t Character() const { return char_; }
   std::size_t Offset() const { return offset_; }
-  void Advance();
+  void Advance() {
+    // Most characters are neither a code (0 to 5) nor a blank: taken at once.
+    if (next_ < text_.size()) {
+      const std::uint8_t b = text_[next_];
+      if (b > 5 && b != ' ' && b != 0xFF && b != 13 && b != 12) {
+        more_ = true;
+        offset_ = next_++;
+        char_ = b;
+        return;
+      }
+    }
+    AdvanceOverCodesAndBlanks();
+  }
 
  private:
+  void AdvanceOverCodesAndBlanks();
+
   std::span<const std::uint8_t> text_;
   std::size_t next_ = 0;  // the byte after the character's (or its run's last)
   std::size_t offset_ = 0;
