@@ -134,10 +134,12 @@ TEST_F(TopicListSearchTest, ALetterTheCodePageLacksIsItsBaseLetterAndOneWithNoFo
                 .topic,
             0);
   EXPECT_EQ(RowText(After(4), 3, 1, 8), "╘═/ZOE  ");
-  const ScreenBuffer& list = After(5);
-  EXPECT_EQ(RowText(list, 1, 1, 40), "╒═══════════ 2 hits for ZOE ═══════════╕");
-  EXPECT_EQ(RowText(list, 2, 2, 39), " Zo\xc3\xab             p.1       ZOE I saw  ");
-  EXPECT_EQ(RowText(list, 3, 2, 39), " Zo\xc3\xab             p.1   em. Zo\xc3\xab saw th ");
+  std::vector<std::string> list;
+  for (int row = 1; row <= 3; ++row) list.push_back(RowText(After(5), row, 1, 40));
+  EXPECT_EQ(list,
+            (std::vector<std::string>{"╒═══════════ 2 hits for ZOE ═══════════╕",
+                                      "│ Zo\xc3\xab             p.1       ZOE I saw  │",
+                                      "│ Zo\xc3\xab             p.1   em. Zo\xc3\xab saw th │"}));
   EXPECT_EQ(RowText(After(8), 3, 1, 40), "╘═Not in the play's alphabet: U+0436    ");
   EXPECT_EQ(RowText(After(9), 3, 1, 40), RowText(After(0), 3, 1, 40));
   EXPECT_EQ(history.Entries(), (std::vector<std::string>{"ZOE"}));

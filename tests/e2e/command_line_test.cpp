@@ -464,13 +464,14 @@ TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
 // Search as grep: a line once however many hits it holds, -c counting the
 // lines, --hits a row for each hit; letters typed without their accents, one
 // the code page lacks as its base letter, and one no play can hold.
+constexpr char kGullsSource[] =
+    "@list 1 2\n@topic 1 The Quay\nOh the gulls go out and the gulls come in.\n"
+    "Zo\xC3\xAB waves.\n@topic 2 Zoe\nZOE  The gulls.\n";
+
 TEST_F(ScrtoolBuildCheck, SearchPrintsEachLineOnceAndFoldsTypedLetters) {
-  const std::string source = Source("gulls.play",
-                                    "@list 1 2\n@topic 1 The Quay\n"
-                                    "Oh the gulls go out and the gulls come in.\n"
-                                    "Zo\xC3\xAB waves.\n@topic 2 Zoe\nZOE  The gulls.\n");
   const std::string play = (root_ / "GULLS.SCR").string();
-  ASSERT_EQ(RunTool({kScrtool, "build", source, "-o", play}).exitCode, 0);
+  ASSERT_EQ(RunTool({kScrtool, "build", Source("gulls.play", kGullsSource), "-o", play}).exitCode,
+            0);
   const std::string both = play + ":1 The Quay:1:1: Oh the gulls go out and the gulls come in.\n";
   const std::string zoe = play + ":1 The Quay:1:2: Zo\xC3\xAB waves.\n";
   const std::string quay = play + ":2 Zoe:1:1: ZOE  The gulls.\n";
