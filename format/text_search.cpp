@@ -210,7 +210,7 @@ std::size_t MatchEndFrom(std::span<const std::uint8_t> text, std::span<const std
                          std::size_t at) {
   std::size_t j = at, last = at;
   for (const std::uint8_t want : p) {
-    if (!SkipCodes(text, j)) return 0;
+    if (j >= text.size() || (kBytes.code[text[j]] && !SkipCodes(text, j))) return 0;
     const std::uint8_t b = text[j];
     if (want == kBlank) {
       if (!IsShownBlank(b)) return 0;
@@ -281,7 +281,26 @@ class WordFilter {
     return candidates | BytesBelow(w, 14);
   }
 
+  // Stops of the kBlock bytes at `at`, one byte of `flags` each (1: may
+  // stop), in a loop of plain byte tests that the compiler can do many
+  // bytes at a time; the byte after them must be in the text.
+  static constexpr std::size_t kBlock = 64;
+  void BlockStops(const std::uint8_t* at, std::uint8_t* flags) const {
+    const ByteForms f = first_.bytes, n = second_.bytes;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      const std::uint8_t b = at[k], c = at[k + 1];
+      const bool first = ((b | f.caseBit) == f.target) | (f.accented & (b >= 0x80));
+      const bool second = !pair_ | ((c | n.caseBit) == n.target) | (n.accented & (c >= 0x80)) |
+                          (c < 14) | (secondBlank_ & ((c == kBlank) | (c == kNoBreakBlank)));
+      flags[k] = static_cast<std::uint8_t>((b < 14) | (first & second));
+    }
+  }
+
  private:
+  struct ByteForms {
+    std::uint8_t caseBit, target;
+    bool accented;
+  };
   // The bytes a folded character may stand for: an ASCII letter in either
   // case (one test: a letter's cases differ only in the bit 0x20), any
   // other byte as itself, and any byte above 127 where the character has
@@ -289,17 +308,21 @@ class WordFilter {
   struct Forms {
     explicit Forms(std::uint8_t c) {
       const bool letter = c >= 'A' && c <= 'Z';
-      caseBit = letter ? Each(0x20) : 0;
-      target = Each(letter ? static_cast<std::uint8_t>(c | 0x20) : c);
+      bytes.caseBit = letter ? 0x20 : 0;
+      bytes.target = letter ? static_cast<std::uint8_t>(c | 0x20) : c;
+      caseBit = Each(bytes.caseBit);
+      target = Each(bytes.target);
       for (int b = 0x80; b < 0x100 && !accented; ++b)
         accented = Cp437ToBase(static_cast<std::uint8_t>(b)) == c ||
                    Cp437ToUpper(static_cast<std::uint8_t>(b)) == c;
+      bytes.accented = accented;
     }
     Word Matching(Word w) const {
       return ZeroBytes((w | caseBit) ^ target) | (accented ? w & kHighs : 0);
     }
     Word caseBit = 0, target = 0;
     bool accented = false;
+    ByteForms bytes{};
   };
 
   Forms first_, second_;
@@ -354,7 +377,19 @@ void FindPagedMatches(std::span<const std::uint8_t> text, const SearchPattern& p
     return rule.Closed() < kMaxPages;
   };
   std::size_t i = 0;
-  // Eight bytes at a time, only those that may stop the scan read.
+  // A block at a time, then eight bytes, only those that may stop the scan
+  // read.
+  std::array<std::uint8_t, WordFilter::kBlock> flags;
+  while (size - i > WordFilter::kBlock) {
+    const std::size_t block = i;
+    filter.BlockStops(text.data() + block, flags.data());
+    for (std::size_t k = 0; k < WordFilter::kBlock; k += 8)
+      for (Word stops = Load(flags.data() + k); stops != 0;) {
+        const std::size_t at = block + k + TakeFirstByte(stops);
+        if (at >= i && !step(i = at)) return;
+      }
+    i = std::max(i, block + WordFilter::kBlock);
+  }
   while (size - i > 8) {
     const std::size_t word = i;
     for (Word stops = filter.Stops(text.data() + word); stops != 0;) {

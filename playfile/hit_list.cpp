@@ -50,19 +50,27 @@ void AddTopicRows(std::span<const std::uint8_t> text, const std::string& topicNa
   const RowColumns columns = ColumnsOf(width);
   const std::string name = " " + Padded(topicName.substr(0, columns.name), columns.name) + "  ";
   format::ShownCharacters shown(text);
-  std::string read;  // the characters before the reading, the last columns.before of them kept
+  // The last columns.before characters before the reading, in a ring that
+  // starts at `next`, blanks before the text's first.
+  std::string ring(columns.before, ' ');
+  std::size_t next = 0;
   for (const SearchHit& hit : hits) {
     for (; shown.More() && shown.Offset() < hit.match.begin; shown.Advance()) {
-      read += static_cast<char>(shown.Character());
-      if (read.size() > 2 * columns.before + 64) read.erase(0, read.size() - columns.before);
+      if (ring.empty()) continue;
+      ring[next] = static_cast<char>(shown.Character());
+      if (++next == ring.size()) next = 0;
     }
-    const std::size_t kept = std::min(read.size(), columns.before);
-    std::string context(columns.before - kept, ' ');
-    context.append(read, read.size() - kept, kept);
-    for (format::ShownCharacters after = shown; after.More() && context.size() < columns.context;
+    std::string row;
+    row.reserve(width);
+    row += name;
+    row += Padded("p." + std::to_string(hit.page), kPageColumn);
+    row += "  ";
+    const std::size_t contextEnd = row.size() + columns.context;
+    row.append(ring, next);
+    row.append(ring, 0, next);
+    for (format::ShownCharacters after = shown; after.More() && row.size() < contextEnd;
          after.Advance())
-      context += static_cast<char>(after.Character());
-    std::string row = name + Padded("p." + std::to_string(hit.page), kPageColumn) + "  " + context;
+      row += static_cast<char>(after.Character());
     row.resize(std::min(row.size(), width));
     rows.push_back(std::move(row));
   }
