@@ -127,12 +127,11 @@ constexpr Command kCommands[] = {
      "FILE:TOPIC NAME:PAGE:LINE: followed by that whole line, PAGE and LINE where\n"
      "its first hit begins. Letter case is ignored; a letter typed without an\n"
      "accent finds it with any accent, one typed with an accent that one only;\n"
-     "codes are not there, and a line end or a run of blanks is one blank.\n"
-     "-c prints the number\n"
-     "of those lines of each file as FILE:COUNT instead; --hits prints one such\n"
-     "row for each hit, a line with two hits twice; -- ends the options. A\n"
-     "character that no play can hold is an error. Exit status 0 with a hit, 1\n"
-     "with none, 2 on an error.\n",
+     "codes are not there, and a line end or a run of blanks is one blank. -c\n"
+     "prints the number of those lines of each file as FILE:COUNT instead;\n"
+     "--hits prints one such row for each hit, a line with two hits twice.\n"
+     "-- ends the options. A character that no play can hold is an error. Exit\n"
+     "status 0 with a hit, 1 with none, 2 on an error.\n",
      Search},
 };
 
