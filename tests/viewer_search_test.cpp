@@ -283,14 +283,14 @@ No salt here? Yes: salt.
 @name 400 Next Act/Scene
 )";
 
-// One letter a cell: t text, R the current hit, o another hit, ? else.
+// One letter a cell: t text, R the current hit (swapped, bold), o another hit, ? else.
 std::string HitMarks(const ScreenBuffer& s, int row, int column, int length) {
   std::string marks;
   for (int c = column; c < column + length; ++c) {
     const platform::Cell& cell = s.At(c, row);
     if (cell.attr == kColours.textAttr && cell.look == 0)
       marks += 't';
-    else if (cell.attr == 0x71 && cell.look == 0)
+    else if (cell.attr == 0x71 && cell.look == platform::kLookBold)
       marks += 'R';
     else if (cell.attr == kColours.textAttr && cell.look == platform::kLookUnderline)
       marks += 'o';
