@@ -75,7 +75,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 PlayToRead PlayFromCommandLine(const CommandLine& commandLine) {
   const std::string title =
       commandLine.title ? *commandLine.title : TitleFromFileName(commandLine.fileName);
-  return {commandLine.fileName, TitleHeader(title), commandLine.lastScene};
+  return {commandLine.fileName, TitleHeader(title), commandLine.lastScene,
+          !commandLine.title.has_value()};
 }
 
 }  // namespace app

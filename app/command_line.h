@@ -30,7 +30,8 @@ struct CommandLine {
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 // What a kReadFile command line reads: the file under the header " TITLE ",
-// TITLE its --title or else TitleFromFileName, and its --last if given.
+// TITLE its --title, else the title the file records (TitleFromPlayFile),
+// else TitleFromFileName; and its --last if given.
 PlayToRead PlayFromCommandLine(const CommandLine& commandLine);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "build_config.h"
+#include "platform/file_lookup.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_location.h"
 #include "platform/shown_name.h"
@@ -49,6 +50,13 @@ const DataFolders& ThisCopysFolders() {
     return FindDataFolders(files, platform::ProgramFolder());
   }();
   return folders;
+}
+
+std::string PlayFileToOpen(const platform::FileSystem& files, const std::string& name,
+                           const std::string& plays) {
+  if (plays.empty() || name.find('/') != std::string::npos || platform::LocateFile(files, name))
+    return name;
+  return files.ResolveNameCase(Normal(std::filesystem::path(plays) / name)).value_or(name);
 }
 
 std::string SamplePlaysHint(const platform::FileSystem& files) {

@@ -24,6 +24,14 @@ DataFolders FindDataFolders(const platform::FileSystem& files, const std::string
 // The folders of this copy.
 const DataFolders& ThisCopysFolders();
 
+// The file to open for the play file `name` of the command line: `name`
+// itself where the reader's own lookup finds it (platform::LocateFile: the
+// name as given, beside the program, on PATH) or where it names a folder;
+// else the file of that name (letter case aside) in the sample plays folder
+// `plays`, where there is one; else `name`, which then is not found.
+std::string PlayFileToOpen(const platform::FileSystem& files, const std::string& name,
+                           const std::string& plays);
+
 // "; the sample plays are in FOLDER" when this copy has sample plays, else
 // empty: the end of the line that says no play file of the catalogue was found.
 std::string SamplePlaysHint(const platform::FileSystem& files);

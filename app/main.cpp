@@ -14,6 +14,7 @@
 #include "build_config.h"
 #include "platform/console.h"
 #include "platform/posix_file_system.h"
+#include "platform/program_location.h"
 #include "platform/shown_name.h"
 #include "platform/terminal_console.h"
 #include "tui/screen_service.h"
@@ -36,15 +37,19 @@ void PrintUsage(std::FILE* out) {
                "Keys: the arrows move, Enter chooses, Esc goes back (in the main menu Esc\n"
                "leaves at once). In a scene PgUp and PgDn turn the pages, Left and Right\n"
                "select a glossary word, Enter follows it and F1 comes back.\n"
-               "/ searches the play: in a scene it shows the next hit (n and N the next\n"
-               "and the previous one), in the topic list it lists every hit.\n"
+               "/ searches the play, ? searches it backward: in a scene it shows the next\n"
+               "hit in reverse video, every other hit on the page marked, and where it\n"
+               "stands among all (\"3 of 12\"); n goes on in the search's direction, N the\n"
+               "other way. In the topic list either lists every hit.\n"
                "\n"
                "With FILE.SCR (any name, in any folder) it opens that play at its topic\n"
-               "list, and Esc there ends the program. --title: the title in the topic\n"
-               "list's header (default: the file name without its extension, in capitals,\n"
-               "'_' as blanks). --last: the last scene of Next Act/Scene, 1 to 65535\n"
-               "(default: the highest topic below 400 that the topic list offers and that\n"
-               "has a text).\n"
+               "list, and Esc there ends the program; a name without a folder that is not\n"
+               "in the current folder is looked for among the sample plays (below) too.\n"
+               "--title: the title in the topic list's header (default: the title the file\n"
+               "records, in capitals, else the file name without its extension, in\n"
+               "capitals, '_' as blanks). --last: the last scene of Next Act/Scene, 1 to\n"
+               "65535 (default: the highest topic below 400 that the topic list offers and\n"
+               "that has a text).\n"
                "\n"
                "In the colour editor F1 to F10 change the colours, Alt+F1 saves them and\n"
                "leaves, Alt+F2 leaves; where the terminal keeps Alt+F1 and Alt+F2 for\n"
@@ -99,8 +104,12 @@ int Run(const std::vector<std::string_view>& args) {
     return kNotATerminal;
   }
   platform::PosixFileSystem files;
-  if (commandLine.action == Action::kReadFile)
-    app::RunPlayByName(*console, files, app::PlayFromCommandLine(commandLine));
+  if (commandLine.action == Action::kReadFile) {
+    // A play named without a folder and found nowhere else may be a sample.
+    app::PlayToRead play = app::PlayFromCommandLine(commandLine);
+    play.fileName = app::PlayFileToOpen(files, play.fileName, app::ThisCopysFolders().plays);
+    app::RunPlayByName(*console, files, play);
+  }
   tui::Screen screen(*console);
   app::RunProgram(screen, files);
 }
@@ -108,6 +117,7 @@ int Run(const std::vector<std::string_view>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 0) platform::RememberProgramName(argv[0]);
   try {
     return Run(std::vector<std::string_view>(argv + 1, argv + argc));
   } catch (const std::bad_alloc&) {

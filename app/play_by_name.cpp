@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "format/cp437_letters.h"
 #include "platform/cp437.h"
 #include "platform/file_system.h"
 
@@ -46,6 +47,15 @@ std::string TitleFromFileName(std::string_view path) {
     title += byte && *byte >= 0x20 ? static_cast<char>(*byte) : '?';
   }
   return Cut(std::move(title), kMaxTitleLength);
+}
+
+std::string TitleFromPlayFile(std::string_view recorded) {
+  std::string title;
+  for (const char c : recorded.substr(0, kMaxTitleLength)) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    title += byte >= 0x20 ? static_cast<char>(format::Cp437ToUpper(byte)) : '?';
+  }
+  return title;
 }
 
 std::optional<std::string> TitleInCp437(std::string_view utf8) {

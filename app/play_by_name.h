@@ -32,6 +32,12 @@ std::string FileNameInCapitals(std::string_view path);
 // '?'), cut to kMaxTitleLength characters.
 std::string TitleFromFileName(std::string_view path);
 
+// The title a play file records (format/play_facts.h) as a play opened by
+// name is shown under, by the rules of TitleFromFileName: its letters in
+// capitals (Cp437ToUpper), a control code as '?', cut to kMaxTitleLength
+// characters.
+std::string TitleFromPlayFile(std::string_view recorded);
+
 // A title given in UTF-8 as code page 437 bytes, cut to kMaxTitleLength
 // characters; nothing when it is not UTF-8 or a character has no code page
 // 437 form.

@@ -29,6 +29,16 @@ std::string OpenFailureReason(const std::string& fileName, const platform::Statu
          ")";
 }
 
+// The topic list's header of the play as opened, cut to its length.
+std::string HeaderOf(const PlayToRead& toRead, const playfile::PlayFile& play) {
+  std::string header = toRead.header;
+  if (toRead.recordedTitleFirst) {
+    const format::FactsReading facts = playfile::ReaderOf(play).Facts();
+    if (!facts.facts.title.empty()) header = TitleHeader(TitleFromPlayFile(facts.facts.title));
+  }
+  return header.substr(0, playfile::kTopicListHeaderLength);
+}
+
 }  // namespace
 
 PlayToRead CataloguePlay(const PlayEntry& play) {
@@ -72,7 +82,7 @@ ReadingEnd ReadPlay(tui::Screen& screen, const platform::FileSystem& files,
   // in force now, and an empty history.
   playfile::ViewerSession session(play.header, playfile::kReaderPlayWindow, colours,
                                   tui::FrameChars);
-  playfile::TopicListHeader = toRead.header.substr(0, playfile::kTopicListHeaderLength);
+  playfile::TopicListHeader = HeaderOf(toRead, play);
   screen.WriteLine("  Working - Please Wait .............");
 
   const std::uint16_t lastTextTopic =

@@ -26,6 +26,9 @@ struct PlayToRead {
   // Where "Next Act/Scene" stops; nothing: LastOfferedScene of the opened
   // file below the next-scene entry.
   std::optional<std::uint16_t> lastScene;
+  // True: the header is " TITLE " of the title the file records
+  // (TitleFromPlayFile), and `header` only for a file that records none.
+  bool recordedTitleFirst = false;
 };
 
 // The play chosen in the main menu: its file name, " TITLE-Quillmoor " and

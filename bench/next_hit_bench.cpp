@@ -2,9 +2,11 @@
 // format's most topics (10,923, each a short speech; generated, the same
 // every run), opened from memory as the reader opens a file:
 //   BM_NextWithoutHit  a word the play does not hold;
-//   BM_NextWithOneHit  a word only one topic, in the middle, holds.
+//   BM_NextWithOneHit  a word only one topic, in the middle, holds;
+//   BM_CountOfOneHit   the count the bottom line shows after such a press
+//                      ("1 of 1", playfile::HitRankOf), every topic known.
 // Each iteration is one press of `n` (playfile::SearchPlay from the last
-// hit), the first search made before the timing starts.
+// hit), the first search (and count) made before the timing starts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -61,7 +63,9 @@ const std::vector<std::uint8_t>& ManyTopicsFile() {
   return file;
 }
 
-void PressNext(benchmark::State& state, std::string_view word, bool hit) {
+// The play opened and a first search for `word` made; then each iteration
+// presses n, or (`count`) counts the hit the first search found.
+void PressNext(benchmark::State& state, std::string_view word, bool hit, bool count = false) {
   const std::vector<std::uint8_t>& file = ManyTopicsFile();
   playfile::OpenedPlayFile opened =
       playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(file));
@@ -72,9 +76,18 @@ void PressNext(benchmark::State& state, std::string_view word, bool hit) {
   session.search.Begin(std::string(word));
   const playfile::SearchStart top{1, 0};
   const auto forward = playfile::SearchDirection::kForward;
-  if (playfile::SearchPlay(play, session, top, forward).hit.has_value() != hit)
+  const playfile::SearchStep first = playfile::SearchPlay(play, session, top, forward);
+  if (first.hit.has_value() != hit)
     return state.SkipWithError("the first search found what it should not");
-  for (auto _ : state) benchmark::DoNotOptimize(playfile::SearchPlay(play, session, top, forward));
+  if (count) {
+    const playfile::HitRank rank = HitRankOf(play, session, session.search.hits, *first.hit);
+    if (rank.position != 1 || rank.total != 1) return state.SkipWithError("not 1 of 1");
+    for (auto _ : state)
+      benchmark::DoNotOptimize(HitRankOf(play, session, session.search.hits, *first.hit));
+  } else {
+    for (auto _ : state)
+      benchmark::DoNotOptimize(playfile::SearchPlay(play, session, top, forward));
+  }
   state.counters["topics"] = kTopics;
 }
 
@@ -83,5 +96,8 @@ BENCHMARK(BM_NextWithoutHit)->Unit(benchmark::kMicrosecond);
 
 void BM_NextWithOneHit(benchmark::State& state) { PressNext(state, kOnlyWord, true); }
 BENCHMARK(BM_NextWithOneHit)->Unit(benchmark::kMicrosecond);
+
+void BM_CountOfOneHit(benchmark::State& state) { PressNext(state, kOnlyWord, true, true); }
+BENCHMARK(BM_CountOfOneHit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

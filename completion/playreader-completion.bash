@@ -16,6 +16,14 @@ _playreader_files() {
     done
   done < <(compgen -f -- "$cur")
 }
+# Whether COMPREPLY holds a file, not only folders.
+_playreader_has_file() {
+  local f
+  for f in "${COMPREPLY[@]}"; do
+    [ -d "$f" ] || return 0
+  done
+  return 1
+}
 # playreader: its options and the play files (.SCR).
 _playreader() {
   local cur prev
@@ -49,7 +57,7 @@ _scrtool() {
     dump) options="-o --help" files='SCR scr' ;;
     check) options="--help" files='SCR scr' ;;
     view) options="--title --last --help" files='SCR scr' ;;
-    import) options="-o --width --notes --replace --help" files='fountain spmd txt' ;;
+    import) options="-o --width --notes --replace --help" files='fountain' ;;
     text) options="--help" files='SCR scr' ;;
     search) options="-c --hits --help" files='SCR scr' ;;
     *) return ;;
@@ -66,5 +74,11 @@ _scrtool() {
     return
   fi
   _playreader_files "$cur" $files
+  # A script is mostly a .fountain file: the other extensions the import
+  # reads are offered only when no .fountain file begins with the word, so
+  # that "ledger." completes to ledger.fountain beside a ledger.txt.
+  if [ "$command" = import ] && [ "$prev" != -o ] && ! _playreader_has_file; then
+    _playreader_files "$cur" fountain spmd txt
+  fi
 }
 complete -o filenames -F _scrtool scrtool

@@ -17,12 +17,17 @@ std::span<const SearchHit> KnownHits::Hits(std::uint16_t topic) const {
   return std::span(kept_).subspan(entry.first, entry.count);
 }
 
+std::size_t KnownHits::Count(std::uint16_t topic) const {
+  return What(topic) == Known::kNotRead ? 0 : topics_[topic].count;
+}
+
 void KnownHits::Record(std::uint16_t topic, std::span<const SearchHit> hits) {
   if (pattern_.Empty() || What(topic) != Known::kNotRead) return;
   if (topic >= topics_.size()) topics_.resize(std::size_t{topic} + 1);
   TopicEntry& entry = topics_[topic];
   if (hits.size() > mostKept_ - kept_.size()) {
     entry.known = Known::kHitsNotKept;
+    entry.count = static_cast<std::uint32_t>(hits.size());
     return;
   }
   entry = {static_cast<std::uint32_t>(kept_.size()), static_cast<std::uint32_t>(hits.size()),

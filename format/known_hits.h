@@ -55,6 +55,8 @@ class KnownHits {
   // The kept hits of a kHits topic in text order; none for any other. Valid
   // until the next Record.
   std::span<const SearchHit> Hits(std::uint16_t topic) const;
+  // How many hits a recorded topic holds, kept or not; 0 for one not read.
+  std::size_t Count(std::uint16_t topic) const;
 
   // What reading a topic found: its shown hits in text order, each of this
   // topic (none for a topic without text or one that cannot be read). They

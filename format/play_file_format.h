@@ -6,6 +6,8 @@
 //   28 + N*S                 topic index: N entries of 6 bytes
 //                            (offset u32, length u16); offset 0xFFFFFFFF: no text
 //   28 + N*(S+6)             topic list: N topic numbers, u16 each
+//   28 + N*(S+8)             the play's facts, when the header's flags say so
+//                            (play_facts.h)
 //   anywhere after           topic blocks: packed nibbles, see DecodeTopicText
 //
 // All numbers are little-endian and unsigned. Topics are numbered from 1.
@@ -27,7 +29,18 @@ inline constexpr int kNameSizeOffset = 10;     // u8, S: bytes per name slot, le
 inline constexpr int kWindowWidthOffset = 11;  // u8, W: viewer window width, frame included
 inline constexpr int kCharTableOffset = 12;    // 15 bytes: characters of nibble codes 0..14
 inline constexpr int kCharTableSize = 15;
-inline constexpr int kUnusedHeaderByte = 27;
+inline constexpr int kFlagsOffset = 27;  // u8: bits of kFlag..., the others 0
+
+// Flags of the header's byte 27. Files written before the flags have 0
+// there, and a reader that knows none of them reads the file as ever.
+inline constexpr std::uint8_t kFlagPlayFacts = 0x01;  // the play's facts follow the tables
+
+// The record of the play's facts (play_facts.h): "FACT", the size of its
+// facts (u32), then each fact as its key (u8), length (u16) and bytes.
+inline constexpr char kFactsMagic[4] = {'F', 'A', 'C', 'T'};
+inline constexpr int kFactsHeadSize = 8;       // the magic and the size
+inline constexpr int kFactHeadSize = 3;        // a fact's key and length
+inline constexpr std::uint8_t kFactTitle = 1;  // the play's title, code page 437, not empty
 
 inline constexpr int kNameTableOffset = kHeaderSize;
 inline constexpr int kIndexEntrySize = 6;

@@ -19,7 +19,7 @@ PlayFileHeader ParseHeader(std::span<const std::uint8_t, kHeaderSize> bytes) {
   header.nameSize = *in.U8();
   header.windowWidth = *in.U8();
   for (std::uint8_t& c : header.charTable) c = *in.U8();
-  header.unused = *in.U8();
+  header.flags = *in.U8();
   return header;
 }
 

@@ -26,7 +26,7 @@ struct PlayFileHeader {
   std::uint8_t nameSize;     // S: bytes per name slot, length byte included
   std::uint8_t windowWidth;  // W: viewer window width, frame included
   std::array<std::uint8_t, 15> charTable;
-  std::uint8_t unused;
+  std::uint8_t flags;  // kFlag... of play_file_format.h
 };
 
 // kShortHeader for fewer than 28 bytes, kNotAPlayFile when they do not begin

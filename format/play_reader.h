@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format/block_source.h"
+#include "format/play_facts.h"
 #include "format/play_file_header.h"
 #include "format/topic_layout.h"
 #include "platform/screen_buffer.h"
@@ -43,6 +44,9 @@ class PlayReader {
   PlayReader(BlockSource source, const PlayFileHeader& header) : source_(source), header_(header) {}
 
   const PlayFileHeader& Header() const { return header_; }
+
+  // The play's facts, as ReadPlayFacts reads them (play_facts.h).
+  FactsReading Facts() const { return ReadPlayFacts(source_, header_); }
 
   // Topic n's index entry; nothing for a number outside 1..topicCount or an
   // entry that cannot be read whole.

@@ -123,13 +123,16 @@ int CheckTexts(const format::PlayFileView& view) {
   return pages;
 }
 
+// A fresh import passes the checker, and the topic list cuts none of its
+// names.
 void CheckPassesChecker(const std::vector<std::uint8_t>& file) {
   const scrtool::CheckReport report = scrtool::CheckPlayFile(file);
-  if (report.Passed()) return;
   std::string findings;
   for (const scrtool::CheckFinding& f : report.findings)
-    if (!scrtool::IsWarning(f.issue)) findings += "\n  " + scrtool::FormatCheckFinding(f);
-  Fail("the imported play file does not pass the checker", findings);
+    if (!scrtool::IsWarning(f.issue) || f.issue == scrtool::CheckIssue::kNameCutInTopicList)
+      findings += "\n  " + scrtool::FormatCheckFinding(f);
+  if (!findings.empty())
+    Fail("the imported play file passes the checker, every name whole in the topic list", findings);
 }
 
 void CheckImported(const std::vector<std::uint8_t>& file, const scrtool::ImportOptions& options,

@@ -4,7 +4,7 @@
 // parts), and a few small hand-made play files, each of which reaches a
 // corner of the format the sample plays do not (many pages and
 // cross-references, nested colour switches, narrow and too-wide windows,
-// escapes and filler nibbles, damaged tables), and a few that are no play
+// escapes and filler nibbles, damaged tables, the play's facts), and a few that are no play
 // file at all.
 //
 // A whole sample play (50 to 70 KB, its tables alone 10 KB) takes the target
@@ -86,6 +86,7 @@ struct CutTopic {
 Bytes OneTopicPlay(const Bytes& sample, std::span<const std::uint8_t> slot,
                    std::span<const std::uint8_t> block) {
   Bytes play(sample.begin(), sample.begin() + pf::kHeaderSize);
+  play[pf::kFlagsOffset] = 0;  // the sample's facts are not taken along
   scrtool::PutU16(play, pf::kTopicCountOffset, 1);
   scrtool::PutU16(play, pf::kListCountOffset, 1);
   play.insert(play.end(), slot.begin(), slot.end());
@@ -381,6 +382,17 @@ int main(int argc, char** argv) {
     scrtool::PutU16(damaged, pf::kListCountOffset, 7);
   }
   seeds.push_back({"damaged.SCR", damaged});
+  // The play's facts: a title, and a fact of a key the reader skips.
+  scrtool::PlayDefinition titled = SmallPlay();
+  titled.facts.title = "The Harbour at Dawn";
+  Bytes facts = Build(titled);
+  {
+    const std::size_t record =
+        pf::kHeaderSize + 3 * (16 + pf::kIndexEntrySize + pf::kListEntrySize);
+    facts[record + pf::kFactsHeadSize] = 0x7F;
+  }
+  seeds.push_back({"facts.SCR", Build(titled)});
+  seeds.push_back({"facts-unknown-key.SCR", facts});
   Bytes badMagic = Build(SmallPlay());
   badMagic[3] = '1';
   seeds.push_back({"bad-magic.SCR", badMagic});

@@ -40,6 +40,7 @@
 #include <utility>
 
 #include "format/cp437_letters.h"
+#include "format/play_facts.h"
 #include "format/play_file_format.h"
 #include "format/text_search.h"
 #include "format/topic_layout.h"
@@ -101,15 +102,16 @@ void SetUpOnce() {
 
 tui::Screen& TheScreen() { return *screenOfRuns; }
 
-// The colours the reader passes. The header's unused byte picks a second set
-// in which switches share colours (an emphasis colour equal to the
-// cross-reference colour, another equal to the text colour), where a code may
-// end a colour that another code began; the byte means nothing to the reader.
+// The colours the reader passes. The top bit of the header's flags byte
+// picks a second set in which switches share colours (an emphasis colour
+// equal to the cross-reference colour, another equal to the text colour),
+// where a code may end a colour that another code began; the bit means
+// nothing to the reader.
 playfile::ViewerColours ColoursFor(const std::uint8_t* data, std::size_t size) {
   playfile::ViewerColours distinct{0x1F, 0x17, 0x1E, 0x70, 0x1B, 0x1A, 0x1C, 0x1D};
   playfile::ViewerColours shared{0x1F, 0x17, 0x1E, 0x70, 0x1B, 0x1B, 0x17, 0x70};
-  if (size > static_cast<std::size_t>(format::kUnusedHeaderByte) &&
-      (data[format::kUnusedHeaderByte] & 1) != 0)
+  if (size > static_cast<std::size_t>(format::kFlagsOffset) &&
+      (data[format::kFlagsOffset] & 0x80) != 0)
     return shared;
   return distinct;
 }
@@ -141,6 +143,23 @@ void ReadNames(const PlayFile& playFile, std::size_t fileSize) {
   FUZZ_CHECK(playfile::TopicName(playFile, 0).empty());
   FUZZ_CHECK(
       playfile::TopicName(playFile, static_cast<std::uint16_t>(header.topicCount + 1)).empty());
+}
+
+// The play's facts as the reader takes its title from them: a record is
+// there only by the header's flag, and one with a fault gives no facts.
+void ReadFacts(const PlayFile& playFile, std::size_t fileSize) {
+  const format::FactsReading facts = playfile::ReaderOf(playFile).Facts();
+  FUZZ_CHECK(facts.recorded == ((playFile.header.flags & format::kFlagPlayFacts) != 0));
+  if (!facts.recorded || !facts.fault.empty()) {
+    FUZZ_CHECK(facts.facts.title.empty() && facts.size == 0);
+    FUZZ_CHECK(facts.recorded || facts.fault.empty());
+    return;
+  }
+  // A well-formed record lies in the file, and its title in the record.
+  FUZZ_CHECK(format::TablesEnd(playFile.header) + facts.size <= fileSize);
+  FUZZ_CHECK(facts.facts.title.size() + format::kFactsHeadSize + format::kFactHeadSize <=
+                 facts.size ||
+             facts.facts.title.empty());
 }
 
 // As the topic picker does: both tables as blocks, then the items read from them.
@@ -201,7 +220,7 @@ struct Columns {
 // compare the stretches between the spans as bytes.
 bool SameRowOutside(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b, int row,
                     Columns one, Columns two) {
-  static_assert(sizeof(platform::Cell) == 2, "a cell is its two bytes");
+  static_assert(sizeof(platform::Cell) == 3, "a cell is its three bytes");
   const platform::Cell* x = a.cells[static_cast<std::size_t>(row - 1)].data();
   const platform::Cell* y = b.cells[static_cast<std::size_t>(row - 1)].data();
   auto same = [&](int first, int last) {  // columns first..last, from 1
@@ -525,6 +544,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           tui::FrameChars);
     FUZZ_CHECK(session.windowHeight == kWindow.bottom - kWindow.top + 1);
     ReadNames(playFile, size);
+    ReadFacts(playFile, size);
     ReadTopicList(playFile);
     ReadTopics(*opened.playFile, session, InputPattern(data, size), data[size - 1],
                fuzz::DeepCheckInput(data, size));

@@ -12,9 +12,11 @@ namespace {
 constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Style encoding. Colour: foreground index in bits 0-3, background index
-// (8-15 for a bright background) in bits 4-7, blink in bit 8. Monochrome:
+// (8-15 for a bright background) in bits 4-7, blink in bit 8, and a cell's
+// look flags as bold bit 9, underline bit 10, reverse bit 11. Monochrome:
 // blink bit 8, bold bit 9, underline bit 10, reverse bit 11 (0 is normal).
-// A blank keeps only what shows on it: its background, or in monochrome its
+// A blank keeps only what shows on it: its background (and in colour its
+// underline, and with reverse its foreground), or in monochrome its
 // underline and reverse.
 constexpr std::uint16_t kBackground = 0xF0;
 constexpr std::uint16_t kBlink = 1 << 8;
@@ -22,6 +24,23 @@ constexpr std::uint16_t kBold = 1 << 9;
 constexpr std::uint16_t kUnderline = 1 << 10;
 constexpr std::uint16_t kReverse = 1 << 11;
 constexpr std::uint16_t kShownOnBlank = kUnderline | kReverse;
+constexpr std::uint16_t kForeground = 0x0F;
+
+// The style bits of a cell's look flags.
+std::uint16_t FlagStyle(std::uint8_t look) {
+  std::uint16_t style = 0;
+  if (look & kLookBold) style |= kBold;
+  if (look & kLookUnderline) style |= kUnderline;
+  if (look & kLookReverse) style |= kReverse;
+  return style;
+}
+
+// What of a colour style shows on a blank: the background, the underline
+// and reverse, and with reverse the foreground, which is then its background.
+std::uint16_t ColourShownOnBlank(std::uint16_t style) {
+  return static_cast<std::uint16_t>(kBackground | kShownOnBlank |
+                                    ((style & kReverse) != 0 ? kForeground : 0));
+}
 // Colour: the terminal's default colours (SGR 0), in which a clear or, on
 // some terminals, an erase leaves its blanks. No cell of the screen looks so.
 constexpr std::uint16_t kDefaultColours = 1 << 12;
@@ -175,10 +194,16 @@ std::uint16_t Renderer::StyleOf(std::uint8_t attr, bool blinkOn) const {
 
 // Runs for every cell of every frame: the styles come from the table.
 Renderer::Look Renderer::LookOf(const Cell& cell, bool blinkOn) const {
-  const std::uint16_t style = styles_[blinkOn ? 1 : 0][cell.attr];
+  std::uint16_t style = styles_[blinkOn ? 1 : 0][cell.attr];
+  if (cell.look != 0) {
+    // Monochrome shows the flags in place of what the attribute maps to.
+    const std::uint16_t flags = FlagStyle(cell.look);
+    style = monochrome_ ? static_cast<std::uint16_t>((style & kBlink) | flags)
+                        : static_cast<std::uint16_t>(style | flags);
+  }
   if (cell.ch == 0 || cell.ch == kSpace || (style & kHiddenStyle) != 0)
-    return Look{kSpace,
-                static_cast<std::uint16_t>(style & (monochrome_ ? kShownOnBlank : kBackground))};
+    return Look{kSpace, static_cast<std::uint16_t>(
+                            style & (monochrome_ ? kShownOnBlank : ColourShownOnBlank(style)))};
   return Look{cell.ch, style};
 }
 
@@ -186,7 +211,7 @@ Renderer::Look Renderer::LookOf(const Cell& cell, bool blinkOn) const {
 bool Renderer::Draws(std::uint16_t pen, const Look& blank) const {
   if (monochrome_) return (pen & kShownOnBlank) == blank.style;
   if (pen == kDefaultColours || blank.style == kDefaultColours) return pen == blank.style;
-  return (pen & kBackground) == blank.style;
+  return (pen & ColourShownOnBlank(blank.style)) == blank.style;
 }
 
 // The style to write the look in. A blank takes the pen in force when that
@@ -199,7 +224,7 @@ std::uint16_t Renderer::PenFor(const Look& look, const Pen& pen, const Look* ahe
   if (ahead != nullptr && ahead->glyph != kSpace && Draws(ahead->style, look)) return ahead->style;
   if (!pen.known || pen.style == kDefaultColours || look.style == kDefaultColours)
     return look.style;
-  const std::uint16_t shown = monochrome_ ? kShownOnBlank : kBackground;
+  const std::uint16_t shown = monochrome_ ? kShownOnBlank : ColourShownOnBlank(look.style);
   return static_cast<std::uint16_t>((pen.style & ~shown) | look.style);
 }
 
@@ -212,7 +237,9 @@ std::optional<std::uint16_t> Renderer::EraserFor(const Look& blank, const Pen& p
     if (!pen.known) return std::uint16_t{0};
     return static_cast<std::uint16_t>(pen.style & ~kShownOnBlank);
   }
-  if (erase_ != EraseFill::CurrentBackground) return std::nullopt;
+  // An erase leaves no underline or reverse in colour either.
+  if (erase_ != EraseFill::CurrentBackground || (blank.style & kShownOnBlank) != 0)
+    return std::nullopt;
   return PenFor(blank, pen, nullptr);
 }
 
@@ -236,12 +263,19 @@ void Renderer::AppendStyle(std::string& out, Pen& pen, std::uint16_t style) cons
     bool blink = (style & kBlink) != 0;
     // After SGR 0 every colour is to be set, but nothing is to be reset.
     bool fresh = pen.known && pen.style == kDefaultColours;
-    bool reset = !pen.known || ((pen.style & kBlink) != 0 && !blink);
+    constexpr std::uint16_t kFlags = kBold | kUnderline | kReverse;
+    const std::uint16_t penFlags = fresh ? 0 : pen.style & kFlags;
+    bool reset =
+        !pen.known || ((pen.style & kBlink) != 0 && !blink) || (penFlags & ~style & kFlags) != 0;
     if (reset) params = "0";
     bool all = reset || fresh;
     if (all || fg != (pen.style & 0x0F)) AppendColour(params, depth_, false, fg);
     if (all || bg != ((pen.style >> 4) & 0x0F)) AppendColour(params, depth_, true, bg);
     if (blink && (all || (pen.style & kBlink) == 0)) AppendParam(params, 5);
+    const std::uint16_t add = static_cast<std::uint16_t>(style & kFlags & ~(reset ? 0 : penFlags));
+    if (add & kBold) AppendParam(params, 1);
+    if (add & kUnderline) AppendParam(params, 4);
+    if (add & kReverse) AppendParam(params, 7);
   }
   out += "\x1b[";
   out += params;
@@ -332,7 +366,8 @@ void Renderer::Clear(std::string& out, const Grid& want) {
     std::array<int, 16> count{};
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < columns; ++c)
-        if (want[r][c].glyph == kSpace) ++count[want[r][c].style >> 4];
+        if (want[r][c].glyph == kSpace && (want[r][c].style & ~kBackground) == 0)
+          ++count[want[r][c].style >> 4];
     int best = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
     cleared.style = static_cast<std::uint16_t>(best << 4);
     // The clear's pen: that of the first text on this background, which is

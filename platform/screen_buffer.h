@@ -1,5 +1,6 @@
 // The text screen as a plain value: 80 x 25 cells, each a code page 437
-// character byte and an attribute byte, plus the cursor and the blink switch.
+// character byte, an attribute byte and the look flags a cell may carry
+// beside its colours, plus the cursor and the blink switch.
 // It does no I/O; a Console presents it.
 #pragma once
 
@@ -11,9 +12,17 @@ namespace platform {
 inline constexpr int ScreenColumns = 80;
 inline constexpr int ScreenRows = 25;
 
+// Look flags: shown beside the colours on a colour display; on a monochrome
+// one a cell with any of them shows them alone, in place of what its
+// attribute maps to.
+inline constexpr std::uint8_t kLookBold = 0x01;
+inline constexpr std::uint8_t kLookUnderline = 0x02;
+inline constexpr std::uint8_t kLookReverse = 0x04;
+
 struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t attr = 0x07;
+  std::uint8_t look = 0;  // kLook flags
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

@@ -157,10 +157,10 @@ void RunHitList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
 
 void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                          tui::SearchHistory& history, tui::PickList& topicList,
-                         const tui::PromptPlace& line) {
+                         const tui::PromptPlace& line, char key) {
   PlaySearchState& search = session.search;
   std::string message;
-  if (!ReadPlaySearch(screen, line, history, search, &message)) {
+  if (!ReadPlaySearch(screen, line, history, search, key, &message)) {
     if (!message.empty()) topicList.ShowMessageUntilKey(line, message);
     return;
   }
@@ -174,10 +174,10 @@ void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession&
 
 TopicListSearch TopicListSearchOf(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                                   tui::SearchHistory& history) {
-  return
-      [&screen, &playFile, &session, &history](tui::PickList& list, const tui::PromptPlace& line) {
-        SearchFromTopicList(screen, playFile, session, history, list, line);
-      };
+  return [&screen, &playFile, &session, &history](tui::PickList& list, const tui::PromptPlace& line,
+                                                  char key) {
+    SearchFromTopicList(screen, playFile, session, history, list, line, key);
+  };
 }
 
 }  // namespace playfile

@@ -25,7 +25,8 @@ inline constexpr std::size_t kMostListedHits = 500;
 // " first 500 of 812 hits for TEXT " when not all are listed.
 std::string HitListHeader(const PlayHits& hits, const std::string& text);
 
-// After '/' in the topic list (`topicList`, its bottom frame line `line`):
+// After '/' or '?' (`key`) in the topic list (`topicList`, its bottom frame
+// line `line`), the same list either way, the prompt led by the key:
 // reads the search text there (Esc: nothing more; Enter on an empty line:
 // the session's last search, if any) and finds every hit of the play. No
 // hit: the topic list shows "Not found: TEXT" on that line from its next
@@ -35,7 +36,7 @@ std::string HitListHeader(const PlayHits& hits, const std::string& text);
 // leaves the list.
 void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                          tui::SearchHistory& history, tui::PickList& topicList,
-                         const tui::PromptPlace& line);
+                         const tui::PromptPlace& line, char key = '/');
 
 // The hits of the play as the list shows them: at most kMostListedHits of
 // them with the count of all (FindAllInPlay's), and the row of each

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "format/cross_ref_words.h"
 #include "format/play_file_format.h"
@@ -45,6 +47,7 @@ struct PageCell {
   int column;          // firstColumn .. lastColumn
   std::uint8_t ch;
   std::uint8_t attr;
+  std::optional<Rendition> rendition;  // none: plain text
 };
 
 // Where a walk of the page begins: a byte of the page at a place of the text
@@ -74,6 +77,13 @@ void ForEachPageCell(std::span<const std::uint8_t> text, const TopicLayout& layo
   // The colour state carries over from the page before; the layout recorded it.
   format::AttrStack stack = layout.pageState[layout.currentPage];
   std::uint8_t current = stack.attr[stack.depth];
+  // Words of a cross-reference begun on the page before go on in its colour.
+  const auto inCrossRef = [&] {
+    return stack.depth > 0 && stack.attr[stack.depth] == colours.crossRefAttr
+               ? std::optional(Rendition::kCrossRef)
+               : std::nullopt;
+  };
+  std::optional<Rendition> rendition = inCrossRef();
   std::size_t selectedStart = 0;
   const bool anySelected = ValidCrossRef(layout, layout.selectedCrossRef);
   if (anySelected) selectedStart = layout.crossRefs[layout.selectedCrossRef].start;
@@ -86,14 +96,19 @@ void ForEachPageCell(std::span<const std::uint8_t> text, const TopicLayout& layo
         if (e.byte != format::kCrossRefSwitch) {
           format::SwitchAttribute(stack, layout.codeAttr[e.byte - format::kEmphasis1]);
           current = stack.attr[stack.depth];
+          // Only the selected words themselves look selected: a switch among
+          // them (a text out of form) leaves the colours of the page.
+          rendition = inCrossRef();
         } else if (stack.depth > 0 && stack.attr[stack.depth] == colours.crossRefAttr) {
           --stack.depth;
           current = stack.attr[stack.depth];
+          rendition = inCrossRef();
         } else if (stack.depth < format::kAttrStackSlots - 1) {
           ++stack.depth;
           stack.attr[stack.depth] = colours.crossRefAttr;
-          current = anySelected && e.offset == selectedStart ? colours.selectedCrossRefAttr
-                                                             : colours.crossRefAttr;
+          const bool selected = anySelected && e.offset == selectedStart;
+          current = selected ? colours.selectedCrossRefAttr : colours.crossRefAttr;
+          rendition = selected ? Rendition::kSelectedCrossRef : Rendition::kCrossRef;
         }
         break;
       case format::TextEventKind::kNewPage:
@@ -103,7 +118,8 @@ void ForEachPageCell(std::span<const std::uint8_t> text, const TopicLayout& layo
         const int column =
             (e.line == 0 ? from.column : layout.firstColumn) + static_cast<int>(e.column);
         if (column <= layout.lastColumn)
-          cell(PageCell{e.offset, from.line + static_cast<int>(e.line), column, e.byte, current});
+          cell(PageCell{e.offset, from.line + static_cast<int>(e.line), column, e.byte, current,
+                        rendition});
         break;
       }
       default:  // line ends move the walker's line; a code 4 takes its topic bytes with it
@@ -112,9 +128,37 @@ void ForEachPageCell(std::span<const std::uint8_t> text, const TopicLayout& layo
   }
 }
 
-void WriteCell(tui::Screen& screen, const PageCell& cell) {
+// The cell in its colour, with the look flags of its rendition.
+void WriteCell(tui::Screen& screen, const ViewerColours& colours, const PageCell& cell) {
   const char c = static_cast<char>(cell.ch);
-  screen.WriteInWindow(std::string_view(&c, 1), cell.line, cell.column, cell.attr);
+  const std::uint8_t look =
+      cell.rendition ? RenditionLook(*cell.rendition, cell.attr, colours, screen.Monochrome()).look
+                     : std::uint8_t{0};
+  screen.WriteInWindow(std::string_view(&c, 1), cell.line, cell.column, cell.attr, look);
+}
+
+bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0xFF; }
+
+// Drops from a match's cells [first, last) of `cells` the blanks that are
+// not its characters: those after the last character of a line that is not
+// the match's last, and the indent before the first character of a line
+// that is not its first (`begunHere`: the match begins on this page).
+void MarkMatchCells(const std::vector<PageCell>& cells, std::size_t first, std::size_t last,
+                    bool begunHere, std::uint8_t kind, std::vector<std::uint8_t>& marks) {
+  if (first >= last) return;
+  const int firstLine = cells[first].line;
+  const int lastLine = cells[last - 1].line;
+  for (std::size_t i = first; i < last;) {
+    std::size_t end = i;  // the cells of one line: [i, end)
+    while (end < last && cells[end].line == cells[i].line) ++end;
+    std::size_t from = i, to = end;
+    if (cells[i].line != firstLine || !begunHere)
+      while (from < to && IsBlank(cells[from].ch)) ++from;
+    if (cells[i].line != lastLine)
+      while (to > from && IsBlank(cells[to - 1].ch)) --to;
+    for (std::size_t k = from; k < to; ++k) marks[k] = std::max(marks[k], kind);
+    i = end;
+  }
 }
 
 }  // namespace
@@ -123,7 +167,7 @@ void DrawPage(tui::Screen& screen, std::span<const std::uint8_t> text, const Top
               const ViewerColours& colours) {
   screen.ClearScreen();
   ForEachPageCell(text, layout, colours, {0, 1, layout.firstColumn}, text.size(),
-                  [&](const PageCell& cell) { WriteCell(screen, cell); });
+                  [&](const PageCell& cell) { WriteCell(screen, colours, cell); });
 }
 
 void DrawPageMarks(tui::Screen& screen, const TopicLayout& layout, const PageWindow& window,
@@ -150,23 +194,35 @@ void DrawPageMarks(tui::Screen& screen, const TopicLayout& layout, const PageWin
   screen.WriteAt(marks, row, column, frameAttr);
 }
 
-std::uint8_t SearchHitAttr(std::uint8_t attr) {
-  constexpr std::uint8_t kReverse = 0x70;
-  constexpr std::uint8_t kNormal = 0x07;
-  const std::uint8_t foreground = (attr >> 4) & 0x07;
-  const std::uint8_t background = attr & 0x07;
-  if (foreground == background) return attr == kReverse ? kNormal : kReverse;
-  return static_cast<std::uint8_t>(background << 4 | foreground);
-}
-
-void DrawSearchHit(tui::Screen& screen, std::span<const std::uint8_t> text,
-                   const TopicLayout& layout, const ViewerColours& colours,
-                   const format::TextMatch& match) {
-  ForEachPageCell(text, layout, colours, {0, 1, layout.firstColumn}, match.end, [&](PageCell cell) {
-    if (cell.offset < match.begin) return;
-    cell.attr = SearchHitAttr(cell.attr);
-    WriteCell(screen, cell);
-  });
+void DrawSearchHits(tui::Screen& screen, std::span<const std::uint8_t> text,
+                    const TopicLayout& layout, const ViewerColours& colours,
+                    std::span<const format::TextMatch> matches,
+                    std::optional<format::TextMatch> current) {
+  const PageText page = CurrentPageText(text, layout);
+  if (!page.valid || (matches.empty() && !current)) return;
+  std::vector<PageCell> cells;
+  ForEachPageCell(text, layout, colours, {0, 1, layout.firstColumn}, text.size(),
+                  [&](const PageCell& cell) { cells.push_back(cell); });
+  constexpr std::uint8_t kOther = 1, kCurrent = 2;
+  std::vector<std::uint8_t> marks(cells.size(), 0);
+  const auto mark = [&](const format::TextMatch& m, std::uint8_t kind) {
+    const auto before = [](const PageCell& c, std::size_t offset) { return c.offset < offset; };
+    const auto first = std::lower_bound(cells.begin(), cells.end(), m.begin, before);
+    const auto last = std::lower_bound(first, cells.end(), m.end, before);
+    MarkMatchCells(cells, static_cast<std::size_t>(first - cells.begin()),
+                   static_cast<std::size_t>(last - cells.begin()), m.begin >= page.begin, kind,
+                   marks);
+  };
+  for (const format::TextMatch& m : matches) mark(m, kOther);
+  if (current) mark(*current, kCurrent);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (marks[i] == 0) continue;
+    PageCell cell = cells[i];
+    const Rendition r = marks[i] == kCurrent ? Rendition::kCurrentHit : Rendition::kOtherHit;
+    cell.attr = RenditionLook(r, cell.attr, colours, screen.Monochrome()).attr;
+    cell.rendition = r;
+    WriteCell(screen, colours, cell);
+  }
 }
 
 void DrawCrossRef(tui::Screen& screen, std::span<const std::uint8_t> text,
@@ -187,18 +243,19 @@ void DrawCrossRef(tui::Screen& screen, std::span<const std::uint8_t> text,
   if (!regular) {
     ForEachPageCell(text, layout, colours, {0, 1, layout.firstColumn}, words.end,
                     [&](const PageCell& cell) {
-                      if (cell.offset >= words.begin) WriteCell(screen, cell);
+                      if (cell.offset >= words.begin) WriteCell(screen, colours, cell);
                     });
     return;
   }
   // Words in one colour need no colours of the page: they are walked alone,
   // from the place the layout recorded.
-  const std::uint8_t attr =
-      crossRef == layout.selectedCrossRef ? colours.selectedCrossRefAttr : colours.crossRefAttr;
+  const bool selected = crossRef == layout.selectedCrossRef;
+  const std::uint8_t attr = selected ? colours.selectedCrossRefAttr : colours.crossRefAttr;
   ForEachPageCell(text, layout, colours, {words.begin, entry.line, entry.column}, words.end,
                   [&](PageCell cell) {
                     cell.attr = attr;
-                    WriteCell(screen, cell);
+                    cell.rendition = selected ? Rendition::kSelectedCrossRef : Rendition::kCrossRef;
+                    WriteCell(screen, colours, cell);
                   });
 }
 

@@ -1,6 +1,7 @@
 // Drawing one page of a laid-out topic text into the viewer window, the page
-// marks on its bottom frame line, a search hit on the page, and moving the
-// highlight among the cross-references of the page on the screen.
+// marks on its bottom frame line, the search hits on the page, and moving the
+// highlight among the cross-references of the page on the screen. Cells are
+// drawn in the renditions of renditions.h.
 //
 // Every operation reads the text and its format::TopicLayout (made from that
 // text) and the viewer's colours; only the selection moves change the
@@ -21,10 +22,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "format/text_search.h"
 #include "format/topic_layout.h"
+#include "playfile/renditions.h"
 #include "playfile/viewer_session.h"
 #include "tui/screen_service.h"
 
@@ -38,10 +41,10 @@ struct PageWindow {
 
 // Clears the text area in the current attribute, then draws page
 // currentPage from its recorded colour state: codes 1 to 3 and 5 switch
-// colours (codeAttr and crossRefAttr), the selected cross-reference's words
-// in selectedCrossRefAttr, a code 4 skipped with its two topic bytes, 13 to
-// the next line, 12 or 0 end the page. Characters right of lastColumn are
-// cut off. A currentPage outside 1..pageCount leaves the text area empty.
+// colours (codeAttr and crossRefAttr, in the cross-reference rendition),
+// the selected cross-reference's words in its rendition, a code 4 skipped with its two topic bytes,
+// 13 to the next line, 12 or 0 end the page. Characters right of lastColumn are cut off. A
+// currentPage outside 1..pageCount leaves the text area empty.
 void DrawPage(tui::Screen& screen, std::span<const std::uint8_t> text,
               const format::TopicLayout& layout, const ViewerColours& colours);
 
@@ -53,18 +56,18 @@ void DrawPage(tui::Screen& screen, std::span<const std::uint8_t> text,
 void DrawPageMarks(tui::Screen& screen, const format::TopicLayout& layout, const PageWindow& window,
                    std::uint8_t frameAttr);
 
-// The colour a search hit's cell is drawn in, from the colour the page gives
-// the cell: foreground and background swapped, intensity and blink dropped;
-// 0x70 when that leaves one colour on itself (0x07 for a cell in 0x70). A
-// monochrome display shows it as reverse video beside text in any colour.
-std::uint8_t SearchHitAttr(std::uint8_t attr);
-
-// Redraws the cells DrawPage draws from the text bytes in [match.begin,
-// match.end), each in SearchHitAttr of the colour DrawPage gives it (the
-// selection as it stands). Nothing outside currentPage.
-void DrawSearchHit(tui::Screen& screen, std::span<const std::uint8_t> text,
-                   const format::TopicLayout& layout, const ViewerColours& colours,
-                   const format::TextMatch& match);
+// Redraws the cells of currentPage that DrawPage draws from the text bytes
+// of the matches (in text order; a match begun on the page before is drawn
+// from the page's first cell): those of `current` (when it is one of them,
+// or any match) in the current-hit rendition, of the others in the
+// other-hit rendition, each from the colour DrawPage gives the cell (the
+// selection as it stands). The blanks a match holds at a line end and the
+// indent that begins the next line are not a hit's characters and stay as
+// they are.
+void DrawSearchHits(tui::Screen& screen, std::span<const std::uint8_t> text,
+                    const format::TopicLayout& layout, const ViewerColours& colours,
+                    std::span<const format::TextMatch> matches,
+                    std::optional<format::TextMatch> current);
 
 // Redraws the words of cross-reference `crossRef` (from the code 5 that opens
 // them to the next code 5, a page break or the end of the page) where DrawPage

@@ -30,10 +30,41 @@ PlayHits FindAllInPlay(const PlayFile& playFile, const ViewerSession& session, K
   return format::FindAllInPlay(search, limit);
 }
 
+HitRank HitRankOf(const PlayFile& playFile, const ViewerSession& session, KnownHits& known,
+                  const SearchHit& hit) {
+  const format::PlayReader reader = ReaderOf(playFile);
+  format::HitSearch search(reader, ViewerWindow(session), known);
+  HitRank rank;
+  for (int t = 1; t <= playFile.header.topicCount; ++t) {
+    const auto topic = static_cast<std::uint16_t>(t);
+    if (known.What(topic) == KnownHits::Known::kNotRead || topic == hit.topic) {
+      const std::span<const SearchHit> hits = search.HitsOf(topic);
+      if (topic == hit.topic) {
+        const auto at = std::find(hits.begin(), hits.end(), hit);
+        if (at != hits.end())
+          rank.position = rank.total + static_cast<std::size_t>(at - hits.begin()) + 1;
+      }
+    }
+    rank.total += known.Count(topic);
+  }
+  return rank;
+}
+
+std::vector<format::TextMatch> TopicMatches(const PlayFile& playFile, const ViewerSession& session,
+                                            KnownHits& known, std::uint16_t topic) {
+  std::vector<format::TextMatch> matches;
+  if (known.Pattern().Empty()) return matches;
+  const format::PlayReader reader = ReaderOf(playFile);
+  format::HitSearch search(reader, ViewerWindow(session), known);
+  for (const SearchHit& hit : search.HitsOf(topic)) matches.push_back(hit.match);
+  return matches;
+}
+
 bool ReadPlaySearch(tui::Screen& screen, const tui::PromptPlace& line, tui::SearchHistory& history,
-                    PlaySearchState& search, std::string* message) {
+                    PlaySearchState& search, char lead, std::string* message) {
   char32_t withoutForm = 0;
-  const std::optional<std::string> typed = tui::ReadSearchText(screen, line, history, &withoutForm);
+  const std::optional<std::string> typed =
+      tui::ReadSearchText(screen, line, history, lead, &withoutForm);
   if (!typed) {
     // The screen shows code page 437 only: the character by its code.
     if (withoutForm != 0 && message != nullptr)
@@ -44,10 +75,17 @@ bool ReadPlaySearch(tui::Screen& screen, const tui::PromptPlace& line, tui::Sear
     history.Add(*typed);
     search.Begin(*typed);
   }
-  return !search.text.empty();
+  if (search.text.empty()) return false;
+  search.backward = lead == '?';
+  return true;
 }
 
 std::string NotFoundMessage(const std::string& text) { return "Not found: " + text; }
+
+std::string HitCountText(const HitRank& rank) {
+  if (rank.position == 0) return {};
+  return std::to_string(rank.position) + " of " + std::to_string(rank.total);
+}
 
 SearchStep SearchPlay(const PlayFile& playFile, ViewerSession& session, SearchStart pageTop,
                       SearchDirection direction) {

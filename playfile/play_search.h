@@ -56,15 +56,39 @@ struct SearchStep {
 SearchStep SearchPlay(const PlayFile& playFile, ViewerSession& session, SearchStart pageTop,
                       SearchDirection direction);
 
-// Reads a search text on `line` (tui::ReadSearchText, recalling the searches
-// of `history`): a text typed becomes the play's search and goes on the
-// history, Enter on an empty line keeps the last one. True when there is a
-// search to run; false for Esc, and for an empty line before any search.
-// False too for a typed character with no form in the play's alphabet:
-// `message` (when not null) then says so ("Not in the play's alphabet:
-// U+0436"); it is left as it is otherwise.
+// Where a hit stands among all the hits of the play for `known`'s pattern:
+// its place from 1 in topic and text order, and how many there are. The
+// topics the store has not recorded are read and recorded, so that after
+// the first count the store answers alone; a topic read takes a topic
+// buffer of its own (a SearchStep's read is best let go first). Position 0
+// for a hit that is not one of them.
+struct HitRank {
+  std::size_t position = 0;
+  std::size_t total = 0;
+};
+HitRank HitRankOf(const PlayFile& playFile, const ViewerSession& session, KnownHits& known,
+                  const SearchHit& hit);
+
+// "3 of 12" for a rank; empty for position 0.
+std::string HitCountText(const HitRank& rank);
+
+// The offsets of the hits of `known`'s pattern in topic `topic`, in text
+// order: those the store keeps, else the topic read (and recorded when it
+// was not read before).
+std::vector<format::TextMatch> TopicMatches(const PlayFile& playFile, const ViewerSession& session,
+                                            KnownHits& known, std::uint16_t topic);
+
+// Reads a search text on `line` (tui::ReadSearchText after `lead`, '/' or
+// '?', recalling the searches of `history`): a text typed becomes the
+// play's search and goes on the history, Enter on an empty line keeps the
+// last one; either way the search's direction becomes backward for '?',
+// forward for '/'. True when there is a search to run; false for Esc, and
+// for an empty line before any search (the direction then stays). False
+// too for a typed character with no form in the play's alphabet: `message`
+// (when not null) then says so ("Not in the play's alphabet: U+0436"); it is
+// left as it is otherwise.
 bool ReadPlaySearch(tui::Screen& screen, const tui::PromptPlace& line, tui::SearchHistory& history,
-                    PlaySearchState& search, std::string* message = nullptr);
+                    PlaySearchState& search, char lead = '/', std::string* message = nullptr);
 
 // The message of a search that found nothing.
 std::string NotFoundMessage(const std::string& text);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "format/text_search.h"
 #include "format/topic_layout.h"
@@ -41,11 +42,16 @@ struct ViewerState {
   bool done = false;
   bool result = false;
   TopicListBlocks indexTables;  // read on the topic index's first use, held to the end
-  // A search hit drawn on page hitPage of the topic on view, until another
-  // page or topic is shown.
-  std::optional<format::TextMatch> hit;
-  int hitPage = 0;
+  // The search hit shown, in the topic on view, until a page or topic that
+  // does not show it is shown.
+  std::optional<SearchHit> hit;
+  // Every hit of the session's pattern in topic matchesTopic, read for the
+  // pattern matchesPattern (folded).
+  std::vector<format::TextMatch> matches;
+  std::uint16_t matchesTopic = 0;
+  std::vector<std::uint8_t> matchesPattern;
   std::string message;            // of the last search, for the bottom frame line
+  std::string count;              // where its hit stands among all ("3 of 12")
   tui::LineMessage shownMessage;  // the message there until the next key
   platform::Status notLoaded;     // why the last topic asked for could not be loaded
 };
@@ -180,15 +186,48 @@ void ShowTopicIndex(ViewerState& v, bool fromCrossRef) {
   }
 }
 
+// Whether the hit shown has a character on the page on view (a hit across
+// a page break is on both pages).
+bool HitOnPage(const ViewerState& v) {
+  const format::TopicLayout& layout = v.layout;
+  const int page = layout.currentPage;
+  if (!v.hit || v.hit->topic != v.topic || page < 1 || page > layout.pageCount) return false;
+  return v.hit->match.begin < layout.pageStart[page + 1] &&
+         v.hit->match.end > layout.pageStart[page];
+}
+
+// The hits of the session's search in the topic on view, read once for each
+// topic and pattern.
+const std::vector<format::TextMatch>& MatchesOnView(ViewerState& v) {
+  PlaySearchState& search = v.session.search;
+  const std::span<const std::uint8_t> pattern = search.hits.Pattern().Folded();
+  if (search.text.empty()) {
+    v.matches.clear();
+    v.matchesTopic = 0;
+  } else if (v.matchesTopic != v.topic || !std::ranges::equal(pattern, v.matchesPattern)) {
+    v.matches = TopicMatches(v.playFile, v.session, search.hits, v.topic);
+    v.matchesTopic = v.topic;
+    v.matchesPattern.assign(pattern.begin(), pattern.end());
+  }
+  return v.matches;
+}
+
+void DrawHitsOnPage(ViewerState& v) {
+  std::optional<format::TextMatch> current;
+  if (v.hit) current = v.hit->match;
+  DrawSearchHits(v.screen, TopicText(v.playFile), v.layout, v.session.colours, MatchesOnView(v),
+                 current);
+}
+
 // Draws the page on view when it is not the one drawn last, choosing the
 // selection first: the pending cross-reference if it lies on the page, else
-// the page's first.
+// the page's first; the search's hits on it are marked.
 void RedrawIfNeeded(ViewerState& v) {
   format::TopicLayout& layout = v.layout;
-  if (v.hit && layout.currentPage != v.hitPage) v.hit.reset();
+  if (v.hit && !HitOnPage(v)) v.hit.reset();
   if (layout.currentPage == static_cast<int>(layout.drawnPage)) {
-    // A moved selection redraws its words: a hit among them is drawn again.
-    if (v.hit) DrawSearchHit(v.screen, TopicText(v.playFile), layout, v.session.colours, *v.hit);
+    // A moved selection redraws its words: the hits among them are drawn again.
+    DrawHitsOnPage(v);
     return;
   }
   const int pending = v.pendingCrossRef;
@@ -199,7 +238,7 @@ void RedrawIfNeeded(ViewerState& v) {
   layout.selectedCrossRef = static_cast<std::int8_t>(selection);
   v.pendingCrossRef = 0;
   DrawPage(v.screen, TopicText(v.playFile), layout, v.session.colours);
-  if (v.hit) DrawSearchHit(v.screen, TopicText(v.playFile), layout, v.session.colours, *v.hit);
+  DrawHitsOnPage(v);
   if (v.marksShown)
     DrawPageMarks(v.screen, layout, ViewerPageWindow(v.playFile, v.session),
                   v.session.colours.frameAttr);
@@ -230,29 +269,66 @@ void ShowSearchHit(ViewerState& v, const SearchHit& hit, std::optional<format::R
   }
   if (hit.page < 1 || hit.page > v.layout.pageCount) return;
   v.layout.currentPage = static_cast<std::int8_t>(hit.page);
-  v.hit = hit.match;
-  v.hitPage = hit.page;
+  v.hit = hit;
   RequireRedraw(v);  // also a hit on the page on view: the last one is drawn away
 }
 
-// The keys the ViewerKeyTable leaves unbound that search: '/', 'n' and 'N'.
-// False for any other key.
+// The keys the ViewerKeyTable leaves unbound that search: '/', '?', 'n' and
+// 'N'. False for any other key. A search goes on from the hit shown while it
+// is on the page on view, else from the top of that page.
 bool CarryOutSearchKey(ViewerState& v, std::uint8_t key) {
-  if (key != '/' && key != 'n' && key != 'N') return false;
+  if (key != '/' && key != '?' && key != 'n' && key != 'N') return false;
   PlaySearchState& search = v.session.search;
+  search.lastHit.reset();
+  if (HitOnPage(v)) search.lastHit = v.hit;
   // Esc at the prompt leaves the page as it was; 'n' and 'N' before the
-  // first search do nothing.
-  if (key == '/' && !ReadPlaySearch(v.screen, SearchLine(v), v.history, search, &v.message))
+  // first search do nothing. A new text starts from the top of the page.
+  const bool prompt = key == '/' || key == '?';
+  if (prompt && !ReadPlaySearch(v.screen, SearchLine(v), v.history, search, static_cast<char>(key),
+                                &v.message))
     return true;
   if (search.text.empty()) return true;
+  const bool newPattern = !std::ranges::equal(search.hits.Pattern().Folded(), v.matchesPattern);
+  if ((!search.lastHit && v.hit) || (newPattern && v.matchesTopic != 0)) {
+    v.hit.reset();
+    RequireRedraw(v);  // the marks of the search before are drawn away
+  }
   const int page = v.layout.currentPage;
   const std::size_t pageTop =
       page >= 1 && page <= v.layout.pageCount ? v.layout.pageStart[page] : 0;
+  const bool backward = search.backward != (key == 'N');
   SearchStep step = SearchPlay(v.playFile, v.session, {v.topic, pageTop},
-                               key == 'N' ? SearchDirection::kBackward : SearchDirection::kForward);
+                               backward ? SearchDirection::kBackward : SearchDirection::kForward);
   v.message = step.message;
-  if (step.hit) ShowSearchHit(v, *step.hit, step.read);
+  if (!step.hit) return true;
+  ShowSearchHit(v, *step.hit, step.read);
+  // The topic is shown from the text the search read: that buffer goes
+  // before the count may read the topics the search did not.
+  step.read.reset();
+  v.count = HitCountText(HitRankOf(v.playFile, v.session, search.hits, *step.hit));
   return true;
+}
+
+// What a search says on the bottom frame line until the next key: its
+// message from the left, and the hit's count ending two columns left of the
+// page marks, so that the marks stay when there is no message; the count
+// follows the message when the two do not fit apart.
+void ShowSearchLine(ViewerState& v) {
+  const tui::PromptPlace line = SearchLine(v);
+  const std::string count = v.count.empty() ? std::string() : " " + v.count + " ";
+  const int countEnd = v.session.windowLeft + v.playFile.header.windowWidth - 16;
+  const int countLeft = std::max(line.left, countEnd - static_cast<int>(count.size()) + 1);
+  if (v.message.empty()) {
+    v.shownMessage.Show(v.screen, {line.row, countLeft, static_cast<int>(count.size()), line.attr},
+                        count);
+  } else {
+    std::string text = v.message;
+    const std::size_t at = static_cast<std::size_t>(countLeft - line.left);
+    if (!count.empty()) text += std::string(at > text.size() ? at - text.size() : 0, ' ') + count;
+    v.shownMessage.Show(v.screen, line, text);
+  }
+  v.message.clear();
+  v.count.clear();
 }
 
 void CarryOut(ViewerState& v, std::uint8_t command) {
@@ -343,8 +419,7 @@ bool RunViewer(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, 
   v.marksShown = v.layout.pageCount > 1;
   if (hit != nullptr && hit->page >= 1 && hit->page <= v.layout.pageCount) {
     v.layout.currentPage = static_cast<std::int8_t>(hit->page);
-    v.hit = hit->match;
-    v.hitPage = hit->page;
+    v.hit = *hit;
   }
 
   const tui::ScopedSetting frameChars(tui::FrameChars, session.frameChars);
@@ -358,8 +433,7 @@ bool RunViewer(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, 
 
   while (!v.done) {
     RedrawIfNeeded(v);
-    if (!v.message.empty()) v.shownMessage.Show(screen, SearchLine(v), v.message);
-    v.message.clear();
+    if (!v.message.empty() || !v.count.empty()) ShowSearchLine(v);
     KeyWord lastKey = 0;
     const std::uint8_t command = tui::MatchCommand(ViewerKeyTable.data(), screen, lastKey);
     v.shownMessage.Remove(screen);

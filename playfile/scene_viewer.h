@@ -29,17 +29,20 @@ namespace playfile {
 // tui::FrameChars are as on entry. The session's history carries over from
 // one call to the next.
 //
-// Searching, with keys the ViewerKeyTable leaves unbound: '/' reads a search
-// text on the bottom frame line (tui::ReadSearchText, recalling the searches
-// in `history`, to which it adds the new one; Enter on an empty line repeats
-// the session's last search), 'n' and 'N' find the next and the previous hit
-// of the session's search (nothing before its first search). A search runs
-// as SearchPlay (play_search.h) from the top of the page on view; the page
-// that holds the hit is shown with the hit in reverse video, and a hit in
-// another topic is reached as a cross-reference is, recording the place left
-// in the history. What SearchPlay says beyond the hit ("Not found: TEXT", a
-// search gone round the end of the play) stands on the bottom frame line
-// until the next key.
+// Searching, with keys the ViewerKeyTable leaves unbound: '/' and '?' read a
+// search text on the bottom frame line (tui::ReadSearchText, recalling the
+// searches in `history`, to which it adds the new one; Enter on an empty line
+// repeats the session's last search), forward after '/', backward after '?';
+// 'n' goes on in that direction and 'N' the other way (nothing before the
+// first search). A search runs as SearchPlay (play_search.h) from the hit
+// shown while it is on the page on view, else from the top of that page (a
+// new text: from the top of the page); the page that holds the hit is shown
+// with the hit in reverse video and every other hit of the page marked
+// (DrawSearchHits), and a hit in another topic is reached as a
+// cross-reference is, recording the place left in the history. What
+// SearchPlay says beyond the hit ("Not found: TEXT", a search gone round the
+// end of the play) and where the hit stands among all ("3 of 12",
+// HitRankOf) stand on the bottom frame line until the next key.
 //
 // `notLoaded`, when given, takes the reason of a topic that could not be
 // loaded, on the way in or on the way (PlayFile's LoadTopic); Ok otherwise.
@@ -47,8 +50,7 @@ bool ViewTopic(tui::Screen& screen, PlayFile& playFile, ViewerSession& session, 
                tui::SearchHistory& history, platform::Status* notLoaded = nullptr);
 
 // ViewTopic opened on the page of a hit found in the play (the topic list's
-// list of hits), the hit shown; it becomes the session's last hit, so that
-// 'n' and 'N' go on from it.
+// list of hits), the hit shown, so that 'n' and 'N' go on from it.
 bool ViewSearchHit(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                    const SearchHit& hit, tui::SearchHistory& history);
 

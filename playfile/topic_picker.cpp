@@ -1,6 +1,7 @@
 #include "playfile/topic_picker.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,9 +18,12 @@ namespace playfile {
 
 namespace {
 
-// The topic list ends on this command for a search; '/' is bound to it.
+// The topic list ends on these commands for a search; '/' and '?' are
+// bound to them.
 constexpr tui::ListCommand kSearchCommand = tui::kExit1;
+constexpr tui::ListCommand kBackwardSearchCommand = tui::kExit2;
 constexpr platform::KeyWord kSearchKey = '/';
+constexpr platform::KeyWord kBackwardSearchKey = '?';
 
 // Why the topic list was not shown, in the words PickTopic gives.
 TopicChoice NotShown(std::uint16_t code, const std::string& reason) { return {0, {code, reason}}; }
@@ -46,9 +50,10 @@ TopicChoice RunTopicList(tui::Screen& screen, const PlayFile& playFile,
   const tui::ScopedSetting frameChars(tui::FrameChars, session.frameChars);
   tui::PickOptions options;
   options.columns = columns;
-  const tui::PickExitKey searchKey{kSearchCommand, 1, kSearchKey, 0};
+  const std::array<tui::PickExitKey, 2> searchKeys = {
+      {{kSearchCommand, 1, kSearchKey, 0}, {kBackwardSearchCommand, 1, kBackwardSearchKey, 0}}};
   const std::span<const tui::PickExitKey> exitKeys =
-      search != nullptr ? std::span(&searchKey, 1) : std::span<const tui::PickExitKey>();
+      search != nullptr ? std::span(searchKeys) : std::span<const tui::PickExitKey>();
   tui::PickList list(screen, TopicListItemText(playFile, blocks), playFile.header.listCount,
                      TopicListColours(session.colours), options, exitKeys);
   // A key table without room for '/' leaves the list as it is without search.
@@ -56,16 +61,17 @@ TopicChoice RunTopicList(tui::Screen& screen, const PlayFile& playFile,
     return RunTopicList(screen, playFile, session, left, top, bottom, columns, nullptr);
   tui::PickList::PickAgain onSearch;
   if (search != nullptr)
-    onSearch = [&](const tui::WindowBox& box, const tui::PickResult&) {
+    onSearch = [&](const tui::WindowBox& box, const tui::PickResult& picked) {
       // The prompt takes the bottom frame line of the list's box, which
       // stays on the screen.
       const int line = box.Info().bottom;
-      (*search)(list, {line, left + 2, right - left - 3, session.colours.frameAttr});
+      const char key = picked.command == kBackwardSearchCommand ? '?' : '/';
+      (*search)(list, {line, left + 2, right - left - 3, session.colours.frameAttr}, key);
     };
   // With entries and its tables read, only a window that could not be made
   // or shown keeps the list from the screen.
-  const std::optional<tui::PickResult> picked =
-      list.PickFrom(left, top, right, bottom, true, header, 1, kSearchCommand, onSearch);
+  const std::optional<tui::PickResult> picked = list.PickFrom(
+      left, top, right, bottom, true, header, 1, kSearchCommand, onSearch, kBackwardSearchCommand);
   if (!picked)
     return NotShown(kPlayFileNoMemory,
                     "its topic list cannot be shown: not enough memory for its window");

@@ -1,6 +1,6 @@
 // The topic picker: the play's topic list in a framed window of its own,
-// several names to a row, from which the reader chooses a topic; '/' in it
-// runs the search it is given.
+// several names to a row, from which the reader chooses a topic; '/' and
+// '?' in it run the search it is given.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,11 @@
 
 namespace playfile {
 
-// What '/' does in the topic list: it is given the list and its bottom
-// frame line, and returns with the list as it found it.
-using TopicListSearch = std::function<void(tui::PickList& list, const tui::PromptPlace& line)>;
+// What '/' and '?' do in the topic list: it is given the list, its bottom
+// frame line and the key ('/' or '?'), and returns with the list as it
+// found it.
+using TopicListSearch =
+    std::function<void(tui::PickList& list, const tui::PromptPlace& line, char key)>;
 
 // How a showing of the topic list ended: the topic number the chosen entry
 // holds (0: none was chosen), and why the list could not be shown at all.
@@ -40,8 +42,8 @@ struct TopicChoice {
 // the list without choosing. tui::FrameChars are as before on return, and
 // the tables read for the list are released.
 //
-// '/' in the list runs `search` (none: '/' is a key like any other, and so
-// it is where the list's key table has no room for it) on the list's bottom
+// '/' and '?' in the list run `search` (none: they are keys like any other,
+// and so they are where the list's key table has no room for them) on the list's bottom
 // frame line; then the list is back as it was, its highlight where it stood.
 //
 // When the list cannot be shown, notShown says why, in words that follow

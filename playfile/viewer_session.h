@@ -56,6 +56,7 @@ struct PlaySearchState {
   std::string text;
   KnownHits hits;
   std::optional<SearchHit> lastHit;
+  bool backward = false;  // the search was typed after '?': 'n' goes backward, 'N' forward
 
   // A new search text, and no hit yet; what is known of the hits stays
   // when the text folds to the same pattern ("Salt" after "salt").

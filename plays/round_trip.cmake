@@ -1,6 +1,8 @@
 # ctest script: dumps PLAY, builds the dump and dumps the result again; the
 # two dumps must be equal (same topics, names, list, listCount, window width,
-# name size and texts). Run as
+# name size, texts and the play's facts), and the rebuilt file the same bytes
+# as PLAY: build chooses the table and buffer size as the writer of PLAY did.
+# Run as
 #   cmake -DSCRTOOL=... -DPLAY=FILE.SCR -DWORK_DIR=... -P round_trip.cmake
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(first ${WORK_DIR}/first.play)
@@ -22,4 +24,8 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${first} ${second} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the rebuilt file differs from ${PLAY}: compare ${first} and ${second}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${PLAY} ${rebuilt} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "building the dump of ${PLAY} gives other bytes: compare it with ${rebuilt}")
 endif()

@@ -8,7 +8,7 @@ command -v bash >/dev/null || { echo "note: no bash, the completion is not teste
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-touch play.SCR other.scr source.play script.fountain notes.txt
+touch play.SCR other.scr source.play script.fountain notes.txt ledger.fountain ledger.txt
 mkdir folder
 fail=0
 # CASE: the words (the last one being completed), then "--", then the offers sorted.
@@ -26,7 +26,10 @@ check() {
 }
 check scrtool "" -- --help --version build check dump import search text view
 check scrtool im -- import
-check scrtool import "" -- folder notes.txt script.fountain
+check scrtool import "" -- folder ledger.fountain script.fountain
+check scrtool import ledger. -- ledger.fountain
+check scrtool import n -- notes.txt
+check scrtool import f -- folder
 check scrtool import --w -- --width
 check scrtool import s.fountain --width "" --
 check scrtool build "" -- folder source.play

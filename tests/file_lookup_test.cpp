@@ -1,13 +1,16 @@
 #include "platform/file_lookup.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "platform/memory_file_system.h"
+#include "platform/program_location.h"
 
 namespace {
 
@@ -30,6 +33,38 @@ class FileLookupTest : public testing::Test {
 TEST_F(FileLookupTest, ProgramDirectoryIsThatOfTheRunningProgram) {
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
   EXPECT_EQ(platform::ProgramDirectory(), program.parent_path().string() + "/");
+}
+
+// Where the system does not tell the program's file: the folder of the name
+// it was started by, links resolved, a bare name as the shell found it.
+TEST_F(FileLookupTest, TheProgramsFolderFromTheNameItWasStartedBy) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::temp_directory_path() / ("program-folder-" + std::to_string(::getpid()));
+  fs::create_directories(root / "tree" / "bin");
+  fs::create_directories(root / "links");
+  const fs::path bin = fs::canonical(root / "tree" / "bin");
+  { std::ofstream(bin / "reader") << "#!/bin/sh\n"; }
+  fs::permissions(bin / "reader", fs::perms::owner_all);
+  { std::ofstream(bin / "notes") << ""; }  // not executable
+  fs::create_symlink(bin / "reader", root / "links" / "reader");
+  const std::string links = (root / "links").string();
+  struct Case {
+    std::string argv0, path, folder;
+  };
+  const Case kCases[] = {
+      {(bin / "reader").string(), "", bin.string()},
+      {links + "/reader", "", bin.string()},  // a link: the folder of its file
+      {"reader", "/nowhere:" + links + ":" + bin.string(), bin.string()},  // the first on PATH
+      {"reader", "/nowhere", ""},
+      {"notes", bin.string(), ""},
+      {links + "/none", "", ""},
+      {"", bin.string(), ""},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(platform::FolderOfProgramNamed(c.argv0, c.path), c.folder)
+        << c.argv0 << " " << c.path;
+  fs::remove_all(root);
 }
 
 TEST_F(FileLookupTest, SearchOrder) {

@@ -43,22 +43,12 @@ Imported Import(std::string_view script, ImportOptions options = {}) {
     std::vector<std::uint8_t> file;
     EXPECT_TRUE(
         scrtool::ImportFountainFile(script, "t.fountain", options, file, r.summary, errors));
-    // Scenes are named to be told apart, at any length: the check finds the
-    // offered names longer than the topic list's widest cell, and nothing else.
-    std::vector<std::uint16_t> cut, expected;
-    for (std::size_t k = 0; k < r.play.listCount; ++k) {
-      const std::uint16_t t = r.play.topicList[k];
-      if (r.play.topics[t - 1u].name.size() > kListCellCharacters &&
-          std::find(expected.begin(), expected.end(), t) == expected.end())
-        expected.push_back(t);
-    }
-    for (const scrtool::CheckFinding& f : scrtool::CheckPlayFile(file).findings) {
-      if (f.issue == scrtool::CheckIssue::kNameCutInTopicList)
-        cut.push_back(f.topic);
-      else
-        ADD_FAILURE() << scrtool::FormatCheckFinding(f) << "\nscript:\n" << script;
-    }
-    EXPECT_EQ(cut, expected) << "script:\n" << script;
+    // A fresh import passes the check without a finding (its file name, not
+    // given here, aside), and every name fits the topic list's cell.
+    for (const scrtool::CheckFinding& f : scrtool::CheckPlayFile(file).findings)
+      ADD_FAILURE() << scrtool::FormatCheckFinding(f) << "\nscript:\n" << script;
+    for (const scrtool::TopicDefinition& t : r.play.topics)
+      EXPECT_LE(t.name.size(), kListCellCharacters) << t.name << "\nscript:\n" << script;
     r.file = std::move(file);
   }
   return r;
@@ -153,6 +143,10 @@ TEST(FountainImport, EachElementIsLaidOutAsAPrintedPage) {
            "the road is open for\n" + Blanks(6) + "an hour.\n"},
       {"parenthetical further in; cue extension kept", "MARY (V.O.)\n(softly)\nHi.\n",
        Blanks(13) + "MARY (V.O.)\n" + Blanks(9) + "(softly)\n" + Blanks(6) + "Hi.\n"},
+      {"a parenthetical that wraps hangs under its bracket, as wide to the right",
+       "MARY\n(softly, to the sea, gulls and all)\nHi.\n",
+       Blanks(13) + "MARY\n" + Blanks(9) + "(softly, to\n" + Blanks(10) + "the sea,\n" +
+           Blanks(10) + "gulls and\n" + Blanks(10) + "all)\n" + Blanks(6) + "Hi.\n"},
       {"a speech goes on across a line of two blanks", "MARY\nOne.\n  \nTwo.\n",
        Blanks(13) + "MARY\n" + Blanks(6) + "One.\n\n" + Blanks(6) + "Two.\n"},
       {"a line with lower case is no cue", "Mary\nHi.\n", "Mary\nHi.\n"},
@@ -206,14 +200,21 @@ TEST(FountainImport, EachElementIsLaidOutAsAPrintedPage) {
 }
 
 TEST(FountainImport, TwoSpeechesAtOnceStandSideBySideWhereTheyFit) {
-  // At width 80: 76 columns, two of 37 with the right one from column 39.
-  const Imported r = Import("ANN\nYes, now.\n\nBEN ^\n(firmly)\nNo.\n");
+  // At width 80: 76 columns, two of 36, the left one from column 2 and the
+  // right one from column 40, each set off by two blank columns; a
+  // parenthetical at 3 in its column, its wrapped lines under the character
+  // after its bracket.
+  const Imported r =
+      Import("ANN\nYes, now.\n\nBEN ^\n(firmly, and without looking up from the nets)\nNo.\n");
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(Shown(r, 1), Blanks(9) + "ANN" + Blanks(36) + "BEN\n" + "Yes, now." + Blanks(33) +
-                             "(firmly)\n" + Blanks(39) + "No.\n");
+  EXPECT_EQ(Shown(r, 1), Blanks(11) + "ANN" + Blanks(35) + "BEN\n" + Blanks(2) + "Yes, now." +
+                             Blanks(32) + "(firmly, and without looking up\n" + Blanks(44) +
+                             "from the nets)\n" + Blanks(40) + "No.\n");
   // Both are counted as speeches of their characters.
-  EXPECT_EQ(Shown(r, 402), "{1}ANN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]]  1 speech\n");
-  EXPECT_EQ(Shown(r, 403), "{1}BEN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]]  1 speech\n");
+  EXPECT_EQ(Shown(r, 402),
+            "{1}ANN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]] \xFA 1 speech\n");
+  EXPECT_EQ(Shown(r, 403),
+            "{1}BEN{1}\n\n1 speech in 1 scene:\n\n  [[The script|1]] \xFA 1 speech\n");
 }
 
 TEST(FountainImport, ScenesAreCutAtHeadingsAndNamedToBeToldApart) {
@@ -229,12 +230,13 @@ TEST(FountainImport, ScenesAreCutAtHeadingsAndNamedToBeToldApart) {
   const Imported r = Import(script);
   ASSERT_TRUE(r.ok);
   // The text before the first cut, then the scenes; acts number them, a
-  // scene's own number stands, a forced heading's stated number too.
+  // scene's own number stands as it is, a forced heading's stated number
+  // after its act's numeral.
   EXPECT_EQ(Name(r.play, 1), "Opening");
-  EXPECT_EQ(Name(r.play, 2), "I.1 Kitchen, night \xFA INT. KITCHEN - NIGHT");
-  EXPECT_EQ(Name(r.play, 3), "I.7B Yard, day \xFA EXT. YARD - DAY");
+  EXPECT_EQ(Name(r.play, 2), "I.1 Kitchen, night");
+  EXPECT_EQ(Name(r.play, 3), "7B Yard, day");
   EXPECT_EQ(Name(r.play, 4), "II Act Two");
-  EXPECT_EQ(Name(r.play, 5), "II.3 The quay \xFA SCENE 3. THE QUAY");
+  EXPECT_EQ(Name(r.play, 5), "II.3 The quay");
   EXPECT_TRUE(Name(r.play, 6).empty());  // no text: the next-scene walk ends at 5
   EXPECT_EQ(Name(r.play, 400), "Next Act/Scene");
   EXPECT_FALSE(r.play.topics[399].hasText);
@@ -260,10 +262,10 @@ TEST(FountainImport, ScenesAreCutAtHeadingsAndNamedToBeToldApart) {
   // The characters in order of their first cue, each leading to their scenes.
   EXPECT_EQ(Shown(r, 402),
             "{1}Characters{1}\n\nIn the order they first speak:\n\n"
-            "  [[MARY|403]]  2 speeches\n  [[JOHN|404]]  2 speeches\n");
+            "  [[MARY|403]] \xFA 2 speeches\n  [[JOHN|404]] \xFA 2 speeches\n");
   EXPECT_EQ(Shown(r, 404),
             "{1}JOHN{1}\n\n2 speeches in 2 scenes:\n\n"
-            "  [[I.7B Yard, day|3]]  1 speech\n  [[II.3 The quay|5]]  1 speech\n");
+            "  [[7B Yard, day|3]] \xFA 1 speech\n  [[II.3 The quay|5]] \xFA 1 speech\n");
   EXPECT_EQ(r.summary.scenes, 3);
   EXPECT_EQ(r.summary.characters, 2);
   EXPECT_EQ(r.summary.topics, 9);
@@ -274,9 +276,9 @@ TEST(FountainImport, WithoutHeadingsTheDeepestSectionsThatHoldTextCut) {
       "# Act One\n## Scene 1: The Garden\nText.\n### a beat with no text\n## SCENE TWO\nMore.\n"
       "# Act Two\n## Scene 1\nLast.\n");
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(Name(r.play, 1), "I.1 The Garden \xFA Scene 1: The Garden");
-  EXPECT_EQ(Name(r.play, 2), "I.2 \xFA SCENE TWO");
-  EXPECT_EQ(Name(r.play, 3), "II.1 \xFA Scene 1");
+  EXPECT_EQ(Name(r.play, 1), "I.1 The Garden");
+  EXPECT_EQ(Name(r.play, 2), "I.2");
+  EXPECT_EQ(Name(r.play, 3), "II.1");
   // The section of no text is shown where it stands.
   EXPECT_NE(Shown(r, 1).find("Text.\n\n" + Blanks(28) + "{1}a beat with no text{1}"),
             std::string::npos);
@@ -308,19 +310,17 @@ TEST(FountainImport, SectionWordsAfterTheLastTextStandAtItsEnd) {
   };
   const Case kCases[] = {
       {"an act's section after the last scene", "INT. A - DAY\n\nHello.\n\n# Epilogue words\n",
-       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(31) + "{1}Epilogue words{1}\n",
-       "1 A, day \xFA INT. A - DAY"},
+       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(31) + "{1}Epilogue words{1}\n", "1 A, day"},
       {"a section with a page break after it", "Hello.\n\n## Closing words\n\n===\n",
        "Hello.\n\n" + Blanks(31) + "{1}Closing words{1}\n", "The script"},
       {"the script's last line, without a line end", "INT. A - DAY\n\nHello.\n\n# Last words",
-       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(33) + "{1}Last words{1}\n",
-       "1 A, day \xFA INT. A - DAY"},
+       "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(33) + "{1}Last words{1}\n", "1 A, day"},
       {"after a page break: on the next page", "Hello.\n\n===\n\n# After the break\n",
        "Hello.\n<page>" + Blanks(30) + "{1}After the break{1}\n", "The script"},
       {"two levels, one after the other", "INT. A - DAY\n\nHello.\n\n# Part two\n\n## The end\n",
        "{1}INT. A - DAY{1}\n\nHello.\n\n" + Blanks(34) + "{1}Part two{1}\n" + Blanks(34) +
            "{1}The end{1}\n",
-       "1 A, day \xFA INT. A - DAY"},
+       "1 A, day"},
       {"nothing but a section", "# Only words\n", Blanks(33) + "{1}Only words{1}\n",
        "I Only words"},
   };
@@ -360,9 +360,59 @@ TEST(FountainImport, TopicNames) {
   EXPECT_EQ(scrtool::StatedSceneNumber("SCENE IIII"), "");  // not a numeral
   EXPECT_EQ(scrtool::StatedSceneNumber("INT. HOUSE"), "");
   EXPECT_EQ(scrtool::RomanNumeral(1994), "MCMXCIV");
-  EXPECT_EQ(scrtool::TopicName("I.2", "The quay", "the   QUAY", 76), "I.2 The quay");
-  EXPECT_EQ(scrtool::TopicName("I.2", "", "Scene 2", 76), "I.2 \xFA Scene 2");
-  EXPECT_EQ(scrtool::TopicName("1", "Yard", "EXT. YARD", 8), "1 Yard");
+}
+
+// The names of a script's scenes from their headings: each within the
+// topic list's cell, the words that tell it from the others kept.
+TEST(FountainImport, SceneNamesFitTheCellAndTellTheScenesApart) {
+  struct Case {
+    const char* rule;
+    std::vector<const char*> headings;  // act one's
+    std::vector<const char*> names;
+  };
+  const Case kCases[] = {
+      {"words every heading shares left out; the time's last word and the place's kept",
+       {"SCENE 1. THE QUAY, BEFORE DAWN", "SCENE 2. THE BOILING HOUSE, LATER THE SAME MORNING",
+        "SCENE 3. THE SALT ROAD, AT THE SEVENTH POST, DUSK",
+        "SCENE 4. THE BOILING HOUSE, THAT NIGHT", "SCENE 5. THE QUAY, THE NEXT MORNING"},
+       {"I.1 Quay, dawn", "I.2 House, morning", "I.3 Post, dusk", "I.4 House, night",
+        "I.5 Quay, morning"}},
+      {"a place two headings share kept where the time alone would not tell them apart",
+       {"EXT. LIGHTHOUSE OFFICE - NIGHT", "INT. HALL - NIGHT", "EXT. LIGHTHOUSE OFFICE - DUSK",
+        "INT. HALL - DUSK"},
+       {"I.1 Office, night", "I.2 Hall, night", "I.3 Office, dusk", "I.4 Hall, dusk"}},
+      {"names that fit are kept whole",
+       {"INT. KITCHEN - NIGHT", "EXT. THE YARD - DAY"},
+       {"I.1 Kitchen, night", "I.2 The yard, day"}},
+      {"one long word cut with a dot; the parts then joined by a blank",
+       {"INT. CONSERVATORIES - AFTERNOON", "INT. HALL - DAY"},
+       {"I.1 Cons., aftern.", "I.2 Hall, day"}},
+      {"the same heading twice: both keep their words",
+       {"INT. HALL - DAY", "INT. HALL - DAY"},
+       {"I.1 Hall, day", "I.2 Hall, day"}},
+  };
+  for (const Case& c : kCases) {
+    std::vector<scrtool::NamePieces> pieces;
+    for (std::size_t k = 0; k < c.headings.size(); ++k)
+      pieces.push_back(
+          {"I." + std::to_string(k + 1), scrtool::DistinguishingWords(c.headings[k]), 1, 1, true});
+    const std::vector<std::string> names = scrtool::TextTopicNames(pieces, scrtool::kTopicListCell);
+    EXPECT_EQ(names, std::vector<std::string>(c.names.begin(), c.names.end())) << c.rule;
+    for (const std::string& n : names) EXPECT_LE(n.size(), kListCellCharacters) << n;
+  }
+  // The script's own number stands without the act's numeral; ours take it.
+  const Imported r = Import(
+      "# ACT ONE\n\n.HALL\n\nA.\n\n# ACT TWO\n\n.THE ROOM\n\nB.\n\nINT. YARD - DAY #3#\n\nC.\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(Name(r.play, 1), "I.1 Hall");
+  EXPECT_EQ(Name(r.play, 2), "II.1 The room");
+  EXPECT_EQ(Name(r.play, 3), "3 Yard, day");
+  // Parts keep the number with their part; a topic without one puts it last.
+  EXPECT_EQ(scrtool::FitName({"II.13", "Lighthouse office, night", 12, 14, true}, 18),
+            "II.13/12 Ligh.");
+  EXPECT_EQ(scrtool::FitName({"", "Characters", 2, 3, false}, 18), "Characters/2");
+  EXPECT_EQ(scrtool::FitName({"", "BARNABY FITZWILLIAM-HORNCASTLE", 1, 1, false}, 18),
+            "BARNABY FITZWILLI.");
 }
 
 TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
@@ -371,10 +421,11 @@ TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
   script += "\nINT. NEXT ROOM - DAY\n\nShort.\n";
   const Imported r = Import(script);
   ASSERT_TRUE(r.ok);
-  // 1300 lines and a heading make 57 pages: two parts, then the next scene.
-  EXPECT_EQ(Name(r.play, 1), "1/1 Long hall, day \xFA INT. LONG HALL - DAY (part 1 of 2)");
-  EXPECT_EQ(Name(r.play, 2), "1/2 Long hall, day \xFA INT. LONG HALL - DAY (part 2 of 2)");
-  EXPECT_EQ(Name(r.play, 3), "2 Next room, day \xFA INT. NEXT ROOM - DAY");
+  // 1300 lines and a heading make 57 pages: two parts, then the next scene;
+  // the day both scenes share is left out of their names.
+  EXPECT_EQ(Name(r.play, 1), "1/1 Long hall");
+  EXPECT_EQ(Name(r.play, 2), "1/2 Long hall");
+  EXPECT_EQ(Name(r.play, 3), "2 Next room");
   const std::string first = Shown(r, 1), second = Shown(r, 2);
   EXPECT_EQ(first.substr(0, 43), "{1}INT. LONG HALL - DAY (part 1 of 2){1}\n\nL");
   EXPECT_EQ(second.substr(0, 43), "{1}INT. LONG HALL - DAY (part 2 of 2){1}\n\nL");
@@ -402,7 +453,7 @@ TEST(FountainImport, ASceneTooLongForOneTopicIsSplitIntoLinkedParts) {
   for (int k = 0; k < 400; ++k) speeches += "ANNA\nA line.\n\n";
   const Imported split = Import(speeches);
   ASSERT_TRUE(split.ok);
-  EXPECT_EQ(Name(split.play, 2), "1/2 \xFA SCENE 1 (part 2 of 2)");
+  EXPECT_EQ(Name(split.play, 2), "1/2");
   EXPECT_TRUE(Shown(split, 402).starts_with("{1}ANNA{1}\n\n400 speeches in 1 scene:\n"))
       << Shown(split, 402);
 }
@@ -451,6 +502,7 @@ TEST(FountainImport, PartsAndPagesAreTheLayoutsOwn) {
     const char* what;
     int lines, breakAfter;
     std::vector<int> pages;  // of each part
+    int lastOfFirst = 0;     // the last line in the first part; 0: not looked at
   };
   const Case kCases[] = {
       {"a part exactly full", 1125, 0, {49}},
@@ -459,6 +511,7 @@ TEST(FountainImport, PartsAndPagesAreTheLayoutsOwn) {
       {"a page break a line before a page's edge", 1125, 20, {49, 1}},
       {"a page break at the end of a full part", 1125, 1125, {49}},
       {"a page break a line after the edge of a part", 1300, 1124, {49, 9}},
+      {"a page break at the edge of a part, the link on its page", 1300, 1123, {49, 8}, 1123},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -472,6 +525,11 @@ TEST(FountainImport, PartsAndPagesAreTheLayoutsOwn) {
       text += Shown(r, t);
     }
     EXPECT_EQ(partPages, c.pages);
+    if (c.lastOfFirst > 0) {
+      EXPECT_TRUE(Shown(r, 1).ends_with("Line " + std::to_string(c.lastOfFirst) +
+                                        " of the pier.\n\n[[Continued in part 2 of 2|2]]\n"))
+          << Shown(r, 1).substr(Shown(r, 1).size() - 80);
+    }
     EXPECT_EQ(r.summary.topics, static_cast<int>(c.pages.size()));
     int total = 0;
     for (int p : pages) total += p;
@@ -516,12 +574,187 @@ TEST(FountainImport, APartIsCutAtSixtyCrossReferences) {
       EXPECT_LT(layout.pageCount, format::kMaxPages);  // the references cut it, not the pages
     }
     EXPECT_EQ(crossRefs, c.crossRefs);
-    EXPECT_EQ(Name(r.play, 401), parts == 1 ? "Characters" : "Characters (part 1 of 2)");
+    EXPECT_EQ(Name(r.play, 401), parts == 1 ? "Characters" : "Characters/1");
     // The first character's topic follows the list's last part.
     EXPECT_EQ(Name(r.play, 401 + parts), "CAST AAAA");
     EXPECT_NE(Shown(r, 401).find("[[CAST AAAA|" + std::to_string(401 + parts) + "]]"),
               std::string::npos);
   }
+}
+
+// The lines of each page of topic `topic`, the pages as the format's layout
+// divides its text: each line without its switches and cross-reference
+// codes, trimmed, its runs of blanks as one.
+std::vector<std::vector<std::string>> PagesOf(const Imported& r, std::size_t topic) {
+  const std::vector<std::uint8_t> text = FileText(r, topic);
+  const format::TopicLayout layout = LaidOut(r, topic);
+  std::vector<std::vector<std::string>> pages;
+  for (int p = 1; p <= layout.pageCount; ++p) {
+    std::vector<std::string>& lines = pages.emplace_back();
+    std::string line;
+    const auto close = [&] {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    };
+    for (std::size_t i = layout.pageStart[p]; i < layout.pageStart[p + 1] && i < text.size(); ++i) {
+      const std::uint8_t c = text[i];
+      if (c == format::kCrossRefStart) {
+        i += 2;
+      } else if (c == format::kLineEnd) {
+        close();
+      } else if (c == format::kEndOfText) {
+        if (!line.empty()) close();
+        break;
+      } else if (c == ' ') {
+        if (!line.empty() && line.back() != ' ') line += ' ';
+      } else if (c >= ' ') {
+        line += static_cast<char>(c);
+      }
+    }
+  }
+  return pages;
+}
+
+// A paragraph of action of `lines` lines ("Line 1." on), and the blank line after it.
+std::string Filler(int lines) {
+  std::string script;
+  for (int k = 1; k <= lines; ++k) script += "Line " + std::to_string(k) + ".\n";
+  return script + "\n";
+}
+
+// A speech of `lines` lines ("Word 1." on) after the cue.
+std::string Speech(const std::string& cue, int lines) {
+  std::string script = cue + "\n";
+  for (int k = 1; k <= lines; ++k) script += "Word " + std::to_string(k) + ".\n";
+  return script + "\n";
+}
+
+// A script without headings is one topic with nothing above its text: 23
+// lines make its page. Each case shows the foot of page 1 and the top of
+// page 2 (the last two lines and the first two), as the layout divides them.
+TEST(FountainImport, PagesEndWhereAPrintedScriptEndsThem) {
+  struct Case {
+    const char* rule;
+    std::string script;
+    std::vector<std::string> foot, top;
+    ImportOptions options = {40, false, false};
+  };
+  const Case kCases[] = {
+      {"a cue never ends a page: it goes with its speech",
+       Filler(21) + Speech("BRAM", 2),
+       {"Line 20.", "Line 21."},
+       {"BRAM", "Word 1."}},
+      {"a speech cut: (MORE) under it, the cue again with (CONT'D)",
+       Filler(15) + Speech("BRAM (V.O.)", 9),
+       {"Word 5.", "(MORE)"},
+       {"BRAM (V.O.) (CONT'D)", "Word 6."}},
+      {"where the width is too narrow for (CONT'D), the cue alone",
+       Filler(15) + Speech("BRAM", 9),
+       {"Word 5.", "(MORE)"},
+       {"BRAM", "Word 6."},
+       {20, false, false}},
+      {"a parenthetical never ends a page",
+       Filler(18) + "BRAM\nWord 1.\nWord 2.\n(beat)\nWord 3.\n",
+       {"Word 2.", "(MORE)"},
+       {"BRAM (CONT'D)", "(beat)"}},
+      {"a speech with one line left for the first page moves whole",
+       Filler(19) + Speech("BRAM", 4),
+       {"Line 18.", "Line 19."},
+       {"BRAM", "Word 1."}},
+      {"action cut with two lines or more on each side",
+       Filler(19) + Filler(5),
+       {"Line 2.", "Line 3."},
+       {"Line 4.", "Line 5."}},
+      {"action that would leave one line after the break moves whole",
+       Filler(19) + Filler(4),
+       {"Line 18.", "Line 19."},
+       {"Line 1.", "Line 2."}},
+      {"action that would leave one line before the break moves whole",
+       Filler(21) + Filler(3),
+       {"Line 20.", "Line 21."},
+       {"Line 1.", "Line 2."}},
+      {"a verse of lyrics stays on one page",
+       Filler(18) + "~La 1\n~La 2\n~La 3\n~La 4\n~La 5\n",
+       {"Line 17.", "Line 18."},
+       {"La 1", "La 2"}},
+      {"lyrics in a speech stay together, the speech going on under its cue",
+       Filler(15) + "BRAM\nWord 1.\nWord 2.\n~La 1\n~La 2\n~La 3\n~La 4\n~La 5\n",
+       {"Word 2.", "(MORE)"},
+       {"BRAM (CONT'D)", "La 1"}},
+      {"side-by-side speeches stay on one page",
+       Filler(18) + "ANNA\nOne.\nTwo.\n\nBRAM ^\nThree.\nFour.\nFive.\nSix.\n",
+       {"Line 17.", "Line 18."},
+       {"ANNA BRAM", "One. Three."},
+       {80, false, false}},
+      {"no page begins with the blank line between elements",
+       Filler(23) + "Next.\n",
+       {"Line 22.", "Line 23."},
+       {"Next."}},
+      {"nor with a blank line of a speech",
+       Filler(15) + "BRAM\nWord 1.\nWord 2.\nWord 3.\n"
+                    "Word 4.\nWord 5.\n  \nWord 6.\n",
+       {"Word 5.", "(MORE)"},
+       {"BRAM (CONT'D)", "Word 6."}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.rule);
+    const Imported r = Import(c.script, c.options);
+    ASSERT_TRUE(r.ok);
+    const std::vector<std::vector<std::string>> pages = PagesOf(r, 1);
+    EXPECT_EQ(pages.size(), 2u) << Shown(r, 1);
+    if (pages.size() < 2) continue;
+    const std::vector<std::string>& one = pages[0];
+    const std::vector<std::string>& two = pages[1];
+    const std::vector<std::string> foot(one.end() - std::min<long>(2, std::ssize(one)), one.end());
+    const std::vector<std::string> top(
+        two.begin(), two.begin() + std::min<long>(std::ssize(c.top), std::ssize(two)));
+    EXPECT_EQ(foot, c.foot) << Shown(r, 1);
+    EXPECT_EQ(top, c.top) << Shown(r, 1);
+    EXPECT_EQ(r.summary.pages, 2 + (r.summary.characters > 0 ? 1 + r.summary.characters : 0));
+    // The cue shown again is the same speech: each character speaks once.
+    EXPECT_EQ(Shown(r, 401).find("speeches"), std::string::npos) << Shown(r, 401);
+  }
+}
+
+// The parts of a long scene end their pages by the same rules, and each
+// part holds the pages the layout counts for it: a speech cut at the end of
+// a part goes on under its cue again at the top of the next.
+TEST(FountainImport, APartEndsItsPagesByTheSameRules) {
+  std::string script = "INT. LONG HALL - DAY\n\n";
+  for (int k = 0; k < 60; ++k) script += Speech(k % 2 == 0 ? "ANNA" : "BRAM", 30);
+  const Imported r = Import(script);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(Name(r.play, 2), "1/2 Long hall, day");
+  int total = 0;
+  for (std::size_t t = 1; t <= 2; ++t) {
+    SCOPED_TRACE("part " + std::to_string(t));
+    const std::vector<std::vector<std::string>> pages = PagesOf(r, t);
+    EXPECT_LE(pages.size(), 49u);
+    total += static_cast<int>(pages.size());
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      ASSERT_FALSE(pages[p].empty());
+      EXPECT_NE(pages[p].front(), "") << "page " << p + 1;
+      EXPECT_NE(pages[p].back(), "ANNA") << "page " << p + 1;
+      EXPECT_NE(pages[p].back(), "BRAM") << "page " << p + 1;
+      if (p > 0 && pages[p - 1].back() == "(MORE)") {
+        EXPECT_TRUE(pages[p].front().ends_with(" (CONT'D)")) << "page " << p + 1;
+      }
+    }
+  }
+  const std::vector<std::string> last = PagesOf(r, 1).back();
+  EXPECT_EQ(std::vector<std::string>(last.end() - 3, last.end()),
+            (std::vector<std::string>{"(MORE)", "", "Continued in part 2 of 2"}));
+  const std::vector<std::string> first = PagesOf(r, 2).front();
+  EXPECT_TRUE(first[2].ends_with(" (CONT'D)")) << first[2];
+  const std::vector<int> pages = LaidOutPages(r);
+  for (std::size_t t = 3; t <= pages.size(); ++t) total += pages[t - 1];
+  EXPECT_EQ(r.summary.pages, total);
+  // The cue again at the top of a part is no speech of its own.
+  EXPECT_NE(Shown(r, 401).find("[[ANNA|402]] \xFA 30 speeches\n"), std::string::npos)
+      << Shown(r, 401);
+  EXPECT_NE(Shown(r, 401).find("[[BRAM|403]] \xFA 30 speeches\n"), std::string::npos)
+      << Shown(r, 401);
 }
 
 // A line of 70 letters and digits in no order, which the character table
@@ -564,10 +797,8 @@ TEST(FountainImport, APlayWhosePartWouldNotPackIsCutSmaller) {
     ASSERT_TRUE(r.ok);
     const std::size_t topics = r.summary.topics - 2;  // the list and ANNA's topic after the text
     EXPECT_EQ(topics, c.topics);
-    EXPECT_EQ(Name(r.play, 1),
-              "1/1 Hall, day \xFA INT. HALL - DAY (part 1 of " + std::to_string(c.hallParts) + ")");
-    EXPECT_EQ(Name(r.play, topics),
-              (c.scrambled ? "3" : "2") + std::string(" Yard, day \xFA INT. YARD - DAY"));
+    EXPECT_EQ(Name(r.play, 1), c.scrambled ? "1/1 Hall, day" : "1/1 Hall");
+    EXPECT_EQ(Name(r.play, topics), c.scrambled ? "3 Yard, day" : "2 Yard");
     std::size_t largest = 0;
     for (std::size_t t = 1; t <= topics; ++t) largest = std::max(largest, FileText(r, t).size());
     EXPECT_LE(largest, c.largest);
@@ -603,6 +834,26 @@ TEST(FountainImport, AScriptCutSmallerCanPassTheTopicsOfTheText) {
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0].line, lastHeading);
   EXPECT_NE(r.errors[0].reason.find("more than 399 topics"), std::string::npos);
+}
+
+// A page drops the blank line at its edge, so a scene of one-line
+// paragraphs fits one part though its lines pass a part's rows: the bound
+// that refuses a text early must not count it as two.
+TEST(FountainImport, BlankLinesDroppedAtPageEdgesLeaveALongSceneOnePart) {
+  std::string script;
+  for (int k = 0; k < 398; ++k) script += ".SCENE " + std::to_string(k) + "\n\nHi.\n\n";
+  script += ".LONG HALL\n\n";
+  for (int n = 0; n < 570; ++n) script += "Step " + std::to_string(n) + ".\n\n";
+  const Imported r = Import(script);
+  ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0].reason);
+  const std::vector<std::uint8_t> last = FileText(r, 399);
+  EXPECT_NE(
+      std::search(last.begin(), last.end(), std::begin("Step 569."), std::end("Step 569.") - 1),
+      last.end());
+  EXPECT_EQ(r.summary.topics, 399);
+  // Its 1,141 lines, the heading's and the blank ones counted, pass the
+  // 1,127 rows of a part; as written, 47 are dropped.
+  EXPECT_EQ(std::count(last.begin(), last.end(), format::kLineEnd), 1094);
 }
 
 // A title page in a script where no one speaks is offered after the text,
@@ -695,7 +946,7 @@ TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
     }
     // The long scene and the list of characters are each in two parts.
     EXPECT_NE(Shown(r, 1).find("|2]]\n"), std::string::npos);
-    EXPECT_NE(Name(r.play, 403).find("(part 2 of 2)"), std::string::npos) << Name(r.play, 403);
+    EXPECT_EQ(Name(r.play, 403), "Characters/2");
   }
 
   // At width 20 each entry that would not fit takes two lines: the words,
@@ -707,7 +958,7 @@ TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
             "{1}Characters{1}\n\nIn the order\nthey first\nspeak:\n\n"
             "  [[ANN|402]]\n    2 speeches\n  [[BARNABY|403]]\n    1 speech\n");
   EXPECT_EQ(Shown(r, 402),
-            "{1}ANN{1}\n\n2 speeches in 1\nscene:\n\n  [[1 Hall,|1]]\n    2 speeches\n");
+            "{1}ANN{1}\n\n2 speeches in 1\nscene:\n\n  [[1 Hall, day|1]]\n    2 speeches\n");
   const Imported narrow = Import(script, {20, false, false});
   ASSERT_TRUE(narrow.ok);
   EXPECT_TRUE(Shown(narrow, 1).ends_with("\n\nContinued in\n[[part 2 of 2|2]]\n"))
@@ -716,7 +967,7 @@ TEST(FountainImport, EveryLineFitsTheWidthItWasGiven) {
   const Imported wide = Import(script, {80, false, false});
   ASSERT_TRUE(wide.ok);
   EXPECT_TRUE(Shown(wide, 1).ends_with("\n\n[[Continued in part 2 of 2|2]]\n"));
-  EXPECT_NE(Shown(wide, 402).find("\n  [[ANNABELLE-MARGUERITE|404]]  36 speeches\n"),
+  EXPECT_NE(Shown(wide, 402).find("\n  [[ANNABELLE-MARGUERITE|404]] \xFA 36 speeches\n"),
             std::string::npos);
 }
 
@@ -779,6 +1030,7 @@ TEST(FountainImport, FailuresNameTheLine) {
        3},
       {"a control character", "One.\x1B[2J\n", {}, 1, "U+001B has no code page 437 form", 5},
       {"nothing to read", "Title: Only a title\n", {}, 1, "the script has no text to read"},
+      {"forced action of no words", "!\n\n!  \n", {}, 1, "the script has no text to read"},
       {"more scenes than topics before the next-scene entry",
        manyScenes,
        {},

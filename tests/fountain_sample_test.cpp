@@ -41,10 +41,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The most characters of a name the reader's topic list shows: its four
-// cells a row share the screen's 80 columns.
-constexpr std::size_t kListCellCharacters = 18;
-
 const std::filesystem::path kScriptPath =
     std::filesystem::path(PLAYREADER_SOURCE_DIR) / "plays" / "salt_road.fountain";
 
@@ -312,11 +308,30 @@ std::vector<std::string> AllWords(const Topic& topic) {
   return words;
 }
 
+// The lines of a topic without those its pages add: "(MORE)" at the foot of
+// a page that cuts a speech, and the speech's cue again at the top of the next.
+std::vector<std::string> ScriptLines(const Topic& topic) {
+  std::vector<std::string> lines;
+  bool more = false;
+  for (const std::string& line : topic.lines) {
+    if (Trimmed(line) == "(MORE)") {
+      more = true;
+    } else if (more && !Trimmed(line).empty()) {
+      more = false;
+    } else if (!more) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
 // The words of a topic as they are read: a paragraph of two speeches side by
 // side (every line blank in the two columns before the right column, words
 // on both sides of them) column by column, the left one first.
-std::vector<std::string> ReadingWords(const Topic& topic, const scrtool::PageGeometry& g,
+std::vector<std::string> ReadingWords(const Topic& shown, const scrtool::PageGeometry& g,
                                       int& sideBySide) {
+  Topic topic = shown;
+  topic.lines = ScriptLines(shown);
   std::vector<std::string> words;
   const auto add = [&](std::string_view cp437) {
     for (std::string& w : Words(Utf8(cp437))) words.push_back(std::move(w));
@@ -437,27 +452,12 @@ TEST(FountainSampleTest, TheWholeScriptStandsInThePlayInItsOrder) {
   EXPECT_GT(script.speechPairs, 0);
   EXPECT_EQ(sideBySide, script.speechPairs) << "two speeches at once, not side by side";
 
-  // Scenes are named to be told apart, at any length: the check finds the
-  // offered names longer than the topic list's widest cell, and nothing else.
+  // The check finds nothing (the file name, not given here, aside): every
+  // name fits the topic list's cell, every line the text columns.
   const scrtool::CheckReport report = scrtool::CheckPlayFile(imported.file);
   EXPECT_EQ(report.openStatus.code, 0);
-  std::vector<std::uint16_t> cut, expected;
-  // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
-  for (std::uint32_t k32 = 1; k32 <= view.Header().listCount; ++k32) {
-    const auto k = static_cast<std::uint16_t>(k32);
-    const std::uint16_t t = *view.ListEntry(k);
-    if (format::SlotName(*view.NameSlot(t)).size() > kListCellCharacters &&
-        std::find(expected.begin(), expected.end(), t) == expected.end())
-      expected.push_back(t);
-  }
-  for (const scrtool::CheckFinding& finding : report.findings) {
-    if (finding.issue == scrtool::CheckIssue::kNameCutInTopicList)
-      cut.push_back(finding.topic);
-    else
-      ADD_FAILURE() << scrtool::FormatCheckFinding(finding);
-  }
-  EXPECT_FALSE(expected.empty());  // the sample's scene names are long
-  EXPECT_EQ(cut, expected);
+  for (const scrtool::CheckFinding& finding : report.findings)
+    ADD_FAILURE() << scrtool::FormatCheckFinding(finding);
 
   const std::optional<Topic> titlePage = ReadTopic(view, 401);
   ASSERT_TRUE(titlePage.has_value());

@@ -2,10 +2,12 @@
 # cmake --install into a temporary prefix, configured as the prefix of a
 # build of its own: the programs, the sample plays, the documents and the
 # manual pages land in their folders; the installed pages name the installed
-# documents and plays, pass groff's warnings and show with man -l; and the
-# installed reader, started in a folder without play files, says on stderr
-# where the installed sample plays are. Parts whose tool (groff, man, tmux)
-# is missing are skipped with a note.
+# documents, the reader's page no folder that moves with the tree, pass
+# groff's warnings and show with man -l; the installed reader, started in a
+# folder without play files, says on stderr where the installed sample plays
+# are; and once the tree is moved, the reader finds its sample plays there,
+# named without a folder. Parts whose tool (groff, man, tmux) is missing are
+# skipped with a note.
 #
 #   install_test.sh SOURCE_DIR
 set -eu -o pipefail
@@ -32,13 +34,14 @@ grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$work/build/CMakeCache.txt" ||
   fail "a build without a build type is not Release"
 
 plays="$prefix/share/playreader/plays"
-# The play files, and nothing of the build beside them.
-stray=$(find "$plays" -mindepth 1 ! -name '*.SCR' | head -n 3)
-[ -z "$stray" ] || fail "the installed plays folder holds more than play files: $stray"
+# The play files and the sample script, and nothing of the build beside them.
+stray=$(find "$plays" -mindepth 1 ! -name '*.SCR' ! -name salt_road.fountain | head -n 3)
+[ -z "$stray" ] || fail "the installed plays folder holds more than the samples: $stray"
 docs="$prefix/share/doc/playreader"
 man1="$prefix/share/man/man1"
 for f in bin/playreader bin/scrtool share/playreader/plays/LANTERN.SCR \
   share/playreader/plays/KESTREL.SCR share/playreader/plays/SALT_ROAD.SCR \
+  share/playreader/plays/salt_road.fountain \
   share/doc/playreader/play-source-format.md share/doc/playreader/fountain-import.md \
   share/doc/playreader/play-file-format.md share/doc/playreader/terminal.md \
   share/doc/playreader/README.md share/man/man1/playreader.1 share/man/man1/scrtool.1 \
@@ -47,7 +50,7 @@ for f in bin/playreader bin/scrtool share/playreader/plays/LANTERN.SCR \
 done
 grep -qF "$docs/play-source-format.md" "$man1/scrtool.1" ||
   fail "scrtool.1 does not name the installed source format"
-grep -qF "$plays" "$man1/playreader.1" || fail "playreader.1 does not name the installed plays"
+! grep -qF "$prefix" "$man1/playreader.1" || fail "playreader.1 names a folder of the prefix"
 ! grep -q '/usr/local/share' "$man1/playreader.1" "$man1/scrtool.1" ||
   fail "an installed page names /usr/local"
 
@@ -62,7 +65,7 @@ fi
 
 if command -v man >/dev/null; then
   shown=$(MANPAGER=cat MANWIDTH=80 man -l "$man1/playreader.1" 2>/dev/null)
-  for part in "playreader - full-screen reader" "EXIT STATUS" "NO_COLOR" "$plays"; do
+  for part in "playreader - full-screen reader" "EXIT STATUS" "NO_COLOR" "sample plays folder"; do
     grep -qF -- "$part" <<<"$shown" || fail "man -l playreader.1 does not show '$part'"
   done
   shown=$(MANPAGER=cat MANWIDTH=80 man -l "$man1/scrtool.1" 2>/dev/null)
@@ -99,4 +102,23 @@ grep -qF "man -l $work/moved/share/man/man1/playreader.1" <<<"$help" ||
 help=$("$work/moved/bin/scrtool" --help) || fail "the moved scrtool --help failed"
 grep -qF "The source format: $work/moved/share/doc/playreader/play-source-format.md" <<<"$help" ||
   fail "the moved scrtool's --help does not name the source format: $help"
+
+# The moved reader, given a sample play's name alone in a folder without it,
+# opens it from the moved tree: its topic list, and Esc there ends with 0.
+if command -v tmux >/dev/null; then
+  rm -f "$work/status"
+  tmux -L "$server" -f /dev/null new-session -d -s moved -x 80 -y 25 -c "$work/empty" \
+    "'$work/moved/bin/playreader' SALT_ROAD.SCR 2>'$work/stderr'; echo \$? >'$work/status'; sleep 30"
+  for _ in $(seq 300); do
+    tmux -L "$server" capture-pane -p -t moved | grep -q "Next Act/Scene" && break
+    [ -s "$work/status" ] && break
+    sleep 0.1
+  done
+  tmux -L "$server" capture-pane -p -t moved | grep -q "Next Act/Scene" ||
+    fail "the moved reader did not show SALT_ROAD.SCR: $(cat "$work/stderr")"
+  tmux -L "$server" send-keys -t moved Escape
+  for _ in $(seq 300); do [ -s "$work/status" ] && break; sleep 0.1; done
+  [ "$(cat "$work/status" 2>/dev/null)" = 0 ] ||
+    fail "the moved reader ended with '$(cat "$work/status" 2>/dev/null)': $(cat "$work/stderr")"
+fi
 echo ok

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/colour_settings.h"
 #include "app/installed_plays.h"
@@ -187,6 +188,27 @@ TEST(DataFoldersTest, ACopyFindsItsFoldersFromItsOwnPlace) {
   found = app::FindDataFolders(files, "/usr/games");
   EXPECT_EQ(found.plays + found.docs + found.readerPage + found.toolPage, "");
   EXPECT_EQ(app::FindDataFolders(files, "").plays, "");
+}
+
+TEST(DataFoldersTest, APlayNamedWithoutAFolderIsLookedForAmongTheSamples) {
+  platform::MemoryFileSystem files;
+  files.WriteFile("/samples/SALT_ROAD.SCR", "TPH2");
+  files.WriteFile("/samples/KESTREL.SCR", "TPH2");
+  files.WriteFile("Kestrel.scr", "TPH2");
+  files.WriteFile("plays/SALT_ROAD.SCR", "TPH2");
+  // Each name given and the file opened, the sample plays being in /samples.
+  const std::pair<const char*, const char*> kCases[] = {
+      {"SALT_ROAD.SCR", "/samples/SALT_ROAD.SCR"},
+      {"salt_road.scr", "/samples/SALT_ROAD.SCR"},  // letter case aside
+      {"kestrel.SCR", "kestrel.SCR"},               // the current folder's, found as ever
+      {"plays/SALT_ROAD.SCR", "plays/SALT_ROAD.SCR"},
+      {"other/SALT_ROAD.SCR", "other/SALT_ROAD.SCR"},  // a folder: not a sample
+      {"NONE.SCR", "NONE.SCR"},
+  };
+  for (const auto& [name, opened] : kCases)
+    EXPECT_EQ(app::PlayFileToOpen(files, name, "/samples"), opened) << name;
+  // A copy without sample plays.
+  EXPECT_EQ(app::PlayFileToOpen(files, "SALT_ROAD.SCR", ""), "SALT_ROAD.SCR");
 }
 
 TEST_F(MainMenuTest, MenuComesBackAfterTheOtherScreensInTheCurrentColours) {

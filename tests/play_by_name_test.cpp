@@ -20,6 +20,7 @@
 #include "playfile/topic_list_blocks.h"
 #include "playfile/viewer_keys.h"
 #include "test_support.h"
+#include "tools/fountain/fountain_import.h"
 #include "tools/scr_file/play_file_writer.h"
 #include "tools/source/play_file_builder.h"
 #include "tui/scoped_settings.h"
@@ -34,13 +35,7 @@ using platform::kKeyEsc;
 using platform::ProgramEnded;
 using platform::RowText;
 
-std::vector<std::uint8_t> MustBuild(const std::string& source) {
-  std::vector<std::uint8_t> bytes;
-  std::vector<scrtool::Diagnostic> errors;
-  EXPECT_TRUE(scrtool::BuildPlayFile(source, "fixture", bytes, errors))
-      << scrtool::FormatDiagnostic(errors.front());
-  return bytes;
-}
+using testsupport::MustBuild;
 
 TEST(PlayByNameCommandLine, EachFormGivesItsActionOrNamesItsFault) {
   struct Case {
@@ -150,6 +145,14 @@ TEST(PlayByNameDefaults, TheTitleComesFromTheFileName) {
   EXPECT_EQ(app::TitleInCp437("\xC3"), std::nullopt);
 }
 
+TEST(PlayByNameDefaults, ARecordedTitleIsShownAsAFileNameIs) {
+  EXPECT_EQ(app::TitleFromPlayFile("The Ledger of Gulls"), "THE LEDGER OF GULLS");
+  // é ä ö in capitals; ë has none in the code page.
+  EXPECT_EQ(app::TitleFromPlayFile("Caf\x82 \x84 \x94 \x89"), "CAF\x90 \x8E \x99 \x89");
+  EXPECT_EQ(app::TitleFromPlayFile("tab\there\x7F"), "TAB?HERE\x7F");
+  EXPECT_EQ(app::TitleFromPlayFile(std::string(41, 'x')), std::string(40, 'X'));
+}
+
 TEST(PlayByNameDefaults, TheLastSceneIsTheHighestOfferedTopicWithATextBelowTheBound) {
   // Offered: 2, 5 (no text), 3, 401; topic 7 has a text but is not offered.
   const std::vector<std::uint8_t> file = MustBuild(
@@ -223,6 +226,33 @@ TEST_F(PlayByNameReading, TheTopicListUnderTheTitleThenEscEndsWithZero) {
   console.AddKeys({kKeyEsc});
   Run({"drafts/my_first_play.scr", "--title", std::string(40, 'T')});
   EXPECT_EQ(playfile::TopicListHeader, " " + std::string(38, 'T'));
+}
+
+// An imported script is shown under its title page's Title, its first line;
+// --title still wins, and the file name heads a play that records none.
+TEST_F(PlayByNameReading, TheTitlePagesTitleHeadsTheTopicList) {
+  std::vector<std::uint8_t> play;
+  scrtool::ImportSummary summary;
+  std::vector<scrtool::Diagnostic> errors;
+  ASSERT_TRUE(scrtool::ImportFountainFile(
+      "Title: The Ledger\n    of Gulls\nAuthor: Us\n\nINT. HALL - NIGHT\n\nBRAM\nHello.\n",
+      "ledger.fountain", {}, play, summary, errors));
+  files.WriteFile("ledger.SCR", std::string(play.begin(), play.end()));
+  const struct {
+    std::vector<std::string_view> args;
+    std::string header;
+  } kCases[] = {
+      {{"ledger.SCR"}, " THE LEDGER "},
+      {{"ledger.SCR", "--title", "Mine"}, " Mine "},
+  };
+  for (const auto& c : kCases) {
+    console.AddKeys({kKeyEsc});
+    EXPECT_EQ(Run(c.args).exitCode, 0);
+    EXPECT_EQ(playfile::TopicListHeader, c.header);
+    EXPECT_NE(RowText(console.Presented().back(), 1, 1, 80).find("═" + c.header + "═"),
+              std::string::npos)
+        << RowText(console.Presented().back(), 1, 1, 80);
+  }
 }
 
 // Only Esc in the topic list ends with 0: a play whose list cannot be shown

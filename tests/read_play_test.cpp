@@ -154,6 +154,13 @@ TEST_F(ReadPlayTest, TopicListShowsThePlayTitleAsHeader) {
   app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
   EXPECT_EQ(playfile::TopicListHeader.size(), 39u);
   EXPECT_EQ(playfile::TopicListHeader, " A TITLE OF EXACTLY THIRTY CHARS.-Quill");
+
+  // A title the file records leaves a catalogue play's header as it is.
+  app::CurrentPlay = app::PlayCatalogue[0];
+  WritePlay("@title The Lamplighter\n" + LanternLikeSource());
+  console.AddKeys({kKeyEsc});
+  app::ReadPlay(screen, files, app::CataloguePlay(app::CurrentPlay));
+  EXPECT_EQ(playfile::TopicListHeader, " THE SILVER LANTERN-Quillmoor ");
 }
 
 TEST_F(ReadPlayTest, FollowingAGlossaryWordAndF1BringsTheSceneBack) {

@@ -267,15 +267,16 @@ char32_t ShownWithoutUtf8(std::uint8_t byte) {
 }
 
 // Checks the terminal shows every cell of the screen in the 80x25 area that
-// fits. Of a blank only what shows is compared: its background, and in
-// monochrome its underline and reverse.
+// fits. Of a blank only what shows is compared: its background, its
+// underline and reverse (and with reverse its foreground). A cell's look
+// flags show beside its colours, and in monochrome in place of its mapping.
 void ExpectShows(const Term& term, const ScreenBuffer& screen, bool monochrome, bool utf8 = true) {
   for (int r = 0; r < std::min(term.rows, ScreenRows); ++r)
     for (int c = 0; c < std::min(term.columns, ScreenColumns); ++c) {
       const Cell& cell = screen.cells[r][c];
       const Term::Cell& shown = term.grid[r][c];
       std::uint8_t mono = MapColour(cell.attr, true);
-      bool invisible = monochrome && (mono & 0x7F) == 0;
+      bool invisible = monochrome && (mono & 0x7F) == 0 && cell.look == 0;
       Term::Cell want;
       want.ch = invisible ? U' ' : utf8 ? Cp437ToUnicode(cell.ch) : ShownWithoutUtf8(cell.ch);
       if (monochrome) {
@@ -284,15 +285,20 @@ void ExpectShows(const Term& term, const ScreenBuffer& screen, bool monochrome, 
         want.reverse = base == 0x70;
         want.bold = base == 0x0F || base == 0x09;
         want.blink = (mono & 0x80) != 0 && screen.blinkOn;
+        if (cell.look != 0) want.underline = want.reverse = want.bold = false;
       } else {
         ColourLook colour = ExpectedColour(cell.attr, screen.blinkOn);
         want.fg = colour.fg;
         want.bg = colour.bg;
         want.blink = colour.blink;
       }
+      want.bold = want.bold || (cell.look & kLookBold) != 0;
+      want.underline = want.underline || (cell.look & kLookUnderline) != 0;
+      want.reverse = want.reverse || (cell.look & kLookReverse) != 0;
       const bool blank = want.ch == U' ';
       bool same = shown.ch == want.ch && shown.bg == want.bg && shown.underline == want.underline &&
                   shown.reverse == want.reverse;
+      if (blank && want.reverse && !monochrome) same = same && shown.fg == want.fg;
       if (!blank)
         same = same && shown.fg == want.fg && shown.bold == want.bold && shown.blink == want.blink;
       if (!same) {
@@ -714,6 +720,46 @@ TEST(RendererTest, MonochromeUsesOnlyPlainAttributes) {
   }
   EXPECT_EQ(term.Row(10, 0, 6), "      ");  // invisible: blanks, not SGR 8
   ExpectShows(term, screen, true);
+}
+
+// Look flags beside colours and in monochrome, on glyphs and blanks, put on
+// and taken off again from one frame to the next: each frame shows as the
+// screen has it.
+TEST(RendererTest, LookFlagsShowOnEveryDisplayAndComeOffAgain) {
+  struct Frame {
+    std::uint8_t look;
+    std::uint8_t attr;
+  };
+  const Frame frames[] = {
+      {kLookUnderline, 0x17},
+      {kLookBold | kLookUnderline, 0x1E},
+      {kLookReverse, 0x03},
+      {0, 0x03},
+      {kLookUnderline | kLookReverse, 0x70},
+      {kLookBold, 0x0B},
+      {0, 0x17},
+  };
+  for (const bool monochrome : {false, true}) {
+    SCOPED_TRACE(monochrome ? "monochrome" : "colour");
+    Renderer renderer(monochrome);
+    Term term;
+    int step = 0;
+    for (const Frame& f : frames) {
+      SCOPED_TRACE(step++);
+      ScreenBuffer screen;
+      Write(screen, 1, 1, "plain ", 0x17);
+      // A word and the blanks around it, in the frame's look; a run of
+      // blanks long enough for an erase, in it too.
+      for (int c = 7; c <= 30; ++c) {
+        Cell& cell = screen.At(c, 1);
+        cell = {static_cast<std::uint8_t>(c >= 9 && c <= 12 ? "salt"[c - 9] : ' '), f.attr, f.look};
+      }
+      Write(screen, 31, 1, " after", 0x17);
+      term.Apply(renderer.Render(screen));
+      ExpectShows(term, screen, monochrome);
+      EXPECT_TRUE(!monochrome || !term.sawColour);
+    }
+  }
 }
 
 TEST(RendererTest, WithoutUtf8LinesComeFromTheLineDrawingSetAndTheRestIsAscii) {

@@ -109,6 +109,11 @@ TEST(ScrtoolBuild, SourceErrorsNameTheLineAndWriteNothing) {
       {"character without a code page 437 form", "@topic 1 A\nfine\nten \xE2\x82\xAC only\n", 3,
        "U+20AC) has no code page 437 form"},
       {"a tab in a name", "@topic 1 A\tB\n", 1, "a tab in the name"},
+      {"a title given twice", "@title A\n@title B\n@topic 1 A\n", 2,
+       "@title is given twice (first at line 1)"},
+      {"an empty title", "@topic 1 A\n@title  \n", 2, "@title needs the play's title"},
+      {"character without CP437 form in a title", "@title Caf\xE2\x82\xAC\n@topic 1 A\n", 1,
+       "in the title has no code page 437 form"},
       {"a tab in a cross-reference's target", "@topic 1 A\n[[a|A\t]]\n", 2,
        "the control character U+0009 has no code page 437 form"},
       {"character without CP437 form in a name", "@topic 1 Caf\xE2\x82\xAC\n", 1, "in the name"},
@@ -352,6 +357,7 @@ void ExpectRoundTrip(const std::string& source) {
   EXPECT_EQ(a.Header().listCount, b.Header().listCount);
   EXPECT_EQ(a.Header().nameSize, b.Header().nameSize);
   EXPECT_EQ(a.Header().windowWidth, b.Header().windowWidth);
+  EXPECT_EQ(a.Reader().Facts().facts.title, b.Reader().Facts().facts.title);
   // Counted in 32 bits: a 16-bit count up to and including 65,535 would wrap.
   for (std::uint32_t t32 = 1; t32 <= a.Header().topicCount; ++t32) {
     const auto t = static_cast<std::uint16_t>(t32);
@@ -398,6 +404,7 @@ TEST(ScrtoolDump, WritesTheSourceForms) {
 
 TEST(ScrtoolDump, RoundTripsAwkwardTexts) {
   ExpectRoundTrip(
+      "@title \\x20The \\\\ Ledger \xC3\xA9\\x00\\x20\n"
       "@width 40\n"
       "@namesize 30\n"
       "@list 3 1 2\n"

@@ -9,21 +9,14 @@
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
 #include "platform/cp437.h"
+#include "test_support.h"
 #include "tools/source/play_file_builder.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes MustBuild(const std::string& source) {
-  Bytes file;
-  std::vector<scrtool::Diagnostic> errors;
-  std::string all;
-  const bool built = scrtool::BuildPlayFile(source, "t.play", file, errors);
-  for (const scrtool::Diagnostic& e : errors) all += scrtool::FormatDiagnostic(e) + "\n";
-  EXPECT_TRUE(built) << all;
-  return file;
-}
+using testsupport::MustBuild;
 
 // A window 20 wide: text columns 2 to 17, sixteen characters a line.
 const std::string kPlay =
@@ -65,12 +58,46 @@ TEST(PlayText, NamesATopicByNumberOrByNameInEitherCase) {
   const Bytes file = MustBuild(kPlay);
   const format::PlayFileView view(file);
   using Topics = std::vector<std::uint16_t>;
-  EXPECT_EQ(scrtool::TopicsNamed(view, "3"), Topics{3});
-  EXPECT_EQ(scrtool::TopicsNamed(view, "003"), Topics{3});
-  EXPECT_EQ(scrtool::TopicsNamed(view, "THE QUAY"), (Topics{1, 2}));
-  EXPECT_EQ(scrtool::TopicsNamed(view, "bOAT"), Topics{3});
+  EXPECT_EQ(scrtool::TopicsNamed(view, "3").topics, Topics{3});
+  EXPECT_EQ(scrtool::TopicsNamed(view, "003").topics, Topics{3});
+  EXPECT_EQ(scrtool::TopicsNamed(view, "THE QUAY").topics, (Topics{1, 2}));
+  EXPECT_EQ(scrtool::TopicsNamed(view, "bOAT").topics, Topics{3});
   for (const char* none : {"0", "4", "99999999999999999999", "Boat ", "Quay", ""})
-    EXPECT_EQ(scrtool::TopicsNamed(view, none), Topics{}) << none;
+    EXPECT_EQ(scrtool::TopicsNamed(view, none).topics, Topics{}) << none;
+}
+
+TEST(PlayText, NamesATopicByTheFirstWholeWordsOfItsName) {
+  const Bytes file = MustBuild(
+      "@topic 1 I.1 Quay\nx\n@topic 2 I.10 Dock\nx\n@topic 3 II.1 Caf\xC3\xA9\nx\n"
+      "@topic 4 II.2 Road\nx\n@topic 5 II.2 Road, dusk\nx\n@topic 6 12 Bay\nx\n");
+  const format::PlayFileView view(file);
+  using Topics = std::vector<std::uint16_t>;
+  struct Case {
+    const char* name;  // in code page 437
+    Topics topics, candidates;
+  };
+  const Case kCases[] = {
+      {"I.1", {1}, {}},
+      {"i.1 QUAY", {1}, {}},
+      {"I.10", {2}, {}},
+      {"II.1 CAF\x90", {3}, {}},  // É folds to é as the play's search folds it
+      {"II.2 Road", {4}, {}},     // a whole name wins over the longer one it begins
+      {"II.2", {}, {4, 5}},       // ambiguous: the candidates, none named
+      {"II.2 road,", {5}, {}},    // words as the names write them, the comma too
+      {"12", {}, {}},             // a bare number is a topic number, never the start of a name
+      {"2", {2}, {}},
+      {"I", {}, {}},  // "I.1" is a word of its own
+      {"I.1 Qu", {}, {}},
+      {"Quay", {}, {}},
+      {"I.1 ", {}, {}},
+      {" I.1", {}, {}},
+      {"II.2  Road", {}, {}},
+  };
+  for (const Case& c : kCases) {
+    const scrtool::NamedTopics named = scrtool::TopicsNamed(view, c.name);
+    EXPECT_EQ(named.topics, c.topics) << c.name;
+    EXPECT_EQ(named.candidates, c.candidates) << c.name;
+  }
 }
 
 TEST(PlayText, SearchFindsEachHitOnItsShownLineAcrossLinesAndCase) {

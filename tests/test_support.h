@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/headless_console.h"
+#include "tools/source/play_file_builder.h"
 #include "tui/command_keys.h"
 #include "tui/scoped_settings.h"
 #include "tui/screen_service.h"
@@ -90,6 +91,18 @@ inline bool MakeLinkAsAnotherUser(const std::string& target, const std::string& 
   int status = 0;
   return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
          WEXITSTATUS(status) == 0;
+}
+
+// The play file `source` builds, for a fixture; a source that does not
+// build fails the test with its errors.
+inline std::vector<std::uint8_t> MustBuild(std::string_view source) {
+  std::vector<std::uint8_t> file;
+  std::vector<scrtool::Diagnostic> errors;
+  std::string said;
+  const bool built = scrtool::BuildPlayFile(source, "fixture", file, errors);
+  for (const scrtool::Diagnostic& e : errors) said += scrtool::FormatDiagnostic(e) + "\n";
+  EXPECT_TRUE(built) << said;
+  return file;
 }
 
 inline std::string ReadFileBytes(const std::filesystem::path& path) {

@@ -82,6 +82,18 @@ TEST_F(TopicListSearchTest, EveryHitIsListedAndEnterOpensTheViewerOnItUntilItIsL
   EXPECT_EQ(After(11).cells, After(0).cells);
 }
 
+// '?' reads the search after a '?' and lists the same hits as '/'; the
+// viewer opened from the list then goes on backward with n.
+TEST_F(TopicListSearchTest, AQuestionMarkListsTheSameHitsAsASlash) {
+  OpenPlay* p = Open(kPlay, 1, 10);
+  EXPECT_EQ(
+      Choose(p, Search("salt") + std::vector<KeyWord>{kKeyEsc, '?', kKeyEnter, kKeyEsc, kKeyEsc}),
+      0);
+  EXPECT_EQ(RowText(After(8), 3, 1, 4), "╘═? ");
+  EXPECT_EQ(After(9).cells, After(6).cells);
+  EXPECT_TRUE(p->session.search.backward);
+}
+
 TEST_F(TopicListSearchTest, EscAtThePromptAndASearchWithoutHitsLeaveTheListAsItWas) {
   OpenPlay* p = Open(kPlay, 1, 10);
   EXPECT_EQ(Choose(p, std::vector<KeyWord>{kKeyRight, '/', 'a', kKeyEsc, kKeyEnter}), 2);

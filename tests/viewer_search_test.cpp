@@ -52,15 +52,24 @@ std::vector<KeyWord> Typed(const std::string& text) { return {text.begin(), text
 
 class ViewerSearchTest : public PlayTest {
  protected:
+  virtual const char* PlaySource() const { return kPlay; }
   void SetUp() override {
     PlayTest::SetUp();
-    play = Open(kPlay, 1, kBottom);
+    play = Open(PlaySource(), 1, kBottom);
     ASSERT_NE(play->file, nullptr);
     RebindAsReadingAPlay();
   }
   bool View(std::uint16_t topic, const std::vector<KeyWord>& keys) {
     QueueKeys(keys);
     return playfile::ViewTopic(screen, *play->file, play->session, topic, history);
+  }
+  // Topic 1 on a monochrome console after a search for `text`.
+  const ScreenBuffer& SearchedInMonochrome(const std::string& text) {
+    console.monochrome = true;
+    tui::Screen mono(console);
+    QueueKeys(Search(text) + std::vector<KeyWord>{kKeyEsc});
+    EXPECT_TRUE(playfile::ViewTopic(mono, *play->file, play->session, 1, history));
+    return After(static_cast<int>(text.size()) + 2);
   }
 
   OpenPlay* play = nullptr;
@@ -108,11 +117,7 @@ TEST_F(ViewerSearchTest, AHitIsDrawnInReverseVideoOnThePageThatHoldsIt) {
 }
 
 TEST_F(ViewerSearchTest, UnderMonochromeTheHitIsReverseBesideNormalText) {
-  console.monochrome = true;
-  tui::Screen mono(console);
-  QueueKeys(Search("lamp") + std::vector<KeyWord>{kKeyEsc});
-  EXPECT_TRUE(playfile::ViewTopic(mono, *play->file, play->session, 1, history));
-  const ScreenBuffer& shown = After(6);
+  const ScreenBuffer& shown = SearchedInMonochrome("lamp");
   for (int column = 3; column <= 12; ++column)
     EXPECT_EQ(shown.At(column, 2).attr, column >= 7 && column <= 10 ? 0x70 : 0x07) << column;
 }
@@ -257,6 +262,158 @@ TEST_F(PlayTest, NAndNAfterASearchReadNoTopicAgain) {
         After(static_cast<int>(console.KeysRead() - keysBefore) - 1);
     EXPECT_EQ(RowText(last, 25, 3, 2 + static_cast<int>(c.lastMessage.size())), c.lastMessage);
   }
+}
+
+// The marks of the hits: the viewer window spans columns 1 to 60 and rows 1
+// to 10 (text line L on row 1 + L, text column c on column 2 + c). "salt" is
+// three times on page 1 of topic 1, once on its page 2 and twice in topic
+// 2: six hits. "said four" runs over a line end into an indent, "gull
+// wings" over a page break.
+constexpr char kMarksPlay[] = R"(@width 60
+@list 1 2 400
+@topic 1 Act I Scene 1
+Salt and salt, and salt once more.
+NOBODY    Nobody said
+          four words at sea.
+The last line of the page ends: gull
+@page
+wings go by, and salt.
+@topic 2 Act I Scene 2
+No salt here? Yes: salt.
+@name 400 Next Act/Scene
+)";
+
+// One letter a cell: t text, R the current hit (swapped, bold), o another hit, ? else.
+std::string HitMarks(const ScreenBuffer& s, int row, int column, int length) {
+  std::string marks;
+  for (int c = column; c < column + length; ++c) {
+    const platform::Cell& cell = s.At(c, row);
+    if (cell.attr == kColours.textAttr && cell.look == 0)
+      marks += 't';
+    else if (cell.attr == 0x71 && cell.look == platform::kLookBold)
+      marks += 'R';
+    else if (cell.attr == kColours.textAttr && cell.look == platform::kLookUnderline)
+      marks += 'o';
+    else
+      marks += '?';
+  }
+  return marks;
+}
+
+class ViewerMarksTest : public ViewerSearchTest {
+ protected:
+  const char* PlaySource() const override { return kMarksPlay; }
+  // The count on the bottom frame line, two columns left of the page marks.
+  static std::string Count(const ScreenBuffer& s) { return RowText(s, kBottom, 38, 45); }
+  static std::string PageMarks(const ScreenBuffer& s) { return RowText(s, kBottom, 47, 57); }
+};
+
+TEST_F(ViewerMarksTest, EveryHitOfThePageIsMarkedTheCurrentOneReversedAndTheCountSaysWhichItIs) {
+  EXPECT_TRUE(View(1, Search("salt") + std::vector<KeyWord>{'n', kKeyRight, kKeyEsc}));
+  const ScreenBuffer& first = After(6);
+  EXPECT_EQ(RowText(first, 2, 3, 36), "Salt and salt, and salt once more.");
+  EXPECT_EQ(HitMarks(first, 2, 3, 24), "RRRRtttttoooottttttoooot");
+  EXPECT_EQ(Count(first), " 1 of 6 ");
+  EXPECT_EQ(PageMarks(first), "═════ PgDn ");
+  const ScreenBuffer& second = After(7);
+  EXPECT_EQ(HitMarks(second, 2, 3, 24), "ooootttttRRRRttttttoooot");
+  EXPECT_EQ(Count(second), " 2 of 6 ");
+  // The next key takes the count away; the marks stay.
+  EXPECT_EQ(Count(After(8)), "════════");
+  EXPECT_EQ(HitMarks(After(8), 2, 3, 24), "ooootttttRRRRttttttoooot");
+}
+
+TEST_F(ViewerMarksTest, AHitMarksItsCharactersOnlyAcrossALineEndAndOnBothPagesOfAPageBreak) {
+  EXPECT_TRUE(View(1, Search("said four") + Search("gull wings") +
+                          std::vector<KeyWord>{kKeyPgDn, kKeyPgUp, kKeyEsc}));
+  // Over the line end: not the indent. Over the page break: the end of page
+  // 1 and the start of page 2, both current while the hit is on the page
+  // shown, and PgUp shows it again.
+  const struct {
+    int after, row;
+    std::string text;  // the row's text from column 3
+    int column;
+    std::string marks;  // from the column
+  } kRows[] = {
+      {11, 3, "NOBODY    Nobody said", 19, "tRRRR"},
+      {11, 4, "          four words at sea.", 3, "ttttttttttRRRRt"},
+      {23, 5, "The last line of the page ends: gull", 34, "tRRRR"},
+      {24, 2, "wings go by, and salt.", 3, "RRRRRt"},
+      {25, 5, "The last line of the page ends: gull", 34, "tRRRR"},
+  };
+  for (const auto& r : kRows) {
+    const ScreenBuffer& shown = After(r.after);
+    EXPECT_EQ(RowText(shown, r.row, 3, 2 + static_cast<int>(r.text.size())), r.text) << r.after;
+    EXPECT_EQ(HitMarks(shown, r.row, r.column, static_cast<int>(r.marks.size())), r.marks)
+        << r.after << " row " << r.row;
+  }
+}
+
+TEST_F(ViewerMarksTest, UnderMonochromeTheOtherHitsAreUnderlinedInReverseBesideTheCurrentOne) {
+  const ScreenBuffer& shown = SearchedInMonochrome("salt");
+  using platform::kLookReverse;
+  using platform::kLookUnderline;
+  const struct {
+    int column;
+    std::uint8_t look;
+  } kCells[] = {{3, kLookReverse}, {7, 0}, {12, kLookUnderline | kLookReverse}, {16, 0}};
+  for (const auto& c : kCells) EXPECT_EQ(shown.At(c.column, 2).look, c.look) << c.column;
+}
+
+// '?' reads a backward search: from the top of the page shown it takes the
+// last hit before it; after it n goes on backward, N forward.
+TEST_F(ViewerMarksTest, QuestionMarkSearchesBackwardAndTurnsNAndNRound) {
+  EXPECT_TRUE(View(1, std::vector<KeyWord>{kKeyPgDn, '?'} + Typed("salt") +
+                          std::vector<KeyWord>{kKeyEnter, 'n', 'N', 'N', kKeyEsc}));
+  EXPECT_EQ(RowText(After(6), kBottom, 1, 8), "╘═?salt ");
+  const struct {
+    int after;
+    int row, column;  // of the current hit
+    const char* count;
+  } kSteps[] = {
+      {7, 2, 22, " 3 of 6 "},  // before page 2
+      {8, 2, 12, " 2 of 6 "},  // n: backward
+      {9, 2, 22, " 3 of 6 "},  // N: forward
+      {10, 2, 20, " 4 of 6 "},
+  };
+  for (const auto& step : kSteps) {
+    EXPECT_EQ(HitMarks(After(step.after), step.row, step.column, 4), "RRRR") << step.after;
+    EXPECT_EQ(Count(After(step.after)), step.count) << step.after;
+  }
+  EXPECT_TRUE(play->session.search.backward);
+}
+
+// Once the page of the hit is left, n and N go on from the page shown: n
+// takes the first hit at or after its top, N the last before it.
+TEST_F(ViewerMarksTest, AfterPagingAwayFromTheHitNAndNGoOnFromThePageShown) {
+  EXPECT_TRUE(View(
+      1, Search("salt") + std::vector<KeyWord>{kKeyPgDn, 'n', kKeyPgUp, kKeyPgDn, 'N', kKeyEsc}));
+  EXPECT_EQ(HitMarks(After(7), 2, 20, 4), "oooo");  // paged away: no current hit
+  EXPECT_EQ(RowText(After(8), 2, 3, 24), "wings go by, and salt.");
+  EXPECT_EQ(HitMarks(After(8), 2, 20, 4), "RRRR");
+  EXPECT_EQ(Count(After(8)), " 4 of 6 ");
+  EXPECT_EQ(HitMarks(After(11), 2, 22, 4), "RRRR");
+  EXPECT_EQ(Count(After(11)), " 3 of 6 ");
+}
+
+// Enter on an empty prompt repeats the search from the page shown: in a
+// topic opened again, from the top of its first page.
+TEST_F(ViewerMarksTest, AnEmptyPromptInATopicOpenedAgainFindsTheHitOnItsFirstPage) {
+  EXPECT_TRUE(View(1, Search("salt") + std::vector<KeyWord>{'n', kKeyEsc}));
+  EXPECT_TRUE(View(1, std::vector<KeyWord>{'/', kKeyEnter, kKeyEsc}));
+  EXPECT_EQ(HitMarks(After(2), 2, 3, 24), "RRRRtttttoooottttttoooot");
+  EXPECT_EQ(Count(After(2)), " 1 of 6 ");
+}
+
+// A message and the count share the bottom frame line until the next key,
+// over the page marks, which then come back.
+TEST_F(ViewerMarksTest, TheCountFollowsAMessageOfGoingRoundThePlay) {
+  EXPECT_TRUE(View(2, Search("salt") + std::vector<KeyWord>{'n', 'n', kKeyRight, kKeyEsc}));
+  const ScreenBuffer& round = After(8);
+  EXPECT_EQ(RowText(round, kBottom, 1, 33), "╘═Went round the end of the play ");
+  EXPECT_EQ(Count(round), " 1 of 6 ");
+  EXPECT_EQ(PageMarks(round), "           ");
+  EXPECT_EQ(PageMarks(After(9)), "═════ PgDn ");
 }
 
 }  // namespace

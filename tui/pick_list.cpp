@@ -313,7 +313,8 @@ std::optional<PickResult> PickList::PickFrom(int left, int top, int right, int b
 
 std::optional<PickResult> PickList::PickFrom(int left, int top, int right, int bottom, bool framed,
                                              std::string_view header, std::uint16_t choice,
-                                             ListCommand again, const PickAgain& onAgain) {
+                                             ListCommand again, const PickAgain& onAgain,
+                                             ListCommand againToo) {
   if (!itemText_ || !keysBound_) return std::nullopt;
   // The box keeps the caller's width but shrinks to the rows the list needs.
   const std::optional<int> fitted = FittedBottom(top, bottom, framed);
@@ -326,7 +327,9 @@ std::optional<PickResult> PickList::PickFrom(int left, int top, int right, int b
   std::uint16_t firstRow = 1;
   for (;;) {
     const std::optional<PickResult> picked = Run(box, false, choice, firstRow);
-    if (!picked || !onAgain || picked->command != again) return picked;
+    if (!picked || !onAgain) return picked;
+    if (picked->command != again && (againToo == kNone || picked->command != againToo))
+      return picked;
     choice = picked->choice;
     firstRow = picked->firstRow;
     onAgain(box, *picked);

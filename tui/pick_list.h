@@ -83,13 +83,14 @@ class PickList {
                                      std::string_view header, std::uint16_t choice);
 
   // PickFrom for a list that answers a command in place: each end of a run
-  // on `again` calls `onAgain` with the shown box and how the run ended, and
-  // the list runs again
+  // on `again` (or on `againToo`, when not kNone) calls `onAgain` with the
+  // shown box and how the run ended, and the list runs again
   // from the item and first row it ended on; it ends on any other command.
   using PickAgain = std::function<void(const WindowBox& box, const PickResult& picked)>;
   std::optional<PickResult> PickFrom(int left, int top, int right, int bottom, bool framed,
                                      std::string_view header, std::uint16_t choice,
-                                     ListCommand again, const PickAgain& onAgain);
+                                     ListCommand again, const PickAgain& onAgain,
+                                     ListCommand againToo = kNone);
 
   // The message (a search's "Not found", say) on the line of `place` from the
   // moment the next Run has drawn the list until its first key is read; the

@@ -135,14 +135,15 @@ void Screen::WriteAt(std::string_view text, int row, int column, std::uint8_t at
   }
 }
 
-void Screen::WriteInWindow(std::string_view text, int row, int column, std::uint8_t attr) {
+void Screen::WriteInWindow(std::string_view text, int row, int column, std::uint8_t attr,
+                           std::uint8_t look) {
   int r = window_.top + row - 1;
   if (row < 1 || r > window_.bottom || column < 1) return;
   const std::uint8_t shown = MapColour(attr);
   for (char ch : text) {
     int c = window_.left + column - 1;
     if (c > window_.right) break;
-    buffer_.At(c, r) = {static_cast<std::uint8_t>(ch), shown};
+    buffer_.At(c, r) = {static_cast<std::uint8_t>(ch), shown, look};
     ++column;
   }
 }

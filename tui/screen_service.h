@@ -96,11 +96,14 @@ class Screen {
   // the last cell, nor for a start off the screen.
   void WriteAt(std::string_view text, int row, int column, std::uint8_t attr);
   // Relative to the text window, attribute through MapColour, cut at the
-  // window's right edge; nothing for a row outside the window.
-  void WriteInWindow(std::string_view text, int row, int column, std::uint8_t attr);
+  // window's right edge; nothing for a row outside the window. `look`: the
+  // cells' platform::kLook flags.
+  void WriteInWindow(std::string_view text, int row, int column, std::uint8_t attr,
+                     std::uint8_t look = 0);
   // The attribute as the display shows it (the monochrome equivalent when the
   // console is monochrome).
   std::uint8_t MapColour(std::uint8_t attr) const;
+  bool Monochrome() const { return monochrome_; }
 
   // Border of FrameChars around the rectangle in frameAttr; the header cut to
   // width - 2 and centred on the top line in headerAttr.

@@ -16,12 +16,12 @@ bool OnScreen(const PromptPlace& place) {
          place.left + place.width - 1 <= ScreenColumns;
 }
 
-void DrawPrompt(Screen& screen, const PromptPlace& place, const std::string& text) {
+void DrawPrompt(Screen& screen, const PromptPlace& place, char lead, const std::string& text) {
   const std::size_t room = place.width > 1 ? static_cast<std::size_t>(place.width - 1) : 0;
   // The end of a text longer than the line, so that the cursor stays on it;
   // the last column is for the cursor.
   const std::size_t shown = room > 0 ? room - 1 : 0;
-  std::string line = "/" + (text.size() > shown ? text.substr(text.size() - shown) : text);
+  std::string line = lead + (text.size() > shown ? text.substr(text.size() - shown) : text);
   const std::size_t used = line.size();
   line.resize(static_cast<std::size_t>(std::max(place.width, 0)), ' ');
   screen.WriteAt(line, place.row, place.left, place.attr);
@@ -39,7 +39,8 @@ void SearchHistory::Add(const std::string& text) {
 }
 
 std::optional<std::string> ReadSearchText(Screen& screen, const PromptPlace& place,
-                                          const SearchHistory& history, char32_t* withoutForm) {
+                                          const SearchHistory& history, char lead,
+                                          char32_t* withoutForm) {
   if (place.width < 2 || !OnScreen(place)) return std::nullopt;
   std::vector<platform::Cell> saved(static_cast<std::size_t>(place.width));
   screen.SaveScreenCells(place.left, place.row, place.left + place.width - 1, place.row,
@@ -51,7 +52,7 @@ std::optional<std::string> ReadSearchText(Screen& screen, const PromptPlace& pla
   std::size_t recalled = history.Entries().size();
   std::optional<std::string> result;
   for (;;) {
-    DrawPrompt(screen, place, text);
+    DrawPrompt(screen, place, lead, text);
     const platform::KeyWord key = screen.ReadKeyWord();
     if (key == platform::kKeyEnter) {
       result = text;

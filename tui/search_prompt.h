@@ -1,5 +1,5 @@
 // The search prompt: one line of the screen (a window's bottom frame line)
-// where a search text is typed after a '/'. It reads keys until Enter or
+// where a search text is typed after a '/' (or a '?'). It reads keys until Enter or
 // Esc and puts the line back as it was.
 #pragma once
 
@@ -34,7 +34,8 @@ struct PromptPlace {
   std::uint8_t attr;
 };
 
-// Reads a search text: '/' and the text in place.attr, the cursor after it.
+// Reads a search text: `lead` ('/' or '?') and the text in place.attr, the
+// cursor after it.
 // Printable characters add (as the key decoder gives them, in code page
 // 437; a character without a glyph there as platform::TypedCharacterForm
 // writes it: 'Ë' adds "E"), Backspace takes the last away, Ctrl+U clears, Up and Down step
@@ -44,7 +45,7 @@ struct PromptPlace {
 // returns. A typed character with no form ends the prompt as Esc does,
 // and is given in `withoutForm` (when not null) to be said.
 std::optional<std::string> ReadSearchText(Screen& screen, const PromptPlace& place,
-                                          const SearchHistory& history,
+                                          const SearchHistory& history, char lead = '/',
                                           char32_t* withoutForm = nullptr);
 
 // What the prompt line says after a search (a message such as

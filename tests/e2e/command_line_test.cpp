@@ -330,25 +330,17 @@ TEST_F(ScrtoolBuildCheck, ImportWritesThePlayBesideTheScriptOrSaysWhyNot) {
   const std::string out = (root_ / "Two Rooms.SCR").string();
   EXPECT_EQ(r.out, out + ": 2 scenes, 1 character, 4 topics, 4 pages, 0 characters replaced\n");
   EXPECT_EQ(r.err, "");
-  // Its scene names tell the scenes apart at any length, and its name is its
-  // script's: the check warns of the names the topic list cuts and of the
-  // name outside the catalogue, and of nothing else.
+  // Its names fit the topic list's cells, and its name is its script's: the
+  // check warns of the name outside the catalogue, and of nothing else.
   r = RunTool({kScrtool, "check", out});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out,
-            out +
-                ": warning: topic list entry 1: the name of topic 1 has 29 characters; the "
-                "topic list's cells show 18, so the list cuts it to \"1 Hall, day \u00B7 INT.\"\n" +
-                out +
-                ": warning: topic list entry 2: the name of topic 2 has 29 characters; the "
-                "topic list's cells show 18, so the list cuts it to \"2 Yard, day \u00B7 INT.\"\n" +
-                out +
-                ": warning: file name: 'Two Rooms.SCR' is none of the catalogue's names "
-                "(LANTERN.SCR, HARBOUR.SCR, ORCHARD.SCR, BELLTOWR.SCR, FERRY.SCR, "
-                "MILLRACE.SCR, GLASSHSE.SCR, TIDEMARK.SCR, FOX&HARE.SCR, WEAVERS.SCR, "
-                "KESTREL.SCR, FROST.SCR, in any letter case), so the main menu does not "
-                "list it; playreader " +
-                out + " reads it\n" + out + ": 0 errors, 3 warnings\n");
+  EXPECT_EQ(r.out, out +
+                       ": warning: file name: 'Two Rooms.SCR' is none of the catalogue's names "
+                       "(LANTERN.SCR, HARBOUR.SCR, ORCHARD.SCR, BELLTOWR.SCR, FERRY.SCR, "
+                       "MILLRACE.SCR, GLASSHSE.SCR, TIDEMARK.SCR, FOX&HARE.SCR, WEAVERS.SCR, "
+                       "KESTREL.SCR, FROST.SCR, in any letter case), so the main menu does not "
+                       "list it; playreader " +
+                       out + " reads it\n" + out + ": 0 errors, 1 warning\n");
 
   // A failure writes nothing and leaves the file there as it was. A letter
   // the code page lacks fails nothing; each different character without a
@@ -405,7 +397,7 @@ TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
   const std::string source = Source("quay.play",
                                     "@list 1 2\n@topic 1 The Quay\nNELL  The tide is in.\n"
                                     "@page\nJOSS  Salt\n      road.\n@topic 2 Caf\xC3\xA9\n"
-                                    "The salt cellar.\n");
+                                    "The salt cellar.\n@name 3 The Gate\n");
   const std::string play = (root_ / "QUAY.SCR").string();
   ASSERT_EQ(RunTool({kScrtool, "build", source, "-o", play}).exitCode, 0);
   // The output follows the locale's character set; these cases are in UTF-8.
@@ -422,7 +414,13 @@ TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
        0,
        "2 Caf\xC3\xA9\nThe salt cellar.\n\f\n1 The",
        ""},
-      {{kScrtool, "text", play, "Quay"}, 1, "", "scrtool: " + play + ": no topic 'Quay'\n"},
+      {{kScrtool, "text", play, "Quay"}, 2, "", "scrtool: " + play + ": no topic 'Quay'\n"},
+      // The first words of a name name the topic; those of several list them.
+      {{kScrtool, "text", play, "the quay"}, 0, "1 The Quay\nNELL", ""},
+      {{kScrtool, "text", play, "The", "2"},
+       2,
+       "2 Caf\xC3\xA9\n",
+       "scrtool: " + play + ": 'The' begins the names of 2 topics:\n1 The Quay\n3 The Gate\n"},
       {{kScrtool, "search", "SALT road", play}, 0, play + ":1 The Quay:2:1: JOSS  Salt\n", ""},
       {{kScrtool, "search", "salt", play, play},
        0,
@@ -913,7 +911,7 @@ TEST_F(ScrtoolBuildCheck, NamesInMessagesAreWrittenAsText) {
          1,
          "",
          "scrtool: " + shown("-short.SCR") + ": not a play file (shorter than a header)\n"},
-        {{"text", play, h.name}, 1, "", "scrtool: " + playShown + ": no topic '" + h.shown + "'\n"},
+        {{"text", play, h.name}, 2, "", "scrtool: " + playShown + ": no topic '" + h.shown + "'\n"},
         {{"search", "TIDE", play}, 0, playShown + ":1 The Quay:1:1: The tide is in.\n", ""},
         {{"search", "-c", "tide", play, play}, 0, playShown + ":1\n" + playShown + ":1\n", ""},
         {{h.name}, 2, "", "scrtool: unknown command '" + h.shown + "'\n" + tryTool},

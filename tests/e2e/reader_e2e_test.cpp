@@ -59,6 +59,7 @@ struct Cell {
   std::string glyph;    // one UTF-8 character
   int foreground = -1;  // PC colour 0-15; -1 for the terminal's default
   int background = -1;  // PC colour 0-7; -1 for the terminal's default
+  bool underline = false;
 };
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) and
@@ -86,6 +87,9 @@ class SgrState {
       const int v = p[i];
       if (v == 0) {
         cell_.foreground = cell_.background = -1;
+        cell_.underline = false;
+      } else if (v == 4 || v == 24) {
+        cell_.underline = v == 4;
       } else if (v >= 30 && v <= 37) {
         cell_.foreground = kSwapPcAnsi[v - 30];
       } else if (v >= 90 && v <= 97) {
@@ -231,6 +235,18 @@ class ScreenCells {
     return attr;
   }
 
+  // Whether every character of the first `text` on the row is underlined.
+  bool Underlined(std::string_view text, int row) const {
+    const int column = ColumnOf(text, row);
+    if (column < 0) return false;
+    for (int c = column, at = 0; at < static_cast<int>(text.size()); ++c) {
+      const Cell& cell = rows_[row][c];
+      if (cell.glyph != " " && !cell.underline) return false;
+      at += static_cast<int>(cell.glyph.size());
+    }
+    return true;
+  }
+
  private:
   std::vector<std::vector<Cell>> rows_;
 };
@@ -260,6 +276,21 @@ testing::AssertionResult ShowsRow(TmuxSession& s, int row, std::string_view text
     return testing::AssertionSuccess();
   return testing::AssertionFailure() << "row " << row << " reads \"" << seen << "\"\n"
                                      << s.ScreenText();
+}
+
+std::string Repeat(std::string_view glyph, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += glyph;
+  return text;
+}
+
+// Waits until the characters of `text` on the row are underlined.
+testing::AssertionResult ShowsUnderlined(TmuxSession& s, std::string_view text, int row) {
+  if (s.WaitUntil([&] { return Grab(s).Underlined(text, row); }, kWaitMs))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "\"" << text << "\" on row " << row << " is not underlined\n"
+         << s.ScreenText();
 }
 
 // Waits until the row begins with `text`.
@@ -410,6 +441,16 @@ class ReaderE2eTest : public testing::Test {
     ASSERT_TRUE(s.SendKeys({"Escape"}));
     EXPECT_EQ(s.WaitForExit(kWaitMs), 0);
     EXPECT_EQ(s.Display(kModes), kRestored);
+  }
+
+  // From the main menu to the first page of "Act I, Scene 1" of the lantern.
+  void ReadActOneSceneOne(TmuxSession& s) {
+    ASSERT_TRUE(ShowsMainMenu(s));
+    ASSERT_NO_FATAL_FAILURE(ChooseLantern(s));
+    ASSERT_TRUE(s.SendKeys({"Down"}));
+    ASSERT_TRUE(ShowsAttr(s, " Act I, Scene 1   ", 2, kSelectedColour));
+    ASSERT_TRUE(s.SendKeys({"Enter"}));
+    ASSERT_TRUE(ShowsAttr(s, " Act I, Scene 1 ", 0, kHeadingColour));
   }
 
   void PressEscape(TmuxSession& s) {
@@ -762,6 +803,21 @@ TEST_F(ReaderE2eTest, APlayFileOpensByName) {
     ExpectOpenFailureExit(*s, "!!!! ERROR - drafts/none.scr file not found",
                           "playreader: drafts/none.scr: file not found (error 2)");
   }
+  {
+    // Not in the folder (which holds no play), named without a folder: the
+    // build's sample plays have it, in any letter case.
+    SCOPED_TRACE("a sample play by its name alone");
+    auto s = StartReader({}, {kReader, "kestrel.scr"});
+    ASSERT_TRUE(ShowsAttr(*s, " KESTREL ", 0, kHeadingColour));
+    PressEscape(*s);
+    EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  }
+  {
+    SCOPED_TRACE("a name the samples lack either");
+    auto s = StartReader({}, {kReader, "none.scr"});
+    ExpectOpenFailureExit(*s, "!!!! ERROR - none.scr file not found",
+                          "playreader: none.scr: file not found (error 2)");
+  }
 }
 
 // In a locale whose character set is not UTF-8 the reader runs and ends
@@ -831,26 +887,24 @@ TEST_F(ReaderE2eTest, AnImportedScriptReadsFromItsCharactersToTheirScenes) {
   fs::copy_file(kSamplePlays / "SALT_ROAD.SCR", folder_ / "SALT_ROAD.SCR");
   auto s = StartReader({}, {kReader, "SALT_ROAD.SCR"});
   const auto showsList = [&] {
-    ASSERT_TRUE(ShowsAttr(*s, " SALT ROAD ", 0, kHeadingColour));
+    ASSERT_TRUE(ShowsAttr(*s, " THE SALT ROAD ", 0, kHeadingColour));
     EXPECT_TRUE(ShowsRow(
-        *s, 1, "│ Opening            I.3 The salt road, Title Page                             │"));
+        *s, 1, "│ Opening            I.3 Post, dusk     Title Page                             │"));
     EXPECT_TRUE(ShowsRow(
-        *s, 2, "│ I.1 The quay, befo II.4 The boiling h Characters                             │"));
+        *s, 2, "│ I.1 Quay, dawn     II.4 House, night  Characters                             │"));
     EXPECT_TRUE(ShowsRow(
-        *s, 3, "│ I.2 The boiling ho II.5 The quay, the Next Act/Scene                         │"));
+        *s, 3, "│ I.2 House, morning II.5 Quay, morning Next Act/Scene                         │"));
     EXPECT_TRUE(ShowsAttr(*s, " Opening ", 1, kSelectedColour));
   };
   ASSERT_NO_FATAL_FAILURE(showsList());
 
   // A scene: its name on the top frame line, its heading the page's first line.
   ASSERT_TRUE(s->SendKeys({"Down", "Down"}));
-  ASSERT_TRUE(ShowsAttr(*s, "I.2 The boiling ho", 3, kSelectedColour));
+  ASSERT_TRUE(ShowsAttr(*s, "I.2 House, morning", 3, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Enter"}));
   ASSERT_TRUE(ShowsRow(
       *s, 1, "│ SCENE 2. THE BOILING HOUSE, LATER THE SAME MORNING                           │"));
-  EXPECT_TRUE(
-      ShowsAttr(*s, " I.2 The boiling house, later the same morning · SCENE 2. THE BOILING HOUSE, ",
-                0, kHeadingColour));
+  EXPECT_TRUE(ShowsAttr(*s, " I.2 House, morning ", 0, kHeadingColour));
   PressEscape(*s);
   ASSERT_NO_FATAL_FAILURE(showsList());
 
@@ -872,18 +926,37 @@ TEST_F(ReaderE2eTest, AnImportedScriptReadsFromItsCharactersToTheirScenes) {
 
   // KIT's scenes, the first selected; Right twice selects the third, and
   // Enter shows that scene.
-  const std::string dusk = "I.3 The salt road, at the seventh post, dusk";
-  ASSERT_TRUE(ShowsAttr(*s, "I.1 The quay, before dawn", 5, kSelectedColour));
+  const std::string dusk = "I.3 Post, dusk";
+  ASSERT_TRUE(ShowsAttr(*s, "I.1 Quay, dawn", 5, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Right", "Right"}));
   ASSERT_TRUE(ShowsAttr(*s, dusk, 7, kSelectedColour));
   ASSERT_TRUE(s->SendKeys({"Enter"}));
   ASSERT_TRUE(ShowsRow(
       *s, 1, "│ SCENE 3. THE SALT ROAD, AT THE SEVENTH POST, DUSK                            │"));
-  EXPECT_TRUE(ShowsAttr(*s, " " + dusk + " · SCENE 3. ", 0, kHeadingColour));
+  EXPECT_TRUE(ShowsAttr(*s, " " + dusk + " ", 0, kHeadingColour));
 
   // Esc: the topic list; Esc there ends the program with 0.
   PressEscape(*s);
   ASSERT_NO_FATAL_FAILURE(showsList());
+  PressEscape(*s);
+  EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
+  EXPECT_EQ(s->Display(kModes), kRestored);
+}
+
+// A script imported with scrtool opens under its title page's Title, not
+// its file's name.
+TEST_F(ReaderE2eTest, AnImportedScriptIsHeadedByItsTitle) {
+  const fs::path script = root_ / "ledger.fountain";
+  std::ofstream(script) << "Title: The Ledger of Gulls\nAuthor: The company\n\n"
+                           "INT. HALL - NIGHT\n\nBRAM\nThe gulls are counted.\n";
+  std::string out, err;
+  ASSERT_EQ(
+      RunCommand({kScrtool, "import", script.string(), "-o", (folder_ / "ledger.SCR").string()},
+                 out, err),
+      0)
+      << err;
+  auto s = StartReader({}, {kReader, "ledger.SCR"});
+  ASSERT_TRUE(ShowsAttr(*s, " THE LEDGER OF GULLS ", 0, kHeadingColour));
   PressEscape(*s);
   EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
   EXPECT_EQ(s->Display(kModes), kRestored);
@@ -1210,12 +1283,7 @@ TEST_F(ReaderE2eTest, ATooSmallWindowShowsWhatFitsWithTheSizeNeededAndKeysActVis
 TEST_F(ReaderE2eTest, SearchInASceneShowsTheHitAndGoesRoundThePlay) {
   CopySamplePlays();
   auto s = StartReader();
-  ASSERT_TRUE(ShowsMainMenu(*s));
-  ASSERT_NO_FATAL_FAILURE(ChooseLantern(*s));
-  ASSERT_TRUE(s->SendKeys({"Down"}));
-  ASSERT_TRUE(ShowsAttr(*s, " Act I, Scene 1   ", 2, kSelectedColour));
-  ASSERT_TRUE(s->SendKeys({"Enter"}));
-  ASSERT_TRUE(ShowsAttr(*s, " Act I, Scene 1 ", 0, kHeadingColour));
+  ASSERT_NO_FATAL_FAILURE(ReadActOneSceneOne(*s));
 
   ASSERT_TRUE(s->SendText("/turnips"));
   ASSERT_TRUE(ShowsRowStart(*s, 24, "╘═/turnips "));
@@ -1284,6 +1352,37 @@ TEST_F(ReaderE2eTest, SearchInTheTopicListListsEveryHitAndOpensTheChosenOne) {
   ASSERT_TRUE(s->SendKeys({"Escape"}));
   EXPECT_EQ(s->WaitForExit(kWaitMs), 0);
   EXPECT_EQ(s->Display(kModes), kRestored);
+}
+
+// A backward search in a scene: the '?' prompt, the hit shown in reverse
+// video and the other hit of the page underlined, the count beside the page
+// marks until the next key, and n going on backward.
+TEST_F(ReaderE2eTest, QuestionMarkSearchesBackwardMarksEveryHitAndCountsThem) {
+  CopySamplePlays();
+  auto s = StartReader();
+  ASSERT_NO_FATAL_FAILURE(ReadActOneSceneOne(*s));
+  ASSERT_TRUE(s->SendKeys({"NPage"}));
+  ASSERT_TRUE(ShowsRowStart(*s, 18, "│ MERRIN    Nine crowns is a great many lamps"));
+
+  ASSERT_TRUE(s->SendText("?many lamps"));
+  ASSERT_TRUE(ShowsRowStart(*s, 24, "╘═?many lamps "));
+  ASSERT_TRUE(s->SendKeys({"Enter"}));
+  // Back from the top of page 2, round the start of the play to its last hit.
+  ASSERT_TRUE(ShowsRowStart(*s, 24, "╘═Went round the start of the play "));
+  EXPECT_NE(Grab(*s).Text(24).find(" 2 of 2 "), std::string::npos) << s->ScreenText();
+  EXPECT_TRUE(ShowsAttr(*s, "many lamps", 19, kTextHitColour));
+  EXPECT_TRUE(ShowsUnderlined(*s, "many lamps", 18));
+  EXPECT_TRUE(ShowsAttr(*s, "many lamps", 18, kTextColour));
+
+  const std::string marks = " PgUp/PgDn ══╛";
+  ASSERT_TRUE(s->SendKeys({"n"}));
+  EXPECT_TRUE(ShowsRow(*s, 24, "╘" + Repeat("═", 56) + " 1 of 2 ═" + marks));
+  EXPECT_TRUE(ShowsAttr(*s, "many lamps", 18, kTextHitColour));
+  EXPECT_TRUE(ShowsUnderlined(*s, "many lamps", 19));
+  ASSERT_TRUE(s->SendKeys({"Right"}));
+  EXPECT_TRUE(ShowsRow(*s, 24, "╘" + Repeat("═", 65) + marks));
+  EXPECT_TRUE(ShowsAttr(*s, "many lamps", 18, kTextHitColour));
+  ASSERT_NO_FATAL_FAILURE(LeaveToTheShell(*s));
 }
 
 }  // namespace

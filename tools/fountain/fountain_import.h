@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/fountain/fountain_topic_numbers.h"
 #include "tools/scr_file/diagnostic.h"
 #include "tools/scr_file/play_definition.h"
 
@@ -22,7 +23,6 @@ namespace scrtool {
 
 inline constexpr int kMinImportWidth = 20;
 inline constexpr int kMaxImportWidth = 80;  // the reader's screen
-inline constexpr std::uint16_t kLastTextTopic = 399;
 
 struct ImportOptions {
   int windowWidth = 80;

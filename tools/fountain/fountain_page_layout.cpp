@@ -9,6 +9,9 @@ namespace {
 
 // Two speeches side by side need this many text columns.
 constexpr int kDualMinColumns = 50;
+// The blank columns before the left one of two speeches side by side, and
+// at least as many between it and the right one: both set off alike.
+constexpr int kDualGap = 2;
 
 // The characters [from, to) of a text.
 StyledView Part(StyledView text, std::size_t from, std::size_t to) {
@@ -17,6 +20,22 @@ StyledView Part(StyledView text, std::size_t from, std::size_t to) {
 }
 StyledView Part(StyledView text, TextRange r) { return Part(text, r.begin, r.end); }
 
+// The kind of the lines of an element other than a speech.
+LineKind KindOf(ElementKind kind) {
+  switch (kind) {
+    case ElementKind::kSceneHeading:
+      return LineKind::kHeading;
+    case ElementKind::kAction:
+      return LineKind::kAction;
+    case ElementKind::kTransition:
+      return LineKind::kTransition;
+    case ElementKind::kLyrics:
+      return LineKind::kLyrics;
+    default:
+      return LineKind::kOther;
+  }
+}
+
 }  // namespace
 
 PageLines::Line PageLines::operator[](std::size_t k) const {
@@ -24,7 +43,8 @@ PageLines::Line PageLines::operator[](std::size_t k) const {
   Line line{std::span<const std::uint8_t>(bytes_).subspan(begin, ends_[k] - begin),
             (flags_[k] & kPageBreakFlag) != 0,
             flags_[k] & kCrossRefsMask,
-            {-1, -1}};
+            {-1, -1},
+            Role(k)};
   if ((flags_[k] & kSpeakersFlag) == 0) return line;
   const auto at =
       std::lower_bound(speakers_.begin(), speakers_.end(), k,
@@ -33,13 +53,15 @@ PageLines::Line PageLines::operator[](std::size_t k) const {
   return line;
 }
 
-void PageLines::Open(int crossRefs) {
+void PageLines::Open(int crossRefs, LineRole role) {
   ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   flags_.push_back(static_cast<std::uint8_t>(std::min<int>(crossRefs, kCrossRefsMask)));
+  roles_.push_back(static_cast<std::uint8_t>(static_cast<std::uint8_t>(role.kind) |
+                                             (role.starts ? kRoleStarts : 0)));
 }
 
 void PageLines::Append(const PageLine& line) {
-  Open(line.crossRefs);
+  Open(line.crossRefs, line.role);
   bytes_.insert(bytes_.end(), line.bytes.begin(), line.bytes.end());
   Close();
   SetPageBreakAfter(size() - 1, line.pageBreakAfter);
@@ -48,9 +70,11 @@ void PageLines::Append(const PageLine& line) {
 
 void PageLines::PopBack() {
   const std::size_t k = size() - 1;
+  if (!Blank(k)) --filled_;
   bytes_.resize(k == 0 ? 0 : ends_[k - 1]);
   ends_.pop_back();
   flags_.pop_back();
+  roles_.pop_back();
   if (!speakers_.empty() && speakers_.back().first == k) speakers_.pop_back();
 }
 
@@ -90,7 +114,7 @@ PageGeometry GeometryForWidth(int windowWidth) {
   g.dialogueWidth = std::max(1, std::min(t * 7 / 12, t - g.dialogueColumn));
   g.parentheticalColumn = t * 4 / 15;
   g.parentheticalWidth = std::max(1, std::min(t * 2 / 5, t - g.parentheticalColumn));
-  g.dualColumnWidth = t >= kDualMinColumns ? (t - 2) / 2 : 0;
+  g.dualColumnWidth = t >= kDualMinColumns ? (t - 2 * kDualGap) / 2 : 0;
   return g;
 }
 
@@ -131,8 +155,20 @@ std::vector<TextRange> WrapText(std::string_view c, int width) {
   return lines;
 }
 
+std::vector<TextRange> WrapHanging(std::string_view text, int width, int hang) {
+  std::vector<TextRange> lines = WrapText(text, width);
+  if (lines.size() < 2 || hang <= 0 || width <= hang) return lines;
+  // The first line stays as it is; the rest is wrapped again, narrower.
+  const std::size_t rest = lines[1].begin;
+  lines.resize(1);
+  for (const TextRange& r : WrapText(text.substr(rest), width - hang))
+    lines.push_back({rest + r.begin, rest + r.end});
+  return lines;
+}
+
 void PageWriter::Put(std::span<const Segment> segments) {
-  lines_.Open();
+  lines_.Open(0, role_);
+  role_.starts = false;
   int column = 0;
   for (const Segment& s : segments) {
     for (; column < s.column; ++column) lines_.Put(' ');
@@ -162,22 +198,26 @@ void PageWriter::Put(std::span<const Segment> segments) {
   breakPending_ = false;
 }
 
-void PageWriter::Wrapped(StyledView text, int column, int width, std::uint8_t style) {
-  const std::vector<TextRange> pieces = WrapText(text.chars, width);
+void PageWriter::Wrapped(StyledView text, int column, int width, std::uint8_t style, int hang) {
+  const std::vector<TextRange> pieces = WrapHanging(text.chars, width, hang);
   // A long text's lines in one step, not by doubling the buffer.
-  lines_.Reserve(text.chars.size() + pieces.size() * static_cast<std::size_t>(column));
-  for (const TextRange& r : pieces) {
-    const Segment s{column, Part(text, r), style};
+  lines_.Reserve(text.chars.size() + pieces.size() * static_cast<std::size_t>(column + hang));
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const Segment s{k == 0 ? column : column + hang, Part(text, pieces[k]), style};
     Put({&s, 1});
   }
 }
 
 void PageWriter::Gap() {
   if (lines_.empty() || breakPending_ || lines_.back().bytes.empty()) return;
+  const LineRole kept = role_;
+  role_ = {LineKind::kBlank, false};
   Put({});
+  role_ = kept;
 }
 
 void PageWriter::Centred(StyledView text, std::uint8_t style) {
+  role_ = {LineKind::kOther, true};
   for (const TextRange& r : WrapText(text.chars, g_.textColumns)) {
     const Segment s{(g_.textColumns - static_cast<int>(r.end - r.begin)) / 2, Part(text, r), style};
     Put({&s, 1});
@@ -185,11 +225,12 @@ void PageWriter::Centred(StyledView text, std::uint8_t style) {
 }
 
 void PageWriter::Left(StyledView text, std::uint8_t style) {
+  role_ = {LineKind::kOther, true};
   Wrapped(text, 0, g_.textColumns, style);
 }
 
 void PageWriter::Raw(std::vector<std::uint8_t> bytes, int crossRefs) {
-  lines_.Append({std::move(bytes), false, crossRefs, {-1, -1}});
+  lines_.Append({std::move(bytes), false, crossRefs, {-1, -1}, {LineKind::kOther, true}});
   breakPending_ = false;
 }
 
@@ -205,6 +246,7 @@ void PageWriter::Element(const ScriptElement& e, int speaker) {
   }
   if (e.kind == ElementKind::kSection) return;
   if (!e.joined) Gap();
+  role_ = {KindOf(e.kind), true};
   const int t = g_.textColumns;
   switch (e.kind) {
     case ElementKind::kSceneHeading:
@@ -247,10 +289,14 @@ void PageWriter::Element(const ScriptElement& e, int speaker) {
 
 void PageWriter::Speech(const ScriptElement& e, int speaker) {
   const std::size_t first = lines_.size();
+  role_ = {LineKind::kCue, true};
   Wrapped(e.text, g_.cueColumn, g_.textColumns - g_.cueColumn, 0);
   if (lines_.size() > first) lines_.SetSpeakers(first, {speaker, -1});
   for (std::size_t k = 0; k < e.lines.size(); ++k) {
     const StyledView text = e.lines[k];
+    role_.kind = e.lines.Tag(k) == SpeechLine::kParenthetical ? LineKind::kParenthetical
+                 : e.lines.Tag(k) == SpeechLine::kLyric       ? LineKind::kSpeechLyric
+                                                              : LineKind::kDialogue;
     switch (e.lines.Tag(k)) {
       case SpeechLine::kDialogue:
       default:
@@ -260,7 +306,8 @@ void PageWriter::Speech(const ScriptElement& e, int speaker) {
           Wrapped(text, g_.dialogueColumn, g_.dialogueWidth, 0);
         break;
       case SpeechLine::kParenthetical:
-        Wrapped(text, g_.parentheticalColumn, g_.parentheticalWidth, 0);
+        // Its lines after the first under the character after its bracket.
+        Wrapped(text, g_.parentheticalColumn, g_.parentheticalWidth, 0, 1);
         break;
       case SpeechLine::kLyric:
         Wrapped(text, g_.dialogueColumn, g_.dialogueWidth, kStyleItalic);
@@ -276,14 +323,16 @@ std::vector<PageWriter::Segment> PageWriter::SpeechColumn(const ScriptElement& e
     out.push_back({cue, Part(e.text, r), 0});
   for (std::size_t k = 0; k < e.lines.size(); ++k) {
     const StyledView text = e.lines[k];
-    const int column = e.lines.Tag(k) == SpeechLine::kParenthetical ? parenthetical : 0;
+    const bool inBrackets = e.lines.Tag(k) == SpeechLine::kParenthetical;
+    const int column = inBrackets ? parenthetical : 0, hang = inBrackets ? 1 : 0;
     const std::uint8_t style = e.lines.Tag(k) == SpeechLine::kLyric ? kStyleItalic : 0;
     if (text.Empty()) {
       out.push_back({0, {}, 0});
       continue;
     }
-    for (const TextRange& r : WrapText(text.chars, width - column))
-      out.push_back({column, Part(text, r), style});
+    const std::vector<TextRange> pieces = WrapHanging(text.chars, width - column, hang);
+    for (std::size_t p = 0; p < pieces.size(); ++p)
+      out.push_back({p == 0 ? column : column + hang, Part(text, pieces[p]), style});
   }
   return out;
 }
@@ -303,10 +352,14 @@ void PageWriter::SpeechPair(const ScriptElement& a, int speakerA, const ScriptEl
   const auto left = SpeechColumn(a, width);
   const auto other = SpeechColumn(b, width);
   const std::size_t first = lines_.size();
+  role_ = {LineKind::kDual, true};
   for (std::size_t k = 0; k < std::max(left.size(), other.size()); ++k) {
     Segment s[2];
     std::size_t n = 0;
-    if (k < left.size()) s[n++] = left[k];
+    if (k < left.size() && !left[k].text.chars.empty()) {
+      s[n] = left[k];
+      s[n++].column += kDualGap;
+    }
     if (k < other.size()) {
       s[n] = other[k];
       s[n++].column += right;

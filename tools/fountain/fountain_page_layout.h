@@ -17,16 +17,37 @@
 
 namespace scrtool {
 
+// What a line of a topic text is part of, for the ending of its pages: the
+// kind of its element and whether it is the element's first line.
+enum class LineKind : std::uint8_t {
+  kOther,  // centred text, sections, lists, the title page
+  kBlank,  // the blank line between two elements
+  kHeading,
+  kAction,
+  kCue,
+  kParenthetical,
+  kDialogue,     // a speech's words, and its blank lines
+  kSpeechLyric,  // a lyric within a speech
+  kLyrics,
+  kDual,  // two speeches side by side
+  kTransition,
+};
+struct LineRole {
+  LineKind kind = LineKind::kOther;
+  bool starts = false;  // the first line of its element
+};
+
 // One line of a topic text: its bytes without the line end that follows.
 struct PageLine {
   std::vector<std::uint8_t> bytes;
   bool pageBreakAfter = false;
   int crossRefs = 0;
   std::array<int, 2> speakers = {-1, -1};  // characters whose speeches begin on the line
+  LineRole role = {};
 };
 
 // The lines of a topic text one after another in one buffer: a line costs
-// its bytes and five more, the characters whose speeches begin on it only
+// its bytes and six more, the characters whose speeches begin on it only
 // where some do.
 class PageLines {
  public:
@@ -36,19 +57,36 @@ class PageLines {
     bool pageBreakAfter;
     int crossRefs;
     std::array<int, 2> speakers;
+    LineRole role;
   };
 
   std::size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
   Line operator[](std::size_t k) const;
   Line back() const { return (*this)[size() - 1]; }
+  // Of line k, without the rest of it.
+  bool Blank(std::size_t k) const { return ends_[k] == (k == 0 ? 0 : ends_[k - 1]); }
+  // The lines that are not blank: each takes a row on whatever page it
+  // falls, where a blank line at a page's edge takes none.
+  std::size_t FilledLines() const { return filled_; }
+  bool PageBreakAfter(std::size_t k) const { return (flags_[k] & kPageBreakFlag) != 0; }
+  LineRole Role(std::size_t k) const {
+    return {static_cast<LineKind>(roles_[k] & ~kRoleStarts), (roles_[k] & kRoleStarts) != 0};
+  }
   std::size_t Bytes() const { return bytes_.size(); }  // of all lines, their line ends left out
 
   // A new last line, empty; Put adds to it.
-  void Open(int crossRefs = 0);
+  void Open(int crossRefs = 0, LineRole role = {});
   void Put(std::uint8_t byte) { bytes_.push_back(byte); }
   void Put(std::string_view chars) { bytes_.insert(bytes_.end(), chars.begin(), chars.end()); }
-  void Close() { ends_.back() = static_cast<std::uint32_t>(bytes_.size()); }
+  void Put(std::span<const std::uint8_t> bytes) {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  }
+  void Close() {
+    // Until it is closed, the line ends where it began.
+    if (bytes_.size() > ends_.back()) ++filled_;
+    ends_.back() = static_cast<std::uint32_t>(bytes_.size());
+  }
   void Append(const PageLine& line);
   // Room for `more` bytes, when that is more than doubling the buffer gives.
   void Reserve(std::size_t more) {
@@ -64,9 +102,12 @@ class PageLines {
   static constexpr std::uint8_t kPageBreakFlag = 0x80;
   static constexpr std::uint8_t kSpeakersFlag = 0x40;   // the line is in speakers_
   static constexpr std::uint8_t kCrossRefsMask = 0x3F;  // the cross-references, at most 63
+  static constexpr std::uint8_t kRoleStarts = 0x80;
   std::vector<std::uint8_t> bytes_;
   std::vector<std::uint32_t> ends_;  // where each line's bytes end
+  std::size_t filled_ = 0;           // lines closed with bytes in them
   std::vector<std::uint8_t> flags_;
+  std::vector<std::uint8_t> roles_;  // each line's kind, kRoleStarts where it starts its element
   std::vector<std::pair<std::uint32_t, std::array<int, 2>>> speakers_;  // by line, ascending
 };
 
@@ -95,6 +136,10 @@ struct TextRange {
 // the blanks at a break go, blanks between words stay as written. Text of
 // blanks only is one empty line.
 std::vector<TextRange> WrapText(std::string_view text, int width);
+// WrapText with the lines after the first `hang` characters narrower, to
+// stand that much further in: a parenthetical's lines under the character
+// after its opening bracket.
+std::vector<TextRange> WrapHanging(std::string_view text, int width, int hang);
 
 class PageWriter {
  public:
@@ -126,13 +171,15 @@ class PageWriter {
     std::uint8_t style;  // added to the text's own
   };
   void Put(std::span<const Segment> segments);
-  void Wrapped(StyledView text, int column, int width, std::uint8_t style);
+  // `hang`: WrapHanging's, its lines after the first that much further in.
+  void Wrapped(StyledView text, int column, int width, std::uint8_t style, int hang = 0);
   void Speech(const ScriptElement& speech, int speaker);
   // The lines of a speech within a column of `width`, each at its column.
   std::vector<Segment> SpeechColumn(const ScriptElement& speech, int width);
 
   PageGeometry g_;
   PageLines lines_;
+  LineRole role_;              // of the lines Put writes; starts only on the first
   bool breakPending_ = false;  // a page break came last: no blank line before what follows
 };
 

@@ -533,6 +533,18 @@ void ForEachMarker(std::string_view line, Marker marker, Escape escape) {
   }
 }
 
+// Whether the line has a '*' or a '_': a search for each, far quicker than
+// one for either of the two.
+bool HasMarker(std::string_view line) {
+  return line.find('*') != std::string_view::npos || line.find('_') != std::string_view::npos;
+}
+
+// An emphasis marker: ForEachMarker's arguments.
+struct FoundMarker {
+  std::size_t at, size;
+  std::uint8_t style;
+};
+
 // ParseEmphasis, the characters appended to `chars` and their styles to `styles`.
 void AppendEmphasis(std::string_view line, std::span<const std::uint8_t> noteStyles,
                     std::string& chars, std::vector<std::uint8_t>& styles) {
@@ -541,13 +553,17 @@ void AppendEmphasis(std::string_view line, std::span<const std::uint8_t> noteSty
   styles.resize(stylesStart + line.size(), 0);
   std::uint8_t* style = styles.data() + stylesStart;
   auto note = [&](std::size_t i) { return i < noteStyles.size() ? noteStyles[i] : 0; };
-  if (line.find_first_of("*_") == std::string_view::npos) {
+  if (!HasMarker(line)) {
     for (std::size_t i = 0; i < noteStyles.size() && i < line.size(); ++i) style[i] = note(i);
     return;
   }
   constexpr std::uint8_t kGone = 0x80;  // a marker or an escaping backslash, not a character
+  std::vector<FoundMarker> markers;
   ForEachMarker(
-      line, [](std::size_t, std::size_t, std::uint8_t) {},
+      line,
+      [&](std::size_t at, std::size_t size, std::uint8_t s) {
+        markers.push_back({at, size, s});
+      },
       [&](std::size_t at) { style[at] |= kGone; });
   // Markers of one kind pair up in order; a last one without a partner
   // stays a character.
@@ -568,7 +584,7 @@ void AppendEmphasis(std::string_view line, std::span<const std::uint8_t> noteSty
       for (std::size_t k = openEnd; k < at; ++k) style[k] |= kind;
       open = false;
     };
-    ForEachMarker(line, pair, [](std::size_t) {});
+    for (const FoundMarker& m : markers) pair(m.at, m.size, m.style);
   }
   std::size_t kept = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -600,7 +616,7 @@ void StyledLines::Add(std::string_view line, std::span<const std::uint8_t> noteS
   const std::size_t start = chars_.size();
   if (styled_) {
     AppendEmphasis(line, noteStyles, chars_, styles_);
-  } else if (line.find_first_of("*_") == std::string_view::npos &&
+  } else if (!HasMarker(line) &&
              std::all_of(noteStyles.begin(), noteStyles.end(), [](std::uint8_t s) { return !s; })) {
     chars_ += line;  // no emphasis, no note: no styles
   } else {

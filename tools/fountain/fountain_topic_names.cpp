@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "format/cp437_letters.h"
 
@@ -185,39 +186,210 @@ std::string StatedSceneNumber(std::string_view heading) {
   return {};
 }
 
-bool SameWords(std::string_view a, std::string_view b) {
-  auto next = [](std::string_view s, std::size_t& i) -> int {
-    if (i >= s.size()) return -1;
-    if (s[i] == ' ') {
-      while (i < s.size() && s[i] == ' ') ++i;
-      return i >= s.size() ? -1 : ' ';
+namespace {
+
+// A word of a name's words, and the part (between ", ") it is in.
+struct NameWord {
+  std::string text;
+  int part;
+};
+
+std::vector<NameWord> SplitWords(std::string_view words) {
+  std::vector<NameWord> out;
+  int part = 0;
+  std::size_t i = 0;
+  while (i < words.size()) {
+    if (words[i] == ' ') {
+      ++i;
+      continue;
     }
-    return Upper(s[i++]);
+    std::size_t end = i;
+    while (end < words.size() && words[end] != ' ') ++end;
+    std::string_view word = words.substr(i, end - i);
+    const bool endsPart = word.back() == ',';
+    if (endsPart) word.remove_suffix(1);
+    if (!word.empty()) out.push_back({std::string(word), part});
+    if (endsPart) ++part;
+    i = end;
+  }
+  return out;
+}
+
+// The words again, ", " between parts (or a blank with `joinParts`), the
+// first letter a capital where the words began with one.
+std::string JoinWords(const std::vector<NameWord>& words, bool capital, bool joinParts = false) {
+  std::string out;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (k > 0) out += !joinParts && words[k].part != words[k - 1].part ? ", " : " ";
+    out += words[k].text;
+  }
+  if (capital && !out.empty()) out[0] = static_cast<char>(Upper(out[0]));
+  return out;
+}
+
+bool StartsCapital(std::string_view words) {
+  return !words.empty() && format::IsCp437Letter(static_cast<std::uint8_t>(words[0])) &&
+         !format::IsCp437Lower(static_cast<std::uint8_t>(words[0]));
+}
+
+// A word as compared with others: its letters and digits in capitals.
+std::string WordKey(std::string_view word) {
+  std::string key;
+  for (char c : word) {
+    const std::uint8_t b = static_cast<std::uint8_t>(c);
+    if (format::IsCp437Letter(b) || (c >= '0' && c <= '9')) key += static_cast<char>(Upper(c));
+  }
+  return key;
+}
+
+bool IsSmallWord(std::string_view key) {
+  static constexpr std::array<std::string_view, 13> kSmall = {
+      "A", "AN", "THE", "OF", "AT", "IN", "ON", "TO", "BY", "AND", "FOR", "WITH", "FROM"};
+  return std::find(kSmall.begin(), kSmall.end(), key) != kSmall.end();
+}
+
+using KeySet = std::vector<std::string>;  // sorted, each once
+
+KeySet KeysOf(const std::vector<NameWord>& words) {
+  KeySet keys;
+  for (const NameWord& w : words) keys.push_back(WordKey(w.text));
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
+// The order words are dropped in while a name is too long: the small words,
+// then the time of day's words but its last (the last of two parts or more),
+// then the place's from the front, but its last word.
+std::vector<std::size_t> DropOrder(const std::vector<NameWord>& words) {
+  std::vector<std::size_t> order;
+  if (words.empty()) return order;
+  const int last = words.back().part;
+  for (std::size_t k = 0; k < words.size(); ++k)
+    if (IsSmallWord(WordKey(words[k].text))) order.push_back(k);
+  auto add = [&](std::size_t k) {
+    if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
   };
-  std::size_t i = 0, j = 0;
-  while (i < a.size() && a[i] == ' ') ++i;
-  while (j < b.size() && b[j] == ' ') ++j;
-  for (;;) {
-    const int x = next(a, i), y = next(b, j);
-    if (x != y) return false;
-    if (x < 0) return true;
+  if (last > 0)
+    for (std::size_t k = 0; k + 1 < words.size(); ++k)
+      if (words[k].part == last) add(k);
+  std::size_t placeEnd = words.size();  // after the place's last word
+  while (last > 0 && placeEnd > 0 && words[placeEnd - 1].part == last) --placeEnd;
+  for (std::size_t k = 0; k + 1 < placeEnd; ++k) add(k);
+  return order;
+}
+
+// The words shorn of those every scene holds, where two scenes or more have
+// words and a scene keeps some.
+void LeaveOutShared(std::vector<std::vector<NameWord>>& words,
+                    const std::vector<NamePieces>& topics) {
+  std::vector<std::size_t> scenes;
+  for (std::size_t k = 0; k < topics.size(); ++k)
+    if (topics[k].scene && !words[k].empty()) scenes.push_back(k);
+  if (scenes.size() < 2) return;
+  KeySet shared = KeysOf(words[scenes[0]]);
+  for (std::size_t s : scenes) {
+    const KeySet keys = KeysOf(words[s]);
+    KeySet both;
+    std::set_intersection(shared.begin(), shared.end(), keys.begin(), keys.end(),
+                          std::back_inserter(both));
+    shared = std::move(both);
+  }
+  for (std::size_t s : scenes) {
+    std::vector<NameWord> kept;
+    for (const NameWord& w : words[s])
+      if (!std::binary_search(shared.begin(), shared.end(), WordKey(w.text))) kept.push_back(w);
+    if (!kept.empty()) words[s] = std::move(kept);
   }
 }
 
-std::string TopicName(std::string_view label, std::string_view words, std::string_view heading,
-                      std::size_t maxLength) {
-  std::string name(label);
-  if (!words.empty()) {
-    if (!name.empty()) name += ' ';
-    name += words;
+// The scene's words with words dropped, in DropOrder, while they pass `room`
+// and what is left still tells the scene from every other whose words
+// differ (`keys`: each topic's words).
+void DropWords(std::vector<NameWord>& words, std::size_t k, const std::vector<KeySet>& keys,
+               const std::vector<NamePieces>& topics, bool capital, std::size_t room) {
+  auto tellsApart = [&](const KeySet& kept) {
+    for (std::size_t j = 0; j < topics.size(); ++j)
+      if (j != k && topics[j].scene && keys[j] != keys[k] &&
+          std::includes(keys[j].begin(), keys[j].end(), kept.begin(), kept.end()))
+        return false;
+    return true;
+  };
+  bool dropped = true;
+  while (dropped && JoinWords(words, capital).size() > room) {
+    dropped = false;
+    for (std::size_t d : DropOrder(words)) {
+      std::vector<NameWord> fewer = words;
+      fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(d));
+      if (!tellsApart(KeysOf(fewer))) continue;
+      words = std::move(fewer);
+      dropped = true;
+      break;
+    }
   }
-  if (!heading.empty() && !SameWords(words, heading)) {
-    if (!name.empty()) name += " \xFA ";  // the middle dot
-    name += heading;
+}
+
+}  // namespace
+
+std::string ShortenWords(std::string_view text, std::size_t room) {
+  std::vector<NameWord> words = SplitWords(text);
+  const bool capital = StartsCapital(text);
+  std::string joined = JoinWords(words, capital);
+  std::vector<bool> cut(words.size(), false);
+  while (joined.size() > room) {
+    std::size_t longest = words.size();
+    for (std::size_t k = 0; k < words.size(); ++k)
+      if (!cut[k] && words[k].text.size() > 5 &&
+          (longest == words.size() || words[k].text.size() > words[longest].text.size()))
+        longest = k;
+    if (longest == words.size()) break;
+    std::string& word = words[longest].text;
+    const std::size_t excess = joined.size() - room;
+    const std::size_t keep = word.size() > excess + 1 ? word.size() - excess - 1 : 0;
+    word = word.substr(0, std::max<std::size_t>(4, keep)) + ".";
+    cut[longest] = true;
+    joined = JoinWords(words, capital);
   }
-  if (name.size() > maxLength) name.resize(maxLength);
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\xFA')) name.pop_back();
+  if (joined.size() > room) joined = JoinWords(words, capital, true);
+  if (joined.size() <= room) return joined;
+  const std::size_t edge = joined.rfind(' ', room);
+  std::string name = joined.substr(0, edge == std::string::npos || edge == 0 ? room : edge);
+  while (!name.empty() && (name.back() == ' ' || name.back() == ',')) name.pop_back();
   return name;
+}
+
+std::string FitName(const NamePieces& pieces, std::size_t room) {
+  const std::string part = pieces.parts > 1 ? "/" + std::to_string(pieces.part) : std::string();
+  if (pieces.label.empty()) {
+    const std::size_t wordsRoom = room > part.size() ? room - part.size() : 0;
+    return (ShortenWords(pieces.words, wordsRoom) + part).substr(0, room);
+  }
+  std::string name = (pieces.label + part).substr(0, room);
+  if (pieces.words.empty() || name.size() + 1 >= room) return name;
+  const std::string words = ShortenWords(pieces.words, room - name.size() - 1);
+  return words.empty() ? name : name + " " + words;
+}
+
+std::vector<std::string> TextTopicNames(const std::vector<NamePieces>& topics, std::size_t room) {
+  std::vector<std::vector<NameWord>> words;
+  for (const NamePieces& t : topics) words.push_back(SplitWords(t.words));
+  LeaveOutShared(words, topics);
+  std::vector<KeySet> keys;
+  for (const std::vector<NameWord>& w : words) keys.push_back(KeysOf(w));
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < topics.size(); ++k) {
+    NamePieces pieces = topics[k];
+    const bool capital = StartsCapital(pieces.words);
+    const std::size_t label =
+        FitName({pieces.label, "", pieces.part, pieces.parts, false}, room).size();
+    const std::size_t wordsRoom = pieces.label.empty() ? room - label
+                                  : room > label + 1   ? room - label - 1
+                                                       : 0;
+    if (pieces.scene) DropWords(words[k], k, keys, topics, capital, wordsRoom);
+    pieces.words = JoinWords(words[k], capital);
+    names.push_back(FitName(pieces, room));
+  }
+  return names;
 }
 
 }  // namespace scrtool

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "tools/fountain/fountain_page_layout.h"
+#include "tools/fountain/fountain_pagination.h"
 #include "tools/fountain/fountain_script.h"
+#include "tools/fountain/fountain_topic_names.h"
 
 namespace scrtool {
 
@@ -23,7 +25,7 @@ inline constexpr std::size_t kMaxShownTopicNameLength = 76;
 struct Draft {
   std::string label;                     // "I.2"; parts add "/2"
   std::string words;                     // "Kitchen, night"
-  std::string heading;                   // the whole heading, for the name
+  std::string heading;                   // the whole heading
   std::vector<StyledText> sectionLines;  // the acts and sections above it: part 1 only
   StyledText headingLine;                // the first line of the text (empty: none)
   PageLines body;
@@ -31,13 +33,17 @@ struct Draft {
   bool scene = false;
 };
 
-// Lines [begin, end) of a draft's body.
+// Lines [begin, end) of a draft's body, and where a part's last page
+// begins and the rows it has (lastRows 0: the pages run to the end).
 struct Range {
   std::size_t begin, end;
+  std::size_t lastPage = 0;
+  int lastRows = 0;
 };
 
 struct MadeTopic {
   std::string name;
+  NamePieces naming;  // what the name is made of
   // The text: each line with its line end, a page break where marked, the
   // end code last.
   std::vector<std::uint8_t> text;
@@ -46,14 +52,30 @@ struct MadeTopic {
   int pages;                  // the reader's pages of the text
 };
 
-// A line of `before`, a cross-reference to `topic` shown as `words`, `after`.
-PageLine CrossRefLine(std::string_view before, std::uint16_t topic, std::string_view words,
-                      std::string_view after);
+// The lines of a part beside its share of the body, written by the stage
+// that writes the page lines (PartLines): its top and the link to the next.
+class PartLineWriter {
+ public:
+  // The top of a part: above the first, the sections over the draft; then
+  // its heading line (the draft's, else its name) with `partText` after it.
+  virtual PageLines Top(const Draft& d, bool first, std::string_view partText) const = 0;
+  // The lines the link to a next part takes in a topic of `parts`, the
+  // blank line before it included.
+  virtual int LinkLines(std::size_t parts) const = 0;
+  // The blank line, then the link to part `part` of `parts`, topic `next`,
+  // in `lines` lines as LinkLines gives.
+  virtual PageLines Link(std::uint16_t next, int part, int parts, int lines) const = 0;
+  // The columns of the lines, which the ends of the pages are chosen for.
+  virtual const PageGeometry& Geometry() const = 0;
+
+ protected:
+  ~PartLineWriter() = default;
+};
 
 class TopicParts {
  public:
-  TopicParts(const PageGeometry& geometry, std::size_t byteLimit)
-      : g_(geometry), byteLimit_(byteLimit) {}
+  TopicParts(const PartLineWriter& lines, std::size_t byteLimit)
+      : lines_(lines), byteLimit_(byteLimit) {}
 
   // Where the body is cut: one range when it fits whole. `wholeBytes`, when
   // given, gets the bytes the draft takes whole.
@@ -69,14 +91,16 @@ class TopicParts {
 
  private:
   PageLines Top(const Draft& d, int part, int parts, const char* suffix) const;
-  // The lines the link to a next part takes in a topic of `parts`, the blank
-  // line before it included: 2 where "Continued in part n of n" fits the text
-  // columns, else 3 ("Continued in" a line above the link's words "part n of
-  // n", which fit the narrowest width's 16 columns up to 999 parts).
-  int LinkLines(std::size_t parts) const;
+  int LinkLines(std::size_t parts) const { return lines_.LinkLines(parts); }
+  // The top every part of a draft cut into parts is sized as: the largest.
+  PageLines SizingTop(const Draft& d) const;
+  // The body's lines of a part paginated, the first page with `firstRows`
+  // rows, `topRows` rows of its top above them.
+  PageLines PartPages(Paginator& pager, const Range& r, int firstRows, int topRows) const;
+  PageFrame Frame() const;
   std::vector<Range> SplitWithLinks(const Draft& d, int linkLines) const;
 
-  PageGeometry g_;
+  const PartLineWriter& lines_;
   std::size_t byteLimit_;
 };
 

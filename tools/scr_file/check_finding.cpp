@@ -18,6 +18,8 @@ bool IsWarning(CheckIssue issue) {
     case CheckIssue::kNotInCatalogue:
     case CheckIssue::kSceneWithoutText:
     case CheckIssue::kGlossaryAmongScenes:
+    case CheckIssue::kFactsIgnored:
+    case CheckIssue::kBlockInFacts:
       return true;
     default:
       return false;

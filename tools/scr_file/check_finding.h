@@ -52,6 +52,9 @@ enum class CheckIssue {
   kSceneWithoutText,              // a catalogue name whose scenes (1 to its last scene) lack a text
   kGlossaryAmongScenes,  // a catalogue name and a text topic at or below its last scene that
                          // the topic list does not offer: Next Act/Scene shows it as a scene
+  kFactsIgnored,         // a record of the play's facts that is not well formed: the reader
+                         // ignores it, and shows its header as for a file without one
+  kBlockInFacts,         // a topic block that lies in the record of the play's facts
 };
 
 bool IsWarning(CheckIssue issue);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "format/play_facts.h"
+
 namespace scrtool {
 
 struct TopicDefinition {
@@ -31,12 +33,14 @@ struct PlayDefinition {
   std::uint16_t listCount = 0;
   std::vector<std::uint16_t> topicList;  // topicCount entries, each 1..topicCount
   std::vector<TopicDefinition> topics;   // topic n at index n - 1; the size is topicCount
+  format::PlayFacts facts;               // written as the record of facts where there are any
   int topicCountLine = 0;                // the line that names the highest topic number
   int nameSizeLine = 0;                  // the @namesize line, or that of the longest name
   // The source lines of the rest, for naming them in the findings of the
   // check of the built file; 0 or empty where the play has no source.
   int widthLine = 0;                                   // the @width line
   int offerLine = 0;                                   // the @offer line
+  int titleLine = 0;                                   // the @title line
   std::vector<int> listLines;                          // entry k (from 1) at k - 1: its @list line
   std::vector<std::vector<TextSourceLine>> textLines;  // topic n at n - 1, in text order
 };

@@ -162,6 +162,33 @@ std::string BlockWords(const format::TopicIndexEntry& entry) {
          std::to_string(entry.length);
 }
 
+// The record of the play's facts: one the reader ignores, and topic blocks
+// that lie in it (the record or the block is then not what it seems).
+void CheckFacts(const format::PlayFileView& image, FindingList& findings) {
+  const format::FactsReading facts = image.Reader().Facts();
+  if (!facts.recorded) return;
+  if (!facts.fault.empty()) {
+    findings.Add(CheckIssue::kFactsIgnored, "play's facts",
+                 facts.fault +
+                     ": the reader ignores the record and heads the topic list as "
+                     "for a file without one");
+    return;
+  }
+  const std::uint64_t start = format::TablesEnd(image.Header());
+  const std::uint64_t end = start + facts.size;
+  for (std::uint32_t t = 1; t <= image.Header().topicCount; ++t) {
+    const std::optional<format::TopicIndexEntry> entry =
+        image.IndexEntry(static_cast<std::uint16_t>(t));
+    if (!entry || !entry->HasText() || entry->offset >= end ||
+        std::uint64_t{entry->offset} + entry->length <= start)
+      continue;
+    findings.AddAbout(static_cast<std::uint16_t>(t), CheckIssue::kBlockInFacts,
+                      "topic " + std::to_string(t),
+                      BlockWords(*entry) + ": lies in the play's facts (bytes " +
+                          std::to_string(start) + " to " + std::to_string(end) + ")");
+  }
+}
+
 // Loads topic t's text, the block's own, with room for any text; nothing
 // when its block cannot be read, with the finding that says why.
 std::optional<std::vector<std::uint8_t>> LoadBlockText(const format::PlayFileView& image,
@@ -403,6 +430,7 @@ CheckReport CheckPlayFile(std::span<const std::uint8_t> file, std::string_view f
   CheckHeader(h, findings);
   CheckTableSizes(h, findings);
   CheckTablesInFile(h, file.size(), findings);
+  CheckFacts(image, findings);
   TopicFacts facts(h.topicCount);
   for (std::uint32_t t = 1; t <= h.topicCount; ++t)
     CheckTopic(image, file.size(), static_cast<std::uint16_t>(t), facts, findings);

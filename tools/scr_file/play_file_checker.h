@@ -1,7 +1,8 @@
 // Checking a play file for everything that would keep the reader from
 // opening it, offering its topics or showing them, for an index that cannot
 // be addressed with 16-bit offsets, for codes inside the words of a
-// cross-reference, and for what the reader would quietly never show. Reads
+// cross-reference, and for what the reader would quietly never show (a
+// record of the play's facts it ignores among it). Reads
 // the bytes through format::PlayFileView only, and loads a topic through its
 // reader (format/play_reader.h), by the reader's own rule. Texts are laid
 // out by the format's layout, in the viewer the reader opens; the

@@ -28,11 +28,27 @@ void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
     out[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
+namespace {
+
+// Adds the count of each byte of `text` to `counts`. Four tables in turn,
+// summed at the end, so that a run of one byte does not wait on its own
+// count at every step.
+void CountBytes(std::span<const std::uint8_t> text, std::array<std::size_t, 256>& counts) {
+  std::array<std::array<std::uint32_t, 256>, 4> part{};
+  std::size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4)
+    for (std::size_t k = 0; k < 4; ++k) ++part[k][text[i + k]];
+  for (; i < text.size(); ++i) ++part[0][text[i]];
+  for (std::size_t b = 0; b < 256; ++b)
+    counts[b] += std::size_t{part[0][b]} + part[1][b] + part[2][b] + part[3][b];
+}
+
+}  // namespace
+
 CharTable ChooseCharTable(const PlayDefinition& play) {
   std::array<std::size_t, 256> counts{};
   for (const TopicDefinition& topic : play.topics)
-    if (topic.hasText)
-      for (std::uint8_t b : topic.text) ++counts[b];
+    if (topic.hasText) CountBytes(topic.text, counts);
   std::array<int, 256> order;
   for (int b = 0; b < 256; ++b) order[static_cast<std::size_t>(b)] = b;
   // Most frequent first, then unused bytes, each group by byte value.
@@ -59,32 +75,43 @@ std::array<std::uint8_t, 256> NibbleOf(const CharTable& table) {
 
 std::size_t CountNibbles(std::span<const std::uint8_t> text,
                          const std::array<std::uint8_t, 256>& nibble) {
-  std::size_t count = 0;
-  for (std::uint8_t b : text) count += nibble[b] == kEscapeNibble ? 3 : 1;
-  return count;
+  // A byte the table lacks takes three nibbles, an escape and its two halves.
+  std::array<std::size_t, 256> counts{};
+  CountBytes(text, counts);
+  std::size_t escaped = 0;
+  for (std::size_t b = 0; b < 256; ++b)
+    if (nibble[b] == kEscapeNibble) escaped += counts[b];
+  return text.size() + 2 * escaped;
 }
 
 // Packs `text` into `block`, which has room for its nibbles, rounded up.
 void Pack(std::span<const std::uint8_t> text, const CharTable& table,
           const std::array<std::uint8_t, 256>& nibble, std::uint8_t* block) {
-  std::size_t at = 0;  // nibbles written
+  std::uint8_t* out = block;
+  bool half = false;  // a low nibble waits in *out for its high one
   auto put = [&](std::uint8_t n) {
-    if (at % 2 == 0)
-      block[at / 2] = n;
+    if (!half)
+      *out = n;
     else
-      block[at / 2] = static_cast<std::uint8_t>(block[at / 2] | (n << 4));
-    ++at;
+      *out++ |= static_cast<std::uint8_t>(n << 4);
+    half = !half;
   };
-  for (std::uint8_t b : text) {
-    const std::uint8_t n = nibble[b];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t n = nibble[text[i]];
+    // Two bytes of the table after a whole byte: one byte of the block.
+    if (!half && n != kEscapeNibble && i + 1 < text.size() &&
+        nibble[text[i + 1]] != kEscapeNibble) {
+      *out++ = static_cast<std::uint8_t>(n | (nibble[text[++i]] << 4));
+      continue;
+    }
     put(n);
     if (n == kEscapeNibble) {
-      put(b & 0x0F);
-      put(b >> 4);
+      put(text[i] & 0x0F);
+      put(text[i] >> 4);
     }
   }
   // The table's entries are distinct, so one of the first two is not the end code.
-  if (at % 2 != 0) put(table[0] != format::kEndOfText ? 0 : 1);
+  if (half) put(table[0] != format::kEndOfText ? 0 : 1);
 }
 
 }  // namespace
@@ -158,6 +185,26 @@ void CheckPlayLimits(const PlayDefinition& play, WriterErrors& errors) {
   if (play.topicList.size() != n) {
     errors.Add(play.topicCountLine, "the topic list must have one entry for each topic");
   }
+  if (play.facts.title.size() > kMax16) {
+    errors.Add(play.titleLine, "the title has " + std::to_string(play.facts.title.size()) +
+                                   " characters, more than the 65535 a fact holds");
+  }
+}
+
+// The record of the play's facts (format/play_facts.h); empty for a play
+// without any, whose file then has no record and no flag.
+std::vector<std::uint8_t> FactsRecord(const format::PlayFacts& facts) {
+  if (facts.title.empty()) return {};
+  std::vector<std::uint8_t> record(format::kFactsHeadSize + format::kFactHeadSize +
+                                   facts.title.size());
+  std::memcpy(record.data(), format::kFactsMagic, sizeof format::kFactsMagic);
+  PutU32(record, sizeof format::kFactsMagic,
+         static_cast<std::uint32_t>(record.size() - format::kFactsHeadSize));
+  record[format::kFactsHeadSize] = format::kFactTitle;
+  PutU16(record, format::kFactsHeadSize + 1, static_cast<std::uint16_t>(facts.title.size()));
+  std::copy(facts.title.begin(), facts.title.end(),
+            record.begin() + format::kFactsHeadSize + format::kFactHeadSize);
+  return record;
 }
 
 // The buffer size that holds every topic's block and its decoded output,
@@ -247,7 +294,8 @@ bool WritePlayFile(const PlayDefinition& play, const PlayEncoding& encoding,
   header.topicCount = static_cast<std::uint16_t>(play.topics.size());
   header.nameSize = play.nameSize;
   const std::size_t tablesEnd = format::TablesEnd(header);
-  std::size_t total = tablesEnd;
+  const std::vector<std::uint8_t> facts = FactsRecord(play.facts);
+  std::size_t total = tablesEnd + facts.size();
   for (const EncodedSize& size : encoding.sizes) total += size.block;
   if (total >= kNoText) {
     writerErrors.Add(play.topicCountLine, "the play file would pass 4 gigabytes");
@@ -256,7 +304,9 @@ bool WritePlayFile(const PlayDefinition& play, const PlayEncoding& encoding,
 
   std::vector<std::uint8_t> file(total, 0);
   WriteHeader(play, encoding.table, bufferSize, file);
-  WriteTopics(play, header, encoding.table, encoding.sizes, tablesEnd, file);
+  if (!facts.empty()) file[format::kFlagsOffset] = format::kFlagPlayFacts;
+  std::copy(facts.begin(), facts.end(), file.begin() + static_cast<std::ptrdiff_t>(tablesEnd));
+  WriteTopics(play, header, encoding.table, encoding.sizes, tablesEnd + facts.size(), file);
   out = std::move(file);
   return true;
 }

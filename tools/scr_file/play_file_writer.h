@@ -1,6 +1,6 @@
 // Writing a PlayDefinition as a play file (docs/play-file-format.md): the
 // character table, the nibble encoding of every text, the buffer size, and
-// the tables laid out after the header.
+// the tables laid out after the header, the play's facts after them.
 #pragma once
 
 #include <array>
@@ -53,7 +53,8 @@ PlayEncoding EncodePlay(const PlayDefinition& play);
 
 // Writes the file into `out`, each block packed in its place (the file is
 // the only copy of the packed texts). Fails (errors naming `sourceName` and
-// the line each is about, `out` left empty) for a name that does not fit its slot, a topic list of
+// the line each is about, `out` left empty) for a name that does not fit its slot, a title
+// above the 65,535 characters of a fact, a topic list of
 // other than one entry a topic, a block or buffer size above 65,535, a name
 // table above the 65,535 bytes the reader loads as one block, or more than
 // 10,923 topics: files beyond it cannot be addressed with 16-bit topic index

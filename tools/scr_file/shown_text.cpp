@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "format/cp437_letters.h"
 #include "format/topic_layout.h"
 #include "format/topic_list.h"
 #include "format/topic_text_decoder.h"
 #include "format/topic_text_walker.h"
 #include "platform/cp437.h"
-#include "platform/file_system.h"
 #include "platform/glyph_encoding.h"
 
 namespace scrtool {
@@ -75,6 +75,13 @@ char PlainOfLineDrawing(char lineDrawing) {
   }
 }
 
+// The letters of code page 437 in one case, as the play's search folds them.
+std::string Folded(std::string_view cp437) {
+  std::string folded(cp437);
+  for (char& c : folded) c = static_cast<char>(format::Cp437ToLower(static_cast<std::uint8_t>(c)));
+  return folded;
+}
+
 bool AllDigits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -103,7 +110,7 @@ std::vector<ShownPage> ShownPages(std::span<const std::uint8_t> text, std::uint8
   return pages;
 }
 
-std::vector<std::uint16_t> TopicsNamed(const format::PlayFileView& file, std::string_view name) {
+NamedTopics TopicsNamed(const format::PlayFileView& file, std::string_view name) {
   const std::uint16_t count = file.Status().Ok() ? file.Header().topicCount : 0;
   if (AllDigits(name)) {
     const std::size_t digits = name.find_first_not_of('0');
@@ -111,13 +118,26 @@ std::vector<std::uint16_t> TopicsNamed(const format::PlayFileView& file, std::st
     if (digits == std::string_view::npos || name.size() - digits > 5) return {};
     const unsigned long n = std::stoul(std::string(name));
     if (n < 1 || n > count) return {};
-    return {static_cast<std::uint16_t>(n)};
+    return {{static_cast<std::uint16_t>(n)}, {}};
   }
-  std::vector<std::uint16_t> topics;
-  for (unsigned t = 1; t <= count; ++t)
-    if (platform::SameNameIgnoringCase(TopicNameOf(file, static_cast<std::uint16_t>(t)), name))
-      topics.push_back(static_cast<std::uint16_t>(t));
-  return topics;
+  // Words begin and end at a character that is not a blank.
+  if (name.empty() || name.front() == ' ' || name.back() == ' ') return {};
+  const std::string wanted = Folded(name);
+  NamedTopics found;
+  for (unsigned t = 1; t <= count; ++t) {
+    const std::string topicName = Folded(TopicNameOf(file, static_cast<std::uint16_t>(t)));
+    if (topicName.size() < wanted.size() || topicName.compare(0, wanted.size(), wanted) != 0)
+      continue;
+    if (topicName.size() == wanted.size())
+      found.topics.push_back(static_cast<std::uint16_t>(t));
+    else if (topicName[wanted.size()] == ' ')
+      found.candidates.push_back(static_cast<std::uint16_t>(t));
+  }
+  // A whole name wins over the names it begins; one name begun is named.
+  if (!found.topics.empty()) found.candidates.clear();
+  if (found.candidates.size() == 1)
+    found.topics = std::move(found.candidates), found.candidates = {};
+  return found;
 }
 
 std::string PagesAsText(const std::vector<ShownPage>& pages, bool utf8) {

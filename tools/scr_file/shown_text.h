@@ -47,10 +47,18 @@ std::string TopicNameOf(const format::PlayFileView& file, std::uint16_t t);
 using ShownPage = std::vector<std::string>;
 std::vector<ShownPage> ShownPages(std::span<const std::uint8_t> text, std::uint8_t windowWidth);
 
-// The topics `name` (code page 437) stands for: the number of a topic (1 to
-// topicCount, digits only), else every topic of that name, the letters A to
-// Z in either case, as play sources match names. Empty when there is none.
-std::vector<std::uint16_t> TopicsNamed(const format::PlayFileView& file, std::string_view name);
+// The topics `name` (code page 437) stands for, letter case ignored as the
+// play's search ignores it (format/cp437_letters.h): the number of a topic
+// (1 to topicCount, digits only); else every topic of that whole name; else
+// the topic whose name begins with it as whole words (the name goes on with a
+// blank after it: "I.1" begins "I.1 Quay", not "I.10 Quay"). Several names
+// that begin with it are candidates, none of them named. Empty when there is
+// none.
+struct NamedTopics {
+  std::vector<std::uint16_t> topics;      // the topics named
+  std::vector<std::uint16_t> candidates;  // an ambiguous start: the names it begins
+};
+NamedTopics TopicsNamed(const format::PlayFileView& file, std::string_view name);
 
 // `cp437` for output (the bytes 10 and 12 as their glyphs too): in UTF-8, or, where the locale's
 // character set is not UTF-8, in the reader's ASCII forms (platform::AsciiGlyphOf), with the glyphs

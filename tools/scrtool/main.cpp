@@ -27,6 +27,7 @@
 #include "platform/option_parser.h"
 #include "platform/pending_replacement.h"
 #include "platform/posix_file_system.h"
+#include "platform/program_location.h"
 #include "platform/shown_name.h"
 #include "platform/terminal_console.h"
 #include "platform/typed_text.h"
@@ -117,7 +118,9 @@ constexpr Command kCommands[] = {
     {"text", "scrtool text FILE.SCR [TOPIC...]",
      "Writes the text of the topics as the reader shows it, each after a line with\n"
      "its number and name: every topic that has a text, or those named by number\n"
-     "(1 to the number of topics) or by name (letter case aside). Each shown line\n"
+     "(1 to the number of topics) or by name, letter case aside: a whole name, or\n"
+     "the first whole words of one (I.1 names \"I.1 Quay\", not \"I.10 Dock\";\n"
+     "a start that several names share lists them, exit status 2). Each shown line\n"
      "ends with a line end; a page break is a line holding a form feed, and so is\n"
      "the gap between two topics. In UTF-8, or in the reader's ASCII forms where\n"
      "the locale's character set is not UTF-8.\n",
@@ -448,6 +451,30 @@ bool IsPlayFile(const std::string& path, const platform::Status& headerStatus) {
   return false;
 }
 
+// The topics a TOPIC of the command line names (scrtool::TopicsNamed); nothing,
+// said on standard error, for none, or for a start that several names share,
+// which are listed (number and name, a line each) to choose from.
+std::optional<std::vector<std::uint16_t>> NamedOnCommandLine(const format::PlayFileView& view,
+                                                             const std::string& path,
+                                                             const std::string& arg) {
+  const std::optional<std::string> name = platform::Utf8ToCp437(arg);
+  const scrtool::NamedTopics named =
+      name ? scrtool::TopicsNamed(view, *name) : scrtool::NamedTopics{};
+  if (!named.topics.empty()) return named.topics;
+  if (named.candidates.empty()) {
+    std::fprintf(stderr, "scrtool: %s: no topic '%s'\n", Shown(path).c_str(), Shown(arg).c_str());
+    return std::nullopt;
+  }
+  std::string said = "scrtool: " + Shown(path) + ": '" + Shown(arg) + "' begins the names of " +
+                     std::to_string(named.candidates.size()) + " topics:\n";
+  const bool utf8 = platform::LocaleIsUtf8();
+  for (const std::uint16_t t : named.candidates)
+    said +=
+        scrtool::ForOutput(std::to_string(t) + " " + scrtool::TopicNameOf(view, t), utf8) + "\n";
+  std::fputs(said.c_str(), stderr);
+  return std::nullopt;
+}
+
 int Text(platform::FileSystem& files, const std::vector<std::string>& words) {
   platform::ParsedOptions parsed;
   if (auto done = ReadCommandLine("text", words, {}, parsed)) return *done;
@@ -469,15 +496,9 @@ int Text(platform::FileSystem& files, const std::vector<std::string>& words) {
     }
   }
   for (std::size_t k = 1; k < args.size(); ++k) {
-    const std::optional<std::string> name = platform::Utf8ToCp437(args[k]);
-    const std::vector<std::uint16_t> named =
-        name ? scrtool::TopicsNamed(view, *name) : std::vector<std::uint16_t>{};
-    if (named.empty()) {
-      std::fprintf(stderr, "scrtool: %s: no topic '%s'\n", Shown(path).c_str(),
-                   Shown(args[k]).c_str());
-      result = kExitFailed;
-    }
-    topics.insert(topics.end(), named.begin(), named.end());
+    const std::optional<std::vector<std::uint16_t>> named = NamedOnCommandLine(view, path, args[k]);
+    if (!named) result = kExitUsage;
+    if (named) topics.insert(topics.end(), named->begin(), named->end());
   }
 
   const bool utf8 = platform::LocaleIsUtf8();
@@ -490,7 +511,7 @@ int Text(platform::FileSystem& files, const std::vector<std::string>& words) {
                    entry && entry->HasText()
                        ? "has a text the reader cannot load (scrtool check says why)"
                        : "has no text");
-      result = kExitFailed;
+      if (result == kExitOk) result = kExitFailed;
       continue;
     }
     std::string out = first ? "" : "\f\n";
@@ -590,6 +611,7 @@ int RunScrtool(int argc, char** argv) {
 // here (memory short inside the library's containers, say) still ends the
 // program with its message and status 1, not with an abort.
 int main(int argc, char** argv) {
+  if (argc > 0) platform::RememberProgramName(argv[0]);
   try {
     return RunScrtool(argc, argv);
   } catch (const std::bad_alloc&) {

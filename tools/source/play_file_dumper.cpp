@@ -163,6 +163,9 @@ class SourceDump {
   // rest needs it.
   bool Opened();
   const format::PlayFileHeader& Header() const { return image_.Header(); }
+  // The play's facts: its @title; a record the reader ignores is an error
+  // and a comment.
+  void WriteFacts();
   // The window width and name size; whether the names can be written.
   bool WriteValues();
   void WriteList();
@@ -211,6 +214,20 @@ bool SourceDump::WriteValue(const std::string& field, const std::string& directi
   out_ += "@-- " + field + " " + std::to_string(value) + " cannot be written (" +
           std::to_string(low) + " to " + std::to_string(high) + ")\n";
   return false;
+}
+
+void SourceDump::WriteFacts() {
+  const format::FactsReading facts = reader_.Facts();
+  if (!facts.fault.empty()) {
+    errors_.push_back("the play's facts are left out: " + facts.fault);
+    out_ += "@-- the play's facts cannot be read: " + facts.fault + "\n";
+    return;
+  }
+  if (!facts.facts.title.empty()) {
+    const std::string& title = facts.facts.title;
+    out_ += "@title " +
+            NameSource({reinterpret_cast<const std::uint8_t*>(title.data()), title.size()}) + "\n";
+  }
 }
 
 bool SourceDump::WriteValues() {
@@ -356,6 +373,7 @@ bool DumpPlayFile(std::span<const std::uint8_t> file, std::string& source,
   if (!dump.Opened()) return false;
   if (dump.Header().topicCount == 0)
     errors.push_back("topicCount is 0: a source needs at least one topic");
+  dump.WriteFacts();
   const bool namesReadable = dump.WriteValues();
   dump.WriteList();
   dump.WriteTopics(namesReadable);

@@ -89,8 +89,9 @@ class SourceParser {
   void ParseLine(std::string_view line);
   void ParseDirective(std::string_view word, std::string_view rest);
   void ParseTopicDirective(std::string_view rest, bool withText);
+  void ParseTitle(std::string_view rest);
   void ParseTextLine(std::string_view line);
-  std::optional<std::string> ParseName(std::string_view raw);
+  std::optional<std::string> ParseName(std::string_view raw, const char* what = "name");
   void NoteTopicNumber(unsigned number);
   bool Finish(PlayDefinition& play);
   void ResolveTargets(PlayDefinition& play);
@@ -110,6 +111,8 @@ class SourceParser {
   std::vector<PendingTarget> targets_;
   std::optional<unsigned> width_, nameSize_, offer_;
   int widthLine_ = 0, nameSizeLine_ = 0, offerLine_ = 0;
+  std::string title_;  // the play's, in code page 437; empty without @title
+  int titleLine_ = 0;
   bool nameSizeGiven_ = false;
   unsigned highest_ = 0;
   int highestLine_ = 0;
@@ -177,6 +180,8 @@ void SourceParser::ParseDirective(std::string_view word, std::string_view rest) 
 
   if (word == "topic" || word == "name") {
     ParseTopicDirective(rest, word == "topic");
+  } else if (word == "title") {
+    ParseTitle(rest);
   } else if (word == "page") {
     if (!rest.empty()) {
       Error(line_, "@page takes nothing after it");
@@ -249,12 +254,25 @@ void SourceParser::ParseTopicDirective(std::string_view rest, bool withText) {
   }
 }
 
+// The play's title: written as a name is, given once, not empty.
+void SourceParser::ParseTitle(std::string_view rest) {
+  if (titleLine_ != 0) {
+    Error(line_, "@title is given twice (first at line " + std::to_string(titleLine_) + ")");
+    return;
+  }
+  titleLine_ = line_;
+  std::optional<std::string> title = ParseName(rest, "title");
+  if (title && title->empty()) Error(line_, "@title needs the play's title after it");
+  if (title) title_ = std::move(*title);
+}
+
 // A name is the rest of its directive line; `\xHH` gives the byte HH and
 // `\\` a backslash, so that any name (blanks at its ends included) can be written.
-std::optional<std::string> SourceParser::ParseName(std::string_view raw) {
+std::optional<std::string> SourceParser::ParseName(std::string_view raw, const char* what) {
+  const std::string the = std::string("the ") + what;
   std::u32string c;
   if (!platform::DecodeUtf8(raw, c)) {
-    Error(line_, "the name is not valid UTF-8");
+    Error(line_, the + " is not valid UTF-8");
     return std::nullopt;
   }
   std::string name;
@@ -271,12 +289,13 @@ std::optional<std::string> SourceParser::ParseName(std::string_view raw) {
       continue;
     }
     if (c[i] == '\t') {
-      Error(line_, "a tab in the name: a name holds no control characters (write blanks)");
+      Error(line_,
+            "a tab in " + the + ": a " + what + " holds no control characters (write blanks)");
       return std::nullopt;
     }
     std::optional<std::uint8_t> b = platform::UnicodeToCp437(c[i]);
     if (!b) {
-      Error(line_, DescribeCodePoint(c[i]) + " in the name has no code page 437 form");
+      Error(line_, DescribeCodePoint(c[i]) + " in " + the + " has no code page 437 form");
       return std::nullopt;
     }
     name += static_cast<char>(*b);
@@ -338,6 +357,8 @@ bool SourceParser::Finish(PlayDefinition& play) {
   }
   play.widthLine = width_ ? widthLine_ : 0;
   play.offerLine = offer_ ? offerLine_ : 0;
+  play.facts.title = title_;
+  play.titleLine = titleLine_;
   play.textLines.resize(n);
   for (auto& [number, draft] : topics_) play.textLines[number - 1] = std::move(draft.sources);
   for (std::size_t k = 0; k < list_.size() && k < n; ++k) play.listLines.push_back(list_[k].line);
