@@ -1,7 +1,7 @@
-// The Fountain import as a user runs it: the whole process of `scrtool
-// import SCRIPT -o FILE.SCR` (starting, reading the script from its file,
-// importing it, writing the play file and its summary), timed from the
-// outside.
+// scrtool as a user runs it, whole processes timed from the outside: the
+// Fountain import, `scrtool import SCRIPT -o FILE.SCR` (starting, reading
+// the script from its file, importing it, writing the play file and its
+// summary), and the search of the play file it writes.
 //
 // BM_ImportProcess/S: a script of bench/bench_script.h of S scenes of 60
 // speeches each (some 9 kB a scene: 390 scenes make 3.6 MB), written to a
@@ -98,6 +98,51 @@ BENCHMARK(BM_ImportProcess)
     ->Arg(390)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The play file of a script of `scenes` scenes imported in `folder`; empty
+// when the import failed.
+std::string ImportedPlay(const std::string& scrtool, const ScratchFolder& folder, int scenes) {
+  const std::string script = bench::MakeScript(scenes, 60);
+  const std::filesystem::path scriptPath = folder.Path() / "search.fountain";
+  std::ofstream(scriptPath, std::ios::binary)
+      .write(script.data(), static_cast<std::streamsize>(script.size()));
+  const std::string play = (folder.Path() / "SEARCH.SCR").string();
+  return Run({scrtool, "import", scriptPath.string(), "-o", play}) ? play : std::string();
+}
+
+constexpr int kSearchScenes = 110;
+constexpr const char* kCommonWord = "the";
+
+// Times the command `args` makes of scrtool and the play file.
+void TimeOnImportedPlay(benchmark::State& state,
+                        std::vector<std::string> (*args)(const std::string& scrtool,
+                                                         const std::string& play)) {
+  const char* chosen = std::getenv("SCRTOOL");
+  const std::string scrtool = chosen != nullptr && *chosen != '\0' ? chosen : SCRTOOL_PATH;
+  const ScratchFolder folder;
+  const std::string play =
+      folder.Path().empty() ? std::string() : ImportedPlay(scrtool, folder, kSearchScenes);
+  if (play.empty()) return state.SkipWithError("no play file to search");
+  const std::vector<std::string> command = args(scrtool, play);
+  for (auto _ : state)
+    if (!Run(command)) return state.SkipWithError("the command failed");
+  state.counters["play_bytes"] = static_cast<double>(std::filesystem::file_size(play));
+}
+
+void BM_SearchCountProcess(benchmark::State& state) {
+  TimeOnImportedPlay(state, [](const std::string& scrtool, const std::string& play) {
+    return std::vector<std::string>{scrtool, "search", "-c", kCommonWord, play};
+  });
+}
+BENCHMARK(BM_SearchCountProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TextGrepCountProcess(benchmark::State& state) {
+  TimeOnImportedPlay(state, [](const std::string& scrtool, const std::string& play) {
+    return std::vector<std::string>{"/bin/sh", "-c", "\"$0\" text \"$1\" | grep -ci \"$2\"",
+                                    scrtool,   play, kCommonWord};
+  });
+}
+BENCHMARK(BM_TextGrepCountProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

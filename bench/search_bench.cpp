@@ -5,7 +5,12 @@
 //   BM_SearchAbsentWord  every topic decoded, made searchable and searched
 //                        for a word it does not hold, as the reader would;
 //   BM_ListCommonWord    the same, listing the hits of a common word
-//                        (FindAll, at most 500 a topic, and the count).
+//                        (FindAll, at most 500 a topic, and the count);
+//   BM_HitListCommonWord the hit list the reader shows for the common word
+//                        after '/' in the topic list (playfile::FindListedHits,
+//                        a new search each time: the play file read from
+//                        memory, its topics loaded, every hit found and
+//                        counted, the rows of the first 500 made).
 // The counter vs_decode is a search's time over that of one decode of the
 // whole play, the decode timed again beside it.
 #include <benchmark/benchmark.h>
@@ -14,16 +19,23 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "format/known_hits.h"
 #include "format/play_file_format.h"
 #include "format/play_file_view.h"
 #include "format/text_search.h"
 #include "format/topic_text_decoder.h"
+#include "platform/file_system.h"
+#include "playfile/hit_list.h"
+#include "playfile/play_file.h"
+#include "playfile/viewer_session.h"
 #include "tools/scr_file/play_file_writer.h"
+#include "tui/screen_service.h"
 
 namespace {
 
@@ -228,5 +240,33 @@ BENCHMARK(BM_SearchAbsentWord)->Unit(benchmark::kMillisecond);
 
 void BM_ListCommonWord(benchmark::State& state) { SearchWholePlay<true>(state, kCommonWord); }
 BENCHMARK(BM_ListCommonWord)->Unit(benchmark::kMillisecond);
+
+// What the reader does between Enter at the topic list's prompt and the list
+// on the screen, over the play opened from memory as the reader opens a file.
+void BM_HitListCommonWord(benchmark::State& state) {
+  const Play& play = ThePlay();
+  if (!play.ok) return state.SkipWithError("the play could not be written");
+  playfile::OpenedPlayFile opened =
+      playfile::OpenPlayFileFrom(std::make_unique<platform::MemoryReadFile>(play.file));
+  if (!opened.playFile) return state.SkipWithError("the play could not be opened");
+  const playfile::PlayFile& file = *opened.playFile;
+  const playfile::ViewerSession session(file.header, playfile::kReaderPlayWindow, {},
+                                        tui::kDefaultFrameChars);
+  std::size_t hits = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    fm::KnownHits known{fm::SearchPattern(kCommonWord)};
+    const playfile::ListedHits listed = playfile::FindListedHits(file, session, known);
+    hits = listed.hits.total;
+    benchmark::DoNotOptimize(listed.rows.data());
+    benchmark::ClobberMemory();
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (hits == 0) state.SkipWithError("no hit of the common word");
+  state.counters["hits"] = static_cast<double>(hits);
+  Counters(state, play, seconds);
+}
+BENCHMARK(BM_HitListCommonWord)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -59,7 +59,7 @@ _scrtool() {
     view) options="--title --last --help" files='SCR scr' ;;
     import) options="-o --width --notes --replace --help" files='fountain' ;;
     text) options="--help" files='SCR scr' ;;
-    search) options="-c --help" files='SCR scr' ;;
+    search) options="-c --hits --help" files='SCR scr' ;;
     *) return ;;
   esac
   case $prev in

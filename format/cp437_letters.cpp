@@ -1,6 +1,10 @@
 #include "format/cp437_letters.h"
 
 #include <array>
+#include <string_view>
+
+#include "platform/base_letters.h"
+#include "platform/cp437.h"
 
 namespace format {
 namespace {
@@ -26,6 +30,18 @@ bool IsAccentedUpper(std::uint8_t b) {
          b == 0xA5;
 }
 
+std::array<std::uint8_t, 256> MakeBaseTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    table[b] = Cp437ToUpper(byte);
+    if (byte < 0x80 || !IsCp437Letter(byte)) continue;
+    const std::string_view base = platform::BaseLetters(platform::Cp437ToUnicode(byte));
+    if (base.size() == 1) table[b] = Cp437ToUpper(static_cast<std::uint8_t>(base[0]));
+  }
+  return table;
+}
+
 }  // namespace
 
 bool IsCp437Lower(std::uint8_t b) { return (b >= 'a' && b <= 'z') || IsAccentedLower(b); }
@@ -44,6 +60,11 @@ std::uint8_t Cp437ToLower(std::uint8_t b) {
   for (const auto& pair : kCasePairs)
     if (pair[0] == b) return pair[1];
   return b;
+}
+
+std::uint8_t Cp437ToBase(std::uint8_t b) {
+  static const std::array<std::uint8_t, 256> kBase = MakeBaseTable();
+  return kBase[b];
 }
 
 }  // namespace format

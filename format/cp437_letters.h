@@ -13,5 +13,9 @@ bool IsCp437Lower(std::uint8_t byte);
 bool IsCp437Upper(std::uint8_t byte);
 std::uint8_t Cp437ToUpper(std::uint8_t byte);
 std::uint8_t Cp437ToLower(std::uint8_t byte);
+// The letter without its diacritic, in upper case, of an accented letter
+// whose base is one ASCII letter: ë and É give 'E'. Cp437ToUpper of any
+// other byte: æ and ß, which are written with two letters, stay as they are.
+std::uint8_t Cp437ToBase(std::uint8_t byte);
 
 }  // namespace format

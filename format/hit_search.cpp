@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "format/play_file_format.h"
+
 namespace format {
 
 namespace {
@@ -54,21 +56,21 @@ void HitSearch::FindHits(std::uint16_t topic) {
   read_.text.resize(reader_.Header().bufferSize);
   const SearchPattern& pattern = known_.Pattern();
   if (pattern.Empty() || !reader_.LoadTopic(topic, read_.text).Ok()) return;
-  const SearchableText text(read_.text);
-  for (std::optional<TextMatch> m = text.FindNext(pattern); m;
-       m = text.FindNext(pattern, m->begin + 1))
-    if (const std::uint8_t page = PageOf(m->begin); page != 0)
-      scratch_.push_back({topic, *m, page});
+  // Placed on their pages in the one pass that finds them: a topic is laid
+  // out only when its hit is to be shown (LastRead).
+  matches_.clear();
+  FindPagedMatches(read_.text, pattern, window_.rows, matches_);
+  for (const PagedMatch& m : matches_) scratch_.push_back({topic, m.match, m.page});
 }
 
-std::uint8_t HitSearch::PageOf(std::size_t offset) {
+ReadTopic* HitSearch::LastRead() {
+  if (!lastRead_) return nullptr;
   if (!laidOut_) {
     LayOutShown(read_.text, reader_.Header().windowWidth, window_.rows, window_.colours,
                 read_.layout);
     laidOut_ = true;
   }
-  const std::optional<TextPlace> place = PlaceOfOffset(read_.text, read_.layout, offset);
-  return place ? static_cast<std::uint8_t>(place->page) : std::uint8_t{0};
+  return &read_;
 }
 
 PlaySearchResult FindInPlay(HitSearch& search, SearchStart start, SearchDirection direction) {
@@ -99,8 +101,26 @@ void VisitPlayHits(HitSearch& search, const TopicHitsVisitor& visit) {
   if (search.Pattern().Empty()) return;
   for (int t = 1; t <= search.Reader().Header().topicCount; ++t) {
     const std::span<const SearchHit> hits = search.HitsOf(static_cast<std::uint16_t>(t));
-    if (!hits.empty()) visit(hits, search.LastRead());
+    if (!hits.empty()) visit(hits, search.LastReadText());
   }
+}
+
+std::size_t LinesHoldingHits(std::span<const std::uint8_t> text, std::span<const SearchHit> hits) {
+  std::size_t lines = 0;
+  std::size_t i = 0;
+  bool counted = false;  // the line holds a hit counted
+  for (const SearchHit& hit : hits) {
+    for (const std::size_t begin = std::min(hit.match.begin, text.size()); i < begin; ++i) {
+      const std::uint8_t b = text[i];
+      if (b == kLineEnd || b == kPageBreak)
+        counted = false;
+      else if (b == kCrossRefStart)
+        i += 2;  // its topic bytes are no line end, whatever their value
+    }
+    if (!counted) ++lines;
+    counted = true;
+  }
+  return lines;
 }
 
 PlayHits FindAllInPlay(HitSearch& search, std::size_t limit) {

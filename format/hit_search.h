@@ -61,11 +61,12 @@ class HitSearch {
   std::span<const SearchHit> HitsOf(std::uint16_t topic);
   // The topic the last HitsOf read, laid out, when it read one with a hit;
   // null when it answered from the store, or the topic has no hit.
-  ReadTopic* LastRead() { return lastRead_ ? &read_ : nullptr; }
+  ReadTopic* LastRead();
+  // The same with its text only: its layout is not made.
+  const ReadTopic* LastReadText() const { return lastRead_ ? &read_ : nullptr; }
 
  private:
   void FindHits(std::uint16_t topic);
-  std::uint8_t PageOf(std::size_t offset);
 
   const PlayReader& reader_;
   SearchWindow window_;
@@ -74,6 +75,7 @@ class HitSearch {
   bool laidOut_ = false;   // read_.layout is that of read_.text
   bool lastRead_ = false;  // the last HitsOf read read_ and it has a hit
   std::vector<SearchHit> scratch_;
+  std::vector<PagedMatch> matches_;
 };
 
 enum class SearchDirection : std::uint8_t { kForward, kBackward };
@@ -103,9 +105,15 @@ PlaySearchResult FindInPlay(HitSearch& search, SearchStart start, SearchDirectio
 
 // Visits every topic with a hit, from 1 to topicCount: its hits in text
 // order (each looked for from the offset after the one before begins), and
-// the topic as read when this search read it (else null).
+// the topic as read when this search read it (else null): its text, not
+// laid out (LayOutShown where it is wanted).
 using TopicHitsVisitor = std::function<void(std::span<const SearchHit>, const ReadTopic*)>;
 void VisitPlayHits(HitSearch& search, const TopicHitsVisitor& visit);
+
+// How many lines of `text` (parted by its line ends and page breaks, as the
+// viewer parts them) hold the first character of one of `hits` (of that
+// text, in text order): one pass over the bytes, no layout.
+std::size_t LinesHoldingHits(std::span<const std::uint8_t> text, std::span<const SearchHit> hits);
 
 // Every hit of the play in topic and text order, at most `limit` of them,
 // and how many there are in all.

@@ -422,7 +422,13 @@ void CheckEachMatch(std::span<const std::uint8_t> text, const TopicLayout& layou
     const std::optional<format::TextMatch> previous = searchable.FindPrevious(pattern, m.begin);
     FUZZ_CHECK(i > 0 ? previous == matches[i - 1] : !previous.has_value());
     const std::vector<std::uint8_t> folded = FoldedBetween(text, m.begin, m.end);
-    FUZZ_CHECK(std::equal(folded.begin(), folded.end(), p.begin(), p.end()));
+    // A pattern letter with a diacritic is that letter; any other is found
+    // in the text without diacritics.
+    FUZZ_CHECK(std::equal(folded.begin(), folded.end(), p.begin(), p.end(),
+                          [](std::uint8_t shown, std::uint8_t typed) {
+                            const bool accented = format::Cp437ToBase(typed) != typed;
+                            return typed == (accented ? shown : format::Cp437ToBase(shown));
+                          }));
     const std::optional<format::TextPlace> place = format::PlaceOfOffset(text, layout, m.begin);
     if (place) {
       FUZZ_CHECK(place->page >= 1 && place->page <= layout.pageCount);
@@ -467,11 +473,29 @@ format::SearchPattern InputPattern(const std::uint8_t* data, std::size_t size) {
       std::string_view(reinterpret_cast<const char*>(data + size - 1 - length), length));
 }
 
+// The whole play's one-pass scan finds the searchable text's matches on
+// the pages of the layout.
+void CheckPagedScan(std::span<const std::uint8_t> text, const TopicLayout& layout,
+                    const format::SearchableText& searchable, const format::SearchPattern& pattern,
+                    std::uint8_t windowRows) {
+  std::vector<format::TextMatch> all;
+  if (searchable.FindAll(pattern, kMaxMatches, all) > kMaxMatches) return;
+  std::vector<format::PagedMatch> expected;
+  for (const format::TextMatch& m : all)
+    if (const int page = format::PageOfOffset(layout, m.begin); page != 0)
+      expected.push_back({m, static_cast<std::uint8_t>(page)});
+  std::vector<format::PagedMatch> scanned;
+  format::FindPagedMatches(text, pattern, windowRows, scanned);
+  FUZZ_CHECK(scanned == expected);
+}
+
 void SearchTopic(std::span<const std::uint8_t> text, const TopicLayout& layout,
-                 const format::SearchPattern& inputPattern, std::uint8_t cutAt, bool deep) {
+                 const format::SearchPattern& inputPattern, std::uint8_t cutAt, bool deep,
+                 std::uint8_t windowRows) {
   const format::SearchableText searchable(text);
   FUZZ_CHECK(searchable.Folded().size() <= text.size());
   CheckSearch(text, layout, searchable, inputPattern, deep);
+  CheckPagedScan(text, layout, searchable, inputPattern, windowRows);
   // A pattern cut from the text's own folded characters, where the input's
   // last byte says: it must be found.
   const std::span<const std::uint8_t> folded = searchable.Folded();
@@ -498,7 +522,7 @@ void ReadTopics(PlayFile& playFile, const playfile::ViewerSession& session,
                          {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3}},
                         layout);
     CheckLayout(playFile, session, layout);
-    SearchTopic(playfile::TopicText(playFile), layout, pattern, cutAt, deep);
+    SearchTopic(playfile::TopicText(playFile), layout, pattern, cutAt, deep, session.windowHeight);
     ShowTopic(playFile, session, static_cast<std::uint16_t>(t), layout, deep);
   }
   FUZZ_CHECK(!playfile::LoadTopic(playFile, 0).Ok());

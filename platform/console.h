@@ -40,12 +40,20 @@ class Console {
   }
   const std::vector<std::string>& LinesForTheEnd() const { return linesForTheEnd_; }
 
+  // The character of the last kKeyNoGlyph key ReadKey gave (0 before any):
+  // a typed character that code page 437 has no glyph for.
+  char32_t CharacterWithoutGlyph() const { return withoutGlyph_; }
+
   // Whether the display shows colours through the monochrome mapping
   // (MapColour); fixed for the console's life.
   virtual bool Monochrome() const { return false; }
 
+ protected:
+  void SetCharacterWithoutGlyph(char32_t c) { withoutGlyph_ = c; }
+
  private:
   std::vector<std::string> linesForTheEnd_;
+  char32_t withoutGlyph_ = 0;
 };
 
 }  // namespace platform

@@ -14,6 +14,21 @@ void HeadlessConsole::AddText(std::string_view text) {
   for (char c : text) keys_.push_back(static_cast<std::uint8_t>(c));
 }
 
+void HeadlessConsole::AddTypedText(std::string_view utf8) {
+  while (!utf8.empty()) {
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8Character(utf8, c);
+    if (length == 0) return;
+    utf8.remove_prefix(length);
+    if (const std::optional<std::uint8_t> b = UnicodeToCp437(c)) {
+      keys_.push_back(*b);
+    } else {
+      keys_.push_back(kKeyNoGlyph);
+      withoutGlyph_.push_back(c);
+    }
+  }
+}
+
 KeyWord HeadlessConsole::ReadKey(const ScreenBuffer& now) {
   int changed = 0;
   if (presented_.empty()) {
@@ -30,7 +45,10 @@ KeyWord HeadlessConsole::ReadKey(const ScreenBuffer& now) {
   if (onRead) onRead(index);
   if (next_ >= keys_.size()) throw ScriptExhausted{};
   ++keysRead_;
-  return keys_[next_++];
+  const KeyWord key = keys_[next_++];
+  if (key == kKeyNoGlyph && nextWithoutGlyph_ < withoutGlyph_.size())
+    SetCharacterWithoutGlyph(withoutGlyph_[nextWithoutGlyph_++]);
+  return key;
 }
 
 void HeadlessConsole::EndProgram(int exitCode, const ScreenBuffer* keptScreen,

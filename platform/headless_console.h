@@ -28,6 +28,9 @@ class HeadlessConsole : public Console {
   void AddKeys(const std::vector<KeyWord>& keys);
   // Keys for a text: each byte a character key.
   void AddText(std::string_view text);
+  // Keys for a UTF-8 text as a terminal's decoder gives them: a character
+  // without a code page 437 glyph as kKeyNoGlyph, which then tells it.
+  void AddTypedText(std::string_view utf8);
 
   KeyWord ReadKey(const ScreenBuffer& screen) override;
   [[noreturn]] void EndProgram(int exitCode, const ScreenBuffer* keptScreen,
@@ -51,6 +54,8 @@ class HeadlessConsole : public Console {
  private:
   std::vector<KeyWord> keys_;
   std::size_t next_ = 0;
+  std::vector<char32_t> withoutGlyph_;  // of the kKeyNoGlyph keys added, in order
+  std::size_t nextWithoutGlyph_ = 0;
   int keysRead_ = 0;
   std::vector<ScreenBuffer> presented_;
   std::vector<int> cellsChanged_;

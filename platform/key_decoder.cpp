@@ -372,10 +372,23 @@ void KeyDecoder::StepUtf8(std::uint8_t byte, std::vector<KeyWord>& keys) {
   // C1 controls (xterm's 8-bit CSI c2 9b among them) are no keys.
   if (cp < 0xA0) return;
   std::optional<std::uint8_t> b = UnicodeToCp437(cp);
+  if (!b) {
+    // A text prompt writes it as it can (a letter as its base letters) or
+    // says it has no form; everywhere else it is a key bound to nothing.
+    withoutGlyph_.push_back(cp);
+    keys.push_back(kKeyNoGlyph);
+    return;
+  }
   // The glyphs of the control bytes (an arrow, a smiley) would come out as
   // Ctrl keys or Esc; a typed or pasted glyph must not act as a command.
-  if (!b || *b < 0x20 || *b == 0x7F) return;
+  if (*b < 0x20 || *b == 0x7F) return;
   keys.push_back(*b);
+}
+
+std::vector<char32_t> KeyDecoder::TakeCharactersWithoutGlyph() {
+  std::vector<char32_t> taken;
+  taken.swap(withoutGlyph_);
+  return taken;
 }
 
 }  // namespace platform

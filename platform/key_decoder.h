@@ -8,7 +8,9 @@
 // Key words: a character key gives its CP437 byte in the low byte and 0 in
 // the high byte (Enter 13, Backspace 8, Tab 9, Esc 27, 'a' 0x61). A key
 // without a character gives 0 in the low byte and its scan code in the
-// high byte (F1 0x3B00, Alt+F1 0x6800, Alt+A 0x1E00, Up 0x4800).
+// high byte (F1 0x3B00, Alt+F1 0x6800, Alt+A 0x1E00, Up 0x4800). A typed
+// UTF-8 character without a CP437 glyph gives kKeyNoGlyph, and its code
+// point is kept for TakeCharactersWithoutGlyph.
 //
 // It also knows the keyboard enhancement protocol's forms (CSI code ; mods u,
 // which terminals send once asked with flag 1, "disambiguate escape codes")
@@ -60,6 +62,10 @@ class KeyDecoder {
   // when nothing is held.
   void Timeout(std::int64_t nowMs, std::vector<KeyWord>& keys);
 
+  // The characters of the kKeyNoGlyph keys given since the last call, in
+  // order; the caller takes them with the keys.
+  std::vector<char32_t> TakeCharactersWithoutGlyph();
+
   // Whether bytes are held that only more input or Timeout can resolve.
   bool Pending() const { return state_ != State::Ground; }
 
@@ -104,6 +110,7 @@ class KeyDecoder {
   std::int64_t lastByteMs_ = 0;
   Protocol protocol_ = Protocol::Unknown;
   bool attributesSeen_ = false;
+  std::vector<char32_t> withoutGlyph_;
 };
 
 }  // namespace platform

@@ -37,6 +37,9 @@ inline constexpr std::uint8_t kScanF11 = 0x85;
 inline constexpr std::uint8_t kScanMouseLeft = 0xEF;
 inline constexpr std::uint8_t kScanMouseRight = 0xEE;
 inline constexpr std::uint8_t kScanMouseBoth = 0xED;
+// A typed character that code page 437 has no glyph for: the console tells
+// which (Console::CharacterWithoutGlyph). Bound to no command.
+inline constexpr std::uint8_t kScanNoGlyph = 0xEC;
 
 // Key words of the extended keys above.
 inline constexpr KeyWord kKeyF1 = ExtendedKey(kScanF1);
@@ -56,6 +59,7 @@ inline constexpr KeyWord kKeyAltF1 = ExtendedKey(kScanAltF1);
 inline constexpr KeyWord kKeyAltF2 = ExtendedKey(kScanAltF2);
 inline constexpr KeyWord kKeyAltF3 = ExtendedKey(kScanAltF3);
 inline constexpr KeyWord kKeyF11 = ExtendedKey(kScanF11);
+inline constexpr KeyWord kKeyNoGlyph = ExtendedKey(kScanNoGlyph);
 
 // Character keys.
 inline constexpr KeyWord kKeyEnter = 0x0D;

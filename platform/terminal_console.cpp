@@ -112,9 +112,14 @@ class TerminalConsole final : public Console {
         TraceKey(k);
         keys_.push_back(k);
       }
+      for (const char32_t c : decoder_.TakeCharactersWithoutGlyph()) withoutGlyph_.push_back(c);
     }
     KeyWord key = keys_.front();
     keys_.pop_front();
+    if (key == kKeyNoGlyph && !withoutGlyph_.empty()) {
+      SetCharacterWithoutGlyph(withoutGlyph_.front());
+      withoutGlyph_.pop_front();
+    }
     return key;
   }
 
@@ -160,6 +165,7 @@ class TerminalConsole final : public Console {
       if (n <= 0) return;
       decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), NowMs(), dropped);
       dropped.clear();
+      decoder_.TakeCharactersWithoutGlyph();
     }
   }
 
@@ -259,6 +265,7 @@ class TerminalConsole final : public Console {
   KeyDecoder decoder_;
   Renderer renderer_;
   std::deque<KeyWord> keys_;
+  std::deque<char32_t> withoutGlyph_;  // of the kKeyNoGlyph keys in keys_, in order
   bool resized_ = false;
   int traceFd_;
   bool monochrome_;

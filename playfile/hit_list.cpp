@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "format/text_search.h"
-#include "platform/memory_service.h"
 #include "playfile/scene_viewer.h"
 #include "playfile/topic_list_blocks.h"
 #include "tui/pick_list.h"
@@ -17,43 +16,64 @@ namespace playfile {
 
 namespace {
 
-// The characters of a topic as a row of the list shows them: the searchable
-// text's characters (format/text_search.h) in their own letter case, line
-// ends, page breaks and runs of blanks as one blank; with the text offset of
-// each. Both as large as the topic, from the memory service.
-struct VisibleText {
-  platform::ServiceVector<char> chars;
-  platform::ServiceVector<std::uint32_t> offsets;
+// The columns of a row: a blank, the topic's name cut to its column, the
+// page, and the text around the hit, the hit at a fixed column of it.
+struct RowColumns {
+  std::size_t name;     // the name's column
+  std::size_t before;   // of the text before the hit
+  std::size_t context;  // of the text around the hit, the hit included
 };
 
-VisibleText VisibleTextOf(std::span<const std::uint8_t> text) {
-  const format::SearchableText searchable(text);
-  const std::span<const std::uint8_t> folded = searchable.Folded();
-  const std::span<const std::uint32_t> offsets = searchable.Offsets();
-  VisibleText visible;
-  visible.chars.resize(folded.size());
-  for (std::size_t k = 0; k < folded.size(); ++k)
-    visible.chars[k] = folded[k] == ' ' ? ' ' : static_cast<char>(text[offsets[k]]);
-  visible.offsets.assign(offsets.begin(), offsets.end());
-  return visible;
+constexpr std::size_t kMostNameColumn = 16;
+constexpr std::size_t kPageColumn = 4;  // "p.49"
+
+RowColumns ColumnsOf(std::size_t width) {
+  RowColumns c{};
+  c.name = std::min(kMostNameColumn, width * 2 / 5);
+  const std::size_t fixed = 1 + c.name + 2 + kPageColumn + 2;
+  c.context = width > fixed ? width - fixed : 0;
+  c.before = c.context / 3;
+  return c;
 }
 
-std::string RowText(const std::string& topicName, const SearchHit& hit, const VisibleText& visible,
-                    std::size_t width) {
-  std::string row = " " + topicName + "  p." + std::to_string(hit.page) + "  ";
-  if (row.size() >= width) return row.substr(0, width);
-  const std::size_t room = width - row.size();
-  const auto& offsets = visible.offsets;
-  const auto at = [&](std::size_t offset) {
-    return static_cast<std::size_t>(std::lower_bound(offsets.begin(), offsets.end(), offset) -
-                                    offsets.begin());
-  };
-  const std::size_t first = at(hit.match.begin);
-  const std::size_t length = at(hit.match.end) - first;
-  const std::size_t before = length < room ? std::min(first, (room - length) / 2) : 0;
-  const std::string_view chars(visible.chars.data(), visible.chars.size());
-  if (first - before < chars.size()) row += chars.substr(first - before, room);
-  return row;
+std::string Padded(std::string s, std::size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+// The rows of the hits of one topic, in text order, appended to `rows`:
+// the text around each read in one pass over the topic's characters (a
+// copy of the reading goes on past the hit for the text after it).
+void AddTopicRows(std::span<const std::uint8_t> text, const std::string& topicName,
+                  std::span<const SearchHit> hits, std::size_t width,
+                  std::vector<std::string>& rows) {
+  const RowColumns columns = ColumnsOf(width);
+  const std::string name = " " + Padded(topicName.substr(0, columns.name), columns.name) + "  ";
+  format::ShownCharacters shown(text);
+  // The last columns.before characters before the reading, in a ring that
+  // starts at `next`, blanks before the text's first.
+  std::string ring(columns.before, ' ');
+  std::size_t next = 0;
+  for (const SearchHit& hit : hits) {
+    for (; shown.More() && shown.Offset() < hit.match.begin; shown.Advance()) {
+      if (ring.empty()) continue;
+      ring[next] = static_cast<char>(shown.Character());
+      if (++next == ring.size()) next = 0;
+    }
+    std::string row;
+    row.reserve(width);
+    row += name;
+    row += Padded("p." + std::to_string(hit.page), kPageColumn);
+    row += "  ";
+    const std::size_t contextEnd = row.size() + columns.context;
+    row.append(ring, next);
+    row.append(ring, 0, next);
+    for (format::ShownCharacters after = shown; after.More() && row.size() < contextEnd;
+         after.Advance())
+      row += static_cast<char>(after.Character());
+    row.resize(std::min(row.size(), width));
+    rows.push_back(std::move(row));
+  }
 }
 
 }  // namespace
@@ -75,12 +95,12 @@ std::size_t RowWidth(const PlayFile& playFile) {
   return static_cast<std::size_t>(std::max(playFile.header.windowWidth - 3, 0));
 }
 
-// The visible text of a topic whose hits were known before this search:
-// read for its rows.
-VisibleText VisibleTextOfTopic(const PlayFile& playFile, std::uint16_t topic) {
+// The text of a topic whose hits were known before this search: read for
+// its rows.
+std::vector<std::uint8_t> TextOfTopic(const PlayFile& playFile, std::uint16_t topic) {
   std::vector<std::uint8_t> text(playFile.header.bufferSize);
   if (!ReaderOf(playFile).LoadTopic(topic, text).Ok()) return {};
-  return VisibleTextOf(text);
+  return text;
 }
 
 }  // namespace
@@ -93,20 +113,23 @@ ListedHits FindListedHits(const PlayFile& playFile, const ViewerSession& session
   const std::size_t width = RowWidth(playFile);
   // The rows are made from the text each topic was searched in; a topic
   // answered from the store is read for them.
-  format::VisitPlayHits(
-      search, [&](std::span<const SearchHit> hits, const format::ReadTopic* read) {
-        PlayHits& all = listed.hits;
-        all.total += hits.size();
-        const std::size_t room = kMostListedHits - all.hits.size();
-        if (room == 0) return;
-        hits = hits.first(std::min(room, hits.size()));
-        all.hits.insert(all.hits.end(), hits.begin(), hits.end());
-        const std::uint16_t topic = hits.front().topic;
-        const VisibleText visible =
-            read != nullptr ? VisibleTextOf(read->text) : VisibleTextOfTopic(playFile, topic);
-        const std::string name = TopicName(playFile, topic);
-        for (const SearchHit& hit : hits) listed.rows.push_back(RowText(name, hit, visible, width));
-      });
+  format::VisitPlayHits(search,
+                        [&](std::span<const SearchHit> hits, const format::ReadTopic* read) {
+                          PlayHits& all = listed.hits;
+                          all.total += hits.size();
+                          const std::size_t room = kMostListedHits - all.hits.size();
+                          if (room == 0) return;
+                          hits = hits.first(std::min(room, hits.size()));
+                          all.hits.insert(all.hits.end(), hits.begin(), hits.end());
+                          const std::uint16_t topic = hits.front().topic;
+                          const std::string name = TopicName(playFile, topic);
+                          if (read != nullptr) {
+                            AddTopicRows(read->text, name, hits, width, listed.rows);
+                          } else {
+                            const std::vector<std::uint8_t> text = TextOfTopic(playFile, topic);
+                            AddTopicRows(text, name, hits, width, listed.rows);
+                          }
+                        });
   return listed;
 }
 
@@ -136,7 +159,11 @@ void SearchFromTopicList(tui::Screen& screen, PlayFile& playFile, ViewerSession&
                          tui::SearchHistory& history, tui::PickList& topicList,
                          const tui::PromptPlace& line, char key) {
   PlaySearchState& search = session.search;
-  if (!ReadPlaySearch(screen, line, history, search, key)) return;
+  std::string message;
+  if (!ReadPlaySearch(screen, line, history, search, key, &message)) {
+    if (!message.empty()) topicList.ShowMessageUntilKey(line, message);
+    return;
+  }
   const ListedHits listed = FindListedHits(playFile, session, search.hits);
   if (listed.hits.total == 0) {
     topicList.ShowMessageUntilKey(line, NotFoundMessage(search.text));

@@ -53,10 +53,13 @@ ListedHits FindListedHits(const PlayFile& playFile, const ViewerSession& session
 TopicListSearch TopicListSearchOf(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                                   tui::SearchHistory& history);
 
-// The list of the hits, as SearchFromTopicList runs it. A row holds at most
-// the window's width of characters: a blank, the topic's name, "  p.N  " and
-// the visible text around the hit (line ends and runs of blanks as one
-// blank), the hit in the middle when there is room for it.
+// The list of the hits, as SearchFromTopicList runs it. A row holds the
+// window's width of characters, less three: a blank, the topic's name cut
+// to a column of its own (at most 16, two fifths of the row), "  p.N" in a
+// column of four, two blanks, and the visible text around the hit (line ends
+// and runs of blanks as one blank), the hit's first character at a fixed
+// column, a third of the way into that text, so that the hits of one topic
+// tell themselves apart by what surrounds them.
 void RunHitList(tui::Screen& screen, PlayFile& playFile, ViewerSession& session,
                 tui::SearchHistory& history, const ListedHits& listed);
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/typed_text.h"
+
 namespace playfile {
 
 format::SearchWindow ViewerWindow(const ViewerSession& session) {
@@ -59,9 +61,16 @@ std::vector<format::TextMatch> TopicMatches(const PlayFile& playFile, const View
 }
 
 bool ReadPlaySearch(tui::Screen& screen, const tui::PromptPlace& line, tui::SearchHistory& history,
-                    PlaySearchState& search, char lead) {
-  const std::optional<std::string> typed = tui::ReadSearchText(screen, line, history, lead);
-  if (!typed) return false;
+                    PlaySearchState& search, char lead, std::string* message) {
+  char32_t withoutForm = 0;
+  const std::optional<std::string> typed =
+      tui::ReadSearchText(screen, line, history, lead, &withoutForm);
+  if (!typed) {
+    // The screen shows code page 437 only: the character by its code.
+    if (withoutForm != 0 && message != nullptr)
+      *message = platform::NotInAlphabetMessage(withoutForm, false);
+    return false;
+  }
   if (!typed->empty()) {
     history.Add(*typed);
     search.Begin(*typed);

@@ -83,9 +83,12 @@ std::vector<format::TextMatch> TopicMatches(const PlayFile& playFile, const View
 // play's search and goes on the history, Enter on an empty line keeps the
 // last one; either way the search's direction becomes backward for '?',
 // forward for '/'. True when there is a search to run; false for Esc, and
-// for an empty line before any search (the direction then stays).
+// for an empty line before any search (the direction then stays). False
+// too for a typed character with no form in the play's alphabet: `message`
+// (when not null) then says so ("Not in the play's alphabet: U+0436"); it is
+// left as it is otherwise.
 bool ReadPlaySearch(tui::Screen& screen, const tui::PromptPlace& line, tui::SearchHistory& history,
-                    PlaySearchState& search, char lead = '/');
+                    PlaySearchState& search, char lead = '/', std::string* message = nullptr);
 
 // The message of a search that found nothing.
 std::string NotFoundMessage(const std::string& text);

@@ -30,11 +30,11 @@ std::uint8_t ColourOf(RenditionColour source, std::uint8_t cellAttr, const Viewe
 
 // In the order of Rendition; see the header for why each looks as it does.
 const std::array<RenditionEntry, kRenditionCount> kRenditions = {{
-    {Rendition::kCrossRef, RenditionColour::kCrossRef, kB, kB},
-    {Rendition::kSelectedCrossRef, RenditionColour::kSelected, kB | kU, kB | kU},
-    {Rendition::kCurrentHit, RenditionColour::kCellSwapped, 0, kR},
+    {Rendition::kCrossRef, RenditionColour::kCrossRef, 0, kB},
+    {Rendition::kSelectedCrossRef, RenditionColour::kSelected, 0, kB | kU},
+    {Rendition::kCurrentHit, RenditionColour::kCellSwapped, kB, kR},
     {Rendition::kOtherHit, RenditionColour::kCell, kU, kU | kR},
-    {Rendition::kCue, RenditionColour::kText, kB | kR, kB | kR},
+    {Rendition::kCue, RenditionColour::kText, kB | kU, kB | kR},
     {Rendition::kHiddenCells, RenditionColour::kText, kU | kR, kU},
 }};
 

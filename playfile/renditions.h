@@ -1,18 +1,21 @@
 // Every rendition the reader draws a page's cells in beside the plain text,
 // in one table: how each shows on a colour display and on a monochrome one
-// (NO_COLOR). The colours come from the viewer's colours, which the reader
-// may set to anything, so no two renditions are told apart by colour alone:
-// each has look flags of its own (platform::kLook, bold, underline,
-// reverse), and a monochrome display shows the flags alone. On a character
-// cell no two renditions look alike in any colour setting or in monochrome;
-// a blank shows underline and reverse only.
+// (NO_COLOR).
+//
+// On a colour display the glossary words keep what the colour editor sets:
+// their two colours and nothing more, so that a page without a search looks
+// as it always has. Every other rendition has look flags of its own
+// (platform::kLook: bold, underline, reverse), which no colour setting
+// gives, so a hit or a rehearsal's cell never looks like a glossary word or
+// like plain text, whatever the colours. A monochrome display shows the
+// flags alone, and there every rendition has flags of its own.
 //
 //   rendition           colour display                       monochrome
-//   cross-reference     unselected-word colour, bold         bold
-//   selected word       selected-word colour, bold+underline bold+underline
-//   current hit         the cell's colours swapped           reverse
+//   cross-reference     unselected-word colour               bold
+//   selected word       selected-word colour                 bold+underline
+//   current hit         the cell's colours swapped, bold     reverse
 //   other hit           the cell's colour, underline         underline+reverse
-//   cue (rehearsal)     text colour, bold+reverse            bold+reverse
+//   cue (rehearsal)     text colour, bold+underline          bold+reverse
 //   hidden (rehearsal)  text colour, underline+reverse       underline
 //
 // The current hit's swapped colours are reverse video of whatever colour the

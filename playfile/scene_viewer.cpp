@@ -284,7 +284,8 @@ bool CarryOutSearchKey(ViewerState& v, std::uint8_t key) {
   // Esc at the prompt leaves the page as it was; 'n' and 'N' before the
   // first search do nothing. A new text starts from the top of the page.
   const bool prompt = key == '/' || key == '?';
-  if (prompt && !ReadPlaySearch(v.screen, SearchLine(v), v.history, search, static_cast<char>(key)))
+  if (prompt && !ReadPlaySearch(v.screen, SearchLine(v), v.history, search, static_cast<char>(key),
+                                &v.message))
     return true;
   if (search.text.empty()) return true;
   const bool newPattern = !std::ranges::equal(search.hits.Pattern().Folded(), v.matchesPattern);

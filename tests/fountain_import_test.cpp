@@ -658,6 +658,11 @@ TEST(FountainImport, PagesEndWhereAPrintedScriptEndsThem) {
        {"Word 5.", "(MORE)"},
        {"BRAM", "Word 6."},
        {20, false, false}},
+      {"a cue that wraps to more lines than a cue has is not shown again",
+       Filler(10) + Speech("@BRAM AND ALL THE CREW OF THE BOAT", 15),
+       {"Word 7.", "(MORE)"},
+       {"Word 8.", "Word 9."},
+       {20, false, false}},
       {"a parenthetical never ends a page",
        Filler(18) + "BRAM\nWord 1.\nWord 2.\n(beat)\nWord 3.\n",
        {"Word 2.", "(MORE)"},
@@ -767,20 +772,6 @@ TEST(FountainImport, APartEndsItsPagesByTheSameRules) {
       << Shown(r, 401);
   EXPECT_NE(Shown(r, 401).find("[[BRAM|403]] \xFA 30 speeches\n"), std::string::npos)
       << Shown(r, 401);
-}
-
-// A cue that takes a page or more of rows is not shown again over each page
-// of its speech, which would then show a line a page.
-TEST(FountainImport, ACueLongerThanAPageIsNotShownAgain) {
-  std::string script = "@";
-  for (int k = 0; k < 60; ++k) script += "NAME ";
-  script += "\n";
-  for (int k = 1; k <= 60; ++k) script += "Word " + std::to_string(k) + ".\n";
-  const Imported r = Import(script, {20, false, false});
-  ASSERT_TRUE(r.ok);
-  const std::vector<std::vector<std::string>> pages = PagesOf(r, 1);
-  EXPECT_LE(pages.size(), 6u) << Shown(r, 1);
-  EXPECT_EQ(LaidOutPages(r)[0], static_cast<int>(pages.size()));
 }
 
 // A part whose last page would be full to its foot with a cut speech: that

@@ -149,8 +149,6 @@ const Case kDropped[] = {
     {"\x1b[[Z", {}},                       // CSI [ with an unknown final
     {"\xc2\x9b", {}},                      // xterm's 8-bit CSI for Alt+Esc
     {"\xc2\x85\xc2\x90", {}},              // other C1 controls
-    {"\xe2\x82\xac", {}},                  // euro sign: no CP437 form
-    {"\xf0\x9f\x98\x80", {}},              // emoji
     {"\xe2\x86\x90\xe2\x98\xba", {}},      // arrow and smiley glyphs: no Ctrl keys by paste
     {"\xc0\xaf\xed\xa0\x80", {}},          // overlong form, surrogate
     {"\x80\xbf\xff\xfe", {}},              // stray continuation and invalid bytes
@@ -165,6 +163,18 @@ const Case kDropped[] = {
 TEST(KeyDecoderTest, DropsUnknownAndBrokenBytesWhole) {
   for (const Case& c : kDropped)
     EXPECT_EQ(Hex(DecodeAll(c.bytes)), Hex(c.keys)) << testing::PrintToString(std::string(c.bytes));
+}
+
+// A character without a CP437 glyph is a key of its own, which tells the
+// character: the prompt writes a letter as its base letters or says it has
+// no form.
+TEST(KeyDecoderTest, ACharacterWithoutAGlyphIsTheNoGlyphKeyAndTellsWhich) {
+  KeyDecoder d;
+  Keys keys;
+  d.Feed("a\xe2\x82\xac\xc3\x8b\xf0\x9f\x98\x80", 0, keys);
+  EXPECT_EQ(Hex(keys), Hex(Keys{'a', kKeyNoGlyph, kKeyNoGlyph, kKeyNoGlyph}));
+  EXPECT_EQ(d.TakeCharactersWithoutGlyph(), (std::vector<char32_t>{0x20AC, 0xCB, 0x1F600}));
+  EXPECT_TRUE(d.TakeCharactersWithoutGlyph().empty());
 }
 
 TEST(KeyDecoderTest, BrokenSequenceGivesBackOnlyTheByteThatBrokeIt) {

@@ -1,12 +1,12 @@
 // The renditions of the reader's pages: in any colours the reader may set,
-// and in monochrome, no two look alike, and a hit is seen on any text.
+// and in monochrome, no two look alike (but for the glossary words in
+// colours the reader makes alike), and a hit is seen on any text.
 #include "playfile/renditions.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <set>
-#include <utility>
 
 #include "platform/colour_map.h"
 #include "platform/screen_buffer.h"
@@ -50,16 +50,24 @@ TEST(RenditionsTest, NoTwoLookAlikeInAnyColoursOrInMonochrome) {
   for (const auto& setting : kSettings) {
     SCOPED_TRACE(setting.what);
     const std::uint8_t text = setting.colours.textAttr;
-    std::set<std::pair<int, int>> colour;
+    std::set<int> flags;
     std::set<int> mono;
     for (int r = 0; r < playfile::kRenditionCount; ++r) {
       const auto rendition = static_cast<Rendition>(r);
       const CellLook c = playfile::RenditionLook(rendition, text, setting.colours, false);
       const CellLook m = playfile::RenditionLook(rendition, text, setting.colours, true);
-      EXPECT_TRUE(colour.insert({c.attr, c.look}).second) << r;
       EXPECT_TRUE(mono.insert(MonochromeShown(m)).second) << r;
-      // Plain text has no flags: none looks like it.
-      EXPECT_FALSE(c.attr == text && c.look == 0) << r;
+      // The glossary words show the colours the reader set, as a page always
+      // has; every other rendition has flags of its own, which no colour
+      // setting gives, so it looks like no other and not like plain text.
+      if (rendition == Rendition::kCrossRef || rendition == Rendition::kSelectedCrossRef) {
+        EXPECT_EQ(c.look, 0) << r;
+        EXPECT_EQ(c.attr, rendition == Rendition::kCrossRef ? setting.colours.crossRefAttr
+                                                            : setting.colours.selectedCrossRefAttr);
+      } else {
+        EXPECT_NE(c.look, 0) << r;
+        EXPECT_TRUE(flags.insert(c.look).second) << r;
+      }
     }
   }
 }

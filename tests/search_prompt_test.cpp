@@ -65,4 +65,20 @@ TEST_F(SearchPrompt, UpAndDownRecallEarlierSearches) {
   EXPECT_EQ(Read({'x', kKeyUp, kKeyDown, platform::kKeyEnter}, history), "x");
 }
 
+// Typed as a terminal sends them: a letter without a glyph is written as its
+// base letters, a typographic dash as its plain form, and a character with
+// neither ends the prompt, given back to be said.
+TEST_F(SearchPrompt, ACharacterWithoutAGlyphIsWrittenAsItsFormOrEndsThePrompt) {
+  char32_t withoutForm = 0;
+  console.AddTypedText("\xc5\x92uvre \xe2\x80\x94 ZO\xc3\x8b");  // Œuvre — ZOË
+  console.AddKeys({platform::kKeyEnter});
+  EXPECT_EQ(tui::ReadSearchText(screen, place, {}, '/', &withoutForm), "OEuvre -- ZOE");
+  EXPECT_EQ(withoutForm, 0u);
+  console.AddTypedText("a\xd0\xb6");  // aж
+  console.AddKeys({'b', platform::kKeyEnter});
+  EXPECT_EQ(tui::ReadSearchText(screen, place, {}, '/', &withoutForm), std::nullopt);
+  EXPECT_EQ(withoutForm, U'\x436');
+  EXPECT_EQ(console.KeysLeft(), 2u);  // the prompt ended at the character
+}
+
 }  // namespace

@@ -61,13 +61,13 @@ TEST_F(TopicListSearchTest, EveryHitIsListedAndEnterOpensTheViewerOnItUntilItIsL
                                                             kKeyEsc, kKeyEsc}),
             0);
   EXPECT_EQ(RowText(After(5), 3, 1, 8), "╘═/salt ");
-  // The list of hits over the viewer's window, the hit in the middle of
-  // the text around it.
+  // The list of hits over the viewer's window: the name in a column of its
+  // own, the page, and the hit at a fixed column of the text around it.
   const ScreenBuffer& list = After(6);
   EXPECT_EQ(RowText(list, 1, 1, 40), "╒══════════ 3 hits for salt ═══════════╕");
-  EXPECT_EQ(RowText(list, 2, 2, 39), " Act I Scene 1  p.1  tair. Salt on th ");
-  EXPECT_EQ(RowText(list, 3, 2, 39), " Act I Scene 1  p.2   more salt here. ");
-  EXPECT_EQ(RowText(list, 4, 2, 39), " Act I Scene 2  p.1  ad of salt and t ");
+  EXPECT_EQ(RowText(list, 2, 2, 39), " Act I Scene 1   p.1   ir. Salt on th ");
+  EXPECT_EQ(RowText(list, 3, 2, 39), " Act I Scene 1   p.2   ore salt here. ");
+  EXPECT_EQ(RowText(list, 4, 2, 39), " Act I Scene 2   p.1    of salt and t ");
   EXPECT_EQ(RowText(list, 5, 1, 40), "╘══════════════════════════════════════╛");
   EXPECT_EQ(HitAttrs(list, 2, 2, 3), "SSS");
   // Enter on the second: its page with the hit; n goes on from it.
@@ -110,6 +110,53 @@ TEST_F(TopicListSearchTest, EscAtThePromptAndASearchWithoutHitsLeaveTheListAsItW
   EXPECT_EQ(history.Entries(), (std::vector<std::string>{"xyz"}));
 }
 
+// A topic of a long name, as an import gives them, with two hits on one
+// line, and a name with a letter the code page has only with its accent.
+constexpr char kGullsPlay[] = R"(@width 40
+@namesize 40
+@list 1 2 400
+@topic 1 I.2 Lighthouse gallery, continuous
+Oh the gulls go out and the gulls come in.
+@topic 2 Zoë
+ZOE  I saw them. Zoë saw them.
+@name 400 Next Act/Scene
+)";
+
+TEST_F(TopicListSearchTest, EachRowTellsItsHitApartByTheTextAroundItUnderANameCutShort) {
+  OpenPlay* p = Open(kGullsPlay, 1, 10);
+  EXPECT_EQ(Choose(p, Search("gulls") + std::vector<KeyWord>{kKeyEsc, kKeyEsc}), 0);
+  const ScreenBuffer& list = After(7);
+  EXPECT_EQ(RowText(list, 1, 1, 40), "╒══════════ 2 hits for gulls ══════════╕");
+  EXPECT_EQ(RowText(list, 2, 2, 39), " I.2 Lighthouse  p.1   the gulls go o ");
+  EXPECT_EQ(RowText(list, 3, 2, 39), " I.2 Lighthouse  p.1   the gulls come ");
+}
+
+// Typed as a terminal sends it: Ë, which the code page lacks, is searched
+// as E and finds E and ë alike; ж, which no play can hold, is said on the
+// prompt's line until the next key, and nothing is searched.
+TEST_F(TopicListSearchTest, ALetterTheCodePageLacksIsItsBaseLetterAndOneWithNoFormIsSaid) {
+  OpenPlay* p = Open(kGullsPlay, 1, 10);
+  QueueKeys({'/'});
+  console.AddTypedText("ZO\xc3\x8b");
+  console.AddKeys({kKeyEnter, kKeyEsc, '/'});
+  console.AddTypedText("\xd0\xb6");
+  console.AddKeys({kKeyRight, kKeyEsc});
+  EXPECT_EQ(playfile::PickTopic(screen, *p->file, p->session, 1, 1, 14, 4,
+                                playfile::TopicListSearchOf(screen, *p->file, p->session, history))
+                .topic,
+            0);
+  EXPECT_EQ(RowText(After(4), 3, 1, 8), "╘═/ZOE  ");
+  std::vector<std::string> list;
+  for (int row = 1; row <= 3; ++row) list.push_back(RowText(After(5), row, 1, 40));
+  EXPECT_EQ(list,
+            (std::vector<std::string>{"╒═══════════ 2 hits for ZOE ═══════════╕",
+                                      "│ Zo\xc3\xab             p.1       ZOE I saw  │",
+                                      "│ Zo\xc3\xab             p.1   em. Zo\xc3\xab saw th │"}));
+  EXPECT_EQ(RowText(After(8), 3, 1, 40), "╘═Not in the play's alphabet: U+0436    ");
+  EXPECT_EQ(RowText(After(9), 3, 1, 40), RowText(After(0), 3, 1, 40));
+  EXPECT_EQ(history.Entries(), (std::vector<std::string>{"ZOE"}));
+}
+
 std::string ManyHitsPlay() {
   std::string s = "@width 40\n@list 1 400\n@topic 1 Many\n";
   for (int line = 0; line < 40; ++line) s += "x x x x x x x x x x x x x x x x x\n";  // 17 a line
@@ -121,7 +168,7 @@ TEST_F(TopicListSearchTest, MoreThanFiveHundredHitsListTheFirstFiveHundredAndThe
   EXPECT_EQ(Choose(p, Search("X") + std::vector<KeyWord>{kKeyEnd, kKeyEsc, kKeyEsc}), 0);
   EXPECT_EQ(RowText(After(3), 1, 1, 40), "╒════ first 500 of 680 hits for X ═════╕");
   // The 500th: the 7th x of line 30, on page 4 (eight lines a page).
-  EXPECT_EQ(RowText(After(4), 9, 2, 20), " Many  p.4  x x x x");
+  EXPECT_EQ(RowText(After(4), 9, 2, 39), " Many            p.4   x x x x x x x  ");
 }
 
 TEST(PlaySearchTest, HitsOnPagesBeyondTheRecordedOnesAreLeftOut) {

@@ -183,6 +183,25 @@ TEST_F(ViewerSearchTest, NotFoundIsSaidUntilTheNextKeyAndAnEmptyPromptRepeatsThe
   EXPECT_EQ(history.Entries(), (std::vector<std::string>{"xyz", "salt"}));
 }
 
+// Typed as a terminal sends them: Ş, which the code page lacks, is searched
+// as S; ж, which no play can hold, is said on the bottom line by its code
+// until the next key, and nothing is searched.
+TEST_F(ViewerSearchTest, ALetterTheCodePageLacksIsItsBaseLetterAndOneWithNoFormIsSaid) {
+  QueueKeys({'/'});
+  console.AddTypedText(
+      "\xc5\x9e"
+      "ALT");  // ŞALT
+  console.AddKeys({kKeyEnter, '/'});
+  console.AddTypedText("\xd0\xb6");
+  console.AddKeys({'x', kKeyEsc});
+  EXPECT_TRUE(playfile::ViewTopic(screen, *play->file, play->session, 1, history));
+  EXPECT_EQ(RowText(After(5), kBottom, 3, 7), "/SALT");
+  EXPECT_EQ(HitAttrs(After(6), 3, 3, 4), "RRRR");
+  EXPECT_EQ(RowText(After(8), kBottom, 1, 38), "╘═Not in the play's alphabet: U+0436  ");
+  EXPECT_EQ(BottomLine(After(9)), BottomLine(After(0)));
+  EXPECT_EQ(history.Entries(), (std::vector<std::string>{"SALT"}));
+}
+
 TEST_F(ViewerSearchTest, ThePromptSendsOneByteForEachCharacterTyped) {
   EXPECT_TRUE(
       View(1, std::vector<KeyWord>{'/'} + Typed("salt") + std::vector<KeyWord>{kKeyEsc, kKeyEsc}));
@@ -283,14 +302,14 @@ No salt here? Yes: salt.
 @name 400 Next Act/Scene
 )";
 
-// One letter a cell: t text, R the current hit, o another hit, ? else.
+// One letter a cell: t text, R the current hit (swapped, bold), o another hit, ? else.
 std::string HitMarks(const ScreenBuffer& s, int row, int column, int length) {
   std::string marks;
   for (int c = column; c < column + length; ++c) {
     const platform::Cell& cell = s.At(c, row);
     if (cell.attr == kColours.textAttr && cell.look == 0)
       marks += 't';
-    else if (cell.attr == 0x71 && cell.look == 0)
+    else if (cell.attr == 0x71 && cell.look == platform::kLookBold)
       marks += 'R';
     else if (cell.attr == kColours.textAttr && cell.look == platform::kLookUnderline)
       marks += 'o';

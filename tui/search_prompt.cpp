@@ -4,6 +4,7 @@
 
 #include "platform/key_tables.h"
 #include "platform/key_word.h"
+#include "platform/typed_text.h"
 
 namespace tui {
 namespace {
@@ -38,7 +39,8 @@ void SearchHistory::Add(const std::string& text) {
 }
 
 std::optional<std::string> ReadSearchText(Screen& screen, const PromptPlace& place,
-                                          const SearchHistory& history, char lead) {
+                                          const SearchHistory& history, char lead,
+                                          char32_t* withoutForm) {
   if (place.width < 2 || !OnScreen(place)) return std::nullopt;
   std::vector<platform::Cell> saved(static_cast<std::size_t>(place.width));
   screen.SaveScreenCells(place.left, place.row, place.left + place.width - 1, place.row,
@@ -57,6 +59,15 @@ std::optional<std::string> ReadSearchText(Screen& screen, const PromptPlace& pla
       break;
     }
     if (key == platform::kKeyEsc) break;
+    if (key == platform::kKeyNoGlyph) {
+      const char32_t c = screen.Console().CharacterWithoutGlyph();
+      if (const std::optional<std::string> form = platform::TypedCharacterForm(c)) {
+        text += *form;
+        continue;
+      }
+      if (withoutForm != nullptr) *withoutForm = c;
+      break;
+    }
     if (key == platform::key_tables::kBackspaceKey) {
       if (!text.empty()) text.pop_back();
     } else if (key == kCtrlU) {

@@ -37,13 +37,16 @@ struct PromptPlace {
 // Reads a search text: `lead` ('/' or '?') and the text in place.attr, the
 // cursor after it.
 // Printable characters add (as the key decoder gives them, in code page
-// 437), Backspace takes the last away, Ctrl+U clears, Up and Down step
+// 437; a character without a glyph there as platform::TypedCharacterForm
+// writes it: 'Ë' adds "E"), Backspace takes the last away, Ctrl+U clears, Up and Down step
 // through `history` (Down past the newest gives the text being typed back),
 // Esc gives nothing, Enter the text (which may be empty). A text longer than
 // the line shows its end. The cells and the cursor are put back before it
-// returns.
+// returns. A typed character with no form ends the prompt as Esc does,
+// and is given in `withoutForm` (when not null) to be said.
 std::optional<std::string> ReadSearchText(Screen& screen, const PromptPlace& place,
-                                          const SearchHistory& history, char lead = '/');
+                                          const SearchHistory& history, char lead = '/',
+                                          char32_t* withoutForm = nullptr);
 
 // What the prompt line says after a search (a message such as
 // "Not found: salt"), cut to the width, until the caller draws over it.

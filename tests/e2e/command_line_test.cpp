@@ -180,7 +180,10 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
        "",
        "scrtool: cannot read /nonexistent/a.fountain"},
       {{kScrtool, "text", "--help"}, 0, "usage: scrtool text FILE.SCR [TOPIC...]\n\n", ""},
-      {{kScrtool, "search", "-h"}, 0, "usage: scrtool search [-c] TEXT FILE.SCR...\n\n", ""},
+      {{kScrtool, "search", "-h"},
+       0,
+       "usage: scrtool search [-c | --hits] TEXT FILE.SCR...\n\n",
+       ""},
       {{kScrtool, "text"}, 2, "", "scrtool: text: no FILE.SCR given\n"},
       {{kScrtool, "text", "/"},
        1,
@@ -198,7 +201,7 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
       {{kScrtool, "search", "a\tb", "A.SCR"},
        2,
        "",
-       "scrtool: search: TEXT has a character without a code page 437 form\n"},
+       "scrtool: search: Not in the play's alphabet: U+0009\n"},
       {{kScrtool, "search", "", "A.SCR"},
        2,
        "",
@@ -454,6 +457,43 @@ TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
     setenv("LC_ALL", kept.c_str(), 1);
   else
     unsetenv("LC_ALL");
+}
+
+// Search as grep: a line once however many hits it holds, -c counting the
+// lines, --hits a row for each hit; letters typed without their accents, one
+// the code page lacks as its base letter, and one no play can hold.
+constexpr char kGullsSource[] =
+    "@list 1 2\n@topic 1 The Quay\nOh the gulls go out and the gulls come in.\n"
+    "Zo\xC3\xAB waves.\n@topic 2 Zoe\nZOE  The gulls.\n";
+
+TEST_F(ScrtoolBuildCheck, SearchPrintsEachLineOnceAndFoldsTypedLetters) {
+  const std::string play = (root_ / "GULLS.SCR").string();
+  ASSERT_EQ(RunTool({kScrtool, "build", Source("gulls.play", kGullsSource), "-o", play}).exitCode,
+            0);
+  const std::string both = play + ":1 The Quay:1:1: Oh the gulls go out and the gulls come in.\n";
+  const std::string zoe = play + ":1 The Quay:1:2: Zo\xC3\xAB waves.\n";
+  const std::string quay = play + ":2 Zoe:1:1: ZOE  The gulls.\n";
+  const std::string env = "LC_ALL=C.UTF-8";
+  const CommandCase kCases[] = {
+      {{"/usr/bin/env", env, kScrtool, "search", "gulls", play}, 0, both + quay, ""},
+      {{"/usr/bin/env", env, kScrtool, "search", "--hits", "gulls", play},
+       0,
+       both + both + quay,
+       ""},
+      {{"/usr/bin/env", env, kScrtool, "search", "-c", "gulls", play}, 0, play + ":2\n", ""},
+      {{"/usr/bin/env", env, kScrtool, "search", "zoe", play}, 0, zoe + quay, ""},
+      {{"/usr/bin/env", env, kScrtool, "search", "-c", "ZO\xC3\x8B", play}, 0, play + ":2\n", ""},
+      {{"/usr/bin/env", env, kScrtool, "search", "zo\xC3\xAB", play}, 0, zoe, ""},
+      {{"/usr/bin/env", env, kScrtool, "search", "\xD0\xB6", play},
+       2,
+       "",
+       "scrtool: search: Not in the play's alphabet: \xD0\xB6\n"},
+      {{kScrtool, "search", "-c", "--hits", "gulls", play},
+       2,
+       "",
+       "scrtool: search: -c and --hits together\n"},
+  };
+  for (const CommandCase& c : kCases) ExpectCase(c);
 }
 
 // What scrtool may read: regular files only, none longer than its command

@@ -1327,8 +1327,9 @@ TEST_F(ReaderE2eTest, SearchInTheTopicListListsEveryHitAndOpensTheChosenOne) {
   ASSERT_TRUE(s->SendKeys({"Enter"}));
   ASSERT_TRUE(ShowsAttr(*s, " 5 hits for frog ", 0, kHeadingColour));
   EXPECT_TRUE(ShowsRow(
-      *s, 2, "│ Act III, Scene 3  p.1   croaks.) HAZELL It's a frog. DODD It was glowing whe │"));
-  EXPECT_TRUE(ShowsRowStart(*s, 5, "│ Fen-Lights  p.1  an be caught in a jar is a frog."));
+      *s, 2, "│ Act III, Scene 3  p.1   .) HAZELL It's a frog. DODD It was glowing when I ca │"));
+  EXPECT_TRUE(ShowsRow(
+      *s, 5, "│ Fen-Lights        p.1   ht in a jar is a frog.                               │"));
   ASSERT_TRUE(s->SendKeys({"Down", "Enter"}));
   ASSERT_TRUE(ShowsAttr(*s, " Act III, Scene 3 ", 0, kHeadingColour));
   EXPECT_TRUE(ShowsAttr(*s, "frog", 19, kTextHitColour));

@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::string_view kMore = "(MORE)";
 constexpr std::string_view kContinued = " (CONT'D)";
+constexpr int kMostCueRowsAgain = 3;
 
 bool SpeechBody(LineKind kind) {
   return kind == LineKind::kParenthetical || kind == LineKind::kDialogue ||
@@ -146,9 +147,13 @@ Page Paginator::Next(std::size_t begin, int room) {
   if (s < n && SpeechBody(Role(s).kind)) {
     p.cue = CueOf(s);
     for (std::size_t k = p.cue; k < s && Role(k).kind == LineKind::kCue; ++k) ++p.cueRows;
-    // A cue that would leave the page no room for two of its speech's lines
-    // is not shown again: the page goes on with the speech alone.
-    if (p.cueRows + 2 > room) p.cue = kNoCue, p.cueRows = 0;
+    // A cue is shown again where it is a cue's few lines and leaves the page
+    // a line of the speech and "(MORE)": a cue that wraps further (a
+    // paragraph forced as one) would fill the pages it is repeated on.
+    if (p.cueRows > kMostCueRowsAgain || p.cueRows + 2 > room) {
+      p.cue = kNoCue;
+      p.cueRows = 0;
+    }
   }
   int rows = p.cueRows;
   std::size_t k = s;

@@ -181,8 +181,42 @@ std::string ForOutput(std::string_view cp437, bool utf8) {
   return out;
 }
 
-PlaySearch SearchPlayFile(std::span<const std::uint8_t> file,
-                          const format::SearchPattern& pattern) {
+namespace {
+
+// The hits of one topic as `output` wants them, each placed on its line
+// (all in one walk of the topic's pages), appended to `found`.
+void AddShownHits(const format::PlayFileView& view, const format::ReadTopic& read,
+                  std::span<const format::SearchHit> hits, SearchOutput output,
+                  std::vector<ShownHit>& found) {
+  const format::TopicLayout layout = format::LayOutShown(read.text, view.Header().windowWidth);
+  std::vector<std::size_t> offsets;
+  for (const format::SearchHit& hit : hits) offsets.push_back(hit.match.begin);
+  const std::vector<std::optional<format::TextPlace>> places =
+      format::PlacesOfOffsets(read.text, layout, offsets);
+  const std::string name = TopicNameOf(view, read.topic);
+  int linesOfPage = 0;  // the page whose lines are in `lines`
+  ShownPage lines;
+  std::optional<format::TextPlace> last;  // the place of the last hit taken
+  for (std::size_t k = 0; k < hits.size(); ++k) {
+    const std::optional<format::TextPlace>& place = places[k];
+    if (!place) continue;
+    const bool sameLine = last && last->page == place->page && last->line == place->line;
+    last = place;
+    if (sameLine && output == SearchOutput::kEachLine) continue;
+    if (place->page != linesOfPage) {
+      lines = PageLines(read.text, layout, place->page);
+      linesOfPage = place->page;
+    }
+    const std::size_t line = static_cast<std::size_t>(place->line);
+    found.push_back(
+        {hits[k], name, place->line, line <= lines.size() ? lines[line - 1] : std::string()});
+  }
+}
+
+}  // namespace
+
+PlaySearch SearchPlayFile(std::span<const std::uint8_t> file, const format::SearchPattern& pattern,
+                          SearchOutput output) {
   PlaySearch result;
   const format::PlayFileView view(file);
   result.headerStatus = view.Status();
@@ -196,21 +230,13 @@ PlaySearch SearchPlayFile(std::span<const std::uint8_t> file,
         // A fresh store keeps nothing before this search: every topic with a
         // hit is one it read.
         if (read == nullptr) return;
-        const std::string name = TopicNameOf(view, read->topic);
-        int linesOfPage = 0;  // the page whose lines are in `lines`
-        ShownPage lines;
-        for (const format::SearchHit& hit : hits) {
-          const std::optional<format::TextPlace> place =
-              format::PlaceOfOffset(read->text, read->layout, hit.match.begin);
-          if (!place) continue;
-          if (place->page != linesOfPage) {
-            lines = PageLines(read->text, read->layout, place->page);
-            linesOfPage = place->page;
-          }
-          const std::size_t line = static_cast<std::size_t>(place->line);
-          result.hits.push_back(
-              {hit, name, place->line, line <= lines.size() ? lines[line - 1] : std::string()});
+        if (output == SearchOutput::kLineCount) {
+          result.lines += format::LinesHoldingHits(read->text, hits);
+          return;
         }
+        const std::size_t before = result.hits.size();
+        AddShownHits(view, *read, hits, output, result.hits);
+        if (output == SearchOutput::kEachLine) result.lines += result.hits.size() - before;
       });
   return result;
 }

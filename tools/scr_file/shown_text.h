@@ -84,11 +84,20 @@ struct PlaySearch {
   bool playFile = false;  // the bytes have a play file's header; nothing is searched otherwise
   platform::Status headerStatus;
   std::vector<ShownHit> hits;  // in topic order, then text order
+  // kEachLine and kLineCount: the shown lines that hold a hit's first character.
+  std::size_t lines = 0;
 };
+
+// What a search gives: every hit; the first hit of each line that holds
+// any (a line once, as grep prints it); or only the count of those lines
+// (no hit placed).
+enum class SearchOutput : std::uint8_t { kEveryHit, kEachLine, kLineCount };
 
 // Searches every topic the reader can load for `pattern`, as the reader
 // searches a play (format::VisitPlayHits): each match that begins on a page
-// the viewer shows is a hit, overlapping ones included.
-PlaySearch SearchPlayFile(std::span<const std::uint8_t> file, const format::SearchPattern& pattern);
+// the viewer shows is a hit, overlapping ones included. The hits of a topic
+// are placed in one walk of its pages.
+PlaySearch SearchPlayFile(std::span<const std::uint8_t> file, const format::SearchPattern& pattern,
+                          SearchOutput output = SearchOutput::kEveryHit);
 
 }  // namespace scrtool

@@ -30,6 +30,7 @@
 #include "platform/program_location.h"
 #include "platform/shown_name.h"
 #include "platform/terminal_console.h"
+#include "platform/typed_text.h"
 #include "platform/whole_file.h"
 #include "tools/fountain/fountain_import.h"
 #include "tools/scr_file/diagnostic.h"
@@ -124,12 +125,16 @@ constexpr Command kCommands[] = {
      "the gap between two topics. In UTF-8, or in the reader's ASCII forms where\n"
      "the locale's character set is not UTF-8.\n",
      Text},
-    {"search", "scrtool search [-c] TEXT FILE.SCR...",
-     "Prints each hit of TEXT (UTF-8) in the topics as FILE:TOPIC NAME:PAGE:LINE:\n"
-     "followed by that whole shown line; letter case is ignored, codes are not\n"
-     "there, and a line end or a run of blanks is one blank. -c prints the number\n"
-     "of hits of each file as FILE:COUNT instead; -- ends the options. Exit status 0\n"
-     "with a hit, 1 with none, 2 on an error.\n",
+    {"search", "scrtool search [-c | --hits] TEXT FILE.SCR...",
+     "Prints each shown line that holds a hit of TEXT (UTF-8) once, as\n"
+     "FILE:TOPIC NAME:PAGE:LINE: followed by that whole line, PAGE and LINE where\n"
+     "its first hit begins. Letter case is ignored; a letter typed without an\n"
+     "accent finds it with any accent, one typed with an accent that one only;\n"
+     "codes are not there, and a line end or a run of blanks is one blank. -c\n"
+     "prints the number of those lines of each file as FILE:COUNT instead;\n"
+     "--hits prints one such row for each hit, a line with two hits twice.\n"
+     "-- ends the options. A character that no play can hold is an error. Exit\n"
+     "status 0 with a hit, 1 with none, 2 on an error.\n",
      Search},
 };
 
@@ -520,14 +525,26 @@ int Text(platform::FileSystem& files, const std::vector<std::string>& words) {
 
 int Search(platform::FileSystem& files, const std::vector<std::string>& words) {
   platform::ParsedOptions parsed;
-  if (auto done = ReadCommandLine("search", words, {{"count", 'c', false}}, parsed)) return *done;
+  if (auto done =
+          ReadCommandLine("search", words, {{"count", 'c', false}, {"hits", 0, false}}, parsed))
+    return *done;
   const bool countOnly = parsed.Has("count");
+  if (countOnly && parsed.Has("hits")) return CommandUsage("search", "-c and --hits together");
+  const scrtool::SearchOutput output = countOnly            ? scrtool::SearchOutput::kLineCount
+                                       : parsed.Has("hits") ? scrtool::SearchOutput::kEveryHit
+                                                            : scrtool::SearchOutput::kEachLine;
   const std::vector<std::string>& args = parsed.operands;
   std::size_t k = 0;
   if (args.size() < 2) return CommandUsage("search", "no TEXT and FILE.SCR given");
-  const std::optional<std::string> text = platform::Utf8ToCp437(args[k]);
-  if (!text) return CommandUsage("search", "TEXT has a character without a code page 437 form");
-  const format::SearchPattern pattern(*text);
+  const platform::TypedText typed = platform::TypedTextForm(args[k]);
+  if (typed.malformed) return CommandUsage("search", "TEXT is not UTF-8");
+  if (typed.withoutForm != 0) {
+    std::fprintf(
+        stderr, "scrtool: search: %s\n",
+        platform::NotInAlphabetMessage(typed.withoutForm, platform::LocaleIsUtf8()).c_str());
+    return kExitSearchError;
+  }
+  const format::SearchPattern pattern(typed.cp437);
   if (pattern.Empty()) return CommandUsage("search", "TEXT has no character to find");
 
   const bool utf8 = platform::LocaleIsUtf8();
@@ -540,16 +557,16 @@ int Search(platform::FileSystem& files, const std::vector<std::string>& words) {
       error = true;
       continue;
     }
-    const scrtool::PlaySearch found = scrtool::SearchPlayFile(AsBytes(file), pattern);
+    const scrtool::PlaySearch found = scrtool::SearchPlayFile(AsBytes(file), pattern, output);
     if (!IsPlayFile(path, found.headerStatus)) {
       error = true;
       continue;
     }
-    hit = hit || !found.hits.empty();
+    hit = hit || !found.hits.empty() || found.lines > 0;
     const std::string shownPath = Shown(path);
     std::string out;
     if (countOnly) {
-      out = shownPath + ":" + std::to_string(found.hits.size()) + "\n";
+      out = shownPath + ":" + std::to_string(found.lines) + "\n";
     } else {
       for (const scrtool::ShownHit& h : found.hits)
         out += shownPath + ":" + std::to_string(h.topic) + " " + scrtool::ForOutput(h.name, utf8) +
