@@ -25,7 +25,8 @@
 // walking the selection over every page with the redraws compared to a page
 // drawn anew, the confinement of drawing to the text area, and each match
 // found again three ways, folded and placed. The rest runs on every input:
-// the names, the topic list, the layout's tables, every page drawn with its
+// the names, the topic list, the layout's tables, the speeches read from
+// each text's layout (format/play_speeches.h), every page drawn with its
 // marks, the window shown and hidden, the matches in order inside the text.
 //
 // Counts are capped so that one input stays fast whatever its header claims.
@@ -42,6 +43,7 @@
 #include "format/cp437_letters.h"
 #include "format/play_facts.h"
 #include "format/play_file_format.h"
+#include "format/play_speeches.h"
 #include "format/text_search.h"
 #include "format/topic_layout.h"
 #include "format/topic_text_walker.h"
@@ -508,6 +510,20 @@ void SearchTopic(std::span<const std::uint8_t> text, const TopicLayout& layout,
   FUZZ_CHECK(searchable.FindNext(own).has_value());
 }
 
+// The speeches read from a text's layout: each has a speaker and words,
+// its ranges of characters inside the text, in order and apart.
+void CheckSpeeches(std::span<const std::uint8_t> text) {
+  for (const format::Speech& speech : format::ReadSpeeches(text)) {
+    FUZZ_CHECK(!speech.speaker.empty() && !speech.words.empty() && !speech.cues.empty());
+    std::size_t after = 0;
+    for (const format::SpeechRange& r : speech.words) {
+      FUZZ_CHECK(r.begin >= after && r.begin < r.end && r.end <= text.size());
+      after = r.end;
+    }
+    FUZZ_CHECK(format::CountWords(text, speech.words) <= text.size());
+  }
+}
+
 void ReadTopics(PlayFile& playFile, const playfile::ViewerSession& session,
                 const format::SearchPattern& pattern, std::uint8_t cutAt, bool deep) {
   const auto& colours = session.colours;
@@ -522,6 +538,7 @@ void ReadTopics(PlayFile& playFile, const playfile::ViewerSession& session,
                          {colours.emphasisAttr1, colours.emphasisAttr2, colours.emphasisAttr3}},
                         layout);
     CheckLayout(playFile, session, layout);
+    CheckSpeeches(playfile::TopicText(playFile));
     SearchTopic(playfile::TopicText(playFile), layout, pattern, cutAt, deep, session.windowHeight);
     ShowTopic(playFile, session, static_cast<std::uint16_t>(t), layout, deep);
   }
