@@ -139,8 +139,8 @@ struct Found {
   std::size_t next;              // the line after it
 };
 
-// A stage play's speech at line i: "NAME  words", further lines at the
-// words' column or further in.
+// A stage play's speech at line i: "NAME  words" (or "NAME (direction)"),
+// further lines at the words' column or further in.
 std::optional<Found> StageSpeech(const TextLines& lines, std::size_t i) {
   const Cells cue = lines[i];
   std::size_t k = 0;
@@ -151,12 +151,17 @@ std::optional<Found> StageSpeech(const TextLines& lines, std::size_t i) {
     if (!IsCp437Upper(b) && !mark && !(k > 0 && singleBlank)) break;
     ++k;
   }
-  if (k == 0 || !IsCp437Upper(cue[k - 1].byte) || k + 2 >= cue.size() || cue[k].byte != ' ' ||
-      cue[k + 1].byte != ' ')
+  // Two blanks or more after the name, or one before a direction.
+  const std::size_t blanksAt = Indent(cue.subspan(k));
+  if (blanksAt == kNone) return std::nullopt;
+  const std::size_t column = k + blanksAt;
+  std::size_t end = k;
+  while (end > 0 && cue[end - 1].byte == ' ') --end;
+  const std::size_t blanks = column - end;
+  if (end == 0 || !IsCp437Upper(cue[end - 1].byte) ||
+      (blanks < 2 && !(blanks == 1 && cue[column].byte == '(')))
     return std::nullopt;
-  const std::size_t column = k + Indent(cue.subspan(k));
-  if (Indent(cue.subspan(k)) == kNone) return std::nullopt;
-  Speech speech{BytesOf(cue, {0, k}), {RangeOf(cue, {0, k})}, {}};
+  Speech speech{BytesOf(cue, {0, end}), {RangeOf(cue, {0, end})}, {}};
   int depth = 0;
   AddWords(cue, column, cue.size(), depth, speech.words);
   std::size_t next = i + 1;

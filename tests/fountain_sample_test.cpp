@@ -36,6 +36,7 @@
 #include "tools/fountain/fountain_page_layout.h"
 #include "tools/scr_file/play_file_checker.h"
 #include "tools/scr_file/shown_text.h"
+#include "tools/scr_file/speech_counts.h"
 
 namespace {
 
@@ -174,7 +175,8 @@ struct Script {
   std::vector<std::string> speakers;   // in the order of their first cue
   // The scenes (indexes into headings; -1 before the first) where each speaks.
   std::map<std::string, std::set<int>> scenesOf;
-  int speechPairs = 0;  // two speeches spoken at once
+  std::map<std::string, int> cuesOf;  // the speeches of each: the cues that name them
+  int speechPairs = 0;                // two speeches spoken at once
 };
 
 Script ReadScript(std::string text) {
@@ -228,6 +230,7 @@ Script ReadScript(std::string text) {
       if (!name.empty()) {
         if (!script.scenesOf.contains(name)) script.speakers.push_back(name);
         script.scenesOf[name].insert(scene);
+        ++script.cuesOf[name];
         if (dual) ++script.speechPairs;
       }
     }
@@ -585,4 +588,25 @@ TEST(FountainSampleTest, TheThreeSearchesFindTheSameHits) {
     EXPECT_EQ(Places(stepped), Places(listed.hits.hits));
     EXPECT_EQ(Places(shellHits), Places(listed.hits.hits));
   }
+}
+
+// The speeches read from the imported play's layout are the script's: each
+// character's as many as the cues that name them (a speech the import cuts
+// across pages, under its cue again, one), in as many topics as the scenes
+// the character speaks in.
+TEST(FountainSampleTest, TheSpeechesOfThePlayAreTheScriptsCues) {
+  const Imported imported = ImportSample();
+  ASSERT_FALSE(imported.script.cuesOf.empty());
+  const format::PlayFileView view(imported.file);
+  const scrtool::PlaySpeechCounts counts = scrtool::CountPlaySpeeches(view);
+  EXPECT_TRUE(counts.unloadable.empty());
+  std::map<std::string, int> speeches;
+  std::map<std::string, std::size_t> topics, scenes;
+  for (const scrtool::SpeakerCount& s : counts.speakers) {
+    speeches[scrtool::ForOutput(s.name, true)] = static_cast<int>(s.speeches);
+    topics[scrtool::ForOutput(s.name, true)] = s.topics;
+  }
+  for (const auto& [name, in] : imported.script.scenesOf) scenes[name] = in.size();
+  EXPECT_EQ(speeches, imported.script.cuesOf);
+  EXPECT_EQ(topics, scenes);
 }

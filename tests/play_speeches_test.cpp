@@ -86,7 +86,12 @@ const Case kStageCases[] = {
      "VACANT DAYS. The nine days.\n"
      "THE SILVER LANTERN, its town, its people\n",
      ""},
-    {"a direction alone is not a speech", "TAMSIN    (She nods.)\n", ""},
+    {"a direction one blank after a long name, the speech further in",
+     "TOWNSFOLK (singing)\n"
+     "              Come home, come home,\n"
+     "              The reeds are tall.\n",
+     "TOWNSFOLK [8]: Come home, come home, / The reeds are tall.\n"},
+    {"a direction alone is not a speech", "TAMSIN    (She nods.)\nTOWNSFOLK (a cheer)\n", ""},
 };
 
 const Case kScreenplayCases[] = {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,14 @@ TEST(CommandLine, ArgumentsGiveTheirOutputAndExitCode) {
        "usage: scrtool search [-c | --hits] TEXT FILE.SCR...\n\n",
        ""},
       {{kScrtool, "text"}, 2, "", "scrtool: text: no FILE.SCR given\n"},
+      {{kScrtool, "speeches", "--help"}, 0, "usage: scrtool speeches FILE.SCR [--tsv]\n\n", ""},
+      {{kScrtool, "speeches"}, 2, "", "scrtool: speeches: no FILE.SCR given\n"},
+      {{kScrtool, "speeches", "A.SCR", "B.SCR"}, 2, "", "scrtool: speeches: one FILE.SCR only\n"},
+      {{kScrtool, "speeches", "--csv", "A.SCR"}, 2, "", "scrtool: speeches: unknown option"},
+      {{kScrtool, "speeches", "/dev/null"},
+       1,
+       "",
+       "scrtool: cannot read /dev/null: is a character device, not a regular file\n"},
       {{kScrtool, "text", "/"},
        1,
        "",
@@ -457,6 +466,69 @@ TEST_F(ScrtoolBuildCheck, TextAndSearchReadThePlayFromTheShell) {
     setenv("LC_ALL", kept.c_str(), 1);
   else
     unsetenv("LC_ALL");
+}
+
+// The speakers of a play from the shell: --tsv exactly its rows, most
+// speeches first (then most words), in UTF-8; the speeches of a stage play's
+// layout and of a screenplay's both counted.
+TEST_F(ScrtoolBuildCheck, SpeechesCountEachCharactersSpeechesWordsAndTopics) {
+  const std::string source =
+      Source("yard.play",
+             "@list 1 2\n@topic 1 The Yard\n(Night.)\n\n"
+             "NELL      The tide is in. (She looks.)\n          Go on.\n"
+             "REN\xC3\x89\x45     Salt road.\nNELL      Go.\n@topic 2 The Gate\n"
+             "                           REN\xC3\x89\x45 (O.S.)\n"
+             "            Open it.\n");
+  const std::string play = (root_ / "YARD.SCR").string();
+  ASSERT_EQ(RunTool({kScrtool, "build", source, "-o", play}).exitCode, 0);
+  Result r = RunTool({"/usr/bin/env", "LC_ALL=C.UTF-8", kScrtool, "speeches", play, "--tsv"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "character\tspeeches\twords\ttopics\nNELL\t2\t7\t1\nREN\xC3\x89\x45\t2\t4\t2\n");
+  EXPECT_EQ(r.err, "");
+  r = RunTool({"/usr/bin/env", "LC_ALL=C.UTF-8", kScrtool, "speeches", play});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(StartsWith(r.out,
+                         "NELL      2 speeches      7 words    1 topic\n"
+                         "REN\xC3\x89\x45     2 speeches      4 words    2 topics\n\n"
+                         "Playing time (140 words spoken, 200 read a minute):\n"))
+      << r.out;
+}
+
+// The sample play's speakers are the persons of its play, most speeches
+// first; its scenes' playing times add up to the play's.
+TEST(CommandLine, SpeechesOfTheSamplePlay) {
+  const Result r = RunTool({kScrtool, "speeches", std::string(BUILD_PLAYS_DIR) + "/LANTERN.SCR"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::set<std::string> speakers;
+  long before = 1L << 30;
+  while (std::getline(lines, line) && !line.empty()) {
+    std::istringstream fields(line);
+    std::string name;
+    long speeches = 0;
+    fields >> name >> speeches;
+    speakers.insert(name);
+    EXPECT_LE(speeches, before) << line;
+    before = speeches;
+  }
+  EXPECT_EQ(speakers, (std::set<std::string>{"TAMSIN", "MERRIN", "DODD", "GRIST", "CULLEN", "PIKE",
+                                             "HAZELL", "TOWNSFOLK"}));
+  double sum = 0, play = 0;
+  int scenes = 0;
+  std::getline(lines, line);  // the rates
+  while (std::getline(lines, line)) {
+    const double minutes = std::stod(line);
+    if (line.ends_with("  the play")) {
+      play = minutes;
+    } else {
+      sum += minutes;
+      ++scenes;
+    }
+  }
+  EXPECT_EQ(scenes, 12);  // the prologue, ten scenes, the epilogue
+  EXPECT_NEAR(play, sum, 0.05 * scenes);
+  EXPECT_GT(play, 20);
 }
 
 // Search as grep: a line once however many hits it holds, -c counting the

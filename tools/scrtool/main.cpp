@@ -1,6 +1,7 @@
 // scrtool: builds play files from their sources, dumps them back to source,
 // checks them, shows them in the reader's own screens, and writes and
 // searches their text from the shell (docs/scrtool.1).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,7 @@
 #include "tools/scr_file/diagnostic.h"
 #include "tools/scr_file/play_file_checker.h"
 #include "tools/scr_file/shown_text.h"
+#include "tools/scr_file/speech_counts.h"
 #include "tools/scrtool/play_preview.h"
 #include "tools/source/play_file_builder.h"
 #include "tools/source/play_file_dumper.h"
@@ -77,6 +79,7 @@ int View(platform::FileSystem& files, const std::vector<std::string>& args);
 int Import(platform::FileSystem& files, const std::vector<std::string>& args);
 int Text(platform::FileSystem& files, const std::vector<std::string>& args);
 int Search(platform::FileSystem& files, const std::vector<std::string>& args);
+int Speeches(platform::FileSystem& files, const std::vector<std::string>& args);
 
 constexpr Command kCommands[] = {
     {"build", "scrtool build SOURCE -o FILE.SCR [--force]",
@@ -136,6 +139,16 @@ constexpr Command kCommands[] = {
      "-- ends the options. A character that no play can hold is an error. Exit\n"
      "status 0 with a hit, 1 with none, 2 on an error.\n",
      Search},
+    {"speeches", "scrtool speeches FILE.SCR [--tsv]",
+     "Lists the characters who speak in FILE.SCR, most speeches first: each one's\n"
+     "name, speeches, words spoken and topics spoken in. The speeches are read from\n"
+     "the layout of each text, a stage play's or an imported screenplay's\n"
+     "(scrtool(1) says how). Then the estimated playing time of each scene (a topic\n"
+     "with speeches) and of the play, in minutes: the words spoken at 140 a minute,\n"
+     "all other words but the cues at 200. --tsv writes the four fields of each\n"
+     "character tab-separated under the header line, and nothing else. In UTF-8,\n"
+     "or in the reader's ASCII forms where the locale's character set is not UTF-8.\n",
+     Speeches},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -577,6 +590,75 @@ int Search(platform::FileSystem& files, const std::vector<std::string>& words) {
   }
   if (!FlushOut()) error = true;
   return error ? kExitSearchError : hit ? kExitOk : kExitNoHit;
+}
+
+// The characters' lines of `speeches`, their fields in columns.
+std::string SpeakerLines(const std::vector<scrtool::SpeakerCount>& speakers, bool utf8) {
+  std::size_t width = 0;
+  for (const scrtool::SpeakerCount& s : speakers) width = std::max(width, s.name.size());
+  std::string out;
+  for (const scrtool::SpeakerCount& s : speakers) {
+    char fields[96];
+    std::snprintf(fields, sizeof fields, "%6zu %-8s %6zu %-5s %4zu %s\n", s.speeches,
+                  s.speeches == 1 ? "speech" : "speeches", s.words, s.words == 1 ? "word" : "words",
+                  s.topics, s.topics == 1 ? "topic" : "topics");
+    out += scrtool::ForOutput(s.name, utf8) + std::string(width - s.name.size(), ' ') + fields;
+  }
+  return out;
+}
+
+// The playing time of each scene and of the play.
+std::string PlayingTimes(const format::PlayFileView& view,
+                         const std::vector<scrtool::SceneCount>& scenes, bool utf8) {
+  char line[64];
+  std::snprintf(line, sizeof line, "\nPlaying time (%d words spoken, %d read a minute):\n",
+                scrtool::kSpokenWordsPerMinute, scrtool::kReadWordsPerMinute);
+  std::string out = line;
+  double total = 0;
+  for (const scrtool::SceneCount& scene : scenes) {
+    const double minutes = scrtool::PlayingMinutes(scene);
+    total += minutes;
+    std::snprintf(line, sizeof line, "%7.1f  ", minutes);
+    out += line +
+           scrtool::ForOutput(
+               std::to_string(scene.topic) + " " + scrtool::TopicNameOf(view, scene.topic), utf8) +
+           "\n";
+  }
+  std::snprintf(line, sizeof line, "%7.1f  the play\n", total);
+  return out + line;
+}
+
+int Speeches(platform::FileSystem& files, const std::vector<std::string>& words) {
+  platform::ParsedOptions parsed;
+  if (auto done = ReadCommandLine("speeches", words, {{"tsv", 0, false}}, parsed)) return *done;
+  if (parsed.operands.empty() || parsed.operands[0].empty())
+    return CommandUsage("speeches", "no FILE.SCR given");
+  if (parsed.operands.size() > 1) return CommandUsage("speeches", "one FILE.SCR only");
+  const std::string& path = parsed.operands[0];
+  std::string file;
+  if (!ReadWholeFile(files, path, kPlayFileLimit, file)) return kExitFailed;
+  const format::PlayFileView view(AsBytes(file));
+  if (!IsPlayFile(path, view.Status())) return kExitFailed;
+
+  const scrtool::PlaySpeechCounts counts = scrtool::CountPlaySpeeches(view);
+  for (const std::uint16_t t : counts.unloadable)
+    std::fprintf(stderr,
+                 "scrtool: %s: topic %u has a text the reader cannot load (scrtool check says "
+                 "why)\n",
+                 Shown(path).c_str(), unsigned{t});
+  const bool utf8 = platform::LocaleIsUtf8();
+  std::string out;
+  if (parsed.Has("tsv")) {
+    out = "character\tspeeches\twords\ttopics\n";
+    for (const scrtool::SpeakerCount& s : counts.speakers)
+      out += scrtool::ForOutput(s.name, utf8) + "\t" + std::to_string(s.speeches) + "\t" +
+             std::to_string(s.words) + "\t" + std::to_string(s.topics) + "\n";
+  } else {
+    out = SpeakerLines(counts.speakers, utf8) + PlayingTimes(view, counts.scenes, utf8);
+  }
+  WriteOut(out);
+  if (!FlushOut()) return kExitFailed;
+  return counts.unloadable.empty() ? kExitOk : kExitFailed;
 }
 
 int RunScrtool(int argc, char** argv) {
