@@ -47,7 +47,7 @@ _scrtool() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    mapfile -t COMPREPLY < <(compgen -W "build dump check view import text search --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "build dump check view import text search speeches --help --version" -- "$cur")
     return
   fi
   command=${COMP_WORDS[1]}
@@ -60,6 +60,7 @@ _scrtool() {
     import) options="-o --width --notes --replace --help" files='fountain' ;;
     text) options="--help" files='SCR scr' ;;
     search) options="-c --hits --help" files='SCR scr' ;;
+    speeches) options="--tsv --help" files='SCR scr' ;;
     *) return ;;
   esac
   case $prev in

@@ -24,7 +24,7 @@ check() {
     fail=1
   fi
 }
-check scrtool "" -- --help --version build check dump import search text view
+check scrtool "" -- --help --version build check dump import search speeches text view
 check scrtool im -- import
 check scrtool import "" -- folder ledger.fountain script.fountain
 check scrtool import ledger. -- ledger.fountain
@@ -36,6 +36,8 @@ check scrtool build "" -- folder source.play
 check scrtool build source.play -o "" -- folder other.scr play.SCR
 check scrtool dump play.SCR -o "" -- folder source.play
 check scrtool search -c "" -- folder other.scr play.SCR
+check scrtool speeches --t -- --tsv
+check scrtool speeches --tsv "" -- folder other.scr play.SCR
 check playreader "" -- folder other.scr play.SCR
 check playreader --t -- --title
 check playreader p -- play.SCR
