@@ -178,8 +178,10 @@ bool IsCueOf(const TextLines& lines, std::size_t k, const std::string& name) {
   if (k >= lines.size()) return false;
   const Cells line = lines[k];
   const std::size_t indent = Indent(line);
-  if (indent == kNone || indent == 0 || GapIn(line, {indent, line.size()}) != kNone) return false;
-  const std::optional<Span> cue = CueName(line, {indent, line.size()});
+  if (indent == kNone || indent == 0) return false;
+  const Span text = Trim(line, {indent, line.size()});
+  if (GapIn(line, text) != kNone) return false;
+  const std::optional<Span> cue = CueName(line, text);
   return cue && (name.empty() || BytesOf(line, *cue) == name);
 }
 
@@ -229,12 +231,13 @@ std::optional<Found> SideBySide(const TextLines& lines, std::size_t i) {
   const Cells cue = lines[i];
   const std::size_t indent = Indent(cue);
   if (indent == kNone || indent == 0) return std::nullopt;
-  const std::size_t gap = GapIn(cue, {indent, cue.size()});
+  const Span text = Trim(cue, {indent, cue.size()});
+  const std::size_t gap = GapIn(cue, text);
   if (gap == kNone) return std::nullopt;
-  const std::size_t second = gap + Indent(cue.subspan(gap));
+  const std::size_t second = gap + Indent(cue.subspan(gap));  // the trimmed text goes on
   const std::optional<Span> a = CueName(cue, {indent, gap});
-  const std::optional<Span> b = CueName(cue, {second, cue.size()});
-  if (!a || !b || GapIn(cue, {second, cue.size()}) != kNone) return std::nullopt;
+  const std::optional<Span> b = CueName(cue, {second, text.end});
+  if (!a || !b || GapIn(cue, {second, text.end}) != kNone) return std::nullopt;
   std::size_t end = i + 1, left = kNone;
   for (; end < lines.size(); ++end) {
     const std::size_t at = Indent(lines[end]);

@@ -104,8 +104,8 @@ const Case kScreenplayCases[] = {
      "            Tell me.\n\n"
      "She goes in.\n",
      "MARET [5]: What's the paper? / Tell me.\n"},
-    {"a lower-case letter in a cue's name",
-     "                           McCREEDY\n"
+    {"a lower-case letter in a cue's name, blanks after it",
+     "                           McCREEDY  \n"
      "            Miss Dorval.\n",
      "McCREEDY [2]: Miss Dorval.\n"},
     {"speeches side by side",
