@@ -24,10 +24,13 @@ class TextLines {
     TextEvent e{};
     while (walker.Next(e)) {
       if (e.kind == TextEventKind::kCharacter) cells_.push_back({e.offset, e.byte});
-      if (e.kind == TextEventKind::kNewLine || e.kind == TextEventKind::kNewPage)
+      if (e.kind == TextEventKind::kNewLine || e.kind == TextEventKind::kNewPage) {
         ends_.push_back(cells_.size());
+        pageEnds_.push_back(e.kind == TextEventKind::kNewPage);
+      }
     }
     ends_.push_back(cells_.size());
+    pageEnds_.push_back(false);
   }
 
   std::size_t size() const { return ends_.size(); }
@@ -35,10 +38,12 @@ class TextLines {
     const std::size_t first = k == 0 ? 0 : ends_[k - 1];
     return std::span<const Cell>(cells_).subspan(first, ends_[k] - first);
   }
+  bool EndsPage(std::size_t k) const { return pageEnds_[k]; }
 
  private:
   std::vector<Cell> cells_;
   std::vector<std::size_t> ends_;  // where each line's cells end
+  std::vector<bool> pageEnds_;     // the line ends at a page break
 };
 
 using Cells = std::span<const Cell>;
@@ -107,7 +112,8 @@ void AddWords(Cells line, std::size_t from, std::size_t to, int& depth,
 
 // The name of a screenplay cue written in columns `s`: without its
 // extensions, the bracketed groups after it; none unless it is a name in
-// capitals (a lower-case letter here and there, as in "McCREEDY", aside).
+// capitals (a lower-case letter here and there, as in "McCREEDY", aside)
+// that does not end as a sentence does.
 std::optional<Span> CueName(Cells line, Span s) {
   s = Trim(line, s);
   while (s.end > s.begin && line[s.end - 1].byte == ')') {
@@ -124,6 +130,9 @@ std::optional<Span> CueName(Cells line, Span s) {
     lower += IsCp437Lower(b) ? 1 : 0;
   }
   if (s.begin == s.end || upper == 0 || upper <= 2 * lower) return std::nullopt;
+  // Capitals that end a sentence or a clause are a transition: BLACKOUT.
+  const std::uint8_t last = line[s.end - 1].byte;
+  if (last == '.' || last == ':') return std::nullopt;
   return s;
 }
 
@@ -173,9 +182,11 @@ std::optional<Found> StageSpeech(const TextLines& lines, std::size_t i) {
   return Found{{std::move(speech)}, next};
 }
 
-// Whether line k is a screenplay cue of one name, `name` the speaker.
+// Whether line k is a screenplay cue of one name, `name` the speaker. A
+// cue stands on the page of what it introduces: a line in capitals that a
+// page break ends (a transition, say) is none.
 bool IsCueOf(const TextLines& lines, std::size_t k, const std::string& name) {
-  if (k >= lines.size()) return false;
+  if (k >= lines.size() || lines.EndsPage(k)) return false;
   const Cells line = lines[k];
   const std::size_t indent = Indent(line);
   if (indent == kNone || indent == 0) return false;
@@ -185,17 +196,35 @@ bool IsCueOf(const TextLines& lines, std::size_t k, const std::string& name) {
   return cue && (name.empty() || BytesOf(line, *cue) == name);
 }
 
-// A screenplay speech under the cue at line i, set at column `column`.
+// The line after the cue at line i and the lines under it that hold only
+// its extensions, wrapped there at a narrow width ("(CONT'D)"); their
+// ranges are added to `cues`.
+std::size_t AfterCue(const TextLines& lines, std::size_t i, std::vector<SpeechRange>& cues) {
+  const std::size_t column = Indent(lines[i]);
+  cues.push_back(RangeOf(lines[i], Trim(lines[i], {column, lines[i].size()})));
+  std::size_t k = i + 1;
+  for (; k < lines.size() && !lines.EndsPage(k - 1) && Indent(lines[k]) == column; ++k) {
+    const Cells line = lines[k];
+    const Span text = Trim(line, {column, line.size()});
+    if (line[text.begin].byte != '(' || line[text.end - 1].byte != ')' ||
+        Equals(line, text, "(MORE)"))
+      break;
+    cues.push_back(RangeOf(line, text));
+  }
+  return k;
+}
+
+// A screenplay speech under the cue at line i.
 std::optional<Found> ScreenplaySpeech(const TextLines& lines, std::size_t i) {
-  if (!IsCueOf(lines, i, "") || i + 1 >= lines.size()) return std::nullopt;
+  if (!IsCueOf(lines, i, "")) return std::nullopt;
   const Cells cue = lines[i];
   const std::size_t column = Indent(cue);
-  const std::size_t first = Indent(lines[i + 1]);
+  Speech speech{BytesOf(cue, *CueName(cue, {column, cue.size()})), {}, {}};
+  std::size_t k = AfterCue(lines, i, speech.cues);
+  const std::size_t first = k < lines.size() ? Indent(lines[k]) : kNone;
   if (first == kNone || first == 0 || first >= column) return std::nullopt;
-  const Span name = *CueName(cue, {column, cue.size()});
-  Speech speech{BytesOf(cue, name), {RangeOf(cue, Trim(cue, {column, cue.size()}))}, {}};
   int depth = 0;
-  std::size_t k = i + 1, left = first;
+  std::size_t left = first;
   while (k < lines.size()) {
     const Cells line = lines[k];
     const std::size_t indent = Indent(line);
@@ -213,11 +242,11 @@ std::optional<Found> ScreenplaySpeech(const TextLines& lines, std::size_t i) {
       while (again < lines.size() && Indent(lines[again]) == kNone) ++again;
       if (!IsCueOf(lines, again, speech.speaker)) break;
       speech.cues.push_back(RangeOf(line, text));
-      speech.cues.push_back(RangeOf(lines[again], Trim(lines[again], {0, lines[again].size()})));
-      k = again + 1;
+      k = AfterCue(lines, again, speech.cues);
       continue;
     }
-    if (indent == 0 || indent >= column) break;
+    // A parenthetical's lines may reach the cue's column at a narrow width.
+    if (indent == 0 || (indent >= column && depth == 0)) break;
     left = std::min(left, indent);
     AddWords(line, indent, line.size(), depth, speech.words);
     ++k;
@@ -230,7 +259,7 @@ std::optional<Found> ScreenplaySpeech(const TextLines& lines, std::size_t i) {
 std::optional<Found> SideBySide(const TextLines& lines, std::size_t i) {
   const Cells cue = lines[i];
   const std::size_t indent = Indent(cue);
-  if (indent == kNone || indent == 0) return std::nullopt;
+  if (indent == kNone || indent == 0 || lines.EndsPage(i)) return std::nullopt;
   const Span text = Trim(cue, {indent, cue.size()});
   const std::size_t gap = GapIn(cue, text);
   if (gap == kNone) return std::nullopt;

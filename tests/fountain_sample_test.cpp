@@ -410,14 +410,16 @@ struct Imported {
   Bytes file;
 };
 
-Imported ImportSample() {
+Imported ImportSample(int windowWidth = 80) {
   Imported imported;
   const std::string text = ReadText(kScriptPath);
   EXPECT_FALSE(text.empty()) << kScriptPath;
   imported.script = ReadScript(text);
   scrtool::ImportSummary summary;
   std::vector<scrtool::Diagnostic> errors;
-  EXPECT_TRUE(scrtool::ImportFountainFile(text, "plays/salt_road.fountain", {}, imported.file,
+  scrtool::ImportOptions options;
+  options.windowWidth = windowWidth;
+  EXPECT_TRUE(scrtool::ImportFountainFile(text, "plays/salt_road.fountain", options, imported.file,
                                           summary, errors))
       << (errors.empty() ? "" : scrtool::FormatDiagnostic(errors.front()));
   return imported;
@@ -593,20 +595,24 @@ TEST(FountainSampleTest, TheThreeSearchesFindTheSameHits) {
 // The speeches read from the imported play's layout are the script's: each
 // character's as many as the cues that name them (a speech the import cuts
 // across pages, under its cue again, one), in as many topics as the scenes
-// the character speaks in.
+// the character speaks in; at the narrowest width (cues and parentheticals
+// wrapped), the narrowest that sets speeches side by side, and the widest.
 TEST(FountainSampleTest, TheSpeechesOfThePlayAreTheScriptsCues) {
-  const Imported imported = ImportSample();
-  ASSERT_FALSE(imported.script.cuesOf.empty());
-  const format::PlayFileView view(imported.file);
-  const scrtool::PlaySpeechCounts counts = scrtool::CountPlaySpeeches(view);
-  EXPECT_TRUE(counts.unloadable.empty());
-  std::map<std::string, int> speeches;
-  std::map<std::string, std::size_t> topics, scenes;
-  for (const scrtool::SpeakerCount& s : counts.speakers) {
-    speeches[scrtool::ForOutput(s.name, true)] = static_cast<int>(s.speeches);
-    topics[scrtool::ForOutput(s.name, true)] = s.topics;
+  for (const int width : {20, 54, 80}) {
+    SCOPED_TRACE(width);
+    const Imported imported = ImportSample(width);
+    ASSERT_FALSE(imported.script.cuesOf.empty());
+    const format::PlayFileView view(imported.file);
+    const scrtool::PlaySpeechCounts counts = scrtool::CountPlaySpeeches(view);
+    EXPECT_TRUE(counts.unloadable.empty());
+    std::map<std::string, int> speeches;
+    std::map<std::string, std::size_t> topics, scenes;
+    for (const scrtool::SpeakerCount& s : counts.speakers) {
+      speeches[scrtool::ForOutput(s.name, true)] = static_cast<int>(s.speeches);
+      topics[scrtool::ForOutput(s.name, true)] = s.topics;
+    }
+    for (const auto& [name, in] : imported.script.scenesOf) scenes[name] = in.size();
+    EXPECT_EQ(speeches, imported.script.cuesOf);
+    EXPECT_EQ(topics, scenes);
   }
-  for (const auto& [name, in] : imported.script.scenesOf) scenes[name] = in.size();
-  EXPECT_EQ(speeches, imported.script.cuesOf);
-  EXPECT_EQ(topics, scenes);
 }

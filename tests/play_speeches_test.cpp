@@ -145,6 +145,25 @@ const Case kScreenplayCases[] = {
      "            Rake it fine.\n\n"
      "                                                                LIGHTS FADE.\n",
      "ABEL [6]: Rake it white. / Rake it fine.\n"},
+    {"a narrow page's cue and parenthetical wrap under the cue's column",
+     "     ABEL\n"
+     "     (CONT'D)\n"
+     "    (looki\n"
+     "     ng out)\n"
+     "  There's a\n"
+     "     (MORE)\n\f"
+     "     ABEL\n"
+     "     (CONT'D)\n"
+     "  lantern.\n",
+     "ABEL [3]: There's a / lantern.\n"},
+    {"a line in capitals at a page's end is no cue",
+     "                                         LIGHTS UP\f"
+     "                     INTERVAL\n",
+     ""},
+    {"a transition is no cue, whatever follows it",
+     "                                         BLACKOUT.\n"
+     "                     INTERVAL\n",
+     ""},
     {"a centred heading and a transition are not cues",
      "                                  ACT ONE\n\n"
      "                           THE END\n"
