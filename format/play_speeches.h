@@ -7,10 +7,12 @@
 //   not. What stands between brackets is a stage direction.
 // - A screenplay's, as the Fountain import lays it out: a cue line of a name
 //   in capitals set off from the margin (extensions such as "(V.O.)" after
-//   it), the speech's lines below it, further left than the cue and off the
-//   margin, parentheticals among them; two cues on one line are two speeches
-//   side by side. A speech cut at a page's foot by "(MORE)" and taken up
-//   under its cue again (" (CONT'D)" after it) is one speech.
+//   it, or wrapped under it), the speech's lines below it, further left than
+//   the cue and off the margin, parentheticals among them; capitals that end
+//   as a sentence does ("BLACKOUT.") are a transition, not a cue; two cues
+//   on one line are two speeches side by side. A speech cut at a page's foot
+//   by "(MORE)" and taken up under its cue again (" (CONT'D)" after it) is
+//   one speech.
 //
 // A speech's words are its lines without the cue and without what stands
 // between brackets; a speech left with no words (a direction alone) is not
