@@ -451,10 +451,12 @@ void CheckEachMatch(std::span<const std::uint8_t> text, const TopicLayout& layou
     FUZZ_CHECK(!searchable.FindPrevious(pattern, text.size() + 1));
 }
 
-void CheckSearch(std::span<const std::uint8_t> text, const TopicLayout& layout,
-                 const format::SearchableText& searchable, const format::SearchPattern& pattern,
-                 bool deep) {
-  std::vector<format::TextMatch> matches;
+// Returns the count of the matches, the first kMaxMatches of them in `matches`.
+std::size_t CheckSearch(std::span<const std::uint8_t> text, const TopicLayout& layout,
+                        const format::SearchableText& searchable,
+                        const format::SearchPattern& pattern, bool deep,
+                        std::vector<format::TextMatch>& matches) {
+  matches.clear();
   const std::size_t count = searchable.FindAll(pattern, kMaxMatches, matches);
   FUZZ_CHECK(matches.size() == std::min(count, kMaxMatches));
   FUZZ_CHECK(!pattern.Empty() || count == 0);
@@ -464,6 +466,7 @@ void CheckSearch(std::span<const std::uint8_t> text, const TopicLayout& layout,
     if (i > 0) FUZZ_CHECK(matches[i - 1].begin < m.begin);
   }
   if (deep) CheckEachMatch(text, layout, searchable, pattern, matches, count);
+  return count;
 }
 
 // The input's pattern: the last byte's low five bits are how many of the
@@ -475,13 +478,12 @@ format::SearchPattern InputPattern(const std::uint8_t* data, std::size_t size) {
       std::string_view(reinterpret_cast<const char*>(data + size - 1 - length), length));
 }
 
-// The whole play's one-pass scan finds the searchable text's matches on
-// the pages of the layout.
+// The whole play's one-pass scan finds the searchable text's matches (`all`
+// of them, as CheckSearch found them) on the pages of the layout.
 void CheckPagedScan(std::span<const std::uint8_t> text, const TopicLayout& layout,
-                    const format::SearchableText& searchable, const format::SearchPattern& pattern,
-                    std::uint8_t windowRows) {
-  std::vector<format::TextMatch> all;
-  if (searchable.FindAll(pattern, kMaxMatches, all) > kMaxMatches) return;
+                    const std::vector<format::TextMatch>& all, std::size_t count,
+                    const format::SearchPattern& pattern, std::uint8_t windowRows) {
+  if (count > kMaxMatches) return;
   std::vector<format::PagedMatch> expected;
   for (const format::TextMatch& m : all)
     if (const int page = format::PageOfOffset(layout, m.begin); page != 0)
@@ -496,8 +498,9 @@ void SearchTopic(std::span<const std::uint8_t> text, const TopicLayout& layout,
                  std::uint8_t windowRows) {
   const format::SearchableText searchable(text);
   FUZZ_CHECK(searchable.Folded().size() <= text.size());
-  CheckSearch(text, layout, searchable, inputPattern, deep);
-  CheckPagedScan(text, layout, searchable, inputPattern, windowRows);
+  std::vector<format::TextMatch> matches;
+  const std::size_t count = CheckSearch(text, layout, searchable, inputPattern, deep, matches);
+  CheckPagedScan(text, layout, matches, count, inputPattern, windowRows);
   // A pattern cut from the text's own folded characters, where the input's
   // last byte says: it must be found.
   const std::span<const std::uint8_t> folded = searchable.Folded();
@@ -506,7 +509,7 @@ void SearchTopic(std::span<const std::uint8_t> text, const TopicLayout& layout,
   const std::size_t length = std::min<std::size_t>(1 + cutAt % 12, folded.size() - from);
   const format::SearchPattern own(
       std::string_view(reinterpret_cast<const char*>(folded.data() + from), length));
-  CheckSearch(text, layout, searchable, own, deep);
+  CheckSearch(text, layout, searchable, own, deep, matches);
   FUZZ_CHECK(searchable.FindNext(own).has_value());
 }
 

@@ -51,7 +51,6 @@ std::span<const std::uint8_t> TopicText(const PlayFile& playFile);
 // Status codes of OpenPlayFile besides those of the file layer.
 inline constexpr std::uint16_t kPlayFileOpened = 0;
 inline constexpr std::uint16_t kPlayFileNotFound = platform::kFileNotFound;
-inline constexpr std::uint16_t kPlayFileShortHeader = format::kShortHeader;
 inline constexpr std::uint16_t kNotAPlayFile = format::kNotAPlayFile;
 inline constexpr std::uint16_t kPlayFileNoMemory = 203;
 

@@ -1,12 +1,10 @@
 #include "tools/scr_file/shown_text.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "format/cp437_letters.h"
 #include "format/topic_layout.h"
 #include "format/topic_list.h"
-#include "format/topic_text_decoder.h"
 #include "format/topic_text_walker.h"
 #include "platform/cp437.h"
 #include "platform/glyph_encoding.h"

@@ -510,8 +510,10 @@ int Text(platform::FileSystem& files, const std::vector<std::string>& words) {
   }
   for (std::size_t k = 1; k < args.size(); ++k) {
     const std::optional<std::vector<std::uint16_t>> named = NamedOnCommandLine(view, path, args[k]);
-    if (!named) result = kExitUsage;
-    if (named) topics.insert(topics.end(), named->begin(), named->end());
+    if (named)
+      topics.insert(topics.end(), named->begin(), named->end());
+    else
+      result = kExitUsage;
   }
 
   const bool utf8 = platform::LocaleIsUtf8();
