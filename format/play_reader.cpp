@@ -31,29 +31,31 @@ TopicLayout LayOutShown(std::span<const std::uint8_t> text, std::uint8_t windowW
   return layout;
 }
 
-std::optional<TopicIndexEntry> PlayReader::IndexEntry(std::uint16_t topic) const {
-  if (!InTopicRange(header_, topic)) return std::nullopt;
-  std::array<std::uint8_t, kIndexEntrySize> bytes;
-  if (!source_.Read(IndexEntryOffset(header_, topic), bytes).Ok()) return std::nullopt;
-  TopicIndexEntry entry;
-  ReadTopicIndexEntry(bytes, entry);
-  return entry;
-}
-
 namespace {
 
 std::string NameOfTopic(std::uint16_t topic) { return "topic " + std::to_string(topic); }
 
 }  // namespace
 
-platform::Status PlayReader::ReadEntry(std::uint16_t topic, TopicIndexEntry& entry) const {
-  const std::string which = NameOfTopic(topic);
-  if (!InTopicRange(header_, topic)) return {kNoTopicText, "the play has no " + which};
+platform::Status PlayReader::ReadIndexEntry(std::uint16_t topic, TopicIndexEntry& entry) const {
+  if (!InTopicRange(header_, topic)) return {kNoTopicText, "the play has no " + NameOfTopic(topic)};
   std::array<std::uint8_t, kIndexEntrySize> bytes;
   if (platform::Status status = source_.Read(IndexEntryOffset(header_, topic), bytes); !status.Ok())
-    return {status.code, "the index entry of " + which + " cannot be read: " + status.reason};
+    return {status.code,
+            "the index entry of " + NameOfTopic(topic) + " cannot be read: " + status.reason};
   ReadTopicIndexEntry(bytes, entry);
-  if (!entry.HasText()) return {kNoTopicText, which + " has no text"};
+  return {};
+}
+
+std::optional<TopicIndexEntry> PlayReader::IndexEntry(std::uint16_t topic) const {
+  TopicIndexEntry entry;
+  if (!ReadIndexEntry(topic, entry).Ok()) return std::nullopt;
+  return entry;
+}
+
+platform::Status PlayReader::ReadEntry(std::uint16_t topic, TopicIndexEntry& entry) const {
+  if (platform::Status status = ReadIndexEntry(topic, entry); !status.Ok()) return status;
+  if (!entry.HasText()) return {kNoTopicText, NameOfTopic(topic) + " has no text"};
   return {};
 }
 

@@ -72,6 +72,8 @@ class PlayReader {
   platform::Status LoadWholeText(std::uint16_t topic, std::vector<std::uint8_t>& text) const;
 
  private:
+  // Topic n's index entry as the file holds it, or why it cannot be read.
+  platform::Status ReadIndexEntry(std::uint16_t topic, TopicIndexEntry& entry) const;
   // Topic n's index entry, with LoadTopic's failures of reading it.
   platform::Status ReadEntry(std::uint16_t topic, TopicIndexEntry& entry) const;
   // LoadTopic's steps after the entry.
