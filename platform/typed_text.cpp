@@ -31,9 +31,14 @@ std::optional<std::string> TypedCharacterForm(char32_t c) {
   if (const std::optional<std::uint8_t> b = UnicodeToCp437(c))
     return std::string(1, static_cast<char>(*b));
   if (const std::string_view base = BaseLetters(c); !base.empty()) return std::string(base);
-  for (const PlainForm& p : kPlainForms)
-    if (c >= p.from && c <= p.to) return std::string(p.form);
+  if (const std::string_view plain = PlainFormOf(c); !plain.empty()) return std::string(plain);
   return std::nullopt;
+}
+
+std::string_view PlainFormOf(char32_t c) {
+  for (const PlainForm& p : kPlainForms)
+    if (c >= p.from && c <= p.to) return p.form;
+  return {};
 }
 
 TypedText TypedTextForm(std::string_view utf8) {

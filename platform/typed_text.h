@@ -17,6 +17,11 @@ namespace platform {
 // character (a Cyrillic letter, a CJK ideograph, a tab).
 std::optional<std::string> TypedCharacterForm(char32_t c);
 
+// The plain form of a typographic quote, dash, ellipsis or blank that code
+// page 437 lacks ('’' "'", '—' "--", '…' "...", a thin blank " "), as the
+// import writes it too; empty for any other character.
+std::string_view PlainFormOf(char32_t c);
+
 // A typed UTF-8 text, each character as TypedCharacterForm gives it.
 // `withoutForm` is the first character that has no form (0: none), and
 // `malformed` tells bytes that are not UTF-8; `cp437` holds the forms of

@@ -59,9 +59,8 @@ class DraftSource {
   void Start();
   bool HasTitlePage() const { return titlePage_; }
   const Draft& TitleDraft() const { return titleDraft_; }
-  // The value of the title page's first Title with one, its lines joined.
-  const std::optional<std::string>& Title() const { return title_; }
-  // The first line of that title: the title the play file records.
+  // The first line of the title page's first Title with one: the title the
+  // play file records.
   const std::string& PlayTitle() const { return playTitle_; }
 
   enum class Step { kDraft, kEnd, kFailed };

@@ -6,6 +6,7 @@
 #include "format/cp437_letters.h"
 #include "platform/base_letters.h"
 #include "platform/cp437.h"
+#include "platform/typed_text.h"
 
 namespace scrtool {
 namespace {
@@ -23,48 +24,12 @@ bool IsCombiningMark(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
 // Bytes that are control codes of a topic text (their glyphs ☺ ☻ ♥ ♦ ♣ ♀ ♪)
 // count as none.
 bool AppendNearestForm(char32_t c, std::string& out) {
+  if (const std::string_view plain = platform::PlainFormOf(c); !plain.empty()) {
+    out += plain;
+    return true;
+  }
   switch (c) {
-    case 0x2018:
-    case 0x2019:
-    case 0x201A:
-    case 0x201B:
-    case 0x2032:
-      out += '\'';
-      return true;
-    case 0x201C:
-    case 0x201D:
-    case 0x201E:
-    case 0x201F:
-    case 0x2033:
-      out += '"';
-      return true;
-    case 0x2010:
-    case 0x2011:
-    case 0x2012:
-    case 0x2013:
-    case 0x2212:
-      out += '-';
-      return true;
-    case 0x2014:
-    case 0x2015:
-      out += "--";
-      return true;
-    case 0x2026:
-      out += "...";
-      return true;
     case 0x00A0:
-    case 0x2002:
-    case 0x2003:
-    case 0x2004:
-    case 0x2005:
-    case 0x2006:
-    case 0x2007:
-    case 0x2008:
-    case 0x2009:
-    case 0x200A:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
       out += ' ';
       return true;
     case 0x00AD:

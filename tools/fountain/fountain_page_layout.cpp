@@ -340,10 +340,10 @@ std::vector<PageWriter::Segment> PageWriter::SpeechColumn(const ScriptElement& e
 void PageWriter::SpeechPair(const ScriptElement& a, int speakerA, const ScriptElement& b,
                             int speakerB) {
   if (g_.dualColumnWidth == 0) {
+    // One after the other, the second set off by a blank line.
     Element(a, speakerA);
-    ScriptElement second = b;
-    second.joined = false;
-    Element(second, speakerB);
+    Gap();
+    Element(b, speakerB);
     return;
   }
   if (!a.joined) Gap();
